@@ -1,0 +1,13 @@
+// CFileEntry: one file of the list with its backup path, recorded stamp and flag.
+#pragma once
+
+#include "platform/CString.h"
+
+class CFileEntry {
+public:
+    CString m_strPath;        // full path of the JavaScript file; identifies the entry
+    CString m_strBackupPath;  // copy taken before the last minification, or empty
+    CString m_strStamp;       // last-write stamp recorded when the list was read, or empty
+    int m_bProcessed = 0;     // nonzero: the file holds the minified text
+    int m_nIndex = 0;         // current position in the list
+};

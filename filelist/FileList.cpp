@@ -1,0 +1,50 @@
+#include "filelist/FileList.h"
+
+#include <new>
+
+#include "platform/Exceptions.h"
+
+CFileEntry* CFileList::GetAt(int i) const {
+    if (i < 0 || i >= GetCount()) throw CInvalidArgException();
+    return m_entries[static_cast<size_t>(i)].get();
+}
+
+CFileEntry* CFileList::Add(const CString& path) { return Add(path, CString(), 0); }
+
+CFileEntry* CFileList::Add(const CString& path, const CString& backupPath, int processed) {
+    try {
+        auto entry = std::make_unique<CFileEntry>();
+        entry->m_strPath = path;
+        entry->m_strBackupPath = backupPath;
+        entry->m_bProcessed = processed;
+        entry->m_nIndex = GetCount();
+        m_entries.reserve(m_entries.size() + 1);
+        ++m_pathCount[path];
+        m_entries.push_back(std::move(entry));
+        return m_entries.back().get();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+BOOL CFileList::Contains(const CString& path) const { return m_pathCount.count(path) ? TRUE : FALSE; }
+
+void CFileList::RemoveAt(int i) {
+    CFileEntry* entry = GetAt(i);
+    auto it = m_pathCount.find(entry->m_strPath);
+    if (it != m_pathCount.end() && --it->second == 0) m_pathCount.erase(it);
+    m_entries.erase(m_entries.begin() + i);
+    for (size_t k = static_cast<size_t>(i); k < m_entries.size(); ++k) m_entries[k]->m_nIndex = static_cast<int>(k);
+}
+
+void CFileList::RemoveAll() {
+    m_entries.clear();
+    m_pathCount.clear();
+}
+
+BOOL CFileList::HasProcessed() const {
+    for (const auto& e : m_entries) {
+        if (e->m_bProcessed != 0) return TRUE;
+    }
+    return FALSE;
+}

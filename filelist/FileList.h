@@ -1,0 +1,35 @@
+// CFileList: the ordered list of files; owns its entries. Entries are appended at the
+// end and never reordered; every entry's m_nIndex equals its position.
+#pragma once
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "filelist/FileEntry.h"
+#include "platform/Types.h"
+
+class CFileList {
+public:
+    CFileList() = default;
+    ~CFileList() { RemoveAll(); }
+    CFileList(const CFileList&) = delete;
+    CFileList& operator=(const CFileList&) = delete;
+
+    int GetCount() const { return static_cast<int>(m_entries.size()); }
+    // Raises CInvalidArgException for an index outside 0 to count-1.
+    CFileEntry* GetAt(int i) const;
+    // Appends a new unprocessed entry; null (list unchanged) when it cannot be created.
+    CFileEntry* Add(const CString& path);
+    CFileEntry* Add(const CString& path, const CString& backupPath, int processed);
+    // TRUE when some entry's path is byte-equal to path.
+    BOOL Contains(const CString& path) const;
+    void RemoveAt(int i);
+    void RemoveAll();
+    BOOL HasProcessed() const;
+
+private:
+    std::vector<std::unique_ptr<CFileEntry>> m_entries;
+    // Number of entries per path, so Contains does not scan the whole list.
+    std::unordered_map<CString, int> m_pathCount;
+};
