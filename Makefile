@@ -27,5 +27,8 @@ run: build
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
+bench: build
+	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
+
 clean:
 	rm -rf $(BUILD)
