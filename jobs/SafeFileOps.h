@@ -1,0 +1,45 @@
+// File operations that never leave a user's file half-written: every new content is
+// written to a hidden file in the target's own folder, flushed to disk and renamed
+// over the target in one step, so a crash or a full disk leaves either the old file or
+// the complete new one. Nothing throws; failure is the result FALSE, and whatever a
+// failed operation made is removed again.
+#pragma once
+
+#include "platform/CString.h"
+#include "platform/Types.h"
+
+// Copies src to dst with src's permission bits and last-write time. With
+// bFailIfExists an existing dst is never replaced; otherwise it is replaced in one
+// step whatever its permission bits. bFlush writes the copy to disk before it appears.
+BOOL CopyFile(const CString& src, const CString& dst, BOOL bFailIfExists, BOOL bFlush = TRUE);
+
+// Makes backup a complete copy of path, flushed to disk, without replacing an existing
+// file: a hard link where possible (same bytes, permission bits and times by nature),
+// else a copy keeping the permission bits and last-write time.
+BOOL MakeBackup(const CString& path, const CString& backup);
+
+// Puts newFile in the place of path in one step with the permission bits mode: renamed
+// when both are on one file system, else copied into path's folder first. newFile is
+// gone afterwards only when it could be renamed.
+BOOL ReplaceWithFile(const CString& newFile, const CString& path, unsigned mode);
+
+// Puts the backup back at path with the backup's bytes, permission bits and last-write
+// time. Refuses when the current file at path is not writable (no owner write
+// permission, or no write access) or is not a file; a missing path is created.
+BOOL RestoreFromBackup(const CString& backup, const CString& path);
+
+// Writes the file's data to disk.
+BOOL FlushFile(const CString& path);
+
+// Writes the folder's entries (names created, renamed or removed in it) to disk.
+BOOL FlushFolder(const CString& folder);
+
+// TRUE when something exists at path whose owner write permission is missing or that
+// this process may not write.
+BOOL IsReadOnlyPath(const CString& path);
+
+namespace safe_file_ops_testing {
+// Makes every hard link and rename act as if source and target were on different file
+// systems, so that the copying fallbacks run on one file system.
+void ForceCrossDevice(bool on);
+}  // namespace safe_file_ops_testing
