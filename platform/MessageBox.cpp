@@ -1,0 +1,32 @@
+// Message boxes through Qt.
+#include "platform/MessageBox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QWidget>
+
+namespace {
+MessageBoxHook s_hook;
+}  // namespace
+
+MessageBoxHook SetMessageBoxHook(MessageBoxHook hook) {
+    MessageBoxHook previous = std::move(s_hook);
+    s_hook = std::move(hook);
+    return previous;
+}
+
+int AfxMessageBox(const CString& text, unsigned type) {
+    if (s_hook) return s_hook(text, type);
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    switch (type & 0xF0) {
+    case MB_ICONSTOP: icon = QMessageBox::Critical; break;
+    case MB_ICONEXCLAMATION: icon = QMessageBox::Warning; break;
+    case MB_ICONINFORMATION: icon = QMessageBox::Information; break;
+    default: break;
+    }
+    QMessageBox box(icon, QStringLiteral("Ulvaro"),
+                    QString::fromUtf8(text.GetString(), text.GetLength()), QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.exec();
+    return IDOK;
+}
