@@ -1,0 +1,281 @@
+// Safe file operations: bytes, permission bits and times travel with the file; a
+// target that must not be replaced is never replaced; a failure leaves nothing
+// half-made; moves between file systems (forced, and real ones between /dev/shm and
+// the build folder) fall back to copying.
+#include "jobs/SafeFileOps.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct stat StatOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(0, ::stat(path.c_str(), &st)) << path;
+    return st;
+}
+
+// Writes a file with the given bytes, permission bits and modification time.
+void WriteFile(const std::string& path, const std::string& bytes, mode_t mode = 0644,
+               time_t mtime = 1500000000) {
+    ::chmod(path.c_str(), 0644);
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << bytes;
+    }
+    ASSERT_EQ(0, ::chmod(path.c_str(), mode));
+    const struct timespec times[2] = {{mtime, 0}, {mtime, 250000000}};
+    ASSERT_EQ(0, ::utimensat(AT_FDCWD, path.c_str(), times, 0));
+}
+
+std::set<std::string> NamesIn(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+    return names;
+}
+
+void ExpectSameFile(const std::string& expected, const std::string& actual) {
+    const struct stat a = StatOf(expected);
+    const struct stat b = StatOf(actual);
+    EXPECT_EQ(ReadAll(expected), ReadAll(actual));
+    EXPECT_EQ(a.st_mode & 07777, b.st_mode & 07777);
+    EXPECT_EQ(a.st_mtim.tv_sec, b.st_mtim.tv_sec);
+    EXPECT_EQ(a.st_mtim.tv_nsec, b.st_mtim.tv_nsec);
+}
+
+// Two scratch folders: one in the build folder, one on /dev/shm (another file system).
+class SafeFileOpsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        local_ = MakeFolder(ULVARO_TOOLS_DIR "/safeops-XXXXXX");
+        other_ = MakeFolder("/dev/shm/ulvaro-safeops-XXXXXX");
+    }
+    void TearDown() override {
+        safe_file_ops_testing::ForceCrossDevice(false);
+        for (const auto& d : {local_, other_}) {
+            if (d.empty()) continue;
+            std::error_code ec;
+            for (const auto& e : fs::recursive_directory_iterator(d, ec)) ::chmod(e.path().c_str(), 0755);
+            fs::remove_all(d, ec);
+        }
+    }
+    static std::string MakeFolder(std::string pattern) {
+        char* made = ::mkdtemp(pattern.data());
+        return made ? std::string(made) : std::string();
+    }
+    std::string L(const char* name) const { return local_ + "/" + name; }
+    std::string O(const char* name) const { return other_ + "/" + name; }
+
+    std::string local_;
+    std::string other_;
+};
+
+TEST_F(SafeFileOpsTest, CopyKeepsBytesBitsAndTimeAndLeavesNoHiddenFile) {
+    const std::string bytes("a\0b\r\nc", 6);
+    WriteFile(L("src.js"), bytes, 0640);
+    ASSERT_TRUE(CopyFile(L("src.js").c_str(), L("dst.js").c_str(), TRUE));
+    ExpectSameFile(L("src.js"), L("dst.js"));
+    ASSERT_TRUE(CopyFile(L("src.js").c_str(), O("dst.js").c_str(), FALSE, FALSE));
+    ExpectSameFile(L("src.js"), O("dst.js"));
+    EXPECT_EQ((std::set<std::string>{"src.js", "dst.js"}), NamesIn(local_));
+    EXPECT_EQ((std::set<std::string>{"dst.js"}), NamesIn(other_));
+}
+
+TEST_F(SafeFileOpsTest, CopyWithFailIfExistsNeverReplaces) {
+    WriteFile(L("src.js"), "new");
+    WriteFile(L("dst.js"), "old", 0600, 1400000000);
+    EXPECT_FALSE(CopyFile(L("src.js").c_str(), L("dst.js").c_str(), TRUE));
+    EXPECT_EQ("old", ReadAll(L("dst.js")));
+    EXPECT_EQ(1400000000, StatOf(L("dst.js")).st_mtim.tv_sec);
+    EXPECT_EQ((std::set<std::string>{"src.js", "dst.js"}), NamesIn(local_));
+}
+
+TEST_F(SafeFileOpsTest, CopyOverReplacesEvenAReadOnlyTarget) {
+    WriteFile(L("src.js"), "new", 0644);
+    WriteFile(L("dst.js"), "old", 0444);
+    ASSERT_TRUE(CopyFile(L("src.js").c_str(), L("dst.js").c_str(), FALSE));
+    ExpectSameFile(L("src.js"), L("dst.js"));
+}
+
+TEST_F(SafeFileOpsTest, FailedCopiesLeaveNothingBehind) {
+    WriteFile(L("src.js"), "x");
+    struct Case {
+        std::string src, dst;
+    } cases[] = {
+        {L("missing.js"), L("dst.js")},             // no source
+        {local_, L("dst.js")},                      // a folder is no source
+        {L("src.js"), L("no/such/folder/dst.js")},  // no target folder
+        {L("src.js"), local_},                      // a folder is in the way
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(CopyFile(c.src.c_str(), c.dst.c_str(), FALSE)) << c.src << " -> " << c.dst;
+        EXPECT_EQ(std::set<std::string>{"src.js"}, NamesIn(local_)) << c.src << " -> " << c.dst;
+    }
+}
+
+TEST_F(SafeFileOpsTest, BackupOnOneFileSystemIsAHardLink) {
+    WriteFile(L("a.js"), "original", 0604);
+    ASSERT_TRUE(MakeBackup(L("a.js").c_str(), L("a.bak").c_str()));
+    EXPECT_EQ(StatOf(L("a.js")).st_ino, StatOf(L("a.bak")).st_ino);
+    ExpectSameFile(L("a.js"), L("a.bak"));
+}
+
+// Every way across file systems ends in a separate, complete copy with the bits and time.
+TEST_F(SafeFileOpsTest, BackupAcrossFileSystemsIsAFaithfulCopy) {
+    struct Case {
+        const char* what;
+        bool forced;
+        bool toOther;
+    } cases[] = {{"forced", true, false}, {"real, to /dev/shm", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        safe_file_ops_testing::ForceCrossDevice(c.forced);
+        const std::string orig = L("b.js");
+        const std::string backup = c.toOther ? O("b.js") : L("sub/b.js");
+        fs::create_directories(fs::path(backup).parent_path());
+        WriteFile(orig, std::string(200000, 'q') + "end", 0640, 1300000000);
+        ASSERT_TRUE(MakeBackup(orig.c_str(), backup.c_str()));
+        EXPECT_NE(StatOf(orig).st_ino, StatOf(backup).st_ino);
+        ExpectSameFile(orig, backup);
+        EXPECT_EQ(std::set<std::string>{"b.js"}, NamesIn(fs::path(backup).parent_path()));
+        ::unlink(backup.c_str());
+    }
+}
+
+TEST_F(SafeFileOpsTest, BackupNeverReplacesAndNeedsAnOriginal) {
+    for (bool forced : {false, true}) {
+        SCOPED_TRACE(forced ? "forced across" : "one file system");
+        safe_file_ops_testing::ForceCrossDevice(forced);
+        fs::create_directories(L("run"));
+        WriteFile(L("c.js"), "mine");
+        WriteFile(L("run/c.js"), "earlier backup");
+        EXPECT_FALSE(MakeBackup(L("c.js").c_str(), L("run/c.js").c_str()));
+        EXPECT_EQ("earlier backup", ReadAll(L("run/c.js")));
+        EXPECT_FALSE(MakeBackup(L("gone.js").c_str(), L("run/gone.js").c_str()));
+        EXPECT_FALSE(MakeBackup(L("c.js").c_str(), L("nofolder/c.js").c_str()));
+        EXPECT_EQ((std::set<std::string>{"c.js"}), NamesIn(L("run")));
+        EXPECT_EQ("mine", ReadAll(L("c.js")));
+    }
+}
+
+TEST_F(SafeFileOpsTest, ReplacePutsTheNewFileInPlaceWithTheGivenBits) {
+    struct Case {
+        const char* what;
+        bool forced;
+        bool fromOther;
+        bool newFileGone;
+    } cases[] = {
+        {"rename", false, false, true},
+        {"forced copy", true, false, false},
+        {"real copy from /dev/shm", false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        safe_file_ops_testing::ForceCrossDevice(c.forced);
+        fs::create_directories(L("tmp"));
+        const std::string newFile = c.fromOther ? O("cmp.js") : L("tmp/cmp.js");
+        WriteFile(newFile, "minified", 0600);
+        WriteFile(L("d.js"), "original text", 0444);
+        ASSERT_TRUE(ReplaceWithFile(newFile.c_str(), L("d.js").c_str(), 0644));
+        EXPECT_EQ("minified", ReadAll(L("d.js")));
+        EXPECT_EQ(0644u, StatOf(L("d.js")).st_mode & 07777);
+        EXPECT_EQ(!c.newFileGone, fs::exists(newFile));
+        EXPECT_EQ((std::set<std::string>{"d.js", "tmp"}), NamesIn(local_));
+        ::unlink(newFile.c_str());
+    }
+}
+
+TEST_F(SafeFileOpsTest, FailedReplaceKeepsTheNewFile) {
+    for (bool forced : {false, true}) {
+        SCOPED_TRACE(forced ? "forced across" : "one file system");
+        safe_file_ops_testing::ForceCrossDevice(forced);
+        WriteFile(O("cmp.js"), "minified");
+        EXPECT_FALSE(ReplaceWithFile(O("cmp.js").c_str(), L("nofolder/d.js").c_str(), 0644));
+        EXPECT_EQ("minified", ReadAll(O("cmp.js")));
+        EXPECT_TRUE(NamesIn(local_).empty());
+    }
+}
+
+TEST_F(SafeFileOpsTest, RestoreBringsBackBytesBitsAndTime) {
+    fs::create_directories(L("run"));
+    struct Case {
+        const char* what;
+        mode_t backupMode;
+        bool currentExists;
+    } cases[] = {
+        {"over the minified file", 0644, true},
+        {"a read-only original comes back read-only", 0444, true},
+        {"a missing file is created", 0600, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(L("run/e.js"), "the original\n", c.backupMode, 1200000000);
+        ::unlink(L("e.js").c_str());
+        if (c.currentExists) WriteFile(L("e.js"), "min", 0644);
+        ASSERT_TRUE(RestoreFromBackup(L("run/e.js").c_str(), L("e.js").c_str()));
+        ExpectSameFile(L("run/e.js"), L("e.js"));
+        EXPECT_EQ((std::set<std::string>{"e.js", "run"}), NamesIn(local_));
+        EXPECT_EQ(std::set<std::string>{"e.js"}, NamesIn(L("run")));
+    }
+}
+
+TEST_F(SafeFileOpsTest, RestoreRefusesAndChangesNothing) {
+    fs::create_directories(L("run"));
+    WriteFile(L("run/f.js"), "the original");
+    struct Case {
+        const char* what;
+        std::string backup;
+        mode_t currentMode;
+    } cases[] = {
+        {"read-only current file", L("run/f.js"), 0444},
+        {"missing backup", L("run/none.js"), 0644},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(L("f.js"), "min", c.currentMode, 1600000000);
+        EXPECT_FALSE(RestoreFromBackup(c.backup.c_str(), L("f.js").c_str()));
+        EXPECT_EQ("min", ReadAll(L("f.js")));
+        EXPECT_EQ(1600000000, StatOf(L("f.js")).st_mtim.tv_sec);
+        EXPECT_EQ((std::set<std::string>{"f.js", "run"}), NamesIn(local_));
+    }
+    fs::create_directories(L("folder.js"));
+    EXPECT_FALSE(RestoreFromBackup(L("run/f.js").c_str(), L("folder.js").c_str()));
+    EXPECT_TRUE(fs::is_directory(L("folder.js")));
+}
+
+TEST_F(SafeFileOpsTest, ReadOnlyPathMeansNoOwnerWritePermission) {
+    struct Case {
+        mode_t mode;
+        BOOL readOnly;
+    } cases[] = {{0644, FALSE}, {0200, FALSE}, {0444, TRUE}, {0466, TRUE}, {0, TRUE}};
+    for (const auto& c : cases) {
+        WriteFile(L("g.js"), "x", c.mode);
+        EXPECT_EQ(c.readOnly, IsReadOnlyPath(L("g.js").c_str())) << std::oct << c.mode;
+    }
+    EXPECT_FALSE(IsReadOnlyPath(L("missing.js").c_str()));
+}
+
+TEST_F(SafeFileOpsTest, FlushNeedsSomethingToFlush) {
+    WriteFile(L("h.js"), "x");
+    EXPECT_TRUE(FlushFile(L("h.js").c_str()));
+    EXPECT_TRUE(FlushFolder(local_.c_str()));
+    EXPECT_FALSE(FlushFile(L("missing.js").c_str()));
+    EXPECT_FALSE(FlushFolder(L("missing").c_str()));
+}
+
+}  // namespace
