@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -66,11 +67,27 @@ struct FileSignature {
     bool operator==(const FileSignature&) const = default;
 };
 
+// File times come from a coarse clock: a change made within the same tick as the
+// read that the cache holds leaves the signature as it was. Content read while its
+// modification time was this recent is read again at the next access.
+constexpr long long kRacyNs = 50'000'000;
+
+long long NowNs() {
+    struct timespec ts {};
+    ::clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+bool IsRacy(const FileSignature& sig, long long seenAtNs) {
+    return seenAtNs - (sig.mtimeSec * 1'000'000'000 + sig.mtimeNsec) < kRacyNs;
+}
+
 struct ProfileState {
     std::mutex mutex;
     std::string path;
     Document doc;
     FileSignature sig;
+    long long seenAtNs = 0;  // when the cached content was read or written
     bool loaded = false;
     bool unreadable = false;  // the file exists but could not be read: never overwrite it
     bool dirty = false;       // changed in memory, not yet on disk
@@ -158,6 +175,8 @@ Document Parse(const std::string& data) {
         }
         if (first) doc.crlf = line.crlf;
         first = false;
+        // A last line without a line end gets the file's own when a line follows it.
+        if (lf == std::string::npos) line.crlf = doc.crlf;
         std::string_view name;
         if (SectionNameOf(line.text, name)) {
             const std::string copy(name);
@@ -225,7 +244,7 @@ void Refresh(ProfileState& st) {
         return;
     }
     const FileSignature sig = FileSignature::Of(sb);
-    if (st.loaded && sig == st.sig) return;
+    if (st.loaded && sig == st.sig && !IsRacy(sig, st.seenAtNs)) return;
     st.doc = Document();
     st.sig = FileSignature();
     st.loaded = false;
@@ -233,6 +252,7 @@ void Refresh(ProfileState& st) {
     if (!S_ISREG(sb.st_mode)) return;
     const int fd = ::open(st.path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return;
+    const long long seenAt = NowNs();
     std::string data;
     struct stat after {};
     const bool ok = ReadWhole(fd, data) && ::fstat(fd, &after) == 0;
@@ -240,6 +260,7 @@ void Refresh(ProfileState& st) {
     if (!ok) return;
     st.doc = Parse(data);
     st.sig = FileSignature::Of(after);
+    st.seenAtNs = seenAt;
     st.loaded = true;
     st.unreadable = false;
 }
@@ -313,6 +334,7 @@ bool FlushLocked(ProfileState& st) {
     if (!st.dirty) return true;
     st.dirty = false;
     FileSignature sig;
+    const long long seenAt = NowNs();
     if (!ReplaceFile(st.path, Serialize(st.doc), sig)) {
         // What could not be written is lost: read the file again next time.
         st.loaded = false;
@@ -320,6 +342,7 @@ bool FlushLocked(ProfileState& st) {
         return false;
     }
     st.sig = sig;
+    st.seenAtNs = seenAt;
     st.loaded = true;
     return true;
 }

@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "filelist/Setting.h"
+#include "platform/Profile.h"
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void WriteFile(const std::string& path, const std::string& data) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << data;
+}
+
+// Sets the file's last-write time to a local time.
+void SetLocalMtime(const std::string& path, int y, int mo, int d, int h, int mi, int s) {
+    std::tm tm {};
+    tm.tm_year = y - 1900;
+    tm.tm_mon = mo - 1;
+    tm.tm_mday = d;
+    tm.tm_hour = h;
+    tm.tm_min = mi;
+    tm.tm_sec = s;
+    tm.tm_isdst = -1;
+    const struct timespec times[2] = {{std::mktime(&tm), 0}, {std::mktime(&tm), 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+class SettingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string templ = std::string(ULVARO_TOOLS_DIR) + "/setting-XXXXXX";
+        ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+        m_dir = templ;
+        m_ini = m_dir + "/Ulvaro.ini";
+        SetProfileFileName(m_ini.c_str());
+    }
+    void TearDown() override {
+        SetProfileFileName("");
+        std::system(("rm -rf '" + m_dir + "'").c_str());
+    }
+
+    std::string m_dir;
+    std::string m_ini;
+};
+
+TEST_F(SettingTest, DefaultsWithoutASettingsFile) {
+    {
+        CSetting setting;
+        EXPECT_EQ(setting.GetBackupFolder(), CString(""));
+        EXPECT_EQ(setting.GetOpenedBefore(), CString(""));
+        EXPECT_EQ(setting.GetExt(), CString("*.js"));
+        EXPECT_EQ(setting.GetOpenType(), 1);
+        EXPECT_EQ(setting.GetProgram(), CString("notepad"));
+        EXPECT_EQ(setting.GetAutoSave(), 1);
+        CFileList list;
+        list.Add("/leftover.js");
+        setting.LoadList(list);
+        EXPECT_EQ(list.GetCount(), 0);
+        setting.SetProgram("gedit");
+        EXPECT_NE(::access(m_ini.c_str(), F_OK), 0) << "setters do not write";
+    }
+    // The destructor saves the six settings in their order.
+    EXPECT_EQ(ReadFile(m_ini),
+              "[Folder]\nBackup=\nOpenedBefore=\n[Ext]\nDefault=*.js\n[Open]\ntype=1\nProgram=gedit\n"
+              "[save]\nAutoSave=1\n");
+}
+
+// The worked example: the program in /opt/tools, two files added from /srv/site, a.js
+// minified in a run at 09:30:15 on 1 March 2024, then the window closed.
+TEST_F(SettingTest, WritesAndReadsBackTheExampleFile) {
+    const std::string site = m_dir + "/site/";
+    ASSERT_EQ(::mkdir(site.c_str(), 0755), 0);
+    const std::string a = site + "a.js", b = site + "b.js";
+    WriteFile(a, "function f(){}\n");
+    WriteFile(b, "var x = 1;\n");
+    SetLocalMtime(a, 2024, 3, 1, 9, 30, 16);
+    SetLocalMtime(b, 2024, 2, 28, 18, 5, 9);
+    const CString backupA = "/opt/tools/backup/20240301093015_000/a.js";
+    {
+        CSetting setting;
+        setting.SetBackupFolder("/opt/tools/backup");  // start-up's default folder
+        setting.Save();
+        CFileList list;
+        list.Add(a.c_str());
+        list.Add(b.c_str());
+        setting.SetOpenedBefore(site.c_str());  // the add-files dialog
+        setting.Save();
+        list.GetAt(0)->m_bProcessed = 1;  // the run
+        list.GetAt(0)->m_strBackupPath = backupA;
+        setting.SaveList(list);  // closing the window
+    }
+    EXPECT_EQ(ReadFile(m_ini), "[Folder]\n"
+                               "Backup=/opt/tools/backup\n"
+                               "OpenedBefore=" + site + "\n"
+                               "[Ext]\n"
+                               "Default=*.js\n"
+                               "[Open]\n"
+                               "type=1\n"
+                               "Program=notepad\n"
+                               "[save]\n"
+                               "AutoSave=1\n"
+                               "Count=2\n"
+                               "src0=" + a + "\n"
+                               "bck0=" + std::string(backupA) + "\n"
+                               "flg0=1\n"
+                               "sdt0=20240301093016\n"
+                               "src1=" + b + "\n"
+                               "bck1=\n"
+                               "flg1=0\n"
+                               "sdt1=20240228180509\n");
+
+    CSetting setting;
+    EXPECT_EQ(setting.GetBackupFolder(), CString("/opt/tools/backup"));
+    EXPECT_EQ(setting.GetOpenedBefore(), CString(site.c_str()));
+    CFileList list;
+    setting.LoadList(list);
+    ASSERT_EQ(list.GetCount(), 2);
+    const struct {
+        std::string path, backup, stamp;
+        int processed;
+    } expected[] = {{a, std::string(backupA), "20240301093016", 1}, {b, "", "20240228180509", 0}};
+    for (int i = 0; i < 2; ++i) {
+        const CFileEntry* e = list.GetAt(i);
+        EXPECT_EQ(e->m_strPath, CString(expected[i].path.c_str()));
+        EXPECT_EQ(e->m_strBackupPath, CString(expected[i].backup.c_str()));
+        EXPECT_EQ(e->m_strStamp, CString(expected[i].stamp.c_str()));
+        EXPECT_EQ(e->m_bProcessed, expected[i].processed);
+        EXPECT_EQ(e->m_nIndex, i);
+    }
+}
+
+TEST_F(SettingTest, ReadsSettingsAndListAsTheFileHoldsThem) {
+    WriteFile(m_ini,
+              "[folder]\nbackup=/b\n[OPEN]\nTYPE=0\nprogram=vi -R\n[Save]\nautosave=2\n"
+              "count=4\nsrc0=/x.js\nflg0=5\nsdt0=20200101000000\n"
+              "src1=/y.js\nbck1=/bk/y.js\nflg1=yes\n"
+              "src2=/x.js\n"
+              "sdt3=19990101000000\n");
+    CSetting setting;
+    EXPECT_EQ(setting.GetBackupFolder(), CString("/b"));
+    EXPECT_EQ(setting.GetOpenType(), 0);
+    EXPECT_EQ(setting.GetProgram(), CString("vi -R"));
+    EXPECT_EQ(setting.GetAutoSave(), 2);
+    CFileList list;
+    setting.LoadList(list);
+    const struct {
+        const char* path;
+        const char* backup;
+        int processed;
+        const char* stamp;
+    } rows[] = {
+        {"/x.js", "", 5, "20200101000000"},  // any nonzero flag counts as processed
+        {"/y.js", "/bk/y.js", 0, ""},        // a flag without a number is 0
+        {"/x.js", "", 0, ""},                // duplicates are not checked
+        {"", "", 0, "19990101000000"},       // an entry with only its stamp
+    };
+    ASSERT_EQ(list.GetCount(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(list.GetAt(i)->m_strPath, CString(rows[i].path)) << i;
+        EXPECT_EQ(list.GetAt(i)->m_strBackupPath, CString(rows[i].backup)) << i;
+        EXPECT_EQ(list.GetAt(i)->m_bProcessed, rows[i].processed) << i;
+        EXPECT_EQ(list.GetAt(i)->m_strStamp, CString(rows[i].stamp)) << i;
+    }
+    EXPECT_TRUE(list.HasProcessed());
+}
+
+TEST_F(SettingTest, CountDecidesHowManyEntriesAreRead) {
+    const std::string two = "[save]\nsrc0=/a.js\nsrc1=/b.js\n";
+    struct Case {
+        const char* count;  // the "Count" line, or null for none
+        int expected;
+    } cases[] = {
+        {nullptr, 0}, {"0", 0}, {"-3", 0}, {"1", 1}, {"2", 2},
+        {"5", 5},               // the missing positions give empty entries
+        {"200", 200},           // still believed: a run of missing keys below the limit
+        {"2147483647", 2},      // a hostile count stops after the saved entries
+        {"99999999999999", 2},
+    };
+    for (const Case& c : cases) {
+        WriteFile(m_ini, two + (c.count ? std::string("Count=") + c.count + "\n" : ""));
+        CSetting setting;
+        CFileList list;
+        const auto start = std::chrono::steady_clock::now();
+        setting.LoadList(list);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        ASSERT_EQ(list.GetCount(), c.expected) << (c.count ? c.count : "(none)");
+        if (c.expected > 2) {
+            const CFileEntry* last = list.GetAt(c.expected - 1);
+            EXPECT_TRUE(last->m_strPath.IsEmpty() && last->m_strBackupPath.IsEmpty() && last->m_bProcessed == 0 &&
+                        last->m_strStamp.IsEmpty());
+        }
+    }
+    // Saved entries after a long gap are not reached.
+    WriteFile(m_ini, "[save]\nCount=1000\nsrc0=/a.js\nsrc999=/far.js\n");
+    CSetting setting;
+    CFileList list;
+    setting.LoadList(list);
+    EXPECT_EQ(list.GetCount(), 1);
+}
+
+TEST_F(SettingTest, AShorterListLeavesTheOlderKeysBehind) {
+    CSetting setting;
+    CFileList five;
+    for (const char* p : {"/0.js", "/1.js", "/2.js", "/3.js", "/4.js"}) five.Add(p);
+    setting.SaveList(five);
+    CFileList three;
+    for (const char* p : {"/a.js", "/b.js", "/c.js"}) three.Add(p);
+    three.GetAt(2)->m_strStamp = "20000101000000";  // the recorded stamp is not what is written
+    setting.SaveList(three);
+    EXPECT_EQ(GetProfileInt("save", "Count", -1), 3);
+    EXPECT_EQ(GetProfileString("save", "src2"), CString("/c.js"));
+    EXPECT_EQ(GetProfileString("save", "sdt2", "x"), CString("")) << "a missing file has an empty stamp";
+    EXPECT_EQ(GetProfileString("save", "src4"), CString("/4.js"));
+    EXPECT_TRUE(HasProfileKey("save", "flg3") && HasProfileKey("save", "sdt4") && HasProfileKey("save", "bck3"));
+    CFileList loaded;
+    setting.LoadList(loaded);
+    ASSERT_EQ(loaded.GetCount(), 3);
+    EXPECT_EQ(loaded.GetAt(0)->m_strPath, CString("/a.js"));
+}
+
+}  // namespace
