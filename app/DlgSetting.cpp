@@ -1,0 +1,253 @@
+// The settings dialog. Controls are placed in dialog units, converted to pixels
+// through the dialog font's average character width (a quarter of it per unit) and
+// height (an eighth per unit), so the dialog keeps its proportions at any font size.
+// When a text needs more room than its control has in that font (wide Japanese glyphs
+// against a narrow Latin average), the whole layout is stretched by the same factor
+// instead of clipping the text.
+#include "app/DlgSetting.h"
+
+#include <QButtonGroup>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "filelist/Setting.h"
+#include "platform/FileDialogs.h"
+#include "platform/MessageBox.h"
+#include "util/BrowseForFolder.h"
+#include "util/FileHelpers.h"
+
+namespace {
+
+// The dialog's size and each control's rectangle in dialog units.
+constexpr int kDialogWidth = 259;
+constexpr int kDialogHeight = 166;
+
+struct Placement {
+    int x, y, cx, cy;
+};
+
+QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
+QString PathToQt(const CString& s) { return QFile::decodeName(QByteArray(s.GetString(), s.GetLength())); }
+CString PathFromQt(const QString& s) {
+    const QByteArray bytes = QFile::encodeName(s);
+    return CString(bytes.constData(), static_cast<int>(bytes.size()));
+}
+
+// Creates one folder level; its parent must exist.
+bool CreateOneFolder(const CString& path) { return !path.IsEmpty() && ::mkdir(path, 0777) == 0; }
+
+}  // namespace
+
+CDlgSetting::CDlgSetting(CSetting& setting, QWidget* parent) : QDialog(parent), m_setting(setting) {
+    setObjectName(QStringLiteral("CDlgSetting"));
+    setWindowTitle(QStringLiteral("Dialog"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setModal(true);
+    CreateControls();
+    LayOut();
+}
+
+// Controls in tab order, each named after its control number.
+void CDlgSetting::CreateControls() {
+    m_staticBackup = new QLabel(Text("バックアップ先フォルダを指定して下さい。"), this);
+
+    m_editBackup = new QLineEdit(this);
+    m_editBackup->setObjectName(QStringLiteral("IDC_BACKUP_FOLDER"));
+    m_btnBackupBrowse = new QPushButton(Text("参照"), this);
+    m_btnBackupBrowse->setObjectName(QStringLiteral("IDC_BACKUP_BROWSE"));
+
+    m_groupOpen = new QGroupBox(Text("ファイルを開く際の動作を指定して下さい。"), this);
+    m_radioAssociated = new QRadioButton(Text("システムで関連付けられているプログラムで開く"), this);
+    m_radioAssociated->setObjectName(QStringLiteral("IDC_OPEN_ASSOCIATED"));
+    m_radioProgram = new QRadioButton(Text("以下のプログラムで開く"), this);
+    m_radioProgram->setObjectName(QStringLiteral("IDC_OPEN_PROGRAM"));
+    m_editProgram = new QLineEdit(this);
+    m_editProgram->setObjectName(QStringLiteral("IDC_PROGRAM"));
+    m_btnProgramBrowse = new QPushButton(Text("参照"), this);
+    m_btnProgramBrowse->setObjectName(QStringLiteral("IDC_PROGRAM_BROWSE"));
+
+    m_groupPrevious = new QGroupBox(Text("前回起動時の表示"), this);
+    m_radioShow = new QRadioButton(Text("表示する"), this);
+    m_radioShow->setObjectName(QStringLiteral("IDC_SHOW_PREVIOUS"));
+    m_radioHide = new QRadioButton(Text("表示しない"), this);
+    m_radioHide->setObjectName(QStringLiteral("IDC_HIDE_PREVIOUS"));
+
+    m_btnOK = new QPushButton(QStringLiteral("OK"), this);
+    m_btnOK->setObjectName(QStringLiteral("IDOK"));
+    m_btnOK->setDefault(true);
+    m_btnCancel = new QPushButton(Text("キャンセル"), this);
+    m_btnCancel->setObjectName(QStringLiteral("IDCANCEL"));
+
+    // The group boxes are only frames drawn behind their buttons; they take no focus.
+    for (QWidget* w : {static_cast<QWidget*>(m_staticBackup), static_cast<QWidget*>(m_groupOpen),
+                       static_cast<QWidget*>(m_groupPrevious)})
+        w->setFocusPolicy(Qt::NoFocus);
+    m_groupOpen->lower();
+    m_groupPrevious->lower();
+
+    // Two radio groups: 1002/1003 and 1006/1007, each exclusive on its own.
+    m_openGroup = new QButtonGroup(this);
+    m_openGroup->addButton(m_radioAssociated, IDC_OPEN_ASSOCIATED);
+    m_openGroup->addButton(m_radioProgram, IDC_OPEN_PROGRAM);
+    m_previousGroup = new QButtonGroup(this);
+    m_previousGroup->addButton(m_radioShow, IDC_SHOW_PREVIOUS);
+    m_previousGroup->addButton(m_radioHide, IDC_HIDE_PREVIOUS);
+
+    setTabOrder(m_editBackup, m_btnBackupBrowse);
+    setTabOrder(m_btnBackupBrowse, m_radioAssociated);
+    setTabOrder(m_radioAssociated, m_radioProgram);
+    setTabOrder(m_radioProgram, m_editProgram);
+    setTabOrder(m_editProgram, m_btnProgramBrowse);
+    setTabOrder(m_btnProgramBrowse, m_radioShow);
+    setTabOrder(m_radioShow, m_radioHide);
+    setTabOrder(m_radioHide, m_btnOK);
+    setTabOrder(m_btnOK, m_btnCancel);
+
+    connect(m_btnBackupBrowse, &QPushButton::clicked, this, &CDlgSetting::OnBackupBrowse);
+    connect(m_btnOK, &QPushButton::clicked, this, &CDlgSetting::OnOK);
+    connect(m_btnProgramBrowse, &QPushButton::clicked, this, &CDlgSetting::OnProgramBrowse);
+    connect(m_radioAssociated, &QRadioButton::clicked, this, &CDlgSetting::OnOpenAssociated);
+    connect(m_radioProgram, &QRadioButton::clicked, this, &CDlgSetting::OnOpenProgram);
+    connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void CDlgSetting::LayOut() {
+    struct Item {
+        QWidget* widget;
+        Placement du;
+    };
+    const Item items[] = {
+        {m_staticBackup, {8, 8, 163, 8}},       {m_editBackup, {8, 20, 200, 12}},
+        {m_btnBackupBrowse, {210, 20, 40, 12}}, {m_groupOpen, {8, 40, 243, 60}},
+        {m_radioAssociated, {16, 53, 159, 10}}, {m_radioProgram, {16, 67, 87, 10}},
+        {m_editProgram, {28, 82, 178, 12}},     {m_btnProgramBrowse, {208, 82, 40, 12}},
+        {m_groupPrevious, {7, 106, 245, 32}},   {m_radioShow, {16, 120, 45, 10}},
+        {m_radioHide, {74, 120, 51, 10}},       {m_btnOK, {148, 145, 50, 14}},
+        {m_btnCancel, {202, 145, 50, 14}},
+    };
+
+    // Dialog base units of the font: the average width of the Latin letters, the height.
+    const QFontMetrics fm(font());
+    const int letters = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    const double baseX = std::max(1, (letters / 26 + 1) / 2);
+    const double baseY = std::max(1, fm.height());
+
+    // The room each text needs, to stretch the layout where the font asks for more.
+    const QStyle* st = style();
+    const int indicator = st->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, this) +
+                          st->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, this);
+    double scaleX = 1.0;
+    double scaleY = 1.0;
+    for (const Item& item : items) {
+        QString text;
+        int extra = 0;
+        int needHeight = 0;
+        if (auto* label = qobject_cast<QLabel*>(item.widget)) {
+            text = label->text();
+        } else if (auto* radio = qobject_cast<QRadioButton*>(item.widget)) {
+            text = radio->text();
+            extra = indicator + 2;
+            needHeight = radio->sizeHint().height();
+        } else if (auto* button = qobject_cast<QPushButton*>(item.widget)) {
+            text = button->text();
+            extra = 2 * fm.averageCharWidth() + 8;
+            needHeight = fm.height() + 6;
+        } else if (auto* group = qobject_cast<QGroupBox*>(item.widget)) {
+            text = group->title();
+            extra = 4 * fm.averageCharWidth();
+        } else if (qobject_cast<QLineEdit*>(item.widget)) {
+            needHeight = fm.height() + 6;
+        }
+        const double haveWidth = item.du.cx * baseX / 4.0;
+        const double haveHeight = item.du.cy * baseY / 8.0;
+        if (!text.isEmpty()) scaleX = std::max(scaleX, (fm.horizontalAdvance(text) + extra) / haveWidth);
+        if (needHeight > 0) scaleY = std::max(scaleY, needHeight / haveHeight);
+    }
+
+    const auto px = [&](int du) { return static_cast<int>(std::lround(du * baseX / 4.0 * scaleX)); };
+    const auto py = [&](int du) { return static_cast<int>(std::lround(du * baseY / 8.0 * scaleY)); };
+    for (const Item& item : items)
+        item.widget->setGeometry(px(item.du.x), py(item.du.y), px(item.du.x + item.du.cx) - px(item.du.x),
+                                 py(item.du.y + item.du.cy) - py(item.du.y));
+    setFixedSize(px(kDialogWidth), py(kDialogHeight));
+}
+
+void CDlgSetting::SetProgramEnabled(bool enabled) {
+    m_editProgram->setEnabled(enabled);
+    m_btnProgramBrowse->setEnabled(enabled);
+}
+
+int CDlgSetting::DoModal() {
+    OnInitDialog();
+    return exec() == QDialog::Accepted ? 1 : 2;
+}
+
+bool CDlgSetting::OnInitDialog() {
+    m_editBackup->setText(PathToQt(m_setting.GetBackupFolder()));
+    m_editProgram->setText(PathToQt(m_setting.GetProgram()));
+    m_editBackup->setCursorPosition(0);
+    m_editProgram->setCursorPosition(0);
+
+    const bool associated = m_setting.GetOpenType() == 0;
+    m_radioAssociated->setChecked(associated);
+    m_radioProgram->setChecked(!associated);
+    SetProgramEnabled(!associated);
+
+    // Only the value 1 means "show"; anything else shows the other button.
+    const bool show = m_setting.GetAutoSave() == 1;
+    m_radioShow->setChecked(show);
+    m_radioHide->setChecked(!show);
+
+    m_editBackup->setFocus();
+    return true;
+}
+
+// The folder dialog starts at the saved folder, not at the text being typed.
+void CDlgSetting::OnBackupBrowse() {
+    const CString saved = m_setting.GetBackupFolder();
+    const CString folder = BrowseForFolder("バックアップ先フォルダを指定して下さい。", saved);
+    if (!folder.IsEmpty()) m_editBackup->setText(PathToQt(folder));
+}
+
+// Validates the backup folder, then stores every value together and closes.
+void CDlgSetting::OnOK() {
+    const CString folder = PathFromQt(m_editBackup->text());
+    if (!PathExists(folder) && !CreateOneFolder(folder)) {
+        AfxMessageBox("指定したフォルダは使用できません。別のフォルダを指定して下さい。", MB_OK);
+        return;
+    }
+    m_setting.SetBackupFolder(folder);
+    m_setting.SetOpenType(m_radioAssociated->isChecked() ? 0 : 1);
+    m_setting.SetProgram(PathFromQt(m_editProgram->text()));
+    m_setting.SetAutoSave(m_radioShow->isChecked() ? 1 : 0);
+    accept();
+}
+
+// Programs on this system mostly have no extension, which "*.*" does not match here;
+// the last filter offers every file.
+void CDlgSetting::OnProgramBrowse() {
+    FileDialogRequest request;
+    request.kind = FileDialogRequest::OpenFile;
+    request.filters = {"exe (*.exe)", "All Files (*.*)", "All Files (*)"};
+    const std::vector<CString> chosen = RunFileDialog(request);
+    if (!chosen.empty()) m_editProgram->setText(PathToQt(chosen.front()));
+}
+
+void CDlgSetting::OnOpenAssociated() {
+    if (m_radioAssociated->isChecked()) SetProgramEnabled(false);
+}
+
+void CDlgSetting::OnOpenProgram() {
+    if (m_radioProgram->isChecked()) SetProgramEnabled(true);
+}
