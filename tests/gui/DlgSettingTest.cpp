@@ -361,7 +361,8 @@ void DlgSettingTest::layoutClipsNoText() {
                            "IDOK",              "IDCANCEL"};
     QWidget* w = Child<QWidget>(order[0]);
     for (size_t i = 1; i < std::size(order); ++i) {
-        w = w->nextInFocusChain();
+        do w = w->nextInFocusChain();
+        while (!(w->focusPolicy() & Qt::TabFocus));
         QCOMPARE(w->objectName(), QLatin1String(order[i]));
     }
 }
