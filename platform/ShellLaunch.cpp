@@ -25,6 +25,13 @@ bool CanStart(const QString& program) {
     return info.isFile() && info.isExecutable();
 }
 
+// The path as the one argument of a program: a relative path that starts with "-"
+// gets "./" in front, so that the program cannot take the file for an option.
+CString AsArgument(const CString& path) {
+    if (!path.IsEmpty() && path[0] == '-') return "./" + path;
+    return path;
+}
+
 // Carries a request out, or hands it to the test hook.
 void Dispatch(const ShellLaunchRequest& request) {
     if (s_hook) {
@@ -32,7 +39,8 @@ void Dispatch(const ShellLaunchRequest& request) {
         return;
     }
     if (request.kind == ShellLaunchRequest::OpenWithDefault)
-        QDesktopServices::openUrl(QUrl::fromLocalFile(ToQt(request.path)));
+        // An absolute file URL: the opener cannot read it as an option or another scheme.
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(ToQt(request.path)).absoluteFilePath()));
     else
         QProcess::startDetached(ToQt(request.program), QStringList{ToQt(request.path)});
 }
@@ -48,7 +56,7 @@ void ShellOpenWith(const CString& program, const CString& path) {
         ShellOpenFile(path);
         return;
     }
-    Dispatch({ShellLaunchRequest::StartProgram, program, path});
+    Dispatch({ShellLaunchRequest::StartProgram, program, AsArgument(path)});
 }
 
 ShellLaunchHook SetShellLaunchHook(ShellLaunchHook hook) {

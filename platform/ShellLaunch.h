@@ -17,8 +17,9 @@ struct ShellLaunchRequest {
 
 // Opens path with the desktop's default application for its type.
 void ShellOpenFile(const CString& path);
-// Starts program detached with path as its single argument. A program that is found
-// neither on the PATH nor at its own path falls back to ShellOpenFile.
+// Starts program detached with path as its single argument ("./" put in front of a
+// path that starts with "-"). A program that is found neither on the PATH nor at its
+// own path, or is no executable file, falls back to ShellOpenFile.
 void ShellOpenWith(const CString& program, const CString& path);
 
 // Test hook: when set, receives every request instead of the desktop. Returns the
