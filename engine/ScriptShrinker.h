@@ -3,8 +3,23 @@
 // for, shortens the local names of each top-level function and writes the result.
 #pragma once
 
+#include <string>
+
+#include "platform/CFile.h"
 #include "platform/CString.h"
 #include "platform/CStringArray.h"
+
+// What the line cleaner and the tokenizer carry from one line to the next besides the
+// five scan values: the token before the next "/" as the cleaner saw it, a string
+// literal continued by a backslash at the end of a line, and a "[...]" class that is
+// open inside a regular expression kept whole.
+struct CLineCarry {
+    int nCleanPrev = 0;        // 0 nothing yet, 1 a word, 2 a byte, 3 a regular expression
+    char cCleanPrevByte = 0;   // the last non-blank byte kept, when nCleanPrev is 2
+    std::string strCleanWord;  // the last word kept (only its first 16 bytes), when nCleanPrev is 1
+    char cContinueQuote = 0;   // the quote of a string that the next line goes on with, or 0
+    int bInRegExpClass = 0;    // inside "[...]" of a regular expression kept whole
+};
 
 class CScriptShrinker {
 public:
@@ -13,6 +28,43 @@ public:
     // 1 when dst was written completely; 0 with one short error text otherwise (the
     // error text is left alone on success).
     int ShrinkFile(CString src, CString dst, CString& error);
+
+    // The steps of a run, in the order ShrinkFile calls them.
+    void ReadTokens(const CString& src, CStringArray& tokens);
+    void TransformTokens(CStringArray& output, const CStringArray& tokens);
+    void WriteTokens(CString dst, const CStringArray& output);
+
+    // Line cleaner: drops comments, keeps strings and regular-expression literals whole.
+    static CString StripComments(const CString& line, int* bInComment, CLineCarry* carry = nullptr);
+
+    // Tokenizer: appends the tokens of one line; always 1.
+    static int TokenizeLine(CStringArray& tokens, const CString& line, int* bInComment, int* bInDQuote,
+                            int* bInSQuote, int* bInRegExp, int* nRegExpSlashes, CLineCarry* carry = nullptr);
+    static void FlushToken(CStringArray& tokens, std::string& buffer);
+    static int IsOperatorChar(char ch);
+    static int IsSpaceChar(char ch);
+
+    // Joining: separators " " and ";" between the tokens.
+    static void JoinTokens(CStringArray& output, const CStringArray& tokens);
+    static int CollectDeclaredNames(const CStringArray& tokens, CStringArray& names);
+    static int IsKeyword(const CString& s);
+    static int IsNonValueKeyword(const CString& s);
+    static int IsInList(const CStringArray& list, const CString& s);
+
+    // Shortening of the parameter and variable names of each top-level function.
+    void ShortenNames(CStringArray& output) const;
+    int ShortenFunction(CStringArray& output, int start) const;
+
+    // Writes from the token after a "function" token through its closing brace and
+    // the line break after it; returns the index where it stopped.
+    static int WriteFunction(CStdioFile& file, const CStringArray& output, int start);
+
+    const CStringArray& ShortNames() const { return m_shortNames; }
+
+    static const char s_operatorChars[24];
+    static const char s_spaceChars[4];
+    static const char s_keywords[59][32];
+    static const char s_nonValueKeywords[55][32];
 
 private:
     CStringArray m_shortNames;  // the 512 short names, built once

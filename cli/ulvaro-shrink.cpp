@@ -1,0 +1,37 @@
+// ulvaro-shrink SRC DST: minifies the JavaScript file SRC into DST with the engine.
+// Exit status 0 on success, 1 with the engine's error text on standard error, 2 for
+// wrong usage.
+#include <cstdio>
+#include <cstring>
+
+#include "engine/ScriptShrinker.h"
+
+namespace {
+
+const char kUsage[] = "usage: ulvaro-shrink SRC DST\n";
+const char kHelp[] =
+    "Minifies the JavaScript file SRC into DST: comments and white space go, local names of\n"
+    "each top-level function are shortened, and every function body ends with a line break.\n"
+    "Exit status: 0 written, 1 failed (the reason on standard error), 2 wrong usage.\n";
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        std::fputs(kHelp, stdout);
+        return 0;
+    }
+    if (argc != 3) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    CScriptShrinker engine;
+    CString error;
+    if (!engine.ShrinkFile(argv[1], argv[2], error)) {
+        std::fwrite(error.View().data(), 1, error.View().size(), stderr);
+        std::fputc('\n', stderr);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,58 @@
+// A run of the engine: read and tokenize the source, join and shorten, write. Every
+// exception of the three steps becomes the result 0 and one error text.
+#include <new>
+
+#include "engine/ScriptShrinker.h"
+
+namespace {
+
+// Error texts by the cause code of a file exception.
+const char* const s_fileErrorTexts[] = {
+    "CFileException::none",          "CFileException::generic",          "CFileException::fileNotFound",
+    "CFileException::badPath",       "CFileException::tooManyOpenFiles", "CFileException::accessDenied",
+    "CFileException::invalidFile",   "CFileException::removeCurrentDir", "CFileException::directoryFull",
+    "CFileException::badSeek",       "CFileException::hardIO ",          "CFileException::sharingViolation",
+    "CFileException::lockViolation", "CFileException::diskFull",         "CFileException::endOfFile",
+};
+
+CString FileErrorText(int cause) {
+    if (cause < 0 || cause >= static_cast<int>(sizeof s_fileErrorTexts / sizeof s_fileErrorTexts[0]))
+        return "FILE UNKNOWN ERROR";
+    return s_fileErrorTexts[cause];
+}
+
+}  // namespace
+
+int CScriptShrinker::ShrinkFile(CString src, CString dst, CString& error) {
+    try {
+        CStringArray output;
+        {
+            CStringArray tokens;
+            ReadTokens(src, tokens);
+            TransformTokens(output, tokens);
+        }
+        WriteTokens(dst, output);
+        return 1;
+    } catch (const CFileException& e) {
+        error = FileErrorText(e.m_cause);
+    } catch (...) {
+        error = "UNKNOWN\tWHAT A RETARD";
+    }
+    return 0;
+}
+
+void CScriptShrinker::ReadTokens(const CString& src, CStringArray& tokens) {
+    CStdioFile file(src, CFile::modeRead | CFile::shareExclusive | CFile::typeText);
+    int bInComment = 0, bInDQuote = 0, bInSQuote = 0, bInRegExp = 0, nRegExpSlashes = 0;
+    CLineCarry carry;
+    CString line;
+    while (file.ReadString(line))
+        TokenizeLine(tokens, line, &bInComment, &bInDQuote, &bInSQuote, &bInRegExp, &nRegExpSlashes, &carry);
+    file.Close();
+}
+
+void CScriptShrinker::TransformTokens(CStringArray& output, const CStringArray& tokens) {
+    output.RemoveAll();
+    JoinTokens(output, tokens);
+    ShortenNames(output);
+}
