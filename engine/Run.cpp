@@ -15,13 +15,13 @@ const char* const s_fileErrorTexts[] = {
     "CFileException::lockViolation", "CFileException::diskFull",         "CFileException::endOfFile",
 };
 
-CString FileErrorText(int cause) {
+}  // namespace
+
+CString CScriptShrinker::FileExceptionText(int cause) {
     if (cause < 0 || cause >= static_cast<int>(sizeof s_fileErrorTexts / sizeof s_fileErrorTexts[0]))
         return "FILE UNKNOWN ERROR";
     return s_fileErrorTexts[cause];
 }
-
-}  // namespace
 
 int CScriptShrinker::ShrinkFile(CString src, CString dst, CString& error) {
     try {
@@ -34,7 +34,7 @@ int CScriptShrinker::ShrinkFile(CString src, CString dst, CString& error) {
         WriteTokens(dst, output);
         return 1;
     } catch (const CFileException& e) {
-        error = FileErrorText(e.m_cause);
+        error = FileExceptionText(e.m_cause);
     } catch (...) {
         error = "UNKNOWN\tWHAT A RETARD";
     }

@@ -29,6 +29,9 @@ public:
     // error text is left alone on success).
     int ShrinkFile(CString src, CString dst, CString& error);
 
+    // The error text for a file exception's cause code.
+    static CString FileExceptionText(int cause);
+
     // The steps of a run, in the order ShrinkFile calls them.
     void ReadTokens(const CString& src, CStringArray& tokens);
     void TransformTokens(CStringArray& output, const CStringArray& tokens);

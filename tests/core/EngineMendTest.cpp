@@ -1,0 +1,125 @@
+// Output that real JavaScript needs in order to still parse: "in", keywords after
+// keywords, prefix operators, escapes, regular expressions, continued strings, keys
+// and labels, accessors, scopes of nested names, safe short names.
+#include <gtest/gtest.h>
+
+#include "tests/core/EngineTestSupport.h"
+
+namespace {
+
+struct MendRow {
+    const char* name;
+    std::vector<std::string> lines;
+    std::string written;
+};
+
+const MendRow kMendRows[] = {
+    // "in" and "instanceof" are operators between two operands.
+    {"InLoop", {"for (var k in o) f(k)"}, "for(var k in o)f(k)"},
+    {"InAfterParenthesis", {"x = (a) in b"}, "x=(a)in b"},
+    {"InAfterString", {"x = 'a' in o"}, "x='a' in o"},
+    {"InAfterBracket", {"x = a[0] in o"}, "x=a[0]in o"},
+    {"InstanceofAfterName", {"x = a instanceof B"}, "x=a instanceof B"},
+    {"InstanceofAfterValueKeyword", {"x = this instanceof F"}, "x=this instanceof F"},
+    {"InAfterKeywordAtStart", {"this in x"}, "this in x"},
+    {"InstanceofAfterCall", {"if (f(a) instanceof B) g()"}, "if(f(a)instanceof B)g()"},
+    // A keyword after a keyword that cannot end a statement.
+    {"ThrowNew", {"throw new Error(x)"}, "throw new Error(x)"},
+    {"ReturnTypeof", {"return typeof x"}, "return typeof x"},
+    {"ReturnFunction", {"return function() { return 1 }"}, "return function(){return 1}\r\n"},
+    {"KeywordAsPropertyEndsStatement", {"a.return", "var b"}, "a.return ;var b"},
+    {"BreakEndsStatement", {"break", "var x"}, "break ;var x"},
+    // "comment" and "label" are names.
+    {"LabelIsName", {"label", "x = 1"}, "label;x=1"},
+    // Prefix "++" and "--" after something that ends no operand.
+    {"WhilePrefixIncrement", {"while (++i < n) f()"}, "while(++i<n)f()"},
+    {"AssignPrefixIncrement", {"x = ++y"}, "x=++y"},
+    {"IfThenPrefixIncrement", {"if (x) ++y"}, "if(x)++y"},
+    {"ReturnPrefixDecrement", {"return --n"}, "return--n"},
+    {"PostfixAfterBracketEndsStatement", {"a[0]++", "b = 1"}, "a[0]++;b=1"},
+    {"PostfixAfterNameEndsStatement", {"x = i++", "j = 0"}, "x=i++;j=0"},
+    // Escapes count by the parity of backslashes.
+    {"EvenBackslashesEndString", {"s = 'a\\\\\\\\'; // c", "x = 1"}, "s='a\\\\\\\\';x=1"},
+    {"OddBackslashesEscapeQuote", {"s = 'a\\\\\\' // b'; // c"}, "s='a\\\\\\' // b';"},
+    // "a + ++b" keeps the operators apart.
+    {"PlusBeforePrefixIncrement", {"x = a + ++b"}, "x=a+ ++b"},
+    {"MinusBeforeUnaryMinus", {"x = a - -b"}, "x=a- -b"},
+    // Regular-expression literals wherever an operand may start.
+    {"SplitKeepsBlankInRegExp", {"r = s.split(/, /)"}, "r=s.split(/, /)"},
+    {"RegExpWithSlashInClass", {"x = /[/]/"}, "x=/[/]/"},
+    {"ReturnRegExp", {"return /'/.test(s)"}, "return /'/.test(s)"},
+    {"RegExpEndsStatement", {"x = /a/", "y = 1"}, "x=/a/;y=1"},
+    {"RegExpWithCommentMarkers", {"x = /a\\/*b/ // c"}, "x=/a\\/*b/"},
+    // A string continued by a backslash at the end of a line.
+    {"ContinuedString", {"s = 'abc\\", "def'", "x = 1"}, "s='abcdef';x=1"},
+    // Keys, labels and accessor names keep their names.
+    {"ObjectKeyKeepsName", {"function f(a) { return {a: a} }"}, "function f(b){return{a:b}}\r\n"},
+    {"LabelKeepsName", {"function f(x) { x: for (;;) { break x } }"}, "function f(a){x:for(;;){break x}}\r\n"},
+    {"AccessorKeepsName", {"function f(x) { return {get x() { return 1 }, set x(v) {}} }"},
+     "function f(a){return{get x(){return 1},set x(v){}}}\r\n"},
+    // ES5 accessors are parted from their names by a blank.
+    {"Accessor", {"o = {get x() { return 1 }}"}, "o={get x(){return 1}}"},
+    {"AccessorAfterComma", {"o = {a: 1, set x(v) { y = v }}"}, "o={a:1,set x(v){y=v}}"},
+    // The "(" of a call kept whole with its regular expression.
+    {"InAfterParenthesisOfKeptWholeCall", {"s = t.replace(/a/g, 'b')", "u = 1"}, "s=t.replace(/a/g,'b');u=1"},
+    {"NestedKeptWholeCall", {"f(s.replace(/a/, b))", "x()"}, "f(s.replace(/a/,b));x()"},
+    // A "var" of a nested function is renamed inside that function only.
+    {"NestedVarRenamedInsideOnly",
+     {"function f() {", "var a = 1;", "function g() { var t = 2; return t }", "return t + a }"},
+     "function f(){var a=1;function g(){var b=2;return b}\r\nreturn t+a}\r\n"},
+    {"TopLevelVarRenamedEverywhere", {"function f() { function g() { var k = 1; return k } var k = 2; return k }"},
+     "function f(){function g(){var a=1;return a}\r\nvar a=2;return a}\r\n"},
+    {"ParameterRenamedInNestedFunction", {"function f(p) { return function() { var q = p; return q } }"},
+     "function f(a){return function(){var b=a;return b}\r\n}\r\n"},
+    // Short names never meet a name that stays as written.
+    {"ShortNameSkipsGlobal", {"function f(x) { return x + a }"}, "function f(b){return b+a}\r\n"},
+    {"ShortNameSkipsPropertyName", {"function f(x) { return o.a + x }"}, "function f(b){return o.a+b}\r\n"},
+    {"ShortNameSkipsUncollectedVar", {"function f(x) { var y, a; return x + y + a }"},
+     "function f(b){var c,a;return b+c+a}\r\n"},
+    // A value keyword after an operand begins a statement.
+    {"ThisAfterName", {"x = y", "this.z = 1"}, "x=y;this.z=1"},
+    {"TrueAfterString", {"x = 'a'", "true && f()"}, "x='a';true&&f()"},
+};
+
+class MendTest : public testing::TestWithParam<MendRow> {};
+
+TEST_P(MendTest, Writes) { EXPECT_EQ(EngineTest::Shrink(GetParam().lines), GetParam().written); }
+
+INSTANTIATE_TEST_SUITE_P(Engine, MendTest, testing::ValuesIn(kMendRows),
+                         [](const testing::TestParamInfo<MendRow>& info) { return std::string(info.param.name); });
+
+// A function with `count` parameters p0, p1, ... that returns the last two.
+std::string ManyParameters(int count, const std::string& extra = "") {
+    std::string s = "function func(";
+    for (int i = 0; i < count; ++i) s += (i ? ",p" : "p") + std::to_string(i);
+    return s + ") { return p" + std::to_string(count - 2) + " + p" + std::to_string(count - 1) + extra + " }";
+}
+
+TEST(EngineMend, ShortNamesSkipReservedWords) {
+    // Positions 118 and 119 would be "do" and "dp": "do" is skipped.
+    const std::string out = EngineTest::ShrinkBytes(ManyParameters(120)).written;
+    EXPECT_NE(out.find("return dp+dq}"), std::string::npos) << out;
+    EXPECT_EQ(out.find("do"), std::string::npos);
+    const std::string big = EngineTest::ShrinkBytes(ManyParameters(250)).written;
+    EXPECT_EQ(big.find(",if,"), std::string::npos);
+    EXPECT_EQ(big.find(",in,"), std::string::npos);
+}
+
+TEST(EngineMend, PositionBeyondFilteredTableFails) {
+    // 512 names less "do", "if", "in": 509 fit; with the global "a" kept only 508.
+    struct Row {
+        int count;
+        std::string extra;
+        int result;
+    };
+    const Row rows[] = {{509, "", 1}, {510, "", 0}, {508, " + a", 1}, {509, " + a", 0}};
+    for (const Row& r : rows) {
+        const auto run = EngineTest::ShrinkBytes(ManyParameters(r.count, r.extra));
+        EXPECT_EQ(run.result, r.result) << r.count << r.extra;
+        if (!r.result) {
+            EXPECT_EQ(run.error, "UNKNOWN\tWHAT A RETARD");
+        }
+    }
+}
+
+}  // namespace
