@@ -1,12 +1,11 @@
-// The program's entry point: starts the application object.
+// The program's entry point: starts the application object and its message loop.
 #include <QApplication>
-#include <QMainWindow>
+
+#include "app/UlvaroApp.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle("Ulvaro");
-    window.resize(700, 400);
-    window.show();
-    return app.exec();
+    CUlvaroApp theApp;
+    if (!theApp.InitInstance(app)) return theApp.ExitCode();
+    return QApplication::exec();
 }

@@ -1,0 +1,166 @@
+// The main frame's life: creation, activation, closing, posted messages and drops.
+#include "app/MainFrame.h"
+
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QScreen>
+#include <QUrl>
+#include <sys/stat.h>
+
+#include "app/UlvaroView.h"
+#include "platform/MessageBox.h"
+#include "platform/Wnd.h"
+#include "util/FileHelpers.h"
+
+CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("CMainFrame"));
+    m_recheckTimer.setObjectName(QStringLiteral("recheckTimer"));
+    connect(&m_recheckTimer, &QTimer::timeout, this, [this] {
+        OnTimer(RECHECK_TIMER_ID);
+        UpdateCommandUI();
+    });
+    AfxSetMainWnd(this);
+}
+
+CMainFrame::~CMainFrame() {
+    m_recheckTimer.stop();
+    m_lockTimer.stop();
+    if (AfxGetMainWnd() == this) AfxSetMainWnd(nullptr);
+}
+
+int CMainFrame::OnCreate() {
+    // The frame's contents: the list view.
+    m_pView = new CUlvaroView(this);
+    setCentralWidget(m_pView);
+    m_pView->OnInitialUpdate();
+    connect(m_pView, &QTableWidget::itemSelectionChanged, this, &CMainFrame::UpdateCommandUI);
+
+    CreateMenus();
+    if (!CreateToolBar()) return -1;
+    if (!CreateStatusBar()) return -1;
+    setWindowTitle(QStringLiteral("Ulvaro"));
+
+    if (m_setting.GetBackupFolder().IsEmpty() && !SetUpBackupFolder()) return -1;
+    if (m_setting.GetAutoSave() != 0) m_setting.LoadList(m_fileList);
+
+    resize(700, 400);
+    CenterOnScreen();
+    setAcceptDrops(true);
+    UpdateCommandUI();
+    return 0;
+}
+
+// Without a configured backup folder the folder "backup" beside the program is used,
+// created if needed and saved at once.
+BOOL CMainFrame::SetUpBackupFolder() {
+    const CString folder = JoinPath(GetModuleFolder(), "backup");
+    if (!PathExists(folder) && ::mkdir(folder, 0777) != 0) {
+        AfxMessageBox("バックアップフォルダの作成に失敗しました。", MB_OK);
+        return FALSE;
+    }
+    m_setting.SetBackupFolder(folder);
+    m_setting.Save();
+    return TRUE;
+}
+
+void CMainFrame::CenterOnScreen() {
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr) return;
+    QRect frame = frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
+}
+
+BOOL CMainFrame::PostMessage(unsigned msg, WPARAM wParam, LPARAM lParam) {
+    const bool queued = QMetaObject::invokeMethod(
+        this, [this, msg, wParam, lParam] { DispatchMessage(msg, wParam, lParam); }, Qt::QueuedConnection);
+    return queued ? TRUE : FALSE;
+}
+
+void CMainFrame::DispatchMessage(unsigned msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_USER && s_pfnWorkerDone != nullptr) (this->*s_pfnWorkerDone)(wParam, lParam);
+    UpdateCommandUI();
+}
+
+// The list view is filled at the first activation of any kind. Showing the window
+// counts as one: without a window manager (a bare X server) or on the offscreen
+// platform a window may never be activated, and the rows must appear anyway.
+void CMainFrame::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    OnActivate();
+}
+
+void CMainFrame::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange) OnActivate();
+}
+
+void CMainFrame::OnActivate() {
+    if (m_bListShown || m_pView == nullptr) return;
+    ShowFileList();
+    m_bListShown = TRUE;
+    UpdateCommandUI();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    OnClose();
+    event->accept();
+}
+
+// The list is written at every close, whatever the settings say and whether or not
+// a run is in progress.
+void CMainFrame::OnClose() { m_setting.SaveList(m_fileList); }
+
+namespace {
+
+// The local files and folders of a drop from a file manager, as byte paths.
+std::vector<CString> DroppedPaths(const QMimeData* data) {
+    std::vector<CString> paths;
+    if (data == nullptr || !data->hasUrls()) return paths;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile()) continue;
+        const QByteArray bytes = QFile::encodeName(url.toLocalFile());
+        paths.emplace_back(bytes.constData(), static_cast<int>(bytes.size()));
+    }
+    return paths;
+}
+
+}  // namespace
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedPaths(event->mimeData()).empty()) event->acceptProposedAction();
+}
+
+void CMainFrame::dragMoveEvent(QDragMoveEvent* event) {
+    if (!DroppedPaths(event->mimeData()).empty()) event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+    const std::vector<CString> paths = DroppedPaths(event->mimeData());
+    if (paths.empty()) return;
+    event->acceptProposedAction();
+    OnDropFiles(paths);
+    UpdateCommandUI();
+}
+
+void CMainFrame::OpenFiles(const std::vector<CString>& paths) {
+    OnActivate();
+    OnDropFiles(paths);
+    UpdateCommandUI();
+}
+
+void CMainFrame::BringToFront() {
+    if (isMinimized() || isMaximized()) showNormal();
+    show();
+    raise();
+    activateWindow();
+    if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal != this) {
+        modal->raise();
+        modal->activateWindow();
+    }
+}

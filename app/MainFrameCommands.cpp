@@ -1,0 +1,297 @@
+// The command table, the menus, the toolbar, the status bar and the enabling rules.
+#include <QAction>
+#include <QIcon>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include "app/AboutDlg.h"
+#include "app/MainFrame.h"
+#include "app/UlvaroView.h"
+#include "platform/KeyLocks.h"
+
+// Every command of the frame. A null handler keeps the command disabled until the
+// code that handles it exists.
+const CMainFrame::CommandEntry CMainFrame::s_commands[] = {
+    {ID_FILE_ADD, "ID_FILE_ADD", "リストにファイル追加\nリストにファイル追加", &CMainFrame::OnAddFiles},
+    {ID_LIST_CLEAR, "ID_LIST_CLEAR", "リストをクリアする\nリストをクリアする", &CMainFrame::OnClearList},
+    {ID_LIST_DELETE, "ID_LIST_DELETE", "選択行をリストから削除\n選択行をリストから削除", &CMainFrame::OnDeleteRow},
+    {ID_COMPRESS_START, "ID_COMPRESS_START", "サイズ圧縮開始\nサイズ圧縮開始", nullptr},
+    {ID_COMPRESS_SELECTED, "ID_COMPRESS_SELECTED", "選択ファイルのみ圧縮\n選択ファイルのみ圧縮", nullptr},
+    {ID_COMPRESS_STOP, "ID_COMPRESS_STOP", "圧縮を強制停止する\n圧縮を強制停止する", nullptr},
+    {ID_SETTING, "ID_SETTING", "設定\n設定", nullptr},
+    {ID_FILE_VIEW, "ID_FILE_VIEW", nullptr, nullptr},
+    {ID_RESTORE_ALL, "ID_RESTORE_ALL", nullptr, nullptr},
+    {ID_RESTORE_FILE, "ID_RESTORE_FILE", nullptr, nullptr},
+    {ID_FILE_OPEN, "ID_FILE_OPEN", nullptr, nullptr},  // Ctrl+O: nothing takes it
+    {ID_APP_ABOUT, "ID_APP_ABOUT", "プログラム情報、バージョン、著作権を表示します。\nバージョン情報",
+     &CMainFrame::OnAppAbout},
+    // Stored with a backslash, not a line break: the whole text is the prompt.
+    {ID_APP_EXIT, "ID_APP_EXIT", "アプリケーションを終了し、ファイルの保存を指示\\終了", &CMainFrame::OnAppExit},
+    {ID_VIEW_TOOLBAR, "ID_VIEW_TOOLBAR", "ツール バーの 表示/非表示\nツール バーの表示切り替え",
+     &CMainFrame::OnViewToolbar},
+    {ID_VIEW_STATUS_BAR, "ID_VIEW_STATUS_BAR", "ステータス バーの 表示/非表示\nステータス バーの表示切り替え",
+     &CMainFrame::OnViewStatusBar},
+};
+
+// The worker's result message; null until the run handlers exist.
+const CMainFrame::MessageHandler CMainFrame::s_pfnWorkerDone = nullptr;
+
+namespace {
+
+constexpr unsigned POPUP = 0;       // starts a pop-up of the menu bar
+constexpr unsigned SEPARATOR = ~0u;  // a separator line
+
+struct MenuItem {
+    unsigned id;
+    const char* text;
+};
+
+// Menu bar, in order.
+const MenuItem s_menuBar[] = {
+    {POPUP, "ファイル(&F)"},
+    {ID_FILE_ADD, "JavaScriptファイル追加(&O)"},
+    {ID_LIST_CLEAR, "リストを全削除(&A)"},
+    {ID_LIST_DELETE, "選択行をリストから削除(&D)"},
+    {SEPARATOR, nullptr},
+    {ID_APP_EXIT, "アプリケーションの終了(&X)"},
+    {POPUP, "サイズ圧縮(&C)"},
+    {ID_COMPRESS_START, "サイズ圧縮開始(&C)"},
+    {ID_COMPRESS_STOP, "圧縮を強制停止(&P)"},
+    {SEPARATOR, nullptr},
+    {ID_RESTORE_ALL, "全ファイルを圧縮前に戻す。(&B)"},
+    {POPUP, "設定(&S)"},
+    {ID_SETTING, "設定(&S)"},
+    {POPUP, "表示(&V)"},
+    {ID_VIEW_TOOLBAR, "ツール バー(&T)"},
+    {ID_VIEW_STATUS_BAR, "ステータス バー(&S)"},
+    {POPUP, "ヘルプ(&H)"},
+    {ID_APP_ABOUT, "バージョン情報 Ulvaro(&A)..."},
+};
+
+// The list's context menu.
+const MenuItem s_listPopup[] = {
+    {ID_LIST_DELETE, "このファイルをリストから削除"},
+    {ID_FILE_VIEW, "ファイル内容表示"},
+    {ID_COMPRESS_SELECTED, "このファイルのみサイズ圧縮"},
+    {ID_RESTORE_FILE, "このファイルを圧縮前に戻す"},
+};
+
+// Toolbar buttons: the desktop theme's picture where it has one, ours otherwise.
+struct ToolButton {
+    unsigned id;
+    const char* themeIcon;
+    const char* ownIcon;
+};
+const ToolButton s_toolBar[] = {
+    {ID_FILE_ADD, "list-add", ":/icons/add.png"},
+    {ID_LIST_CLEAR, "edit-clear", ":/icons/clear.png"},
+    {SEPARATOR, nullptr, nullptr},
+    {ID_COMPRESS_START, "media-playback-start", ":/icons/compress-all.png"},
+    {ID_COMPRESS_STOP, "process-stop", ":/icons/stop.png"},
+    {SEPARATOR, nullptr, nullptr},
+    {ID_SETTING, "preferences-system", ":/icons/settings.png"},
+};
+
+// Status-bar indicators after the message pane, in the order of LockKey.
+const char* const s_lockPaneTexts[3] = {"CAP", "NUM", "SCRL"};
+
+const char* const s_idleText = "レディ";
+
+QString Utf8(const char* s) { return QString::fromUtf8(s); }
+
+}  // namespace
+
+const CMainFrame::CommandEntry* CMainFrame::FindCommand(unsigned id) const {
+    for (const CommandEntry& command : s_commands)
+        if (command.id == id) return &command;
+    return nullptr;
+}
+
+QAction* CMainFrame::MakeAction(unsigned id, const char* text) {
+    auto* action = new QAction(Utf8(text), this);
+    const CommandEntry* command = FindCommand(id);
+    if (command != nullptr) {
+        action->setObjectName(Utf8(command->name));
+        if (command->strings != nullptr) {
+            const QString strings = Utf8(command->strings);
+            const qsizetype newline = strings.indexOf(QLatin1Char('\n'));
+            action->setStatusTip(newline < 0 ? strings : strings.left(newline));
+            if (newline >= 0) action->setToolTip(strings.mid(newline + 1));
+        }
+    }
+    action->setIconVisibleInMenu(false);
+    connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+    return action;
+}
+
+void CMainFrame::CreateMenus() {
+    QMenu* popup = nullptr;
+    for (const MenuItem& item : s_menuBar) {
+        if (item.id == POPUP) {
+            popup = menuBar()->addMenu(Utf8(item.text));
+            connect(popup, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandUI);
+        } else if (item.id == SEPARATOR) {
+            popup->addSeparator();
+        } else {
+            QAction* action = MakeAction(item.id, item.text);
+            if (item.id == ID_VIEW_TOOLBAR || item.id == ID_VIEW_STATUS_BAR) action->setCheckable(true);
+            popup->addAction(action);
+            m_actions.emplace_back(item.id, action);
+        }
+    }
+
+    m_pListPopup = new QMenu(this);
+    m_pListPopup->setObjectName(QStringLiteral("IDR_LIST_POPUP"));
+    connect(m_pListPopup, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandUI);
+    for (const MenuItem& item : s_listPopup) {
+        QAction* action = MakeAction(item.id, item.text);
+        action->setObjectName(action->objectName() + QStringLiteral("_POPUP"));
+        m_pListPopup->addAction(action);
+        m_popupActions.emplace_back(item.id, action);
+    }
+
+    // The accelerator table's one entry: Ctrl+O for the file-open command.
+    QAction* open = MakeAction(ID_FILE_OPEN, "");
+    open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    open->setShortcutContext(Qt::WindowShortcut);
+    addAction(open);
+    m_actions.emplace_back(ID_FILE_OPEN, open);
+}
+
+BOOL CMainFrame::CreateToolBar() {
+    m_wndToolBar = new QToolBar(this);
+    m_wndToolBar->setObjectName(QStringLiteral("toolBar"));
+    m_wndToolBar->setIconSize(QSize(16, 16));
+    m_wndToolBar->setMovable(false);
+    m_wndToolBar->setFloatable(false);
+    m_wndToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_wndToolBar->toggleViewAction()->setVisible(false);
+    addToolBar(Qt::TopToolBarArea, m_wndToolBar);
+    for (const ToolButton& button : s_toolBar) {
+        if (button.id == SEPARATOR) {
+            m_wndToolBar->addSeparator();
+            continue;
+        }
+        QAction* action = FindAction(button.id);
+        if (action == nullptr) return FALSE;
+        action->setIcon(QIcon::fromTheme(Utf8(button.themeIcon), QIcon(Utf8(button.ownIcon))));
+        m_wndToolBar->addAction(action);
+    }
+    return TRUE;
+}
+
+BOOL CMainFrame::CreateStatusBar() {
+    m_wndStatusBar = statusBar();
+    m_wndStatusBar->setObjectName(QStringLiteral("statusBar"));
+    m_pMessagePane = new QLabel(Utf8(s_idleText), m_wndStatusBar);
+    m_pMessagePane->setObjectName(QStringLiteral("messagePane"));
+    m_wndStatusBar->addWidget(m_pMessagePane, 1);
+    for (int i = 0; i < 3; ++i) {
+        m_pLockPanes[i] = new QLabel(Utf8(s_lockPaneTexts[i]), m_wndStatusBar);
+        m_pLockPanes[i]->setObjectName(Utf8(s_lockPaneTexts[i]));
+        m_pLockPanes[i]->setFrameShape(QFrame::Panel);
+        m_pLockPanes[i]->setFrameShadow(QFrame::Sunken);
+        m_pLockPanes[i]->setAlignment(Qt::AlignCenter);
+        m_pLockPanes[i]->setMinimumWidth(m_pLockPanes[i]->fontMetrics().horizontalAdvance(QStringLiteral("SCRL")) + 8);
+        m_wndStatusBar->addPermanentWidget(m_pLockPanes[i]);
+    }
+    UpdateLockPanes();
+    // The lock keys light their panes only where the system tells their state.
+    BOOL on[3];
+    if (ReadLockKeyStates(on)) {
+        connect(&m_lockTimer, &QTimer::timeout, this, &CMainFrame::UpdateLockPanes);
+        m_lockTimer.start(300);
+    }
+    return TRUE;
+}
+
+void CMainFrame::UpdateLockPanes() {
+    BOOL on[3];
+    ReadLockKeyStates(on);
+    for (int i = 0; i < 3; ++i)
+        if (m_pLockPanes[i] != nullptr) m_pLockPanes[i]->setEnabled(on[i] != 0);
+}
+
+void CMainFrame::SetMessageText(const CString& text) {
+    if (m_pMessagePane != nullptr) m_pMessagePane->setText(QString::fromUtf8(text.GetString(), text.GetLength()));
+}
+
+CString CMainFrame::GetMessageText() const {
+    if (m_pMessagePane == nullptr) return CString();
+    const QByteArray bytes = m_pMessagePane->text().toUtf8();
+    return CString(bytes.constData(), static_cast<int>(bytes.size()));
+}
+
+QAction* CMainFrame::FindAction(unsigned id) const {
+    for (const auto& [actionId, action] : m_actions)
+        if (actionId == id) return action;
+    return nullptr;
+}
+
+QAction* CMainFrame::FindPopupAction(unsigned id) const {
+    for (const auto& [actionId, action] : m_popupActions)
+        if (actionId == id) return action;
+    return nullptr;
+}
+
+BOOL CMainFrame::IsCommandEnabled(unsigned id) const {
+    const CommandEntry* command = FindCommand(id);
+    if (command == nullptr || command->handler == nullptr) return FALSE;
+    const BOOL idle = m_nRunMode == RUN_IDLE;
+    const int row = m_pView ? m_pView->GetSelectedIndex() : -1;
+    const CFileEntry* selected = row >= 0 ? m_pView->GetItemData(row) : nullptr;
+    const BOOL hasEntries = m_fileList.GetCount() > 0;
+    switch (id) {
+    case ID_FILE_ADD: return idle;
+    case ID_LIST_CLEAR: return idle && hasEntries;
+    case ID_LIST_DELETE: return idle && row >= 0;
+    case ID_COMPRESS_START: return idle && hasEntries;
+    case ID_COMPRESS_SELECTED: return idle && selected != nullptr && selected->m_bProcessed == 0;
+    case ID_COMPRESS_STOP: return !idle;
+    case ID_SETTING: return idle;
+    case ID_FILE_VIEW: return idle && row >= 0;
+    case ID_RESTORE_ALL: return idle && m_fileList.HasProcessed();
+    case ID_RESTORE_FILE: return idle && selected != nullptr && selected->m_bProcessed != 0;
+    default: return TRUE;  // the framework's commands: always available
+    }
+}
+
+void CMainFrame::UpdateCommandUI() {
+    for (const auto& [id, action] : m_actions) action->setEnabled(IsCommandEnabled(id));
+    for (const auto& [id, action] : m_popupActions) action->setEnabled(IsCommandEnabled(id));
+    if (QAction* toolbar = FindAction(ID_VIEW_TOOLBAR); toolbar && m_wndToolBar)
+        toolbar->setChecked(!m_wndToolBar->isHidden());
+    if (QAction* status = FindAction(ID_VIEW_STATUS_BAR); status && m_wndStatusBar)
+        status->setChecked(!m_wndStatusBar->isHidden());
+}
+
+void CMainFrame::OnCommand(unsigned id) {
+    if (IsCommandEnabled(id)) CallCommandHandler(id);
+    UpdateCommandUI();
+}
+
+BOOL CMainFrame::CallCommandHandler(unsigned id) {
+    const CommandEntry* command = FindCommand(id);
+    if (command == nullptr || command->handler == nullptr) return FALSE;
+    (this->*(command->handler))();
+    return TRUE;
+}
+
+void CMainFrame::TrackListPopup(const QPoint& screenPoint) {
+    UpdateCommandUI();
+    m_pListPopup->exec(screenPoint);
+}
+
+void CMainFrame::OnAppExit() { close(); }
+
+void CMainFrame::OnAppAbout() {
+    CAboutDlg about(this);
+    about.exec();
+}
+
+void CMainFrame::OnViewToolbar() { m_wndToolBar->setHidden(!m_wndToolBar->isHidden()); }
+
+void CMainFrame::OnViewStatusBar() { m_wndStatusBar->setHidden(!m_wndStatusBar->isHidden()); }

@@ -1,0 +1,134 @@
+// The frame's work on the list: the first fill with its check, adding and removing
+// files, and the timer that re-checks the rows while a file has a problem.
+#include "app/MainFrame.h"
+#include "app/UlvaroView.h"
+#include "filelist/FileStateCheck.h"
+#include "platform/FileDialogs.h"
+#include "platform/MessageBox.h"
+#include "util/FileHelpers.h"
+
+int CMainFrame::CheckFileState(CFileEntry* entry, CString& text) { return ::CheckFileState(*entry, text); }
+
+void CMainFrame::ShowFileList() {
+    for (int i = 0; i < m_fileList.GetCount(); ++i) {
+        CFileEntry* entry = m_fileList.GetAt(i);
+        CString text;
+        const int result = CheckFileState(entry, text);
+        if (result != FILESTATE_OK) {
+            m_pView->AddFileItem(entry, text);
+            // A changed file is settled by the check itself; the other problems may
+            // go away, and the timer watches for that.
+            if (result != FILESTATE_CHANGED) SetTimer(RECHECK_TIMER_ID, RECHECK_TIMER_PERIOD_MS);
+        } else {
+            m_pView->AddFileItem(entry);
+        }
+    }
+}
+
+BOOL CMainFrame::AddFile(const CString& path) {
+    if (!PathExists(path)) return FALSE;
+    if (m_fileList.Contains(path)) return TRUE;
+    // A line break in the name would break the settings file's lines apart.
+    if (path.FindOneOf("\r\n") >= 0) {
+        CString message;
+        message.Format("[ %s ]\nファイル名に改行が含まれているため、リストに追加できません。", path.GetString());
+        AfxMessageBox(message, MB_OK);
+        return FALSE;
+    }
+    if (IsFileInUse(path)) {
+        CString message;
+        message.Format("[ %s ]\nファイルが開けません。他のプログラムで使用していませんか？", path.GetString());
+        AfxMessageBox(message, MB_OK);
+        return FALSE;
+    }
+    CFileEntry* entry = m_fileList.Add(path);
+    if (entry == nullptr) {
+        AfxMessageBox("メモリ不足です。処理ができません。", MB_OK);
+        return FALSE;
+    }
+    if (!m_pView->AddFileItem(entry)) {
+        // No half-made row stays, and no entry without its row either.
+        m_fileList.RemoveAt(entry->m_nIndex);
+        AfxMessageBox("リスト追加でエラー発生。", MB_OK);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CMainFrame::OnAddFiles() {
+    const CString pattern = m_setting.GetExt();
+    FileDialogRequest request;
+    request.kind = FileDialogRequest::OpenFiles;
+    CString javascript;
+    javascript.Format("Javascript (%s)", pattern.GetString());
+    request.filters = {javascript, "All Files (*.*)"};
+    const CString before = m_setting.GetOpenedBefore();
+    if (!before.IsEmpty() && PathExists(before)) request.startFolder = before;
+
+    const std::vector<CString> chosen = RunFileDialog(request);
+    if (chosen.empty()) return;
+    for (const CString& path : chosen) {
+        AddFile(path);
+        m_setting.SetOpenedBefore(GetFolderOfPath(path));
+    }
+    m_setting.Save();
+}
+
+void CMainFrame::OnDropFiles(const std::vector<CString>& names) {
+    for (const CString& name : names) {
+        // Folders are not opened up: nothing inside a dropped folder is added.
+        if (IsFolderPath(name) != 0) continue;
+        AddFile(name);
+    }
+}
+
+void CMainFrame::OnClearList() {
+    m_pView->DeleteAllItems();
+    m_fileList.RemoveAll();
+}
+
+void CMainFrame::OnDeleteRow() {
+    const int row = m_pView->GetSelectedIndex();
+    if (row == -1) {
+        AfxMessageBox("行を選択して下さい。", MB_OK);
+        return;
+    }
+    CFileEntry* entry = m_pView->GetItemData(row);
+    if (entry != nullptr) m_fileList.RemoveAt(entry->m_nIndex);
+    m_pView->DeleteItem(row);
+}
+
+void CMainFrame::SetTimer(unsigned id, int periodMs) {
+    if (id == RECHECK_TIMER_ID) m_recheckTimer.start(periodMs);
+}
+
+void CMainFrame::KillTimer(unsigned id) {
+    if (id == RECHECK_TIMER_ID) m_recheckTimer.stop();
+}
+
+BOOL CMainFrame::IsTimerRunning(unsigned id) const { return id == RECHECK_TIMER_ID && m_recheckTimer.isActive(); }
+
+void CMainFrame::OnTimer(unsigned id) {
+    if (id != RECHECK_TIMER_ID) return;
+    BOOL problem = FALSE;
+    const int rows = m_pView->GetItemCount();
+    for (int row = 0; row < rows; ++row) {
+        CFileEntry* entry = m_pView->GetItemData(row);
+        if (entry == nullptr) continue;
+        CString text;
+        switch (CheckFileState(entry, text)) {
+        case FILESTATE_OK:
+            m_pView->SetItemText(row, 1, entry->m_bProcessed != 0 ? m_pView->FormatProcessedText(entry)
+                                                                  : CString(STATE_TEXT_UNPROCESSED));
+            break;
+        case FILESTATE_CHANGED:
+            // The check has made the entry unprocessed; the next tick shows it.
+            break;
+        default:
+            m_pView->SetItemText(row, 1, text);
+            problem = TRUE;
+            break;
+        }
+    }
+    if (!problem) KillTimer(RECHECK_TIMER_ID);
+}

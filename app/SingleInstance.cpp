@@ -1,0 +1,77 @@
+// The single-instance lock and the local socket between two starts.
+// Message from a later start: QDataStream of QByteArrayList (the absolute paths of
+// its command-line files); answer: one byte 'K' once the files were taken.
+#include "app/SingleInstance.h"
+
+#include <QDataStream>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <unistd.h>
+
+namespace {
+constexpr char s_answer = 'K';
+}
+
+QString SingleInstanceName() { return QStringLiteral("Ulvaro-%1").arg(::getuid()); }
+
+QString SingleInstanceLockPath() { return QDir::temp().filePath(SingleInstanceName() + QStringLiteral(".lock")); }
+
+CSingleInstance::CSingleInstance() = default;
+
+CSingleInstance::~CSingleInstance() {
+    if (m_server != nullptr) m_server->close();
+}
+
+bool CSingleInstance::TryLock() {
+    m_lock = std::make_unique<QLockFile>(SingleInstanceLockPath());
+    // A lock left behind by a process that no longer runs is taken over.
+    m_lock->setStaleLockTime(0);
+    return m_lock->tryLock(0);
+}
+
+bool CSingleInstance::Listen(FilesHandler handler) {
+    m_handler = std::move(handler);
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    // Holding the lock, any socket of that name is a leftover of a crashed instance.
+    QLocalServer::removeServer(SingleInstanceName());
+    connect(m_server, &QLocalServer::newConnection, this, &CSingleInstance::OnNewConnection);
+    return m_server->listen(SingleInstanceName());
+}
+
+void CSingleInstance::OnNewConnection() {
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+            QDataStream in(socket);
+            in.startTransaction();
+            QByteArrayList files;
+            in >> files;
+            if (!in.commitTransaction()) return;  // wait for the rest of the message
+            if (m_handler) m_handler(files);
+            socket->write(&s_answer, 1);
+            socket->flush();
+        });
+    }
+}
+
+bool CSingleInstance::HandOver(const QByteArrayList& files, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    QLocalSocket socket;
+    socket.connectToServer(SingleInstanceName());
+    if (!socket.waitForConnected(timeoutMs)) return false;
+    QByteArray message;
+    QDataStream out(&message, QIODevice::WriteOnly);
+    out << files;
+    socket.write(message);
+    if (!socket.waitForBytesWritten(timeoutMs)) return false;
+    while (socket.bytesAvailable() < 1) {
+        const qint64 left = timeoutMs - clock.elapsed();
+        if (left <= 0 || !socket.waitForReadyRead(static_cast<int>(left))) return false;
+    }
+    char answer = 0;
+    return socket.read(&answer, 1) == 1 && answer == s_answer;
+}

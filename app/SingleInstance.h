@@ -1,0 +1,44 @@
+// One instance per user. The first start takes a lock file and, once its window
+// exists, listens on a local socket; a later start finds the lock taken, connects,
+// hands over the files of its command line and ends. The lock file and the socket
+// lie in the user's temporary folder and carry the user's id in their names.
+#pragma once
+
+#include <QByteArrayList>
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QLocalServer;
+
+// Name of the socket (inside the temporary folder) and of the lock file.
+QString SingleInstanceName();
+QString SingleInstanceLockPath();
+
+class CSingleInstance : public QObject {
+    Q_OBJECT
+public:
+    // Called with the files a later start handed over, after the window was raised.
+    using FilesHandler = std::function<void(const QByteArrayList& files)>;
+
+    CSingleInstance();
+    ~CSingleInstance() override;
+
+    // TRUE when this process is the first: it holds the lock from now on.
+    bool TryLock();
+    // The first instance starts answering later starts.
+    bool Listen(FilesHandler handler);
+
+    // A later start: hands files to the running instance. false when it did not
+    // answer in time (for instance, because it is still starting up).
+    static bool HandOver(const QByteArrayList& files, int timeoutMs = 5000);
+
+private:
+    void OnNewConnection();
+
+    std::unique_ptr<QLockFile> m_lock;
+    QLocalServer* m_server = nullptr;
+    FilesHandler m_handler;
+};

@@ -1,0 +1,114 @@
+// Start-up: command line, single instance, settings file, frame.
+#include "app/UlvaroApp.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QIcon>
+#include <QSocketNotifier>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "app/MainFrame.h"
+#include "app/SingleInstance.h"
+#include "platform/MessageBox.h"
+#include "platform/Profile.h"
+
+namespace {
+
+int s_signalPipe[2] = {-1, -1};
+
+void OnTerminationSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(s_signalPipe[1], &byte, 1);
+}
+
+// The paths named on the command line, absolute, as byte strings.
+QByteArrayList CommandLineFiles(const QStringList& arguments) {
+    QByteArrayList files;
+    for (const QString& argument : arguments) files << QFile::encodeName(QFileInfo(argument).absoluteFilePath());
+    return files;
+}
+
+std::vector<CString> ToPaths(const QByteArrayList& files) {
+    std::vector<CString> paths;
+    for (const QByteArray& file : files) paths.emplace_back(file.constData(), static_cast<int>(file.size()));
+    return paths;
+}
+
+}  // namespace
+
+CUlvaroApp::CUlvaroApp() = default;
+
+CUlvaroApp::~CUlvaroApp() {
+    // The frame goes first: its worker finishes, then its settings are written.
+    m_pFrame.reset();
+    m_instance.reset();
+}
+
+bool CUlvaroApp::InitInstance(QApplication& app) {
+    QApplication::setApplicationName(QStringLiteral("Ulvaro"));
+    QApplication::setApplicationVersion(QStringLiteral("2.0.0.1"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("ulvaro"), QIcon(QStringLiteral(":/icons/ulvaro.png"))));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Compresses JavaScript files in place and keeps a backup of each."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("JavaScript files to add to the list."),
+                                 QStringLiteral("[files...]"));
+    parser.process(app);
+    const QByteArrayList files = CommandLineFiles(parser.positionalArguments());
+
+    m_instance = std::make_unique<CSingleInstance>();
+    if (!m_instance->TryLock()) {
+        // Another instance runs: it raises its window and takes the files. One that
+        // is still starting up cannot answer; this start then ends without a trace.
+        CSingleInstance::HandOver(files);
+        m_nExitCode = 0;
+        return false;
+    }
+
+    SetProfileFileName(CString(QFile::encodeName(QDir::currentPath() + QStringLiteral("/Ulvaro.ini")).constData()));
+
+    m_pFrame = std::make_unique<CMainFrame>();
+    if (m_pFrame->OnCreate() == -1) {
+        AfxMessageBox("Failed to create empty document.", MB_OK);
+        m_pFrame.reset();
+        m_nExitCode = 1;
+        return false;
+    }
+    m_pFrame->show();
+    m_pFrame->OpenFiles(ToPaths(files));
+
+    CMainFrame* frame = m_pFrame.get();
+    m_instance->Listen([frame](const QByteArrayList& handed) {
+        frame->BringToFront();
+        frame->OpenFiles(ToPaths(handed));
+    });
+    InstallSignalHandlers();
+    return true;
+}
+
+// A termination request (logout, kill) closes the window as the user would, so the
+// list is written.
+void CUlvaroApp::InstallSignalHandlers() {
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, s_signalPipe) != 0) return;
+    auto* notifier = new QSocketNotifier(s_signalPipe[0], QSocketNotifier::Read, m_pFrame.get());
+    CMainFrame* frame = m_pFrame.get();
+    QObject::connect(notifier, &QSocketNotifier::activated, frame, [frame] {
+        char byte = 0;
+        [[maybe_unused]] const ssize_t got = ::read(s_signalPipe[0], &byte, 1);
+        frame->close();
+    });
+    struct sigaction action = {};
+    action.sa_handler = OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+}
