@@ -92,6 +92,8 @@ void CMainFrame::DispatchMessage(unsigned msg, WPARAM wParam, LPARAM lParam) {
 // platform a window may never be activated, and the rows must appear anyway.
 void CMainFrame::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    // Centred once more now that the window's frame has its real size.
+    if (!m_bListShown) CenterOnScreen();
     OnActivate();
 }
 

@@ -66,6 +66,8 @@ public:
 
     // Commands and their enabling.
     BOOL IsCommandEnabled(unsigned id) const;
+    // TRUE when the command's handler exists (is plugged into s_commands).
+    static BOOL HasCommandHandler(unsigned id);
     void UpdateCommandUI();
     // Runs the command as if chosen from a menu: nothing when it is disabled.
     void OnCommand(unsigned id);
@@ -138,7 +140,7 @@ private:
     void OnActivate();
     void OnClose();
     void DispatchMessage(unsigned msg, WPARAM wParam, LPARAM lParam);
-    const CommandEntry* FindCommand(unsigned id) const;
+    static const CommandEntry* FindCommand(unsigned id);
     QAction* MakeAction(unsigned id, const char* text);
     void CreateMenus();
     BOOL CreateToolBar();

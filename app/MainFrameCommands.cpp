@@ -104,10 +104,15 @@ QString Utf8(const char* s) { return QString::fromUtf8(s); }
 
 }  // namespace
 
-const CMainFrame::CommandEntry* CMainFrame::FindCommand(unsigned id) const {
+const CMainFrame::CommandEntry* CMainFrame::FindCommand(unsigned id) {
     for (const CommandEntry& command : s_commands)
         if (command.id == id) return &command;
     return nullptr;
+}
+
+BOOL CMainFrame::HasCommandHandler(unsigned id) {
+    const CommandEntry* command = FindCommand(id);
+    return command != nullptr && command->handler != nullptr;
 }
 
 QAction* CMainFrame::MakeAction(unsigned id, const char* text) {

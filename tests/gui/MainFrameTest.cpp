@@ -1,0 +1,372 @@
+// The main frame as the user meets it: first start, menus, toolbar, status bar,
+// the list view's look, the enabling of every command, the View toggles, the about
+// box, activation and closing.
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+#include "app/AboutDlg.h"
+#include "app/UlvaroView.h"
+#include "tests/gui/support/FrameTestSupport.h"
+#include "util/FileHelpers.h"
+
+namespace {
+
+const unsigned s_tenCommands[] = {ID_FILE_ADD,    ID_LIST_CLEAR, ID_LIST_DELETE, ID_COMPRESS_START, ID_COMPRESS_SELECTED,
+                                  ID_COMPRESS_STOP, ID_SETTING,  ID_FILE_VIEW,   ID_RESTORE_ALL,    ID_RESTORE_FILE};
+
+QStringList ActionTexts(const QList<QAction*>& actions) {
+    QStringList texts;
+    for (const QAction* action : actions) texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    return texts;
+}
+
+}  // namespace
+
+class MainFrameTest : public QObject {
+    Q_OBJECT
+private slots:
+    void firstStartCreatesBackupFolderAndSettings();
+    void takesOverExistingBackupFolderSilently();
+    void menuBarAndContextMenu();
+    void promptsAndTooltips();
+    void toolBarAndStatusBar();
+    void listViewLook();
+    void enablingTable_data();
+    void enablingTable();
+    void viewTogglesWorkDuringRun();
+    void ctrlODoesNothing();
+    void aboutBox();
+    void activationFillsListOnce();
+    void exitWritesListEvenWithoutAutoSave();
+};
+
+void MainFrameTest::firstStartCreatesBackupFolderAndSettings() {
+    CFrameTestEnv env;
+    const CString backup = JoinPath(GetModuleFolder(), "backup");
+    QDir().rmdir(ToQt(backup));  // only when empty: never throws a user's backups away
+    const bool existedBefore = PathExists(backup) != 0;
+
+    auto frame = env.CreateFrame();
+    QVERIFY(frame);
+    QVERIFY(PathExists(backup));
+    QVERIFY(IsFolderPath(backup));
+    QVERIFY(env.TakeMessages().isEmpty());
+
+    // The settings file is written at once, with all six settings.
+    const QByteArray ini = env.ReadIni();
+    QCOMPARE(IniValue(ini, "Folder", "Backup"), ToQt(backup));
+    QVERIFY(!IniValue(ini, "Folder", "OpenedBefore").isNull());
+    QCOMPARE(IniValue(ini, "Ext", "Default"), QStringLiteral("*.js"));
+    QCOMPARE(IniValue(ini, "Open", "type"), QStringLiteral("1"));
+    QCOMPARE(IniValue(ini, "Open", "Program"), QStringLiteral("notepad"));
+    QCOMPARE(IniValue(ini, "save", "AutoSave"), QStringLiteral("1"));
+
+    QCOMPARE(frame->windowTitle(), QStringLiteral("Ulvaro"));
+    QCOMPARE(frame->size(), QSize(700, 400));
+    const QPoint screenCentre = frame->screen()->availableGeometry().center();
+    QVERIFY2((frame->frameGeometry().center() - screenCentre).manhattanLength() <= 2,
+             qPrintable(QStringLiteral("window not centred (existed before: %1)").arg(existedBefore)));
+    QCOMPARE(frame->GetActiveView()->GetItemCount(), 0);
+    QVERIFY(!frame->IsTimerRunning(RECHECK_TIMER_ID));
+    QVERIFY(frame->acceptDrops());
+}
+
+void MainFrameTest::takesOverExistingBackupFolderSilently() {
+    CFrameTestEnv env;
+    const CString backup = JoinPath(GetModuleFolder(), "backup");
+    QDir().mkpath(ToQt(backup));
+    env.WriteIni({"[Folder]", "Backup="});
+    auto frame = env.CreateFrame();
+    QVERIFY(frame);
+    QVERIFY(env.TakeMessages().isEmpty());
+    QCOMPARE(IniValue(env.ReadIni(), "Folder", "Backup"), ToQt(backup));
+}
+
+void MainFrameTest::menuBarAndContextMenu() {
+    CFrameTestEnv env;
+    env.WriteIniWithList({});
+    auto frame = env.CreateFrame();
+    QVERIFY(frame);
+
+    const QList<QPair<QString, QStringList>> expected = {
+        {"ファイル(&F)", {"JavaScriptファイル追加(&O)", "リストを全削除(&A)", "選択行をリストから削除(&D)", "-",
+                          "アプリケーションの終了(&X)"}},
+        {"サイズ圧縮(&C)", {"サイズ圧縮開始(&C)", "圧縮を強制停止(&P)", "-", "全ファイルを圧縮前に戻す。(&B)"}},
+        {"設定(&S)", {"設定(&S)"}},
+        {"表示(&V)", {"ツール バー(&T)", "ステータス バー(&S)"}},
+        {"ヘルプ(&H)", {"バージョン情報 Ulvaro(&A)..."}},
+    };
+    const QList<QAction*> popups = frame->menuBar()->actions();
+    QCOMPARE(popups.size(), expected.size());
+    for (int i = 0; i < popups.size(); ++i) {
+        QCOMPARE(popups[i]->text(), expected[i].first);
+        QCOMPARE(ActionTexts(popups[i]->menu()->actions()), expected[i].second);
+    }
+
+    auto* popup = frame->findChild<QMenu*>("IDR_LIST_POPUP");
+    QVERIFY(popup);
+    QCOMPARE(ActionTexts(popup->actions()), QStringList({"このファイルをリストから削除", "ファイル内容表示",
+                                                         "このファイルのみサイズ圧縮", "このファイルを圧縮前に戻す"}));
+    const unsigned popupIds[] = {ID_LIST_DELETE, ID_FILE_VIEW, ID_COMPRESS_SELECTED, ID_RESTORE_FILE};
+    for (int i = 0; i < 4; ++i) QCOMPARE(popup->actions()[i], frame->FindPopupAction(popupIds[i]));
+}
+
+void MainFrameTest::promptsAndTooltips() {
+    CFrameTestEnv env;
+    env.WriteIniWithList({});
+    auto frame = env.CreateFrame();
+    QVERIFY(frame);
+    struct Row {
+        unsigned id;
+        const char* prompt;
+        const char* tooltip;
+    };
+    const Row rows[] = {
+        {ID_COMPRESS_START, "サイズ圧縮開始", "サイズ圧縮開始"},
+        {ID_SETTING, "設定", "設定"},
+        {ID_LIST_CLEAR, "リストをクリアする", "リストをクリアする"},
+        {ID_LIST_DELETE, "選択行をリストから削除", "選択行をリストから削除"},
+        {ID_COMPRESS_STOP, "圧縮を強制停止する", "圧縮を強制停止する"},
+        {ID_FILE_ADD, "リストにファイル追加", "リストにファイル追加"},
+        {ID_APP_ABOUT, "プログラム情報、バージョン、著作権を表示します。", "バージョン情報"},
+        {ID_APP_EXIT, "アプリケーションを終了し、ファイルの保存を指示\\終了", nullptr},
+        {ID_VIEW_TOOLBAR, "ツール バーの 表示/非表示", "ツール バーの表示切り替え"},
+        {ID_VIEW_STATUS_BAR, "ステータス バーの 表示/非表示", "ステータス バーの表示切り替え"},
+        {ID_RESTORE_ALL, "", nullptr},
+    };
+    for (const Row& row : rows) {
+        QAction* action = frame->FindAction(row.id);
+        QVERIFY2(action, row.prompt);
+        QCOMPARE(action->statusTip(), QString::fromUtf8(row.prompt));
+        if (row.tooltip) QCOMPARE(action->toolTip(), QString::fromUtf8(row.tooltip));
+    }
+    QCOMPARE(frame->FindPopupAction(ID_COMPRESS_SELECTED)->statusTip(), QString::fromUtf8("選択ファイルのみ圧縮"));
+    QCOMPARE(frame->FindPopupAction(ID_FILE_VIEW)->statusTip(), QString());
+
+    // Hovering an item shows its prompt in the status bar; leaving brings back the idle text.
+    QAction* add = frame->FindAction(ID_FILE_ADD);
+    add->showStatusText(frame.get());
+    QCOMPARE(frame->statusBar()->currentMessage(), QString::fromUtf8("リストにファイル追加"));
+    frame->statusBar()->clearMessage();
+    QCOMPARE(frame->findChild<QLabel*>("messagePane")->text(), QString::fromUtf8("レディ"));
+}
+
+void MainFrameTest::toolBarAndStatusBar() {
+    CFrameTestEnv env;
+    env.WriteIniWithList({});
+    auto frame = env.CreateFrame();
+    QVERIFY(frame);
+    auto* toolBar = frame->findChild<QToolBar*>("toolBar");
+    QVERIFY(toolBar);
+    QCOMPARE(toolBar->iconSize(), QSize(16, 16));
+    QCOMPARE(frame->toolBarArea(toolBar), Qt::TopToolBarArea);
+    QVERIFY(!toolBar->isMovable());
+    const QList<QAction*> buttons = toolBar->actions();
+    const unsigned order[] = {ID_FILE_ADD, ID_LIST_CLEAR, 0, ID_COMPRESS_START, ID_COMPRESS_STOP, 0, ID_SETTING};
+    QCOMPARE(buttons.size(), 7);
+    for (int i = 0; i < 7; ++i) {
+        if (order[i] == 0) {
+            QVERIFY(buttons[i]->isSeparator());
+            continue;
+        }
+        QCOMPARE(buttons[i], frame->FindAction(order[i]));
+        QVERIFY2(!buttons[i]->icon().isNull(), qPrintable(buttons[i]->objectName()));
+    }
+
+    QStringList panes;
+    for (QLabel* label : frame->statusBar()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) panes << label->text();
+    QCOMPARE(panes, QStringList({"レディ", "CAP", "NUM", "SCRL"}));
+}
+
+void MainFrameTest::listViewLook() {
+    CFrameTestEnv env;
+    env.WriteIniWithList({});
+    auto frame = env.CreateFrame();
+    QVERIFY(frame);
+    CUlvaroView* view = frame->GetActiveView();
+    QCOMPARE(view->columnCount(), 2);
+    QCOMPARE(view->horizontalHeaderItem(0)->text(), QString::fromUtf8("ファイル"));
+    QCOMPARE(view->horizontalHeaderItem(1)->text(), QString::fromUtf8("状態"));
+    const QFontMetrics metrics(view->font());
+    const int twenty = metrics.horizontalAdvance(QStringLiteral("12345678901234567890"));
+    const int two = metrics.horizontalAdvance(QStringLiteral("12"));
+    QCOMPARE(view->columnWidth(0), std::max(twenty, metrics.horizontalAdvance(QString::fromUtf8("ファイル"))) + two);
+    const int sixty = metrics.horizontalAdvance(QStringLiteral("123456789012345678901234567890123456789012345678901234567890"));
+    QCOMPARE(view->columnWidth(1), sixty + two);
+    QCOMPARE(view->selectionMode(), QAbstractItemView::SingleSelection);
+    QCOMPARE(view->selectionBehavior(), QAbstractItemView::SelectRows);
+    QVERIFY(view->showGrid());
+    QVERIFY(!view->horizontalHeader()->sectionsClickable());
+    QVERIFY(!view->isSortingEnabled());
+    QCOMPARE(view->font().pointSize(), 12);
+    // The face stands for an installed Japanese gothic font: its letters have glyphs.
+    QVERIFY2(metrics.inFontUcs4(U'フ') && metrics.inFontUcs4(U'状'), qPrintable(QFontInfo(view->font()).family()));
+}
+
+// Which of the ten commands each situation enables (as the menu, the toolbar and the
+// context menu show it). A command whose handler is not built yet stays disabled.
+void MainFrameTest::enablingTable_data() {
+    QTest::addColumn<int>("runMode");
+    QTest::addColumn<QString>("list");       // one letter per entry: u unprocessed, p processed
+    QTest::addColumn<int>("selectedRow");    // -1: none
+    QTest::addColumn<QList<unsigned>>("enabled");
+    QTest::newRow("idle, empty list") << RUN_IDLE << "" << -1 << QList<unsigned>{ID_FILE_ADD, ID_SETTING};
+    QTest::newRow("idle, unprocessed, nothing selected")
+        << RUN_IDLE << "u" << -1 << QList<unsigned>{ID_FILE_ADD, ID_LIST_CLEAR, ID_COMPRESS_START, ID_SETTING};
+    QTest::newRow("idle, only processed")
+        << RUN_IDLE << "p" << -1
+        << QList<unsigned>{ID_FILE_ADD, ID_LIST_CLEAR, ID_COMPRESS_START, ID_SETTING, ID_RESTORE_ALL};
+    QTest::newRow("idle, unprocessed row selected")
+        << RUN_IDLE << "up" << 0
+        << QList<unsigned>{ID_FILE_ADD,          ID_LIST_CLEAR, ID_LIST_DELETE, ID_COMPRESS_START,
+                           ID_COMPRESS_SELECTED, ID_SETTING,    ID_FILE_VIEW,   ID_RESTORE_ALL};
+    QTest::newRow("idle, processed row selected")
+        << RUN_IDLE << "up" << 1
+        << QList<unsigned>{ID_FILE_ADD, ID_LIST_CLEAR, ID_LIST_DELETE, ID_COMPRESS_START,
+                           ID_SETTING,  ID_FILE_VIEW,  ID_RESTORE_ALL, ID_RESTORE_FILE};
+    QTest::newRow("run over all files") << RUN_ALL << "up" << 0 << QList<unsigned>{ID_COMPRESS_STOP};
+    QTest::newRow("run over the selected file") << RUN_SELECTED << "up" << 1 << QList<unsigned>{ID_COMPRESS_STOP};
+    QTest::newRow("run, empty list") << RUN_ALL << "" << -1 << QList<unsigned>{ID_COMPRESS_STOP};
+}
+
+void MainFrameTest::enablingTable() {
+    QFETCH(int, runMode);
+    QFETCH(QString, list);
+    QFETCH(int, selectedRow);
+    QFETCH(QList<unsigned>, enabled);
+
+    CFrameTestEnv env;
+    env.WriteIniWithList({});
+    auto frame = env.CreateFrame();
+    QVERIFY(frame);
+    for (int i = 0; i < list.size(); ++i) {
+        const CString path = env.MakeFile(QStringLiteral("f%1.js").arg(i), "x");
+        QVERIFY(frame->AddFile(path));
+        frame->m_fileList.GetAt(i)->m_bProcessed = list[i] == QLatin1Char('p') ? 1 : 0;
+    }
+    frame->GetActiveView()->SelectRow(selectedRow);
+    frame->m_nRunMode = runMode;
+    frame->UpdateCommandUI();
+
+    for (unsigned id : s_tenCommands) {
+        const bool expected = enabled.contains(id) && CMainFrame::HasCommandHandler(id);
+        const QByteArray what = QByteArray::number(id);
+        QCOMPARE(bool(frame->IsCommandEnabled(id)), expected);
+        if (QAction* action = frame->FindAction(id)) QVERIFY2(action->isEnabled() == expected, what);
+        if (QAction* action = frame->FindPopupAction(id)) QVERIFY2(action->isEnabled() == expected, what);
+    }
+    // The framework's commands stay available in every situation.
+    for (unsigned id : {ID_APP_EXIT, ID_APP_ABOUT, ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR})
+        QVERIFY(frame->FindAction(id)->isEnabled());
+}
+
+void MainFrameTest::viewTogglesWorkDuringRun() {
+    CFrameTestEnv env;
+    env.WriteIniWithList({});
+    auto frame = env.CreateFrame();
+    QVERIFY(frame);
+    frame->m_nRunMode = RUN_ALL;
+    frame->UpdateCommandUI();
+    struct Toggle {
+        unsigned id;
+        QWidget* bar;
+    };
+    for (const Toggle& toggle : {Toggle{ID_VIEW_TOOLBAR, frame->findChild<QToolBar*>("toolBar")},
+                                 Toggle{ID_VIEW_STATUS_BAR, frame->statusBar()}}) {
+        QAction* action = frame->FindAction(toggle.id);
+        QVERIFY(action->isCheckable() && action->isChecked());
+        action->trigger();
+        QVERIFY(toggle.bar->isHidden());
+        QVERIFY(!action->isChecked());
+        action->trigger();
+        QVERIFY(!toggle.bar->isHidden());
+        QVERIFY(action->isChecked());
+    }
+}
+
+void MainFrameTest::ctrlODoesNothing() {
+    CFrameTestEnv env;
+    env.WriteIniWithList({});
+    auto frame = env.CreateFrame();
+    QVERIFY(frame);
+    frame->activateWindow();
+    QTest::keyClick(frame.get(), Qt::Key_O, Qt::ControlModifier);
+    QTest::qWait(50);
+    QVERIFY(env.DialogRequests().empty());
+    QVERIFY(env.TakeMessages().isEmpty());
+    QVERIFY(!frame->FindAction(ID_FILE_OPEN)->isEnabled());
+}
+
+void MainFrameTest::aboutBox() {
+    CFrameTestEnv env;
+    env.WriteIniWithList({});
+    auto frame = env.CreateFrame();
+    QVERIFY(frame);
+    QString title;
+    QStringList texts;
+    QTimer::singleShot(0, [&] {
+        auto* about = qobject_cast<CAboutDlg*>(QApplication::activeModalWidget());
+        if (about == nullptr) return;
+        title = about->windowTitle();
+        for (const QLabel* label : about->findChildren<QLabel*>())
+            if (!label->text().isEmpty()) texts << label->text();
+        about->findChild<QAbstractButton*>("IDOK")->click();
+    });
+    frame->FindAction(ID_APP_ABOUT)->trigger();
+    QCOMPARE(title, QString::fromUtf8("バージョン情報 Ulvaro"));
+    QCOMPARE(texts, QStringList({"Ulvaro Version 2.0", "Copyright (C) 2026 Ulvaro developers"}));
+}
+
+void MainFrameTest::activationFillsListOnce() {
+    CFrameTestEnv env;
+    const CString a = env.MakeFile("a.js", "aaa");
+    env.WriteIniWithList({"Count=1", "src0=" + ToQt(a), "bck0=", "flg0=0", "sdt0="});
+    auto frame = std::make_unique<CMainFrame>();
+    QCOMPARE(frame->OnCreate(), 0);
+    QCOMPARE(frame->GetActiveView()->GetItemCount(), 0);  // rows come at the first activation
+    frame->show();
+    QCOMPARE(frame->GetActiveView()->GetItemCount(), 1);
+    for (int i = 0; i < 3; ++i) {
+        QEvent change(QEvent::ActivationChange);
+        QApplication::sendEvent(frame.get(), &change);
+        frame->hide();
+        frame->show();
+    }
+    QCOMPARE(frame->GetActiveView()->GetItemCount(), 1);
+}
+
+void MainFrameTest::exitWritesListEvenWithoutAutoSave() {
+    CFrameTestEnv env;
+    const CString a = env.MakeFile("a.js", "aaa");
+    const CString b = env.MakeFile("b.js", "bbb");
+    env.WriteIniWithList({"Count=1", "src0=" + ToQt(a), "bck0=", "flg0=0", "sdt0="}, 0);
+    auto frame = env.CreateFrame();
+    QVERIFY(frame);
+    QCOMPARE(frame->GetActiveView()->GetItemCount(), 0);  // the saved list is not shown
+    QVERIFY(frame->AddFile(b));
+    frame->m_nRunMode = RUN_ALL;  // a run in progress does not keep the list from being saved
+    frame->FindAction(ID_APP_EXIT)->trigger();
+    QVERIFY(!frame->isVisible());
+    const QByteArray ini = env.ReadIni();
+    QCOMPARE(IniValue(ini, "save", "Count"), QStringLiteral("1"));
+    QCOMPARE(IniValue(ini, "save", "src0"), ToQt(b));
+    QCOMPARE(IniValue(ini, "save", "bck0"), QString());
+    QCOMPARE(IniValue(ini, "save", "flg0"), QStringLiteral("0"));
+    QCOMPARE(IniValue(ini, "save", "sdt0"), ToQt(GetFileTimeStamp(b)));
+}
+
+QTEST_MAIN(MainFrameTest)
+#include "MainFrameTest.moc"

@@ -1,0 +1,137 @@
+#include "tests/gui/support/FrameTestSupport.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QTest>
+#include <utime.h>
+
+#include "platform/MessageBox.h"
+#include "platform/Profile.h"
+#include "util/OpenFiles.h"
+
+QString ToQt(const CString& s) { return QString::fromUtf8(s.GetString(), s.GetLength()); }
+
+CString FromQt(const QString& s) {
+    const QByteArray bytes = s.toUtf8();
+    return CString(bytes.constData(), static_cast<int>(bytes.size()));
+}
+
+CFrameTestEnv::CFrameTestEnv() {
+    m_oldCurrent = QDir::currentPath();
+    QDir::setCurrent(m_dir.path());
+    SetProfileFileName(FromQt(IniPath()));
+    SetMessageBoxHook([this](const CString& text, unsigned) {
+        m_messages << ToQt(text);
+        return IDOK;
+    });
+    SetFileDialogHook([this](const FileDialogRequest& request) {
+        m_requests.push_back(request);
+        if (m_answers.empty()) return std::vector<CString>();
+        std::vector<CString> answer = m_answers.front();
+        m_answers.erase(m_answers.begin());
+        return answer;
+    });
+}
+
+CFrameTestEnv::~CFrameTestEnv() {
+    SetMessageBoxHook(nullptr);
+    SetFileDialogHook(nullptr);
+    QDir::setCurrent(m_oldCurrent);
+}
+
+CString CFrameTestEnv::Path(const QString& name) const { return FromQt(m_dir.filePath(name)); }
+
+QString CFrameTestEnv::IniPath() const { return m_dir.filePath(QStringLiteral("Ulvaro.ini")); }
+
+void CFrameTestEnv::WriteIni(const QStringList& lines) {
+    QSaveFile file(IniPath());
+    if (!file.open(QIODevice::WriteOnly)) QFAIL("cannot write Ulvaro.ini");
+    file.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    file.commit();
+}
+
+QByteArray CFrameTestEnv::ReadIni() const {
+    QFile file(IniPath());
+    if (!file.open(QIODevice::ReadOnly)) return QByteArray();
+    return file.readAll();
+}
+
+void CFrameTestEnv::WriteIniWithList(const QStringList& saveLines, int autoSave) {
+    MakeFolder(QStringLiteral("backup"));
+    QStringList lines = {QStringLiteral("[Folder]"), QStringLiteral("Backup=") + ToQt(Path(QStringLiteral("backup"))),
+                         QStringLiteral("[save]"), QStringLiteral("AutoSave=%1").arg(autoSave)};
+    lines << saveLines;
+    WriteIni(lines);
+}
+
+CString CFrameTestEnv::MakeFile(const QString& name, const QByteArray& content, int ageSeconds) {
+    const QString path = m_dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return CString();
+    file.write(content);
+    file.close();
+    if (ageSeconds != 0) {
+        const time_t when = QDateTime::currentSecsSinceEpoch() - ageSeconds;
+        struct utimbuf times = {when, when};
+        ::utime(QFile::encodeName(path).constData(), &times);
+    }
+    return FromQt(path);
+}
+
+CString CFrameTestEnv::MakeFolder(const QString& name) {
+    QDir(m_dir.path()).mkpath(name);
+    return FromQt(m_dir.filePath(name));
+}
+
+QStringList CFrameTestEnv::TakeMessages() {
+    QStringList messages = m_messages;
+    m_messages.clear();
+    return messages;
+}
+
+void CFrameTestEnv::QueueDialogAnswer(std::vector<CString> paths) { m_answers.push_back(std::move(paths)); }
+
+std::unique_ptr<CMainFrame> CFrameTestEnv::CreateFrame() {
+    auto frame = std::make_unique<CMainFrame>();
+    if (frame->OnCreate() != 0) return nullptr;
+    frame->show();
+    return frame;
+}
+
+CFileHolder::CFileHolder(const CString& path) {
+    m_process.start(QStringLiteral(ULVARO_TOOLS_DIR "/win_hold_file"), {ToQt(path)});
+    if (!m_process.waitForStarted(10000)) return;
+    while (m_process.canReadLine() == false)
+        if (!m_process.waitForReadyRead(10000)) return;
+    m_holding = m_process.readLine().trimmed() == "held";
+    // The next check must see the new holder, not a list of open files taken before.
+    open_files_testing::ForgetSnapshot();
+}
+
+CFileHolder::~CFileHolder() { Release(); }
+
+void CFileHolder::Release() {
+    if (m_process.state() == QProcess::NotRunning) return;
+    m_process.closeWriteChannel();
+    if (!m_process.waitForFinished(10000)) m_process.kill();
+    m_process.waitForFinished(10000);
+    m_holding = false;
+    open_files_testing::ForgetSnapshot();
+}
+
+QString IniValue(const QByteArray& ini, const QString& section, const QString& key) {
+    QString current;
+    for (const QByteArray& raw : ini.split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            current = line.mid(1, line.size() - 2);
+            continue;
+        }
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals < 0 || current.compare(section, Qt::CaseInsensitive) != 0) continue;
+        if (line.left(equals).compare(key, Qt::CaseInsensitive) == 0) return line.mid(equals + 1);
+    }
+    return QString();
+}

@@ -1,0 +1,75 @@
+// What the window tests share: a fresh temporary folder as the current folder with
+// its own Ulvaro.ini, recorded message boxes and file dialogs answered by the test,
+// files with chosen contents and stamps, a helper process that holds a file open,
+// and a main frame created the way the program creates it.
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/MainFrame.h"
+#include "platform/CString.h"
+#include "platform/FileDialogs.h"
+
+QString ToQt(const CString& s);
+CString FromQt(const QString& s);
+
+class CFrameTestEnv {
+public:
+    CFrameTestEnv();
+    ~CFrameTestEnv();
+    CFrameTestEnv(const CFrameTestEnv&) = delete;
+    CFrameTestEnv& operator=(const CFrameTestEnv&) = delete;
+
+    bool IsValid() const { return m_dir.isValid(); }
+    // Full path of name inside the temporary folder.
+    CString Path(const QString& name) const;
+    QString IniPath() const;
+    // Replaces Ulvaro.ini with these lines.
+    void WriteIni(const QStringList& lines);
+    QByteArray ReadIni() const;
+    // Settings with the backup folder inside the temporary folder, so nothing is made
+    // beside the program; extra lines go into the "save" section.
+    void WriteIniWithList(const QStringList& saveLines, int autoSave = 1);
+    // Writes a file with the given content; a nonzero age sets its last-write time
+    // that many seconds into the past.
+    CString MakeFile(const QString& name, const QByteArray& content, int ageSeconds = 0);
+    CString MakeFolder(const QString& name);
+
+    // Message boxes shown since the last TakeMessages.
+    QStringList TakeMessages();
+    // Answers of the next file dialogs, in order; each request is recorded.
+    void QueueDialogAnswer(std::vector<CString> paths);
+    const std::vector<FileDialogRequest>& DialogRequests() const { return m_requests; }
+
+    // A frame made as the program makes it, shown (so the list view is filled).
+    std::unique_ptr<CMainFrame> CreateFrame();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_oldCurrent;
+    QStringList m_messages;
+    std::vector<std::vector<CString>> m_answers;
+    std::vector<FileDialogRequest> m_requests;
+};
+
+// Another process holding a file open for reading until Release.
+class CFileHolder {
+public:
+    explicit CFileHolder(const CString& path);
+    ~CFileHolder();
+    bool IsHolding() const { return m_holding; }
+    void Release();
+
+private:
+    QProcess m_process;
+    bool m_holding = false;
+};
+
+// The value of key in section of an INI text, or a null QString when it is missing.
+QString IniValue(const QByteArray& ini, const QString& section, const QString& key);
