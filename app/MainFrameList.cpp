@@ -80,6 +80,7 @@ void CMainFrame::OnDropFiles(const std::vector<CString>& names) {
         if (IsFolderPath(name) != 0) continue;
         AddFile(name);
     }
+    UpdateCommandUI();
 }
 
 void CMainFrame::OnClearList() {

@@ -1,0 +1,274 @@
+// Adding files through the dialog and by dropping, refusing what cannot be added,
+// deleting rows, clearing the list, and the list written at close.
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
+
+#include "app/UlvaroView.h"
+#include "tests/gui/support/FrameTestSupport.h"
+#include "util/FileHelpers.h"
+
+namespace {
+
+QStringList RowNames(CMainFrame& frame) {
+    QStringList names;
+    CUlvaroView* view = frame.GetActiveView();
+    for (int row = 0; row < view->GetItemCount(); ++row) names << ToQt(view->GetItemText(row, 0));
+    return names;
+}
+
+// The rows and the entries must stay in step: row i carries entry i.
+void VerifyRowsMatchList(CMainFrame& frame) {
+    CUlvaroView* view = frame.GetActiveView();
+    QCOMPARE(view->GetItemCount(), frame.m_fileList.GetCount());
+    for (int i = 0; i < frame.m_fileList.GetCount(); ++i) {
+        QCOMPARE(view->GetItemData(i), frame.m_fileList.GetAt(i));
+        QCOMPARE(frame.m_fileList.GetAt(i)->m_nIndex, i);
+    }
+}
+
+QString InUseMessage(const CString& path) {
+    return QStringLiteral("[ %1 ]\n").arg(ToQt(path)) + QString::fromUtf8("ファイルが開けません。他のプログラムで使用していませんか？");
+}
+
+}  // namespace
+
+class AddRemoveTest : public QObject {
+    Q_OBJECT
+private slots:
+    void addThroughDialog();
+    void dialogUsesPatternOfSettings();
+    void cancelChangesNothing();
+    void fileInUseIsRefusedWithItsMessage();
+    void nameWithLineBreakIsRefused();
+    void dropAddsFilesAndSkipsFolders();
+    void dropWorksDuringRun();
+    void deleteSelectedRows();
+    void deleteWithoutSelectionAsks();
+    void clearRemovesEverythingButTheFiles();
+    void closeWritesFourKeysPerEntry();
+};
+
+void AddRemoveTest::addThroughDialog() {
+    CFrameTestEnv env;
+    env.WriteIniWithList({});
+    env.MakeFolder("site");
+    const CString a = env.MakeFile("site/a.js", "a"), b = env.MakeFile("site/b.js", "b"),
+                  c = env.MakeFile("site/c.js", "c"), upper = env.MakeFile("site/A.js", "A");
+    auto frame = env.CreateFrame();
+    QVERIFY(frame);
+
+    env.QueueDialogAnswer({c, a, b});
+    frame->FindAction(ID_FILE_ADD)->trigger();
+    QCOMPARE(RowNames(*frame), QStringList({"c.js", "a.js", "b.js"}));
+    QCOMPARE(ToQt(frame->GetActiveView()->GetItemText(1, 1)), QString::fromUtf8("未処理"));
+    VerifyRowsMatchList(*frame);
+    const CFileEntry* entry = frame->m_fileList.GetAt(0);
+    QVERIFY(entry->m_strBackupPath.IsEmpty() && entry->m_strStamp.IsEmpty() && entry->m_bProcessed == 0);
+    // The folder is in the settings file right after the dialog.
+    const QString folder = ToQt(env.Path("site")) + "/";
+    QCOMPARE(IniValue(env.ReadIni(), "Folder", "OpenedBefore"), folder);
+
+    // The next dialog starts there; a file already listed adds nothing, another letter case does.
+    env.QueueDialogAnswer({a, upper});
+    frame->FindAction(ID_FILE_ADD)->trigger();
+    QCOMPARE(ToQt(env.DialogRequests().at(1).startFolder), folder);
+    QCOMPARE(env.DialogRequests().at(0).kind, FileDialogRequest::OpenFiles);
+    QCOMPARE(RowNames(*frame), QStringList({"c.js", "a.js", "b.js", "A.js"}));
+    QVERIFY(env.TakeMessages().isEmpty());
+    VerifyRowsMatchList(*frame);
+}
+
+void AddRemoveTest::dialogUsesPatternOfSettings() {
+    struct Case {
+        const char* extLine;
+        const char* firstFilter;
+    };
+    for (const Case& c : {Case{nullptr, "Javascript (*.js)"}, Case{"Default=*.mjs", "Javascript (*.mjs)"}}) {
+        CFrameTestEnv env;
+        QStringList lines = {"[Folder]", "Backup=" + ToQt(env.MakeFolder("backup")), "OpenedBefore=/no/such/folder/"};
+        if (c.extLine) lines << "[Ext]" << c.extLine;
+        env.WriteIni(lines);
+        auto frame = env.CreateFrame();
+        QVERIFY(frame);
+        frame->OnAddFiles();
+        QCOMPARE(env.DialogRequests().size(), size_t(1));
+        const FileDialogRequest& request = env.DialogRequests().front();
+        QCOMPARE(request.filters.size(), size_t(2));
+        QCOMPARE(ToQt(request.filters[0]), QString::fromUtf8(c.firstFilter));
+        QCOMPARE(ToQt(request.filters[1]), QStringLiteral("All Files (*.*)"));
+        QVERIFY(request.startFolder.IsEmpty());  // a last folder that is gone is not offered
+    }
+}
+
+void AddRemoveTest::cancelChangesNothing() {
+    CFrameTestEnv env;
+    env.WriteIniWithList({});
+    auto frame = env.CreateFrame();
+    QVERIFY(frame);
+    const QByteArray before = env.ReadIni();
+    frame->OnAddFiles();  // no answer queued: the dialog is cancelled
+    QCOMPARE(env.ReadIni(), before);
+    QCOMPARE(frame->GetActiveView()->GetItemCount(), 0);
+}
+
+void AddRemoveTest::fileInUseIsRefusedWithItsMessage() {
+    CFrameTestEnv env;
+    env.WriteIniWithList({});
+    env.MakeFolder("site");
+    const CString a = env.MakeFile("site/a.js", "a"), held = env.MakeFile("site/held.js", "h"),
+                  c = env.MakeFile("site/c.txt", "c");
+    CFileHolder holder(held);
+    QVERIFY(holder.IsHolding());
+    auto frame = env.CreateFrame();
+    QVERIFY(frame);
+
+    env.QueueDialogAnswer({a, held});
+    frame->OnAddFiles();
+    QCOMPARE(env.TakeMessages(), QStringList({InUseMessage(held)}));
+    QCOMPARE(RowNames(*frame), QStringList({"a.js"}));
+    QCOMPARE(IniValue(env.ReadIni(), "Folder", "OpenedBefore"), ToQt(env.Path("site")) + "/");
+
+    // Among dropped files, the held one is refused and the others still added.
+    frame->OnDropFiles({held, c});
+    QCOMPARE(env.TakeMessages(), QStringList({InUseMessage(held)}));
+    QCOMPARE(RowNames(*frame), QStringList({"a.js", "c.txt"}));
+    VerifyRowsMatchList(*frame);
+}
+
+void AddRemoveTest::nameWithLineBreakIsRefused() {
+    CFrameTestEnv env;
+    env.WriteIniWithList({});
+    auto frame = env.CreateFrame();
+    QVERIFY(frame);
+    for (const char* name : {"two\nlines.js", "carriage\rreturn.js"}) {
+        const CString path = env.MakeFile(QString::fromUtf8(name), "x");
+        QVERIFY(PathExists(path));
+        QVERIFY(!frame->AddFile(path));
+        const QStringList messages = env.TakeMessages();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY(messages[0].contains(ToQt(path)));
+    }
+    QCOMPARE(frame->m_fileList.GetCount(), 0);
+    QCOMPARE(frame->GetActiveView()->GetItemCount(), 0);
+}
+
+void AddRemoveTest::dropAddsFilesAndSkipsFolders() {
+    CFrameTestEnv env;
+    env.WriteIniWithList({});
+    const CString folder = env.MakeFolder("dropped");
+    env.MakeFile("dropped/inside.js", "i");
+    const CString a = env.MakeFile("a.js", "a"), text = env.MakeFile("notes.txt", "n");
+    auto frame = env.CreateFrame();
+    QVERIFY(frame);
+
+    // A real drop from a file manager: local URLs on the window.
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(ToQt(folder)), QUrl::fromLocalFile(ToQt(a)),
+                  QUrl::fromLocalFile(ToQt(env.Path("missing.js"))), QUrl::fromLocalFile(ToQt(text))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frame.get(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frame.get(), &drop);
+    QCOMPARE(RowNames(*frame), QStringList({"a.js", "notes.txt"}));
+    QVERIFY(env.TakeMessages().isEmpty());
+    VerifyRowsMatchList(*frame);
+}
+
+void AddRemoveTest::dropWorksDuringRun() {
+    CFrameTestEnv env;
+    env.WriteIniWithList({});
+    const CString a = env.MakeFile("a.js", "a"), b = env.MakeFile("b.js", "b");
+    auto frame = env.CreateFrame();
+    QVERIFY(frame);
+    frame->OnDropFiles({a});
+    frame->m_nRunMode = RUN_ALL;
+    frame->OnDropFiles({b});
+    QCOMPARE(RowNames(*frame), QStringList({"a.js", "b.js"}));
+    VerifyRowsMatchList(*frame);
+}
+
+void AddRemoveTest::deleteSelectedRows() {
+    CFrameTestEnv env;
+    env.WriteIniWithList({});
+    const CString a = env.MakeFile("a.js", "a"), b = env.MakeFile("b.js", "b"), c = env.MakeFile("c.js", "c");
+    auto frame = env.CreateFrame();
+    QVERIFY(frame);
+    frame->OnDropFiles({a, b, c});
+
+    frame->GetActiveView()->SelectRow(1);
+    frame->FindAction(ID_LIST_DELETE)->trigger();
+    QCOMPARE(RowNames(*frame), QStringList({"a.js", "c.js"}));
+    VerifyRowsMatchList(*frame);
+    QCOMPARE(frame->m_fileList.GetAt(1)->m_strPath, c);
+
+    // From the context menu, on the row now second: exactly that file goes.
+    frame->GetActiveView()->SelectRow(1);
+    frame->UpdateCommandUI();
+    frame->FindPopupAction(ID_LIST_DELETE)->trigger();
+    QCOMPARE(RowNames(*frame), QStringList({"a.js"}));
+    VerifyRowsMatchList(*frame);
+    QVERIFY(PathExists(b) && PathExists(c));  // the files themselves stay
+    QVERIFY(env.TakeMessages().isEmpty());
+}
+
+void AddRemoveTest::deleteWithoutSelectionAsks() {
+    CFrameTestEnv env;
+    env.WriteIniWithList({});
+    auto frame = env.CreateFrame();
+    QVERIFY(frame);
+    frame->OnDropFiles({env.MakeFile("a.js", "a")});
+    frame->GetActiveView()->SelectRow(-1);
+    frame->OnDeleteRow();
+    QCOMPARE(env.TakeMessages(), QStringList({QString::fromUtf8("行を選択して下さい。")}));
+    QCOMPARE(frame->m_fileList.GetCount(), 1);
+}
+
+void AddRemoveTest::clearRemovesEverythingButTheFiles() {
+    CFrameTestEnv env;
+    env.WriteIniWithList({});
+    const CString a = env.MakeFile("a.js", "a"), b = env.MakeFile("b.js", "b");
+    auto frame = env.CreateFrame();
+    QVERIFY(frame);
+    frame->OnDropFiles({a, b});
+    frame->FindAction(ID_LIST_CLEAR)->trigger();
+    QCOMPARE(frame->GetActiveView()->GetItemCount(), 0);
+    QCOMPARE(frame->m_fileList.GetCount(), 0);
+    QVERIFY(PathExists(a) && PathExists(b));
+    QVERIFY(env.TakeMessages().isEmpty());
+    QVERIFY(!frame->FindAction(ID_LIST_CLEAR)->isEnabled());
+}
+
+void AddRemoveTest::closeWritesFourKeysPerEntry() {
+    CFrameTestEnv env;
+    const CString a = env.MakeFile("a.js", "aaaa"), b = env.MakeFile("b.js", "bb");
+    const CString backup = env.MakeFile("a.bak.js", "aaaaaaaa");
+    // An earlier, longer list: its later keys stay unread behind the new count.
+    QStringList lines = {"Count=3"};
+    for (int i = 0; i < 3; ++i)
+        lines << QStringLiteral("src%1=/old/%1.js").arg(i) << QStringLiteral("bck%1=").arg(i)
+              << QStringLiteral("flg%1=0").arg(i) << QStringLiteral("sdt%1=").arg(i);
+    env.WriteIniWithList(lines, 0);
+    auto frame = env.CreateFrame();
+    QVERIFY(frame);
+    frame->OnDropFiles({a, b});
+    frame->m_fileList.GetAt(0)->m_bProcessed = 1;
+    frame->m_fileList.GetAt(0)->m_strBackupPath = backup;
+    frame->close();
+
+    const QByteArray ini = env.ReadIni();
+    QCOMPARE(IniValue(ini, "save", "Count"), QStringLiteral("2"));
+    const QStringList expected[2] = {{ToQt(a), ToQt(backup), "1", ToQt(GetFileTimeStamp(a))},
+                                     {ToQt(b), "", "0", ToQt(GetFileTimeStamp(b))}};
+    for (int i = 0; i < 2; ++i) {
+        QStringList actual;
+        for (const char* key : {"src", "bck", "flg", "sdt"}) actual << IniValue(ini, "save", key + QString::number(i));
+        QCOMPARE(actual, expected[i]);
+    }
+    QCOMPARE(IniValue(ini, "save", "src2"), QStringLiteral("/old/2.js"));
+}
+
+QTEST_MAIN(AddRemoveTest)
+#include "AddRemoveTest.moc"
