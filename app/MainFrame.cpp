@@ -57,8 +57,10 @@ int CMainFrame::OnCreate() {
 
 // Without a configured backup folder the folder "backup" beside the program is used,
 // created if needed and saved at once.
+CString CMainFrame::DefaultBackupFolder() const { return JoinPath(GetModuleFolder(), "backup"); }
+
 BOOL CMainFrame::SetUpBackupFolder() {
-    const CString folder = JoinPath(GetModuleFolder(), "backup");
+    const CString folder = DefaultBackupFolder();
     if (!PathExists(folder) && ::mkdir(folder, 0777) != 0) {
         AfxMessageBox("バックアップフォルダの作成に失敗しました。", MB_OK);
         return FALSE;

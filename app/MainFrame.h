@@ -129,6 +129,9 @@ public:
     // m_szWorkerError and m_strRunBackupFolder are those of CWorkerTarget.
 
 protected:
+    // Where the backups go when no folder is configured: "backup" beside the program.
+    virtual CString DefaultBackupFolder() const;
+
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -40,6 +41,7 @@ class MainFrameTest : public QObject {
 private slots:
     void firstStartCreatesBackupFolderAndSettings();
     void takesOverExistingBackupFolderSilently();
+    void backupFolderThatCannotBeMadeFailsCreation();
     void menuBarAndContextMenu();
     void promptsAndTooltips();
     void toolBarAndStatusBar();
@@ -93,6 +95,31 @@ void MainFrameTest::takesOverExistingBackupFolderSilently() {
     QVERIFY(frame);
     QVERIFY(env.TakeMessages().isEmpty());
     QCOMPARE(IniValue(env.ReadIni(), "Folder", "Backup"), ToQt(backup));
+}
+
+namespace {
+// A frame whose program folder is somewhere the test chooses.
+class CFrameWithBackupAt : public CMainFrame {
+public:
+    explicit CFrameWithBackupAt(CString folder) : m_folder(std::move(folder)) {}
+
+protected:
+    CString DefaultBackupFolder() const override { return m_folder; }
+
+private:
+    CString m_folder;
+};
+}  // namespace
+
+void MainFrameTest::backupFolderThatCannotBeMadeFailsCreation() {
+    CFrameTestEnv env;
+    // A dangling link: nothing exists at the path, and no folder can be made there.
+    const CString backup = env.Path("backup");
+    QVERIFY(QFile::link(ToQt(env.Path("nowhere/at/all")), ToQt(backup)));
+    CFrameWithBackupAt frame(backup);
+    QCOMPARE(frame.OnCreate(), -1);
+    QCOMPARE(env.TakeMessages(), QStringList({QString::fromUtf8("バックアップフォルダの作成に失敗しました。")}));
+    QVERIFY(IniValue(env.ReadIni(), "Folder", "Backup").isEmpty());
 }
 
 void MainFrameTest::menuBarAndContextMenu() {

@@ -1,0 +1,111 @@
+// The real program started twice: the second start hands its files to the first
+// and ends at once; a start that finds the first still starting ends silently; a
+// termination request closes the window as the user would, saving the list.
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/SingleInstance.h"
+#include "tests/gui/support/FrameTestSupport.h"
+
+namespace {
+
+const QString s_program = QStringLiteral(ULVARO_BINARY_DIR "/ulvaro");
+
+// Both starts share a private temporary folder (lock and socket live there) and
+// run on the offscreen platform, each in its own current folder.
+struct Starts {
+    QTemporaryDir root;
+    QString Folder(const QString& name) const {
+        QDir(root.path()).mkpath(name);
+        return root.filePath(name);
+    }
+    void Prepare(QProcess& process, const QString& current) const {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), Folder(QStringLiteral("tmp")));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(current);
+    }
+    QString SocketPath() const { return QDir(Folder(QStringLiteral("tmp"))).filePath(SingleInstanceName()); }
+};
+
+void WriteFile(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+}  // namespace
+
+class SingleInstanceTest : public QObject {
+    Q_OBJECT
+private slots:
+    void secondStartHandsItsFileToTheFirst();
+    void startWhileFirstCannotAnswerEndsSilently();
+    void versionOption();
+};
+
+void SingleInstanceTest::secondStartHandsItsFileToTheFirst() {
+    Starts starts;
+    const QString first = starts.Folder("first"), second = starts.Folder("second");
+    WriteFile(first + "/Ulvaro.ini", ("[Folder]\nBackup=" + starts.Folder("backup") + "\n[save]\nAutoSave=1\n").toUtf8());
+    WriteFile(second + "/handed.js", "var a = 1;\n");
+
+    QProcess running;
+    starts.Prepare(running, first);
+    running.start(s_program, {});
+    QVERIFY(running.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(starts.SocketPath()), 20000);
+
+    QProcess again;
+    starts.Prepare(again, second);
+    again.start(s_program, {QStringLiteral("handed.js")});  // relative to the second start's folder
+    QVERIFY(again.waitForFinished(10000));
+    QCOMPARE(again.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(again.exitCode(), 0);
+    QVERIFY(!QFile::exists(second + "/Ulvaro.ini"));  // it never made a frame of its own
+    QCOMPARE(running.state(), QProcess::Running);
+
+    // Closing the first writes its list, which now holds the handed file.
+    running.terminate();
+    QVERIFY(running.waitForFinished(10000));
+    QCOMPARE(running.exitCode(), 0);
+    QFile ini(first + "/Ulvaro.ini");
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    const QByteArray text = ini.readAll();
+    QCOMPARE(IniValue(text, "save", "Count"), QStringLiteral("1"));
+    QCOMPARE(IniValue(text, "save", "src0"), second + "/handed.js");
+}
+
+void SingleInstanceTest::startWhileFirstCannotAnswerEndsSilently() {
+    Starts starts;
+    const QString current = starts.Folder("current");
+    // The first instance holds the lock but has no window yet to answer with.
+    QLockFile lock(QDir(starts.Folder("tmp")).filePath(SingleInstanceName() + ".lock"));
+    QVERIFY(lock.tryLock(0));
+
+    QProcess start;
+    starts.Prepare(start, current);
+    start.start(s_program, {});
+    QVERIFY(start.waitForFinished(15000));
+    QCOMPARE(start.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(start.exitCode(), 0);
+    QVERIFY(!QFile::exists(current + "/Ulvaro.ini"));
+}
+
+void SingleInstanceTest::versionOption() {
+    Starts starts;
+    QProcess start;
+    starts.Prepare(start, starts.Folder("current"));
+    start.start(s_program, {QStringLiteral("--version")});
+    QVERIFY(start.waitForFinished(10000));
+    QCOMPARE(start.exitCode(), 0);
+    QVERIFY(start.readAllStandardOutput().contains("2.0.0.1"));
+}
+
+QTEST_MAIN(SingleInstanceTest)
+#include "SingleInstanceTest.moc"
