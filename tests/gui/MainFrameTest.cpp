@@ -3,6 +3,7 @@
 // box, activation and closing.
 #include <QAbstractButton>
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -48,6 +49,8 @@ private slots:
     void listViewLook();
     void enablingTable_data();
     void enablingTable();
+    void contextMenuOnRightClick_data();
+    void contextMenuOnRightClick();
     void viewTogglesWorkDuringRun();
     void ctrlODoesNothing();
     void aboutBox();
@@ -298,6 +301,45 @@ void MainFrameTest::enablingTable() {
     // The framework's commands stay available in every situation.
     for (unsigned id : {ID_APP_EXIT, ID_APP_ABOUT, ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR})
         QVERIFY(frame->FindAction(id)->isEnabled());
+}
+
+void MainFrameTest::contextMenuOnRightClick_data() {
+    QTest::addColumn<int>("runMode");
+    QTest::addColumn<bool>("anyEnabled");
+    QTest::newRow("idle") << RUN_IDLE << true;
+    QTest::newRow("during a run") << RUN_ALL << false;
+}
+
+// A right click over the list opens the context menu with the frame's enabling.
+void MainFrameTest::contextMenuOnRightClick() {
+    QFETCH(int, runMode);
+    QFETCH(bool, anyEnabled);
+    CFrameTestEnv env;
+    env.WriteIniWithList({});
+    auto frame = env.CreateFrame();
+    QVERIFY(frame);
+    frame->OnDropFiles({env.MakeFile("a.js", "a")});
+    CUlvaroView* view = frame->GetActiveView();
+    view->SelectRow(0);
+    frame->m_nRunMode = runMode;
+
+    QString shown;
+    QList<bool> enabled;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr) return;
+        shown = menu->objectName();
+        for (const QAction* action : menu->actions()) enabled << action->isEnabled();
+        menu->close();
+    });
+    const QPoint at = view->visualItemRect(view->item(0, 0)).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->viewport(), &event);
+
+    QCOMPARE(shown, QStringLiteral("IDR_LIST_POPUP"));
+    QCOMPARE(enabled.size(), 4);
+    QCOMPARE(enabled.contains(true), anyEnabled);  // idle: at least the delete command
+    if (anyEnabled) QVERIFY(enabled[0]);
 }
 
 void MainFrameTest::viewTogglesWorkDuringRun() {

@@ -52,12 +52,16 @@ private slots:
 void SingleInstanceTest::secondStartHandsItsFileToTheFirst() {
     Starts starts;
     const QString first = starts.Folder("first"), second = starts.Folder("second");
-    WriteFile(first + "/Ulvaro.ini", ("[Folder]\nBackup=" + starts.Folder("backup") + "\n[save]\nAutoSave=1\n").toUtf8());
+    WriteFile(first + "/saved.js", "var s = 1;\n");
+    WriteFile(first + "/own.js", "var o = 1;\n");
     WriteFile(second + "/handed.js", "var a = 1;\n");
+    WriteFile(first + "/Ulvaro.ini", ("[Folder]\nBackup=" + starts.Folder("backup") + "\n[save]\nAutoSave=1\nCount=1\nsrc0=" +
+                                      first + "/saved.js\nbck0=\nflg0=0\nsdt0=\n").toUtf8());
 
+    // The first start adds its own file after the saved list.
     QProcess running;
     starts.Prepare(running, first);
-    running.start(s_program, {});
+    running.start(s_program, {QStringLiteral("own.js")});
     QVERIFY(running.waitForStarted(10000));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(starts.SocketPath()), 20000);
 
@@ -70,15 +74,17 @@ void SingleInstanceTest::secondStartHandsItsFileToTheFirst() {
     QVERIFY(!QFile::exists(second + "/Ulvaro.ini"));  // it never made a frame of its own
     QCOMPARE(running.state(), QProcess::Running);
 
-    // Closing the first writes its list, which now holds the handed file.
+    // Closing the first writes its list, which now holds the handed file last.
     running.terminate();
     QVERIFY(running.waitForFinished(10000));
     QCOMPARE(running.exitCode(), 0);
     QFile ini(first + "/Ulvaro.ini");
     QVERIFY(ini.open(QIODevice::ReadOnly));
     const QByteArray text = ini.readAll();
-    QCOMPARE(IniValue(text, "save", "Count"), QStringLiteral("1"));
-    QCOMPARE(IniValue(text, "save", "src0"), second + "/handed.js");
+    QCOMPARE(IniValue(text, "save", "Count"), QStringLiteral("3"));
+    QCOMPARE(IniValue(text, "save", "src0"), first + "/saved.js");
+    QCOMPARE(IniValue(text, "save", "src1"), first + "/own.js");
+    QCOMPARE(IniValue(text, "save", "src2"), second + "/handed.js");
 }
 
 void SingleInstanceTest::startWhileFirstCannotAnswerEndsSilently() {
