@@ -1,0 +1,61 @@
+// CCompressWorker: minifies one file at a time on the worker thread, through a copy in
+// the temporary folder ("temp" beside the program, with the engine's output "cmp.js"),
+// and reports by posting WM_USER (wParam 1: minified, 0: the engine failed) to the main
+// window. Back on the user-interface thread the frame calls exactly one of Commit or
+// Discard. Commit never leaves the user's path without a complete file: the original is
+// kept as a backup (a hard link or a flushed copy) before the minified file is renamed
+// over the path in one step.
+#pragma once
+
+#include "engine/ScriptShrinker.h"
+#include "filelist/FileEntry.h"
+#include "jobs/WorkerTarget.h"
+#include "jobs/WorkerThread.h"
+#include "platform/CString.h"
+
+class CCompressWorker : public CWorkerThread {
+public:
+    CCompressWorker() = default;
+    ~CCompressWorker() override;
+
+    void OnThreadStart() override;
+    // Runs the engine once over the temporary copy; always finished afterwards.
+    int DoWork() override;
+    // Hands the result over: the error text into the frame, then WM_USER.
+    void OnThreadEnd() override;
+
+    // Copies the entry's file into the temporary folder and starts the thread. FALSE
+    // when the copy or the thread cannot be made, or an earlier result is pending.
+    BOOL Begin(CFileEntry* pEntry);
+    // Keeps the original in the run's backup folder and puts the minified file at the
+    // entry's path; on success the entry is processed, with its backup path and the new
+    // file's stamp. On failure the original stays at its path and no backup of it is
+    // left. The temporary files go in either case.
+    BOOL Commit();
+    // Throws the result away; the entry and its file stay as they are. Always TRUE.
+    BOOL Discard();
+
+    // TRUE from a successful Begin until the result has been committed or discarded,
+    // and while a thread of this worker is still running: no new file may start then.
+    BOOL IsBusy() const;
+    // The folder that holds the temporary copy and "cmp.js".
+    static CString GetTempFolder();
+
+private:
+    void RemoveTempFiles();
+
+    CScriptShrinker m_engine;              // one engine, used by one thread at a time
+    CWorkerTarget* m_pTargetWnd = nullptr;  // receives WM_USER and the error text
+    CFileEntry* m_pEntry = nullptr;         // the entry in progress; not owned
+    CString m_strTempSource;                // copy of the entry's file
+    CString m_strTempOutput;                // the engine's output, "cmp.js"
+    int m_nResult = 0;                      // nonzero: the engine succeeded
+    CString m_strError;                     // the engine's error text
+    bool m_bResultPending = false;          // Begin succeeded, no Commit/Discard yet
+};
+
+namespace compress_worker_testing {
+// Puts the temporary folder somewhere else (empty: back beside the program), so that
+// tests running side by side do not share one "temp".
+void SetTempFolder(const CString& folder);
+}  // namespace compress_worker_testing

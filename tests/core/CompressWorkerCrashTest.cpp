@@ -1,0 +1,150 @@
+// Killing the process at any moment of a commit or a restore loses nothing: a child
+// commits and restores files in a loop, it is killed with SIGKILL at random moments,
+// and after every kill each path holds its original or its complete minified text,
+// and every backup that a list could name is a complete copy of the original.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "engine/ScriptShrinker.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteAll(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::string Script(int functions, int seed) {
+    std::string s = "// file " + std::to_string(seed) + "\n";
+    for (int i = 0; i < functions; ++i) {
+        s += "function f" + std::to_string(i) + "(alpha, beta) {\n";
+        s += "  var total = alpha * " + std::to_string(seed + i) + " + beta; // sum\n";
+        s += "  return total;\n}\n";
+    }
+    return s;
+}
+
+struct Fixture {
+    std::map<std::string, std::string> original;  // file name -> bytes
+    std::map<std::string, std::string> minified;
+};
+
+pid_t StartChild(const std::string& root, const std::string& temp, bool cross) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const std::string tool = ULVARO_TOOLS_DIR "/worker_commit_loop";
+        ::execl(tool.c_str(), tool.c_str(), root.c_str(), temp.c_str(), cross ? "1" : "0", nullptr);
+        ::_exit(127);
+    }
+    return pid;
+}
+
+// Checks what one kill left behind; returns the number of files found minified.
+int CheckAfterKill(const std::string& root, const Fixture& fx) {
+    int minified = 0;
+    for (const auto& [name, bytes] : fx.original) {
+        const std::string now = ReadAll(root + "/files/" + name);
+        if (now == fx.minified.at(name)) {
+            ++minified;
+        } else {
+            EXPECT_EQ(bytes, now) << name << " holds neither its original nor its minified text";
+        }
+    }
+    // Every backup under its own name in a run folder, listed or not, is complete.
+    std::error_code ec;
+    for (const auto& run : fs::directory_iterator(root + "/backup", ec)) {
+        for (const auto& f : fs::directory_iterator(run.path())) {
+            const std::string name = f.path().filename().string();
+            if (name[0] == '.') continue;  // a hidden copy in the making names nothing
+            EXPECT_EQ(fx.original.at(name), ReadAll(f.path())) << "incomplete backup " << f.path();
+        }
+    }
+    // Every backup that the list names exists.
+    std::istringstream list(ReadAll(root + "/list.txt"));
+    std::string line;
+    while (std::getline(list, line)) {
+        if (list.eof()) break;  // a line cut by the kill is no entry
+        const std::string backup = line.substr(line.find('\t') + 1);
+        EXPECT_EQ(fx.original.at(fs::path(backup).filename().string()), ReadAll(backup)) << backup;
+    }
+    return minified;
+}
+
+TEST(CompressWorkerCrashTest, KilledAnywhereEveryPathHoldsACompleteText) {
+    std::string pattern = ULVARO_TOOLS_DIR "/crash-XXXXXX";
+    ASSERT_NE(nullptr, ::mkdtemp(pattern.data()));
+    const std::string root = pattern;
+    std::string shmPattern = "/dev/shm/ulvaro-crash-XXXXXX";
+    ASSERT_NE(nullptr, ::mkdtemp(shmPattern.data()));
+    const std::string shm = shmPattern;
+
+    Fixture fx;
+    CScriptShrinker engine;
+    for (int i = 0; i < 10; ++i) {
+        const std::string name = "f" + std::to_string(i) + ".js";
+        fx.original[name] = Script(1 + i * i * 40, i);
+        WriteAll(root + "/src.js", fx.original[name]);
+        CString error;
+        ASSERT_EQ(1, engine.ShrinkFile((root + "/src.js").c_str(), (root + "/out.js").c_str(), error));
+        fx.minified[name] = ReadAll(root + "/out.js");
+        ASSERT_NE(fx.original[name], fx.minified[name]);
+    }
+
+    struct Mode {
+        const char* what;
+        std::string temp;
+        bool cross;
+    } modes[] = {
+        {"one file system", root + "/temp", false},
+        {"temporary folder on /dev/shm", shm + "/temp", false},
+        {"copies everywhere", root + "/temp", true},
+    };
+    std::mt19937 rng(12345);
+    int killsWithMinifiedFiles = 0;
+    for (const auto& mode : modes) {
+        SCOPED_TRACE(mode.what);
+        for (int kill = 0; kill < 20; ++kill) {
+            fs::remove_all(root + "/files");
+            fs::remove_all(root + "/backup");
+            fs::remove_all(mode.temp);
+            fs::remove(root + "/list.txt");
+            fs::create_directories(root + "/files");
+            fs::create_directories(root + "/backup");
+            for (const auto& [name, bytes] : fx.original) WriteAll(root + "/files/" + name, bytes);
+
+            const pid_t child = StartChild(root, mode.temp, mode.cross);
+            ASSERT_GT(child, 0);
+            std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(2000, 250000)(rng)));
+            int status = 0;
+            ::kill(child, SIGKILL);
+            ASSERT_EQ(child, ::waitpid(child, &status, 0));
+            ASSERT_TRUE(WIFSIGNALED(status)) << "the loop ended by itself with " << WEXITSTATUS(status);
+            if (CheckAfterKill(root, fx) > 0) ++killsWithMinifiedFiles;
+        }
+    }
+    EXPECT_GT(killsWithMinifiedFiles, 5) << "the kills should catch runs in progress";
+    std::error_code ec;
+    fs::remove_all(root, ec);
+    fs::remove_all(shm, ec);
+}
+
+}  // namespace
