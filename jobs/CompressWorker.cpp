@@ -54,6 +54,13 @@ int CCompressWorker::DoWork() {
         m_nResult = 0;
         m_strError = "UNKNOWN\tWHAT A RETARD";
     }
+    if (m_nResult != 0) {
+        // The slow part of a safe commit, writing both texts to disk, is done here,
+        // away from the user-interface thread; Commit then finds them clean.
+        ::chmod(m_strTempOutput, m_nOutputMode);
+        FlushFile(m_strTempOutput);
+        FlushFile(m_strSourcePath);
+    }
     return 1;
 }
 
@@ -83,6 +90,9 @@ BOOL CCompressWorker::Begin(CFileEntry* pEntry) {
     m_strTempSource = JoinPath(folder, name);
     m_strTempOutput = JoinPath(folder, kOutputName);
 
+    m_strSourcePath = CString(pEntry->m_strPath.Str());
+    struct stat st {};
+    m_nOutputMode = (::stat(m_strSourcePath, &st) == 0 ? (st.st_mode & 07777) : 0644) | S_IWUSR;
     if (!CopyFile(pEntry->m_strPath, m_strTempSource, FALSE, FALSE)) {
         ForceDeleteFile(m_strTempSource);
         ::rmdir(folder);

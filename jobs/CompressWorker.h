@@ -47,6 +47,8 @@ private:
     CScriptShrinker m_engine;              // one engine, used by one thread at a time
     CWorkerTarget* m_pTargetWnd = nullptr;  // receives WM_USER and the error text
     CFileEntry* m_pEntry = nullptr;         // the entry in progress; not owned
+    CString m_strSourcePath;                // the entry's path, the worker's own copy
+    unsigned m_nOutputMode = 0;             // permission bits the minified file will get
     CString m_strTempSource;                // copy of the entry's file
     CString m_strTempOutput;                // the engine's output, "cmp.js"
     int m_nResult = 0;                      // nonzero: the engine succeeded

@@ -186,14 +186,15 @@ BOOL ReplaceWithFile(const CString& newFile, const CString& path, unsigned mode)
     const std::string from = newFile.Str();
     const std::string to = path.Str();
     const mode_t bits = static_cast<mode_t>(mode & 07777);
+    // Either the old or the new file is at path at every moment, so the rename need
+    // not be flushed: after a crash the path may show the old file, never a broken one.
     if (!ForcedApart(from, to)) {
-        if (::chmod(from.c_str(), bits) != 0) return FALSE;
+        struct stat st {};
+        if (::stat(from.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return FALSE;
+        // Changing nothing keeps a file that was flushed beforehand clean.
+        if ((st.st_mode & 07777) != bits && ::chmod(from.c_str(), bits) != 0) return FALSE;
         if (!FlushFile(newFile)) return FALSE;
-        if (::rename(from.c_str(), to.c_str()) == 0) {
-            // The rename has happened: from here on the new file is in place.
-            SyncFolder(FolderOf(to));
-            return TRUE;
-        }
+        if (::rename(from.c_str(), to.c_str()) == 0) return TRUE;
         if (!NeedsCopy(errno)) return FALSE;
     }
     const std::string temp = CopyToHiddenFile(from, to, &bits, false, true);
@@ -202,7 +203,6 @@ BOOL ReplaceWithFile(const CString& newFile, const CString& path, unsigned mode)
         ::unlink(temp.c_str());
         return FALSE;
     }
-    SyncFolder(FolderOf(to));
     return TRUE;
 }
 

@@ -18,9 +18,9 @@ BOOL CopyFile(const CString& src, const CString& dst, BOOL bFailIfExists, BOOL b
 // else a copy keeping the permission bits and last-write time.
 BOOL MakeBackup(const CString& path, const CString& backup);
 
-// Puts newFile in the place of path in one step with the permission bits mode: renamed
-// when both are on one file system, else copied into path's folder first. newFile is
-// gone afterwards only when it could be renamed.
+// Puts newFile in the place of path in one step with the permission bits mode: flushed
+// and renamed when both are on one file system, else copied into path's folder and
+// flushed first. newFile is gone afterwards only when it could be renamed.
 BOOL ReplaceWithFile(const CString& newFile, const CString& path, unsigned mode);
 
 // Puts the backup back at path with the backup's bytes, permission bits and last-write
