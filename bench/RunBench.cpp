@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "ScriptGenerator.h"
+#include "engine/ScriptShrinker.h"
 #include "filelist/FileEntry.h"
 #include "jobs/CompressWorker.h"
 #include "jobs/WorkerTarget.h"
@@ -119,9 +120,22 @@ std::vector<CFileEntry> MakeFiles(const std::string& folder, int count, size_t b
     return entries;
 }
 
+// The engine alone over the same files, in this thread: what the run adds is the rest.
+double EngineSeconds(const std::vector<CFileEntry>& entries, const std::string& scratch) {
+    CScriptShrinker engine;
+    QElapsedTimer clock;
+    clock.start();
+    for (const auto& entry : entries) {
+        CString error;
+        engine.ShrinkFile(entry.m_strPath, (scratch + "/engine-out.js").c_str(), error);
+    }
+    return static_cast<double>(clock.nsecsElapsed()) / 1e9;
+}
+
 bool Measure(BenchTarget& target, GapMeter& meter, const char* what, const std::string& root, int count,
              size_t bytes, double barSeconds) {
     std::vector<CFileEntry> entries = MakeFiles(root + "/" + what, count, bytes);
+    const double engineSeconds = EngineSeconds(entries, root);
     target.m_strRunBackupFolder = (root + "/backup-" + what).c_str();
     QElapsedTimer clock;
     meter.Start();
@@ -130,8 +144,10 @@ bool Measure(BenchTarget& target, GapMeter& meter, const char* what, const std::
     const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     const qint64 gap = meter.Stop();
     const bool ok = committed == count && (barSeconds <= 0 || seconds < barSeconds) && gap <= 100;
-    std::printf("%-12s %5d x %8zu bytes: %7.3f s (%.2f ms/file), longest event-loop gap %lld ms  %s\n", what, count,
-                bytes, seconds, seconds * 1000 / count, static_cast<long long>(gap), ok ? "ok" : "OVER THE BAR");
+    std::printf("%-6s %5d x %8zu bytes: run %7.3f s (%.2f ms/file; engine alone %.3f s), "
+                "longest event-loop gap %lld ms  %s\n",
+                what, count, bytes, seconds, seconds * 1000 / count, engineSeconds, static_cast<long long>(gap),
+                ok ? "ok" : "OVER THE BAR");
     return ok;
 }
 

@@ -69,11 +69,11 @@ const char* const kScript =
     "var count = 2\n"
     "greet(\"world\", count)\n";
 
-// A function with more local names than there are short names: the engine refuses it.
+// A function with more parameters than there are short names: the engine refuses it.
 std::string RefusedScript() {
-    std::string s = "function f(){var v0";
+    std::string s = "function f(v0";
     for (int i = 1; i < 600; ++i) s += ",v" + std::to_string(i);
-    return s + ";}\n";
+    return s + "){}\n";
 }
 
 // What the engine writes for a source, made by a second engine.
