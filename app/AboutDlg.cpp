@@ -45,6 +45,10 @@ private:
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("IDD_ABOUTBOX"));
     setWindowTitle(QString::fromUtf8("バージョン情報 Ulvaro"));
+    // The face of the Windows desktop; elsewhere a Japanese gothic font stands in.
+    QFont::insertSubstitutions(QStringLiteral("MS UI Gothic"),
+                               {QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans CJK JP"),
+                                QStringLiteral("VL PGothic"), QStringLiteral("TakaoPGothic")});
     QFont font(QStringLiteral("MS UI Gothic"), 9);
     setFont(font);
     const DialogUnits units(font);

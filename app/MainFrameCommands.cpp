@@ -138,6 +138,8 @@ void CMainFrame::CreateMenus() {
         if (item.id == POPUP) {
             popup = menuBar()->addMenu(Utf8(item.text));
             connect(popup, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandUI);
+        } else if (popup == nullptr) {
+            continue;  // the table starts with a pop-up
         } else if (item.id == SEPARATOR) {
             popup->addSeparator();
         } else {
