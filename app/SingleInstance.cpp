@@ -1,6 +1,7 @@
 // The single-instance lock and the local socket between two starts.
 // Message from a later start: QDataStream of QByteArrayList (the absolute paths of
-// its command-line files); answer: one byte 'K' once the files were taken.
+// its command-line files); answer: one byte 'K' as soon as the message is in; the files
+// are added right after, so a message box that adding may show never holds the later start.
 #include "app/SingleInstance.h"
 
 #include <QDataStream>
@@ -8,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QTimer>
 #include <unistd.h>
 
 namespace {
@@ -50,9 +52,13 @@ void CSingleInstance::OnNewConnection() {
             QByteArrayList files;
             in >> files;
             if (!in.commitTransaction()) return;  // wait for the rest of the message
-            if (m_handler) m_handler(files);
+            // Answer first: adding the files may show a message that waits for the
+            // user, and the later start should not wait with it.
             socket->write(&s_answer, 1);
             socket->flush();
+            QTimer::singleShot(0, this, [this, files] {
+                if (m_handler) m_handler(files);
+            });
         });
     }
 }

@@ -56,6 +56,7 @@ private slots:
     void aboutBox();
     void activationFillsListOnce();
     void exitWritesListEvenWithoutAutoSave();
+    void bringToFrontRestoresTheWindow();
 };
 
 void MainFrameTest::firstStartCreatesBackupFolderAndSettings() {
@@ -435,6 +436,20 @@ void MainFrameTest::exitWritesListEvenWithoutAutoSave() {
     QCOMPARE(IniValue(ini, "save", "bck0"), QString());
     QCOMPARE(IniValue(ini, "save", "flg0"), QStringLiteral("0"));
     QCOMPARE(IniValue(ini, "save", "sdt0"), ToQt(GetFileTimeStamp(b)));
+}
+
+// What a later start asks of the running window: back to its normal size, in front.
+void MainFrameTest::bringToFrontRestoresTheWindow() {
+    CFrameTestEnv env;
+    env.WriteIniWithList({});
+    auto frame = env.CreateFrame();
+    QVERIFY(frame);
+    for (const Qt::WindowState state : {Qt::WindowMinimized, Qt::WindowMaximized}) {
+        frame->setWindowState(state);
+        frame->BringToFront();
+        QCOMPARE(frame->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized), Qt::WindowStates());
+        QVERIFY(frame->isVisible());
+    }
 }
 
 QTEST_MAIN(MainFrameTest)
