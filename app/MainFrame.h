@@ -116,6 +116,8 @@ public:
     // Runs and restore (jobs/MainFrameRuns.cpp).
 
     // Settings and viewing (app/MainFrameView.cpp).
+    void OnSettings();
+    void OnViewFile();
 
     CFileList m_fileList;
     CSetting m_setting;

@@ -21,8 +21,8 @@ const CMainFrame::CommandEntry CMainFrame::s_commands[] = {
     {ID_COMPRESS_START, "ID_COMPRESS_START", "サイズ圧縮開始\nサイズ圧縮開始", nullptr},
     {ID_COMPRESS_SELECTED, "ID_COMPRESS_SELECTED", "選択ファイルのみ圧縮\n選択ファイルのみ圧縮", nullptr},
     {ID_COMPRESS_STOP, "ID_COMPRESS_STOP", "圧縮を強制停止する\n圧縮を強制停止する", nullptr},
-    {ID_SETTING, "ID_SETTING", "設定\n設定", nullptr},
-    {ID_FILE_VIEW, "ID_FILE_VIEW", nullptr, nullptr},
+    {ID_SETTING, "ID_SETTING", "設定\n設定", &CMainFrame::OnSettings},
+    {ID_FILE_VIEW, "ID_FILE_VIEW", nullptr, &CMainFrame::OnViewFile},
     {ID_RESTORE_ALL, "ID_RESTORE_ALL", nullptr, nullptr},
     {ID_RESTORE_FILE, "ID_RESTORE_FILE", nullptr, nullptr},
     {ID_FILE_OPEN, "ID_FILE_OPEN", nullptr, nullptr},  // Ctrl+O: nothing takes it

@@ -1,13 +1,16 @@
 // Handing a file to another program: which launch a program setting leads to, that a
 // started program gets the path as its one argument whatever bytes it holds, and the
 // frame's viewing command and double click, seen through the recording launcher hook.
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <vector>
 
+#include "app/UlvaroView.h"
 #include "platform/ShellLaunch.h"
+#include "tests/gui/support/FrameTestSupport.h"
 
 namespace QTest {
 template <>
@@ -37,6 +40,11 @@ private slots:
     void launchKind();
     void programGetsOneArgument_data();
     void programGetsOneArgument();
+    void viewSelectedFile_data();
+    void viewSelectedFile();
+    void noSelectionDoesNothing();
+    void doubleClick_data();
+    void doubleClick();
 
 private:
     void Record() {
@@ -120,6 +128,110 @@ void ViewFileTest::programGetsOneArgument() {
     QCOMPARE(f.readAll(), "1\n" + argument + "\n");
     QVERIFY(!QFile::exists("pwned"));
     QVERIFY(!QFile::exists(m_dir->filePath("pwned")));
+}
+
+void ViewFileTest::viewSelectedFile_data() {
+    QTest::addColumn<QString>("open");     // the [Open] section's lines, "|" between them
+    QTest::addColumn<QString>("src");      // the entry's path; "@" stands for the temporary folder and "/"
+    QTest::addColumn<bool>("started");     // false: handed to the default application
+    QTest::addColumn<QString>("argument");
+    QTest::newRow("type 0") << "type=0|Program=sh" << "@my site/a b.js" << false << "@my site/a b.js";
+    QTest::newRow("type 1, program on the PATH") << "type=1|Program=sh" << "@my site/a b.js" << true
+                                                 << "@my site/a b.js";
+    QTest::newRow("type 5 counts as a program") << "type=5|Program=sh" << "@c.js" << true << "@c.js";
+    QTest::newRow("type 1, leading dash") << "type=1|Program=sh" << "-lead.js" << true << "./-lead.js";
+    QTest::newRow("type 0, leading dash") << "type=0" << "-lead.js" << false << "-lead.js";
+    QTest::newRow("default notepad falls back") << "" << "@c.js" << false << "@c.js";
+}
+
+// Command 107 with a row selected hands that row's file over, once.
+void ViewFileTest::viewSelectedFile() {
+    QFETCH(QString, open);
+    QFETCH(QString, src);
+    QFETCH(bool, started);
+    QFETCH(QString, argument);
+    CFrameTestEnv env;
+    QVERIFY(env.IsValid());
+    QVERIFY(QDir().mkdir("my site"));
+    const QString root = QDir::currentPath();
+    env.MakeFile(QString(src).remove('@'), "var a = 1;\n");
+    src.replace('@', root + '/');
+    argument.replace('@', root + '/');
+    env.MakeFile("other.js", "var b = 2;\n");
+    QStringList lines = {"Count=2", "src0=" + root + "/other.js", "src1=" + src, "[Open]"};
+    if (!open.isEmpty()) lines << open.split('|');
+    env.WriteIniWithList(lines);
+    auto frame = env.CreateFrame();
+    QVERIFY(frame);
+    Record();
+
+    frame->GetActiveView()->SelectRow(1);
+    frame->OnCommand(ID_FILE_VIEW);
+
+    QCOMPARE(int(m_launches.size()), 1);
+    QCOMPARE(m_launches[0].kind, started ? ShellLaunchRequest::StartProgram : ShellLaunchRequest::OpenWithDefault);
+    if (started) QCOMPARE(m_launches[0].program, CString("sh"));
+    QCOMPARE(m_launches[0].path, Bytes(argument));
+    QVERIFY(env.TakeMessages().isEmpty());
+}
+
+void ViewFileTest::noSelectionDoesNothing() {
+    CFrameTestEnv env;
+    env.WriteIniWithList({"Count=1", "src0=" + QDir::current().filePath("a.js"), "[Open]", "type=0"});
+    env.MakeFile("a.js", "var a;\n");
+    auto frame = env.CreateFrame();
+    QVERIFY(frame);
+    Record();
+    frame->GetActiveView()->SelectRow(-1);
+    frame->OnViewFile();
+    QVERIFY(frame->CallCommandHandler(ID_FILE_VIEW));
+    QVERIFY(m_launches.empty());
+    QVERIFY(env.TakeMessages().isEmpty());
+}
+
+void ViewFileTest::doubleClick_data() {
+    QTest::addColumn<int>("runMode");
+    QTest::addColumn<int>("selectedBefore");
+    QTest::addColumn<bool>("onRow");
+    QTest::addColumn<int>("launches");
+    QTest::newRow("row, idle") << int(RUN_IDLE) << -1 << true << 1;
+    QTest::newRow("row, during a run") << int(RUN_ALL) << -1 << true << 1;
+    QTest::newRow("empty space") << int(RUN_IDLE) << -1 << false << 0;
+    QTest::newRow("empty space, a row selected before") << int(RUN_IDLE) << 0 << false << 0;
+}
+
+// A double click opens the row under the mouse, also while a run is in progress;
+// on the empty space below the rows it opens nothing.
+void ViewFileTest::doubleClick() {
+    QFETCH(int, runMode);
+    QFETCH(int, selectedBefore);
+    QFETCH(bool, onRow);
+    QFETCH(int, launches);
+    CFrameTestEnv env;
+    const QString root = QDir::currentPath();
+    env.MakeFile("a.js", "var a;\n");
+    env.MakeFile("b c.js", "var b;\n");
+    env.WriteIniWithList({"Count=2", "src0=" + root + "/a.js", "src1=" + root + "/b c.js", "[Open]", "type=0"});
+    auto frame = env.CreateFrame();
+    QVERIFY(frame);
+    CUlvaroView* view = frame->GetActiveView();
+    QCOMPARE(view->GetItemCount(), 2);
+    view->SelectRow(selectedBefore);
+    frame->m_nRunMode = runMode;
+    frame->UpdateCommandUI();
+    Record();
+
+    const QRect second = view->visualRect(view->model()->index(1, 0));
+    const QPoint at = onRow ? second.center() : QPoint(second.center().x(), second.bottom() + 3 * second.height());
+    QVERIFY(view->viewport()->rect().contains(at));
+    // What the window system delivers for a double click: a click, then the double click.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+
+    QCOMPARE(int(m_launches.size()), launches);
+    if (launches) QCOMPARE(m_launches[0].path, Bytes(root + "/b c.js"));
+    frame->m_nRunMode = RUN_IDLE;
 }
 
 QTEST_MAIN(ViewFileTest)
