@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "app/MainFrame.h"
+#include "app/ProgramIcon.h"
 #include "app/SingleInstance.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
@@ -52,7 +53,7 @@ CUlvaroApp::~CUlvaroApp() {
 bool CUlvaroApp::InitInstance(QApplication& app) {
     QApplication::setApplicationName(QStringLiteral("Ulvaro"));
     QApplication::setApplicationVersion(QStringLiteral("2.0.0.1"));
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("ulvaro"), QIcon(QStringLiteral(":/icons/ulvaro.png"))));
+    QApplication::setWindowIcon(ProgramIcon());
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Compresses JavaScript files in place and keeps a backup of each."));

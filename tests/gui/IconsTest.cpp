@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QTest>
 
+#include "app/ProgramIcon.h"
+
 class IconsTest : public QObject {
     Q_OBJECT
 private slots:
@@ -26,6 +28,12 @@ private slots:
         for (int y = 0; y < size; ++y)
             for (int x = 0; x < size; ++x) opaque += qAlpha(image.pixel(x, y)) == 255;
         QVERIFY(opaque > size * size / 8);
+    }
+    // The window icon offers each built-in size, so the about box draws no blown-up 16 px picture.
+    void programIconSizes() {
+        if (QIcon::hasThemeIcon("ulvaro")) QSKIP("an installed theme icon takes precedence");
+        const QList<QSize> sizes = ProgramIcon().availableSizes();
+        for (int size : {16, 48, 64, 128}) QVERIFY2(sizes.contains(QSize(size, size)), qPrintable(QString::number(size)));
     }
 };
 
