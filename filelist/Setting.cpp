@@ -31,6 +31,7 @@ CSetting::CSetting() { Load(); }
 CSetting::~CSetting() { Save(); }
 
 void CSetting::Load() {
+    CProfileBatch batch;
     m_strBackupFolder = GetProfileString(kFolder, "Backup", "");
     m_strOpenedBefore = GetProfileString(kFolder, "OpenedBefore", "");
     m_strExt = GetProfileString(kExt, "Default", "*.js");
