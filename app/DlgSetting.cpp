@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpressionValidator>
 #include <QStyle>
 
 #include <sys/stat.h>
@@ -42,6 +43,9 @@ CString PathFromQt(const QString& s) {
     const QByteArray bytes = QFile::encodeName(s);
     return CString(bytes.constData(), static_cast<int>(bytes.size()));
 }
+
+// A settings file value is one line: a text with a line break could not be kept.
+bool HasLineBreak(const CString& s) { return s.FindOneOf("\r\n") >= 0; }
 
 // Creates one folder level; its parent must exist.
 bool CreateOneFolder(const CString& path) { return !path.IsEmpty() && ::mkdir(path, 0777) == 0; }
@@ -76,6 +80,11 @@ void CDlgSetting::CreateControls() {
     m_editProgram->setObjectName(QStringLiteral("IDC_PROGRAM"));
     m_btnProgramBrowse = new QPushButton(Text("参照"), this);
     m_btnProgramBrowse->setObjectName(QStringLiteral("IDC_PROGRAM_BROWSE"));
+
+    // Like single-line edit boxes elsewhere, these take no line break, not even pasted.
+    auto* oneLine = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^\\r\\n]*")), this);
+    m_editBackup->setValidator(oneLine);
+    m_editProgram->setValidator(oneLine);
 
     m_groupPrevious = new QGroupBox(Text("前回起動時の表示"), this);
     m_radioShow = new QRadioButton(Text("表示する"), this);
@@ -223,7 +232,7 @@ void CDlgSetting::OnBackupBrowse() {
 // Validates the backup folder, then stores every value together and closes.
 void CDlgSetting::OnOK() {
     const CString folder = PathFromQt(m_editBackup->text());
-    if (!PathExists(folder) && !CreateOneFolder(folder)) {
+    if (HasLineBreak(folder) || (!PathExists(folder) && !CreateOneFolder(folder))) {
         AfxMessageBox("指定したフォルダは使用できません。別のフォルダを指定して下さい。", MB_OK);
         return;
     }

@@ -3,6 +3,7 @@
 // layout that leaves no text clipped. Message boxes and file dialogs are answered by
 // hooks.
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -57,6 +58,7 @@ private slots:
     void okStoresEveryValue_data();
     void okStoresEveryValue();
     void radiosSwitchProgramBox();
+    void editBoxesTakeNoLineBreak();
     void cancelChangesNothing();
     void backupBrowseStartsAtSavedFolder_data();
     void backupBrowseStartsAtSavedFolder();
@@ -157,6 +159,8 @@ void DlgSettingTest::okRefusesUnusableFolder_data() {
     QTest::newRow("empty") << "";
     QTest::newRow("parent missing") << "@/missing/new";
     QTest::newRow("under a file") << "@/a file.txt/new";
+    // A line break cannot be kept in the settings file.
+    QTest::newRow("line break") << "@/new\nfolder";
 }
 
 void DlgSettingTest::okRefusesUnusableFolder() {
@@ -255,6 +259,22 @@ void DlgSettingTest::radiosSwitchProgramBox() {
     Child<QRadioButton>("IDC_OPEN_PROGRAM")->click();
     QVERIFY(edit->isEnabled() && browse->isEnabled());
     QVERIFY(!Child<QRadioButton>("IDC_OPEN_ASSOCIATED")->isChecked());
+}
+
+// Pasting a text with a line break into either edit box changes nothing.
+void DlgSettingTest::editBoxesTakeNoLineBreak() {
+    Open("[Folder]\nBackup=/b\n[Open]\ntype=1\nProgram=vi\n");
+    for (const char* name : {"IDC_BACKUP_FOLDER", "IDC_PROGRAM"}) {
+        auto* edit = Child<QLineEdit>(name);
+        const QString before = edit->text();
+        edit->setCursorPosition(before.size());
+        QApplication::clipboard()->setText("/x\ntouch y");
+        edit->paste();
+        QCOMPARE(edit->text(), before);
+        QApplication::clipboard()->setText("/x y");
+        edit->paste();
+        QCOMPARE(edit->text(), before + "/x y");
+    }
 }
 
 void DlgSettingTest::cancelChangesNothing() {
