@@ -25,12 +25,11 @@ CString CScriptShrinker::FileExceptionText(int cause) {
 
 int CScriptShrinker::ShrinkFile(CString src, CString dst, CString& error) {
     try {
-        CStringArray output;
-        {
-            CStringArray tokens;
-            ReadTokens(src, tokens);
-            TransformTokens(output, tokens);
-        }
+        CTokenList tokens;
+        CTokenList output;
+        ReadTokens(src, tokens);
+        TransformTokens(output, tokens);
+        tokens.ReleaseTokens();  // the output list still refers to their bytes
         WriteTokens(dst, output);
         return 1;
     } catch (const CFileException& e) {
@@ -41,17 +40,29 @@ int CScriptShrinker::ShrinkFile(CString src, CString dst, CString& error) {
     return 0;
 }
 
-void CScriptShrinker::ReadTokens(const CString& src, CStringArray& tokens) {
+template <class List>
+void CScriptShrinker::ReadInto(const CString& src, List& tokens) {
     CStdioFile file(src, CFile::modeRead | CFile::shareExclusive | CFile::typeText);
     int bInComment = 0, bInDQuote = 0, bInSQuote = 0, bInRegExp = 0, nRegExpSlashes = 0;
     CLineCarry carry;
+    TokenLists::ReserveForSource(tokens, static_cast<size_t>(file.GetLength()));
     CString line;
     while (file.ReadString(line))
         TokenizeLine(tokens, line, &bInComment, &bInDQuote, &bInSQuote, &bInRegExp, &nRegExpSlashes, &carry);
     file.Close();
 }
 
+void CScriptShrinker::ReadTokens(const CString& src, CStringArray& tokens) { ReadInto(src, tokens); }
+
+void CScriptShrinker::ReadTokens(const CString& src, CTokenList& tokens) { ReadInto(src, tokens); }
+
 void CScriptShrinker::TransformTokens(CStringArray& output, const CStringArray& tokens) {
+    output.RemoveAll();
+    JoinTokens(output, tokens);
+    ShortenNames(output);
+}
+
+void CScriptShrinker::TransformTokens(CTokenList& output, const CTokenList& tokens) {
     output.RemoveAll();
     JoinTokens(output, tokens);
     ShortenNames(output);

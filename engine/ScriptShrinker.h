@@ -8,6 +8,7 @@
 #include "platform/CFile.h"
 #include "platform/CString.h"
 #include "platform/CStringArray.h"
+#include "engine/TokenList.h"
 
 // What the line cleaner and the tokenizer carry from one line to the next besides the
 // five scan values: the token before the next "/" as the cleaner saw it, a string
@@ -32,10 +33,14 @@ public:
     // The error text for a file exception's cause code.
     static CString FileExceptionText(int cause);
 
-    // The steps of a run, in the order ShrinkFile calls them.
+    // The steps of a run, in the order ShrinkFile calls them. Each step takes either
+    // list type; a run uses the compact CTokenList.
     void ReadTokens(const CString& src, CStringArray& tokens);
+    void ReadTokens(const CString& src, CTokenList& tokens);
     void TransformTokens(CStringArray& output, const CStringArray& tokens);
+    void TransformTokens(CTokenList& output, const CTokenList& tokens);
     void WriteTokens(CString dst, const CStringArray& output);
+    void WriteTokens(CString dst, const CTokenList& output);
 
     // Line cleaner: drops comments, keeps strings and regular-expression literals whole.
     static CString StripComments(const CString& line, int* bInComment, CLineCarry* carry = nullptr);
@@ -43,12 +48,15 @@ public:
     // Tokenizer: appends the tokens of one line; always 1.
     static int TokenizeLine(CStringArray& tokens, const CString& line, int* bInComment, int* bInDQuote,
                             int* bInSQuote, int* bInRegExp, int* nRegExpSlashes, CLineCarry* carry = nullptr);
+    static int TokenizeLine(CTokenList& tokens, const CString& line, int* bInComment, int* bInDQuote,
+                            int* bInSQuote, int* bInRegExp, int* nRegExpSlashes, CLineCarry* carry = nullptr);
     static void FlushToken(CStringArray& tokens, std::string& buffer);
     static int IsOperatorChar(char ch);
     static int IsSpaceChar(char ch);
 
     // Joining: separators " " and ";" between the tokens.
     static void JoinTokens(CStringArray& output, const CStringArray& tokens);
+    static void JoinTokens(CTokenList& output, const CTokenList& tokens);
     static int CollectDeclaredNames(const CStringArray& tokens, CStringArray& names);
     static int IsKeyword(const CString& s);
     static int IsNonValueKeyword(const CString& s);
@@ -56,11 +64,14 @@ public:
 
     // Shortening of the parameter and variable names of each top-level function.
     void ShortenNames(CStringArray& output) const;
+    void ShortenNames(CTokenList& output) const;
     int ShortenFunction(CStringArray& output, int start) const;
+    int ShortenFunction(CTokenList& output, int start) const;
 
     // Writes from the token after a "function" token through its closing brace and
     // the line break after it; returns the index where it stopped.
     static int WriteFunction(CStdioFile& file, const CStringArray& output, int start);
+    static int WriteFunction(CStdioFile& file, const CTokenList& output, int start);
 
     const CStringArray& ShortNames() const { return m_shortNames; }
 
@@ -70,5 +81,8 @@ public:
     static const char s_nonValueKeywords[55][32];
 
 private:
+    template <class List>
+    void ReadInto(const CString& src, List& tokens);
+
     CStringArray m_shortNames;  // the 512 short names, built once
 };

@@ -12,9 +12,12 @@
 #include <vector>
 
 #include "engine/ScriptShrinker.h"
+#include "engine/TokenList.h"
 #include "engine/TokenKinds.h"
 
 using TokenKinds::BeginsWithOperator;
+using TokenLists::At;
+using TokenLists::Count;
 
 CScriptShrinker::CScriptShrinker() {
     // "a" to "z", then "aa" to "az", "ba" to "bz", ... up to "sr": 512 names.
@@ -31,12 +34,6 @@ CScriptShrinker::CScriptShrinker() {
         }
         fast = fast == 'z' ? 'a' : static_cast<char>(fast + 1);
     }
-}
-
-void CScriptShrinker::ShortenNames(CStringArray& output) const {
-    const int n = output.GetSize();
-    for (int i = 0; i < n; ++i)
-        if (output[i] == "function") i = ShortenFunction(output, i);
 }
 
 namespace {
@@ -60,9 +57,10 @@ bool OneOf(std::string_view t, std::initializer_list<std::string_view> set) {
 }
 
 // Keys of object literals, labels, and accessor names keep their names.
-bool IsKeyOrLabel(const CStringArray& list, int m) {
-    const int n = list.GetSize();
-    auto at = [&](int i) { return i >= 0 && i < n ? list[i].View() : std::string_view(); };
+template <class List>
+bool IsKeyOrLabel(const List& list, int m) {
+    const int n = Count(list);
+    auto at = [&](int i) { return i >= 0 && i < n ? At(list, i) : std::string_view(); };
     const std::string_view prev = at(m - 1);
     const std::string_view next = at(m + 1);
     if (next == ":" && (m == 0 || OneOf(prev, {"{", ",", ";", "}", ")"}) || (prev == " " && at(m - 2) == "else")))
@@ -71,16 +69,16 @@ bool IsKeyOrLabel(const CStringArray& list, int m) {
     return prev == " " && OneOf(at(m - 2), {"get", "set"}) && OneOf(at(m - 3), {"{", ","}) && next == "(";
 }
 
-}  // namespace
-
-int CScriptShrinker::ShortenFunction(CStringArray& output, int start) const {
-    const int n = output.GetSize();
+template <class List>
+int Shorten(const CStringArray& shortNames, List& output, int start) {
+    const int n = Count(output);
     // 1. The end: the "}" that brings the brace depth back to 0; the last token without one.
     int end = n - 1;
     for (int i = start, depth = 0; i < n; ++i) {
-        if (output[i] == "{") {
+        const std::string_view t = At(output, i);
+        if (t == "{") {
             ++depth;
-        } else if (output[i] == "}" && --depth == 0) {
+        } else if (t == "}" && --depth == 0) {
             end = i;
             break;
         }
@@ -97,13 +95,13 @@ int CScriptShrinker::ShortenFunction(CStringArray& output, int start) const {
 
     // 2. The parameters of the function itself.
     for (int i = start, inParameters = 0; i <= end; ++i) {
-        const CString& t = output[i];
+        const std::string_view t = At(output, i);
         if (t == "(") {
             inParameters = 1;
         } else if (t == ")" || t == "{") {
             break;
         } else if (inParameters && t != ",") {
-            collect(t.View(), -1);
+            collect(t, -1);
         }
     }
 
@@ -113,7 +111,7 @@ int CScriptShrinker::ShortenFunction(CStringArray& output, int start) const {
     bool varMark = false;
     int varFrame = -1;
     for (int i = start, depth = 0; i <= end; ++i) {
-        const std::string_view t = output[i].View();
+        const std::string_view t = At(output, i);
         NestedFunction* top = open.empty() ? nullptr : &frames[static_cast<size_t>(open.back())];
         if (i > start && t == "function") {
             open.push_back(static_cast<int>(frames.size()));
@@ -164,11 +162,11 @@ int CScriptShrinker::ShortenFunction(CStringArray& output, int start) const {
     for (int m = start; m <= end; ++m) {
         for (; e < events.size() && events[e].first <= m; ++e)
             active[static_cast<size_t>(std::abs(events[e].second) - 1)] += events[e].second > 0 ? 1 : -1;
-        const std::string_view t = output[m].View();
+        const std::string_view t = At(output, m);
         const auto it = ids.find(t);
         const bool renamed = it != ids.end() && (everywhere[static_cast<size_t>(it->second)] ||
                                                  active[static_cast<size_t>(it->second)] > 0) &&
-                             !(m > 0 && output[m - 1] == ".") && !IsKeyOrLabel(output, m);
+                             !(m > 0 && At(output, m - 1) == ".") && !IsKeyOrLabel(output, m);
         if (renamed) {
             renamedTo[static_cast<size_t>(m - start)] = it->second;
             highest = std::max(highest, it->second);
@@ -179,17 +177,34 @@ int CScriptShrinker::ShortenFunction(CStringArray& output, int start) const {
     if (highest < 0) return end;
 
     // The short names this function may use, in table order.
-    std::vector<const CString*> table;
-    for (int x = 0; x < m_shortNames.GetSize() && static_cast<int>(table.size()) <= highest; ++x) {
-        const CString& name = m_shortNames[x];
-        if (name == "do" || name == "if" || name == "in" || kept.count(name.View())) continue;
-        table.push_back(&name);
+    std::vector<int> table;  // indices into shortNames
+    for (int x = 0; x < shortNames.GetSize() && static_cast<int>(table.size()) <= highest; ++x) {
+        const std::string_view name = shortNames[x].View();
+        if (name == "do" || name == "if" || name == "in" || kept.count(name)) continue;
+        table.push_back(x);
     }
     if (static_cast<int>(table.size()) <= highest) throw CInvalidArgException();  // more names than short names
 
     for (int m = start; m <= end; ++m) {
         const int x = renamedTo[static_cast<size_t>(m - start)];
-        if (x >= 0) output.SetAt(m, *table[static_cast<size_t>(x)]);
+        if (x >= 0) TokenLists::SetName(output, m, shortNames, table[static_cast<size_t>(x)]);
     }
     return end;
 }
+
+template <class List>
+void ShortenAll(const CStringArray& shortNames, List& output) {
+    const int n = Count(output);
+    for (int i = 0; i < n; ++i)
+        if (At(output, i) == "function") i = Shorten(shortNames, output, i);
+}
+
+}  // namespace
+
+void CScriptShrinker::ShortenNames(CStringArray& output) const { ShortenAll(m_shortNames, output); }
+
+void CScriptShrinker::ShortenNames(CTokenList& output) const { ShortenAll(m_shortNames, output); }
+
+int CScriptShrinker::ShortenFunction(CStringArray& output, int start) const { return Shorten(m_shortNames, output, start); }
+
+int CScriptShrinker::ShortenFunction(CTokenList& output, int start) const { return Shorten(m_shortNames, output, start); }

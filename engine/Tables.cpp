@@ -1,6 +1,6 @@
 // The engine's byte and keyword tables and the lookups over them.
 #include <string_view>
-#include <unordered_set>
+#include <vector>
 
 #include "engine/ScriptShrinker.h"
 #include "engine/TokenKinds.h"
@@ -35,22 +35,36 @@ const char CScriptShrinker::s_nonValueKeywords[55][32] = {
 
 namespace {
 
-// A set over the entries of a table of zero-padded fields, so that a lookup costs one hash.
-template <size_t N>
-std::unordered_set<std::string_view> MakeSet(const char (&table)[N][32]) {
-    std::unordered_set<std::string_view> set;
-    for (const auto& entry : table) set.emplace(entry, std::char_traits<char>::length(entry));
-    return set;
+// The entries of a keyword table by length and first letter, so that a lookup compares
+// a token with at most a few entries.
+class CKeywordIndex {
+public:
+    template <size_t N>
+    explicit CKeywordIndex(const char (&table)[N][32]) {
+        for (const auto& entry : table) {
+            const std::string_view word(entry, std::char_traits<char>::length(entry));
+            m_buckets[word.size()][word[0] - 'a'].push_back(word);
+        }
+    }
+    bool Contains(std::string_view s) const {
+        if (s.empty() || s.size() >= 32 || s[0] < 'a' || s[0] > 'z') return false;
+        for (std::string_view word : m_buckets[s.size()][s[0] - 'a'])
+            if (word == s) return true;
+        return false;
+    }
+
+private:
+    std::vector<std::string_view> m_buckets[32][26];
+};
+
+const CKeywordIndex& KeywordSet() {
+    static const CKeywordIndex index(CScriptShrinker::s_keywords);
+    return index;
 }
 
-const std::unordered_set<std::string_view>& KeywordSet() {
-    static const auto set = MakeSet(CScriptShrinker::s_keywords);
-    return set;
-}
-
-const std::unordered_set<std::string_view>& NonValueKeywordSet() {
-    static const auto set = MakeSet(CScriptShrinker::s_nonValueKeywords);
-    return set;
+const CKeywordIndex& NonValueKeywordSet() {
+    static const CKeywordIndex index(CScriptShrinker::s_nonValueKeywords);
+    return index;
 }
 
 }  // namespace
@@ -71,8 +85,8 @@ int CScriptShrinker::IsInList(const CStringArray& list, const CString& s) {
 
 namespace TokenKinds {
 
-bool IsKeyword(std::string_view s) { return s.size() < 32 && KeywordSet().count(s) != 0; }
+bool IsKeyword(std::string_view s) { return KeywordSet().Contains(s); }
 
-bool IsNonValueKeyword(std::string_view s) { return s.size() < 32 && NonValueKeywordSet().count(s) != 0; }
+bool IsNonValueKeyword(std::string_view s) { return NonValueKeywordSet().Contains(s); }
 
 }  // namespace TokenKinds

@@ -10,6 +10,7 @@
 
 #include "engine/RegExpLiteral.h"
 #include "engine/ScriptShrinker.h"
+#include "engine/TokenList.h"
 #include "engine/TokenKinds.h"
 
 namespace {
@@ -18,8 +19,8 @@ using TokenKinds::IsSpaceByte;
 
 // The method check: the pending word names a method that takes a regular expression,
 // after a ".", and the rest of the line goes on with "(" and "/".
-bool StartsKeptWholeCall(const CStringArray& tokens, const std::string& buffer, std::string_view line, size_t j) {
-    if (tokens.IsEmpty() || tokens[tokens.GetUpperBound()] != ".") return false;
+bool StartsKeptWholeCall(std::string_view lastToken, const std::string& buffer, std::string_view line, size_t j) {
+    if (lastToken != ".") return false;
     if (buffer != "search" && buffer != "match" && buffer != "replace") return false;
     char found[2];
     int count = 0;
@@ -44,12 +45,16 @@ void CScriptShrinker::FlushToken(CStringArray& tokens, std::string& buffer) {
     buffer.clear();
 }
 
-int CScriptShrinker::TokenizeLine(CStringArray& tokens, const CString& line, int* bInComment, int* bInDQuote,
-                                  int* bInSQuote, int* bInRegExp, int* nRegExpSlashes, CLineCarry* carry) {
+namespace {
+
+template <class List>
+int TokenizeInto(List& tokens, const CString& line, int* bInComment, int* bInDQuote, int* bInSQuote, int* bInRegExp,
+                 int* nRegExpSlashes, CLineCarry* carry) {
+    using namespace TokenLists;
     CLineCarry localCarry;
     if (!carry) carry = &localCarry;
     const char continued = carry->cContinueQuote;
-    const CString cleaned = StripComments(line, bInComment, carry);
+    const CString cleaned = CScriptShrinker::StripComments(line, bInComment, carry);
     carry->cContinueQuote = 0;
 
     // Trim; a line that goes on with a string keeps its leading blanks, they belong to it.
@@ -62,12 +67,16 @@ int CScriptShrinker::TokenizeLine(CStringArray& tokens, const CString& line, int
         return 1;
     }
 
-    const int firstOfLine = tokens.GetSize();
+    const int firstOfLine = Count(tokens);
+    auto lastToken = [&] { return Count(tokens) ? At(tokens, Count(tokens) - 1) : std::string_view(); };
     std::string buffer;
     buffer.reserve(64);
     bool blankSinceFlush = false;
     auto flush = [&] {
-        if (!buffer.empty()) FlushToken(tokens, buffer);
+        if (!buffer.empty()) {
+            Add(tokens, buffer);
+            buffer.clear();
+        }
         blankSinceFlush = false;
     };
     size_t backslashes = 0;  // backslashes standing right before position j
@@ -103,7 +112,8 @@ int CScriptShrinker::TokenizeLine(CStringArray& tokens, const CString& line, int
                 continue;
             }
         }
-        if (!*bInRegExp && !*bInSQuote && !*bInDQuote && StartsKeptWholeCall(tokens, buffer, s, j)) {
+        if (!*bInRegExp && !*bInSQuote && !*bInDQuote && !buffer.empty() &&
+            StartsKeptWholeCall(lastToken(), buffer, s, j)) {
             *bInRegExp = 1;
             *nRegExpSlashes = 0;
             carry->bInRegExpClass = 0;
@@ -125,9 +135,7 @@ int CScriptShrinker::TokenizeLine(CStringArray& tokens, const CString& line, int
             }
             buffer += ch;
         } else if (ch == '/' && (j + 1 >= len || (s[j + 1] != '/' && s[j + 1] != '*')) &&
-                   TokenKinds::RegExpMayFollow(!buffer.empty() ? std::string_view(buffer)
-                                               : tokens.IsEmpty() ? std::string_view()
-                                                                  : tokens[tokens.GetUpperBound()].View()) &&
+                   TokenKinds::RegExpMayFollow(!buffer.empty() ? std::string_view(buffer) : lastToken()) &&
                    literals.EndOf(j) != 0) {
             const size_t end = literals.EndOf(j);
             flush();
@@ -136,7 +144,7 @@ int CScriptShrinker::TokenizeLine(CStringArray& tokens, const CString& line, int
             j = end - 1;
             backslashes = 0;
         } else if (IsSpaceByte(ch)) {
-            const bool hadToken = tokens.GetSize() > firstOfLine;
+            const bool hadToken = Count(tokens) > firstOfLine;
             flush();
             blankSinceFlush = hadToken;
         } else if (TokenKinds::IsOperatorByte(ch)) {
@@ -144,9 +152,9 @@ int CScriptShrinker::TokenizeLine(CStringArray& tokens, const CString& line, int
             flush();
             // "a + ++b": a "+" that white space parts from a following "+" keeps one
             // blank, so that the two never read as "++" (the same for "-").
-            if ((ch == '+' || ch == '-') && blankBefore && tokens.GetSize() > firstOfLine) {
-                CString& last = tokens.ElementAt(tokens.GetUpperBound());
-                if (last.GetLength() == 1 && last[0] == ch) last += ' ';
+            if ((ch == '+' || ch == '-') && blankBefore && Count(tokens) > firstOfLine) {
+                const std::string_view last = lastToken();
+                if (last.size() == 1 && last[0] == ch) AppendToLast(tokens, ' ');
             }
             buffer += ch;
             flush();
@@ -158,14 +166,20 @@ int CScriptShrinker::TokenizeLine(CStringArray& tokens, const CString& line, int
 
     // A string continued by a backslash: the line's first token belongs to the last
     // token of the line before, without that backslash.
-    if (continued && firstOfLine > 0 && tokens.GetSize() > firstOfLine) {
-        CString& joined = tokens.ElementAt(firstOfLine - 1);
-        joined.Str().pop_back();
-        joined += tokens[firstOfLine];
-        tokens.RemoveAt(firstOfLine);
-    }
-    if ((*bInDQuote || *bInSQuote) && !tokens.IsEmpty() &&
-        TrailingBackslashes(tokens[tokens.GetUpperBound()].View()) % 2 == 1)
+    if (continued && firstOfLine > 0 && Count(tokens) > firstOfLine) JoinWithPrevious(tokens, firstOfLine);
+    if ((*bInDQuote || *bInSQuote) && TrailingBackslashes(lastToken()) % 2 == 1)
         carry->cContinueQuote = *bInDQuote ? '"' : '\'';
     return 1;
+}
+
+}  // namespace
+
+int CScriptShrinker::TokenizeLine(CStringArray& tokens, const CString& line, int* bInComment, int* bInDQuote,
+                                  int* bInSQuote, int* bInRegExp, int* nRegExpSlashes, CLineCarry* carry) {
+    return TokenizeInto(tokens, line, bInComment, bInDQuote, bInSQuote, bInRegExp, nRegExpSlashes, carry);
+}
+
+int CScriptShrinker::TokenizeLine(CTokenList& tokens, const CString& line, int* bInComment, int* bInDQuote,
+                                  int* bInSQuote, int* bInRegExp, int* nRegExpSlashes, CLineCarry* carry) {
+    return TokenizeInto(tokens, line, bInComment, bInDQuote, bInSQuote, bInRegExp, nRegExpSlashes, carry);
 }

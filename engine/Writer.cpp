@@ -4,20 +4,21 @@
 #include <vector>
 
 #include "engine/ScriptShrinker.h"
+#include "engine/TokenList.h"
 
 namespace {
 
-void WriteToken(CStdioFile& file, const CString& token) {
-    file.WriteBytes(token.View().data(), token.View().size());
-}
+using TokenLists::At;
+using TokenLists::Count;
 
-}  // namespace
+void WriteToken(CStdioFile& file, std::string_view token) { file.WriteBytes(token.data(), token.size()); }
 
-int CScriptShrinker::WriteFunction(CStdioFile& file, const CStringArray& output, int start) {
-    const int n = output.GetSize();
+template <class List>
+int WriteFunctionOf(CStdioFile& file, const List& output, int start) {
+    const int n = Count(output);
     std::vector<int> depths{0};  // one brace depth per function being written
     for (int i = start; i < n; ++i) {
-        const CString& t = output[i];
+        const std::string_view t = At(output, i);
         WriteToken(file, t);
         if (t == "function") {
             depths.push_back(0);
@@ -33,12 +34,28 @@ int CScriptShrinker::WriteFunction(CStdioFile& file, const CStringArray& output,
     return n - 1;
 }
 
-void CScriptShrinker::WriteTokens(CString dst, const CStringArray& output) {
+template <class List>
+void WriteAll(const CString& dst, const List& output) {
     CStdioFile file(dst, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive | CFile::typeBinary);
-    const int n = output.GetSize();
+    const int n = Count(output);
     for (int i = 0; i < n; ++i) {
-        WriteToken(file, output[i]);
-        if (output[i] == "function") i = WriteFunction(file, output, i + 1);
+        const std::string_view t = At(output, i);
+        WriteToken(file, t);
+        if (t == "function") i = WriteFunctionOf(file, output, i + 1);
     }
     file.Close();
 }
+
+}  // namespace
+
+int CScriptShrinker::WriteFunction(CStdioFile& file, const CStringArray& output, int start) {
+    return WriteFunctionOf(file, output, start);
+}
+
+int CScriptShrinker::WriteFunction(CStdioFile& file, const CTokenList& output, int start) {
+    return WriteFunctionOf(file, output, start);
+}
+
+void CScriptShrinker::WriteTokens(CString dst, const CStringArray& output) { WriteAll(dst, output); }
+
+void CScriptShrinker::WriteTokens(CString dst, const CTokenList& output) { WriteAll(dst, output); }
