@@ -147,3 +147,34 @@ TEST(EngineRun, DeepNestingIsWrittenLikeShallowNesting) {
 }
 
 }  // namespace
+
+namespace {
+
+// The steps over CStringArray and the compact list of a whole run give the same tokens.
+TEST(EngineRun, BothListTypesGiveSameOutput) {
+    const std::string sources[] = {
+        "function f(a, b) {\n var c = a + ++b; // x\n return {c: c, get d() { return 1 }}\n}\nf(1, 2)",
+        "s = 'abc\\\n  def' + t.replace(/[/']/g, \"x\") + /a\\/b/g.source\nx = a + ++b",
+        "function g() { function h() { var t = 2; return t } var k = h(); for (var i in k) k++ }",
+        std::string("a\0b = '\0'\n/* c\n*/ d", 18),
+    };
+    CScriptShrinker engine;
+    for (const std::string& source : sources) {
+        const std::string src = EngineTest::TempPath("both.js");
+        EngineTest::WriteFile(src, source);
+        CStringArray arrayTokens, arrayOutput;
+        CTokenList listTokens, listOutput;
+        engine.ReadTokens(src.c_str(), arrayTokens);
+        engine.ReadTokens(src.c_str(), listTokens);
+        engine.TransformTokens(arrayOutput, arrayTokens);
+        engine.TransformTokens(listOutput, listTokens);
+        std::vector<std::string> a, l;
+        for (const CString& t : arrayOutput) a.push_back(t.Str());
+        for (int i = 0; i < listOutput.GetSize(); ++i) l.emplace_back(listOutput.View(i));
+        EXPECT_EQ(a, l) << source;
+        EXPECT_FALSE(a.empty());
+        std::remove(src.c_str());
+    }
+}
+
+}  // namespace
