@@ -98,8 +98,17 @@ bool IsFileOpenElsewhere(const CString& path) {
 
     Snapshot& s = TheSnapshot();
     std::lock_guard<std::mutex> lock(s.mutex);
-    if (!s.valid || Clock::now() - s.taken > std::chrono::milliseconds(kSnapshotLifetimeMs)) TakeSnapshot(s);
-    return s.open.count(FileId{st.st_dev, st.st_ino}) != 0;
+    bool fresh = false;
+    if (!s.valid || Clock::now() - s.taken > std::chrono::milliseconds(kSnapshotLifetimeMs)) {
+        TakeSnapshot(s);
+        fresh = true;
+    }
+    const FileId id{st.st_dev, st.st_ino};
+    if (s.open.count(id) == 0) return false;
+    // A kept snapshot may name an inode that was closed, freed and given to a new file
+    // since; a hit is rare, so it is confirmed against a new scan before it counts.
+    if (!fresh) TakeSnapshot(s);
+    return s.open.count(id) != 0;
 }
 
 void open_files_testing::ForgetSnapshot() {

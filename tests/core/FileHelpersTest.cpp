@@ -249,6 +249,19 @@ TEST_F(FileHelpersTest, FileInUseByAnotherProcess) {
     EXPECT_TRUE(IsFileInUse(writer.c_str()));
 }
 
+// A snapshot kept from an earlier check still names a file that has been closed since
+// (or whose inode number a new file got); such a hit must not count without a new look.
+TEST_F(FileHelpersTest, ClosedFileIsNotReportedFromAnOldSnapshot) {
+    const std::string path = m_dir + "/held.js";
+    WriteFile(path, "h");
+    HeldOpen held(path, "r");
+    ASSERT_TRUE(held.Ready());
+    open_files_testing::ForgetSnapshot();
+    EXPECT_TRUE(IsFileInUse(path.c_str()));
+    held.Release();
+    EXPECT_FALSE(IsFileInUse(path.c_str())) << "the kept snapshot still names the closed file";
+}
+
 TEST_F(FileHelpersTest, ForceDeleteClearsReadOnlyFirst) {
     ASSERT_EQ(::chmod(m_file.c_str(), 0444), 0);
     ClearFileAttributes(m_file.c_str(), FILE_ATTRIBUTE_DIRECTORY);  // other bits change nothing
