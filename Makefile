@@ -35,7 +35,7 @@ clean:
 
 # make fuzz [FUZZ_SECONDS=600]: the engine's libFuzzer target built with clang,
 # AddressSanitizer and UndefinedBehaviorSanitizer, run for FUZZ_SECONDS seconds from the
-# seeds in fuzz/seeds; crashing inputs are written to $(BUILD)/fuzz/.
+# seeds in fuzz/seeds and the words of fuzz/javascript.dict; crashing inputs are written to $(BUILD)/fuzz/.
 FUZZ_SECONDS ?= 600
 FUZZ_SOURCES = fuzz/ShrinkFuzz.cpp $(wildcard engine/*.cpp) platform/CString.cpp platform/CFile.cpp platform/Exceptions.cpp
 
@@ -44,4 +44,4 @@ fuzz:
 	clang++ -std=c++20 -O1 -g -I. -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
 	    $(FUZZ_SOURCES) -o $(BUILD)/fuzz/shrink-fuzz
 	$(BUILD)/fuzz/shrink-fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -timeout=10 \
-	    -artifact_prefix=$(BUILD)/fuzz/ $(BUILD)/fuzz/corpus fuzz/seeds
+	    -dict=fuzz/javascript.dict -artifact_prefix=$(BUILD)/fuzz/ $(BUILD)/fuzz/corpus fuzz/seeds

@@ -1,0 +1,30 @@
+#!/bin/sh
+# Minifies well-known ES5 libraries with ulvaro-shrink and checks that node parses each
+# output. The libraries are installed with npm into a cache folder outside the tree.
+# Usage: fuzz/real-libraries.sh [path of ulvaro-shrink]   (default build/ulvaro-shrink)
+set -u
+shrink=${1:-build/ulvaro-shrink}
+cache=${ULVARO_LIBS:-$HOME/.cache/ulvaro-libs}
+out=${TMPDIR:-/tmp}/ulvaro-libs-out
+mkdir -p "$cache" "$out"
+if [ ! -d "$cache/node_modules/jquery" ]; then
+    (cd "$cache" && { [ -f package.json ] || npm init -y >/dev/null; } &&
+     npm install --no-audit --no-fund jquery@1 underscore@1 lodash@4 backbone@1 moment@2 \
+         handlebars@4 async@2 q@1 bluebird@3 >/dev/null) || exit 2
+fi
+m=$cache/node_modules
+failed=0
+for lib in jquery/dist/jquery.js underscore/underscore.js lodash/lodash.js backbone/backbone.js \
+           moment/moment.js handlebars/dist/handlebars.js async/dist/async.js q/q.js \
+           bluebird/js/browser/bluebird.js; do
+    name=$(echo "$lib" | tr / _)
+    if ! "$shrink" "$m/$lib" "$out/$name" 2>"$out/$name.err"; then
+        echo "FAIL shrink  $lib: $(cat "$out/$name.err")"; failed=1; continue
+    fi
+    if node --check "$out/$name" 2>"$out/$name.err"; then
+        echo "ok           $lib ($(wc -c <"$m/$lib") -> $(wc -c <"$out/$name") bytes)"
+    else
+        echo "FAIL parse   $lib: $(grep -m1 -E 'Error' "$out/$name.err")"; failed=1
+    fi
+done
+exit $failed

@@ -1,0 +1,2 @@
+var a = 1;
+var b = 2;var c ignored
