@@ -7,16 +7,18 @@ shrink=${1:-build/ulvaro-shrink}
 cache=${ULVARO_LIBS:-$HOME/.cache/ulvaro-libs}
 out=${TMPDIR:-/tmp}/ulvaro-libs-out
 mkdir -p "$cache" "$out"
-if [ ! -d "$cache/node_modules/jquery" ]; then
+if [ ! -d "$cache/node_modules/jquery" ] || [ ! -d "$cache/node_modules/angular" ]; then
     (cd "$cache" && { [ -f package.json ] || npm init -y >/dev/null; } &&
      npm install --no-audit --no-fund jquery@1 underscore@1 lodash@4 backbone@1 moment@2 \
-         handlebars@4 async@2 q@1 bluebird@3 >/dev/null) || exit 2
+         handlebars@4 async@2 q@1 bluebird@3 angular@1 knockout@3 d3@3 vue@2 mustache@2 react@15 \
+         immutable@3 >/dev/null) || exit 2
 fi
 m=$cache/node_modules
 failed=0
 for lib in jquery/dist/jquery.js underscore/underscore.js lodash/lodash.js backbone/backbone.js \
            moment/moment.js handlebars/dist/handlebars.js async/dist/async.js q/q.js \
-           bluebird/js/browser/bluebird.js; do
+           bluebird/js/browser/bluebird.js angular/angular.js knockout/build/output/knockout-latest.debug.js \
+           d3/d3.js vue/dist/vue.js mustache/mustache.js react/dist/react.js immutable/dist/immutable.js; do
     name=$(echo "$lib" | tr / _)
     if ! "$shrink" "$m/$lib" "$out/$name" 2>"$out/$name.err"; then
         echo "FAIL shrink  $lib: $(cat "$out/$name.err")"; failed=1; continue
