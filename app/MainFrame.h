@@ -26,6 +26,7 @@
 #include "app/CommandIds.h"
 #include "filelist/FileList.h"
 #include "filelist/Setting.h"
+#include "jobs/CompressWorker.h"
 #include "jobs/WorkerTarget.h"
 #include "platform/CString.h"
 #include "platform/Types.h"
@@ -114,6 +115,15 @@ public:
     void OnViewStatusBar();
 
     // Runs and restore (jobs/MainFrameRuns.cpp).
+    void OnCompressStart();
+    void OnCompressSelected();
+    void OnCompressStop();
+    LRESULT OnWorkerDone(WPARAM wParam, LPARAM lParam);
+    CString MakeRunBackupFolder();
+    void CompressEntry();
+    void CompressNextEntry();
+    void OnRestoreAll();
+    void OnRestoreSelected();
 
     // Settings and viewing (app/MainFrameView.cpp).
     void OnSettings();
@@ -125,8 +135,9 @@ public:
     QToolBar* m_wndToolBar = nullptr;
     int m_nRunMode = RUN_IDLE;
     int m_nCurrentItem = -1;
-    // The worker (CCompressWorker m_worker) belongs here, so that it is destroyed
-    // before m_setting writes the settings.
+    // The worker; declared after the list and the settings, so that it is destroyed
+    // (waiting for a file in progress) before m_setting writes the settings.
+    CCompressWorker m_worker;
     BOOL m_bListShown = FALSE;
     // m_szWorkerError and m_strRunBackupFolder are those of CWorkerTarget.
 

@@ -18,13 +18,13 @@ const CMainFrame::CommandEntry CMainFrame::s_commands[] = {
     {ID_FILE_ADD, "ID_FILE_ADD", "リストにファイル追加\nリストにファイル追加", &CMainFrame::OnAddFiles},
     {ID_LIST_CLEAR, "ID_LIST_CLEAR", "リストをクリアする\nリストをクリアする", &CMainFrame::OnClearList},
     {ID_LIST_DELETE, "ID_LIST_DELETE", "選択行をリストから削除\n選択行をリストから削除", &CMainFrame::OnDeleteRow},
-    {ID_COMPRESS_START, "ID_COMPRESS_START", "サイズ圧縮開始\nサイズ圧縮開始", nullptr},
-    {ID_COMPRESS_SELECTED, "ID_COMPRESS_SELECTED", "選択ファイルのみ圧縮\n選択ファイルのみ圧縮", nullptr},
-    {ID_COMPRESS_STOP, "ID_COMPRESS_STOP", "圧縮を強制停止する\n圧縮を強制停止する", nullptr},
+    {ID_COMPRESS_START, "ID_COMPRESS_START", "サイズ圧縮開始\nサイズ圧縮開始", &CMainFrame::OnCompressStart},
+    {ID_COMPRESS_SELECTED, "ID_COMPRESS_SELECTED", "選択ファイルのみ圧縮\n選択ファイルのみ圧縮", &CMainFrame::OnCompressSelected},
+    {ID_COMPRESS_STOP, "ID_COMPRESS_STOP", "圧縮を強制停止する\n圧縮を強制停止する", &CMainFrame::OnCompressStop},
     {ID_SETTING, "ID_SETTING", "設定\n設定", &CMainFrame::OnSettings},
     {ID_FILE_VIEW, "ID_FILE_VIEW", nullptr, &CMainFrame::OnViewFile},
-    {ID_RESTORE_ALL, "ID_RESTORE_ALL", nullptr, nullptr},
-    {ID_RESTORE_FILE, "ID_RESTORE_FILE", nullptr, nullptr},
+    {ID_RESTORE_ALL, "ID_RESTORE_ALL", nullptr, &CMainFrame::OnRestoreAll},
+    {ID_RESTORE_FILE, "ID_RESTORE_FILE", nullptr, &CMainFrame::OnRestoreSelected},
     {ID_FILE_OPEN, "ID_FILE_OPEN", nullptr, nullptr},  // Ctrl+O: nothing takes it
     {ID_APP_ABOUT, "ID_APP_ABOUT", "プログラム情報、バージョン、著作権を表示します。\nバージョン情報",
      &CMainFrame::OnAppAbout},
@@ -37,7 +37,7 @@ const CMainFrame::CommandEntry CMainFrame::s_commands[] = {
 };
 
 // The worker's result message; null until the run handlers exist.
-const CMainFrame::MessageHandler CMainFrame::s_pfnWorkerDone = nullptr;
+const CMainFrame::MessageHandler CMainFrame::s_pfnWorkerDone = &CMainFrame::OnWorkerDone;
 
 namespace {
 
@@ -255,8 +255,11 @@ BOOL CMainFrame::IsCommandEnabled(unsigned id) const {
     case ID_FILE_ADD: return idle;
     case ID_LIST_CLEAR: return idle && hasEntries;
     case ID_LIST_DELETE: return idle && row >= 0;
-    case ID_COMPRESS_START: return idle && hasEntries;
-    case ID_COMPRESS_SELECTED: return idle && selected != nullptr && selected->m_bProcessed == 0;
+    // A run cannot start while the worker still holds a file or its result, as it
+    // does for a while after a force stop.
+    case ID_COMPRESS_START: return idle && !m_worker.IsBusy() && hasEntries;
+    case ID_COMPRESS_SELECTED:
+        return idle && !m_worker.IsBusy() && selected != nullptr && selected->m_bProcessed == 0;
     case ID_COMPRESS_STOP: return !idle;
     case ID_SETTING: return idle;
     case ID_FILE_VIEW: return idle && row >= 0;

@@ -38,6 +38,8 @@ public:
     // TRUE from a successful Begin until the result has been committed or discarded,
     // and while a thread of this worker is still running: no new file may start then.
     BOOL IsBusy() const;
+    // The entry of the file in progress or of the last one; not owned.
+    CFileEntry* GetEntry() const { return m_pEntry; }
     // The folder that holds the temporary copy and "cmp.js".
     static CString GetTempFolder();
 
