@@ -1,0 +1,321 @@
+// Runs driven through the real frame and its worker: a run over all files with an
+// engine failure in the middle, a run over the selected file, a force stop, two files
+// of one name, a failed pre-check, rows dropped during a run, closing during a run,
+// and restoring all or the selected file afterwards.
+#include <QRegularExpression>
+#include <QTest>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "app/UlvaroView.h"
+#include "engine/ScriptShrinker.h"
+#include "jobs/CompressWorker.h"
+#include "tests/gui/support/FrameTestSupport.h"
+#include "util/FileHelpers.h"
+
+namespace {
+
+const QByteArray kScript =
+    "// utility\nfunction greet(name, times) {\n  var msg = \"Hello, \" + name;\n  return msg;\n}\nvar count = 2\n";
+
+QByteArray Refused() {
+    QByteArray s = "function f(v0";
+    for (int i = 1; i < 600; ++i) s += ",v" + QByteArray::number(i);
+    return s + "){}\n";
+}
+
+QByteArray Big(int functions) {
+    QByteArray s;
+    for (int i = 0; i < functions; ++i)
+        s += "function f" + QByteArray::number(i) + "(alpha, beta) { var total = alpha + beta; return total; }\n";
+    return s;
+}
+
+QByteArray ReadAll(const CString& path) {
+    std::ifstream in(path.GetString(), std::ios::binary);
+    const std::string s{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return QByteArray(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// What the engine writes for a file.
+QByteArray Minified(CFrameTestEnv& env, const QByteArray& source) {
+    const CString src = env.MakeFile("ref-src.txt", source);
+    CScriptShrinker engine;
+    CString error;
+    engine.ShrinkFile(src, env.Path("ref-out.txt"), error);
+    return ReadAll(env.Path("ref-out.txt"));
+}
+
+QString Row(CMainFrame& frame, int row) { return ToQt(frame.GetActiveView()->GetItemText(row, 1)); }
+QString U(const char* s) { return QString::fromUtf8(s); }
+
+struct stat StatOf(const CString& path) {
+    struct stat st {};
+    ::stat(path, &st);
+    return st;
+}
+
+bool WaitIdle(CMainFrame& frame) {
+    return QTest::qWaitFor([&] { return frame.m_nRunMode == RUN_IDLE && !frame.m_worker.IsBusy(); }, 60000);
+}
+
+std::unique_ptr<CMainFrame> MakeFrame(CFrameTestEnv& env, const std::vector<CString>& files) {
+    env.WriteIniWithList({});
+    compress_worker_testing::SetTempFolder(env.Path("temp"));
+    auto frame = env.CreateFrame();
+    if (frame) frame->OnDropFiles(files);
+    return frame;
+}
+
+}  // namespace
+
+class RunsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void runOverAllFilesGoesOnAfterAnEngineFailure();
+    void runOverTheSelectedFile();
+    void forceStopThrowsTheResultAwayAndHoldsBackNewRuns();
+    void twoFilesOfOneNameInOneRun();
+    void failedPreCheckEndsTheRun();
+    void rowsDroppedDuringARunAreProcessed();
+    void closingDuringARunWaitsAndSavesTheList();
+    void restoreAllWithOneBackupMissing();
+    void restoreSelectedAndItsMessages();
+};
+
+void RunsTest::runOverAllFilesGoesOnAfterAnEngineFailure() {
+    CFrameTestEnv env;
+    env.MakeFolder("site");
+    const CString a = env.MakeFile("site/a.js", kScript, 5000);
+    const CString bad = env.MakeFile("site/bad.js", Refused(), 5000);
+    const CString c = env.MakeFile("site/c.js", kScript + "var more = 1;\n", 5000);
+    ::chmod(c, 0640);
+    const struct stat before = StatOf(c);
+    auto frame = MakeFrame(env, {a, bad, c});
+    QVERIFY(frame);
+
+    frame->OnCommand(ID_COMPRESS_START);
+    QVERIFY(WaitIdle(*frame));
+    QCOMPARE(env.TakeMessages(), QStringList({U("異常発生：UNKNOWN\tWHAT A RETARD\n処理は続行します。"), U("処理を終了しました。")}));
+
+    QVERIFY(QRegularExpression("^\\d{14}_\\d{3}$").match(ToQt(GetFileNameOfPath(frame->m_strRunBackupFolder))).hasMatch());
+    QCOMPARE(ToQt(GetFolderOfPath(frame->m_strRunBackupFolder)), ToQt(env.Path("backup/")));
+    struct Expect {
+        CString path;
+        QByteArray original;
+    } done[] = {{a, kScript}, {c, kScript + "var more = 1;\n"}};
+    for (const auto& e : done) {
+        const CFileEntry* entry = frame->m_fileList.GetAt(e.path == a ? 0 : 2);
+        QCOMPARE(ReadAll(e.path), Minified(env, e.original));
+        QCOMPARE(ToQt(entry->m_strBackupPath), ToQt(JoinPath(frame->m_strRunBackupFolder, GetFileNameOfPath(e.path))));
+        QCOMPARE(ReadAll(entry->m_strBackupPath), e.original);
+        QVERIFY(entry->m_bProcessed != 0);
+        QCOMPARE(ToQt(entry->m_strStamp), ToQt(GetFileTimeStamp(e.path)));
+    }
+    const struct stat backup = StatOf(frame->m_fileList.GetAt(2)->m_strBackupPath);
+    QCOMPARE(backup.st_mode & 07777, before.st_mode & 07777);
+    QCOMPARE(backup.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    QCOMPARE(StatOf(c).st_mode & 07777, 0640u);
+
+    const int sizeBefore = static_cast<int>(kScript.size());
+    const int sizeAfter = static_cast<int>(Minified(env, kScript).size());
+    QCOMPARE(Row(*frame, 0), U("処理済(%1 byte -> %2 byte %3%)").arg(sizeBefore).arg(sizeAfter).arg(100 - sizeAfter * 100 / sizeBefore));
+    QCOMPARE(Row(*frame, 1), U("未処理（異常発生のため）"));
+    QCOMPARE(ReadAll(bad), Refused());
+    QVERIFY(frame->m_fileList.GetAt(1)->m_bProcessed == 0);
+    QCOMPARE(ToQt(frame->GetMessageText()), QString());
+
+    // The re-check keeps the files processed: their stamps are the new files' stamps.
+    frame->OnTimer(RECHECK_TIMER_ID);
+    QVERIFY(frame->m_fileList.GetAt(0)->m_bProcessed != 0);
+    QVERIFY(frame->m_fileList.GetAt(2)->m_bProcessed != 0);
+    // Everything processed but the refused file: the next run tries only that one.
+    frame->OnCommand(ID_COMPRESS_START);
+    QVERIFY(WaitIdle(*frame));
+    QCOMPARE(env.TakeMessages().size(), 2);
+    QCOMPARE(ReadAll(a), Minified(env, kScript));
+    QVERIFY(!std::filesystem::exists(env.Path("temp").GetString()));
+}
+
+void RunsTest::runOverTheSelectedFile() {
+    CFrameTestEnv env;
+    const CString a = env.MakeFile("a.js", kScript), b = env.MakeFile("b.js", kScript);
+    auto frame = MakeFrame(env, {a, b});
+    QVERIFY(frame);
+    frame->GetActiveView()->SelectRow(1);
+    QVERIFY(frame->IsCommandEnabled(ID_COMPRESS_SELECTED));
+    frame->OnCommand(ID_COMPRESS_SELECTED);
+    QCOMPARE(Row(*frame, 1), U("処理中"));
+    QCOMPARE(ToQt(frame->GetMessageText()), ToQt(b) + U(" を処理中"));
+    QVERIFY(WaitIdle(*frame));
+    QCOMPARE(env.TakeMessages(), QStringList());
+    QCOMPARE(ReadAll(b), Minified(env, kScript));
+    QCOMPARE(ReadAll(a), kScript);
+    QVERIFY(frame->m_fileList.GetAt(1)->m_bProcessed != 0 && frame->m_fileList.GetAt(0)->m_bProcessed == 0);
+    // A processed row is refused even when its handler is called directly.
+    frame->CallCommandHandler(ID_COMPRESS_SELECTED);
+    QVERIFY(WaitIdle(*frame));
+    QCOMPARE(ReadAll(b), Minified(env, kScript));
+}
+
+void RunsTest::forceStopThrowsTheResultAwayAndHoldsBackNewRuns() {
+    CFrameTestEnv env;
+    const QByteArray big = Big(60000);
+    const CString a = env.MakeFile("big.js", big), b = env.MakeFile("b.js", kScript);
+    auto frame = MakeFrame(env, {a, b});
+    QVERIFY(frame);
+    frame->OnCommand(ID_COMPRESS_START);
+    QVERIFY(frame->m_worker.IsBusy());
+    frame->OnCommand(ID_COMPRESS_STOP);
+    QCOMPARE(frame->m_nRunMode, RUN_IDLE);
+    QCOMPARE(Row(*frame, 0), U("処理中"));
+    // The stopped file is still with the worker: no new run may start.
+    frame->GetActiveView()->SelectRow(1);
+    QVERIFY(!frame->IsCommandEnabled(ID_COMPRESS_START));
+    QVERIFY(!frame->IsCommandEnabled(ID_COMPRESS_SELECTED));
+    frame->CallCommandHandler(ID_COMPRESS_SELECTED);
+    QCOMPARE(env.TakeMessages(), QStringList({U("処理中です。\n処理を一旦停止してから、再度実行して下さい。")}));
+    frame->CallCommandHandler(ID_COMPRESS_START);
+    QCOMPARE(frame->m_nRunMode, RUN_IDLE);
+
+    QVERIFY(WaitIdle(*frame));
+    QCOMPARE(Row(*frame, 0), U("未処理"));
+    QCOMPARE(ToQt(frame->GetMessageText()), QString());
+    QCOMPARE(ReadAll(a), big);
+    QCOMPARE(ReadAll(b), kScript);
+    QVERIFY(!std::filesystem::exists(frame->m_strRunBackupFolder.GetString()));
+    QCOMPARE(env.TakeMessages(), QStringList());
+    QVERIFY(frame->IsCommandEnabled(ID_COMPRESS_START));
+    frame->CallCommandHandler(ID_COMPRESS_STOP);
+    QCOMPARE(env.TakeMessages(), QStringList({U("処理中ではありません。")}));
+}
+
+void RunsTest::twoFilesOfOneNameInOneRun() {
+    CFrameTestEnv env;
+    env.MakeFolder("one");
+    env.MakeFolder("two");
+    const CString a = env.MakeFile("one/x.js", kScript), b = env.MakeFile("two/x.js", kScript + "\n");
+    auto frame = MakeFrame(env, {a, b});
+    QVERIFY(frame);
+    frame->OnCommand(ID_COMPRESS_START);
+    QVERIFY(WaitIdle(*frame));
+    QCOMPARE(env.TakeMessages(), QStringList({U("処理を終了しました。")}));
+    QCOMPARE(ReadAll(a), Minified(env, kScript));
+    QCOMPARE(ReadAll(b), kScript + "\n");
+    QCOMPARE(Row(*frame, 1), U("未処理（ｴﾗｰ：ﾌｧｲﾙを他で開いていませんか？）"));
+    QCOMPARE(ReadAll(JoinPath(frame->m_strRunBackupFolder, "x.js")), kScript);
+}
+
+void RunsTest::failedPreCheckEndsTheRun() {
+    CFrameTestEnv env;
+    const CString a = env.MakeFile("a.js", kScript), b = env.MakeFile("b.js", kScript),
+                  c = env.MakeFile("c.js", kScript);
+    auto frame = MakeFrame(env, {a, b, c});
+    QVERIFY(frame);
+    ::unlink(b);
+    frame->OnCommand(ID_COMPRESS_START);
+    QVERIFY(WaitIdle(*frame));
+    QCOMPARE(env.TakeMessages(),
+             QStringList({U("[ %1 ]\n処理に失敗しました。他のプログラムでファイルを開いていませんか？").arg(ToQt(b))}));
+    QVERIFY(frame->m_fileList.GetAt(0)->m_bProcessed != 0);
+    QVERIFY(frame->m_fileList.GetAt(2)->m_bProcessed == 0);
+    QCOMPARE(ReadAll(c), kScript);
+}
+
+void RunsTest::rowsDroppedDuringARunAreProcessed() {
+    CFrameTestEnv env;
+    const CString a = env.MakeFile("big.js", Big(20000)), b = env.MakeFile("late.js", kScript);
+    auto frame = MakeFrame(env, {a});
+    QVERIFY(frame);
+    frame->OnCommand(ID_COMPRESS_START);
+    frame->OnDropFiles({b});
+    QVERIFY(WaitIdle(*frame));
+    QCOMPARE(env.TakeMessages(), QStringList({U("処理を終了しました。")}));
+    QCOMPARE(ReadAll(b), Minified(env, kScript));
+    QVERIFY(frame->m_fileList.GetAt(1)->m_bProcessed != 0);
+}
+
+void RunsTest::closingDuringARunWaitsAndSavesTheList() {
+    CFrameTestEnv env;
+    const QByteArray big = Big(60000);
+    const CString a = env.MakeFile("big.js", big);
+    auto frame = MakeFrame(env, {a});
+    QVERIFY(frame);
+    frame->OnCommand(ID_COMPRESS_START);
+    QVERIFY(frame->m_worker.IsBusy());
+    frame->close();
+    frame.reset();  // waits for the file in progress
+    QCOMPARE(ReadAll(a), big);
+    QVERIFY(env.ReadIni().contains(QFile::encodeName(ToQt(a))));
+}
+
+void RunsTest::restoreAllWithOneBackupMissing() {
+    CFrameTestEnv env;
+    const CString a = env.MakeFile("a.js", kScript, 7000), b = env.MakeFile("b.js", kScript, 7000),
+                  c = env.MakeFile("c.js", kScript, 7000);
+    ::chmod(c, 0444);
+    const struct stat before = StatOf(c);
+    auto frame = MakeFrame(env, {a, b, c});
+    QVERIFY(frame);
+    frame->OnCommand(ID_COMPRESS_START);
+    QVERIFY(WaitIdle(*frame));
+    env.TakeMessages();
+    const CString missing = frame->m_fileList.GetAt(1)->m_strBackupPath;
+    ::unlink(missing);
+
+    QVERIFY(frame->IsCommandEnabled(ID_RESTORE_ALL));
+    frame->OnCommand(ID_RESTORE_ALL);
+    QCOMPARE(env.TakeMessages(),
+             QStringList({U("[ %1 ]\nファイルが圧縮前に戻せません。\nバックアップファイルや、現在のファイルが開かれていませんか？").arg(ToQt(b))}));
+    QCOMPARE(ReadAll(a), kScript);
+    QCOMPARE(ReadAll(c), kScript);
+    QCOMPARE(StatOf(c).st_mode & 07777, 0444u);  // a read-only original comes back read-only
+    QCOMPARE(StatOf(c).st_mtim.tv_sec, before.st_mtim.tv_sec);
+    QCOMPARE(ReadAll(b), Minified(env, kScript));
+    QCOMPARE(Row(*frame, 0), U("未処理"));
+    QCOMPARE(Row(*frame, 2), U("未処理"));
+    QVERIFY(frame->m_fileList.GetAt(1)->m_bProcessed != 0);
+    QVERIFY(frame->m_fileList.GetAt(0)->m_bProcessed == 0);
+    QVERIFY(!frame->m_fileList.GetAt(0)->m_strBackupPath.IsEmpty());  // kept
+}
+
+void RunsTest::restoreSelectedAndItsMessages() {
+    CFrameTestEnv env;
+    const CString a = env.MakeFile("a.js", kScript), b = env.MakeFile("b.js", kScript);
+    auto frame = MakeFrame(env, {a, b});
+    QVERIFY(frame);
+    frame->GetActiveView()->SelectRow(0);
+    frame->OnCommand(ID_COMPRESS_SELECTED);
+    QVERIFY(WaitIdle(*frame));
+
+    frame->GetActiveView()->SelectRow(-1);
+    frame->CallCommandHandler(ID_RESTORE_FILE);
+    QCOMPARE(env.TakeMessages(), QStringList({U("ファイルを選択して下さい。")}));
+    frame->GetActiveView()->SelectRow(1);
+    QVERIFY(!frame->IsCommandEnabled(ID_RESTORE_FILE));
+    frame->CallCommandHandler(ID_RESTORE_FILE);
+    QCOMPARE(env.TakeMessages(), QStringList({U("指定のファイルはサイズ圧縮されていません。")}));
+
+    // A current file that may not be written is not overwritten.
+    frame->GetActiveView()->SelectRow(0);
+    ::chmod(a, 0444);
+    frame->OnCommand(ID_RESTORE_FILE);
+    QCOMPARE(env.TakeMessages(),
+             QStringList({U("指定のファイルが圧縮前に戻せません。\nバックアップファイルや、現在のファイルが開かれていませんか？")}));
+    QCOMPARE(ReadAll(a), Minified(env, kScript));
+    QVERIFY(frame->m_fileList.GetAt(0)->m_bProcessed != 0);
+
+    ::chmod(a, 0644);
+    frame->OnCommand(ID_RESTORE_FILE);
+    QCOMPARE(env.TakeMessages(), QStringList());
+    QCOMPARE(ReadAll(a), kScript);
+    QCOMPARE(Row(*frame, 0), U("未処理"));
+    QVERIFY(frame->m_fileList.GetAt(0)->m_bProcessed == 0);
+    QVERIFY(!frame->IsCommandEnabled(ID_RESTORE_FILE));
+}
+
+QTEST_MAIN(RunsTest)
+#include "RunsTest.moc"
