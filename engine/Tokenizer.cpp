@@ -87,28 +87,25 @@ int TokenizeInto(List& tokens, const CString& line, int* bInComment, int* bInDQu
         const bool counts = backslashes % 2 == 0;
         backslashes = ch == '\\' ? backslashes + 1 : 0;
         if (!*bInRegExp && counts) {
-            if (ch == '"' && !*bInSQuote) {
-                if (*bInDQuote) {
+            // A quote of the kind not open inside the other kind opens or closes a string,
+            // which is one token with its quotes.
+            auto toggleString = [&](int* bInString) {
+                if (*bInString) {
                     buffer += ch;
                     flush();
-                    *bInDQuote = 0;
+                    *bInString = 0;
                 } else {
                     flush();
                     buffer += ch;
-                    *bInDQuote = 1;
+                    *bInString = 1;
                 }
+            };
+            if (ch == '"' && !*bInSQuote) {
+                toggleString(bInDQuote);
                 continue;
             }
             if (ch == '\'' && !*bInDQuote) {
-                if (*bInSQuote) {
-                    buffer += ch;
-                    flush();
-                    *bInSQuote = 0;
-                } else {
-                    flush();
-                    buffer += ch;
-                    *bInSQuote = 1;
-                }
+                toggleString(bInSQuote);
                 continue;
             }
         }

@@ -13,18 +13,9 @@
 #include "filelist/Setting.h"
 #include "platform/Profile.h"
 
+#include "TestFiles.h"
+
 namespace {
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void WriteFile(const std::string& path, const std::string& data) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << data;
-}
 
 // Sets the file's last-write time to a local time.
 void SetLocalMtime(const std::string& path, int y, int mo, int d, int h, int mi, int s) {
