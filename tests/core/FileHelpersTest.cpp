@@ -24,18 +24,6 @@ std::string MakeTempFolder(const std::string& parent) {
     return ::mkdtemp(templ.data()) ? templ : std::string();
 }
 
-time_t LocalTime(int y, int mo, int d, int h, int mi, int s) {
-    std::tm tm {};
-    tm.tm_year = y - 1900;
-    tm.tm_mon = mo - 1;
-    tm.tm_mday = d;
-    tm.tm_hour = h;
-    tm.tm_min = mi;
-    tm.tm_sec = s;
-    tm.tm_isdst = -1;
-    return std::mktime(&tm);
-}
-
 void SetMtime(const std::string& path, time_t t, long nsec = 0) {
     const struct timespec times[2] = {{t, nsec}, {t, nsec}};
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);

@@ -12,27 +12,14 @@
 
 #include "platform/Profile.h"
 
+#include "SettingsFileFixture.h"
 #include "TestFiles.h"
 
 namespace {
 
-class ProfileTest : public ::testing::Test {
+class ProfileTest : public SettingsFileTest {
 protected:
-    void SetUp() override {
-        std::string templ = std::string(ULVARO_TOOLS_DIR) + "/profile-XXXXXX";
-        ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-        m_dir = templ;
-        m_ini = m_dir + "/Ulvaro.ini";
-        SetProfileFileName(m_ini.c_str());
-    }
-    void TearDown() override {
-        SetProfileFileName("");
-        std::system(("rm -rf '" + m_dir + "'").c_str());
-    }
     void Use(const std::string& content) { WriteFile(m_ini, content); }
-
-    std::string m_dir;
-    std::string m_ini;
 };
 
 const char* const kSample =

@@ -13,41 +13,19 @@
 #include "filelist/Setting.h"
 #include "platform/Profile.h"
 
+#include "SettingsFileFixture.h"
 #include "TestFiles.h"
 
 namespace {
 
 // Sets the file's last-write time to a local time.
 void SetLocalMtime(const std::string& path, int y, int mo, int d, int h, int mi, int s) {
-    std::tm tm {};
-    tm.tm_year = y - 1900;
-    tm.tm_mon = mo - 1;
-    tm.tm_mday = d;
-    tm.tm_hour = h;
-    tm.tm_min = mi;
-    tm.tm_sec = s;
-    tm.tm_isdst = -1;
-    const struct timespec times[2] = {{std::mktime(&tm), 0}, {std::mktime(&tm), 0}};
+    const time_t t = LocalTime(y, mo, d, h, mi, s);
+    const struct timespec times[2] = {{t, 0}, {t, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
-class SettingTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string templ = std::string(ULVARO_TOOLS_DIR) + "/setting-XXXXXX";
-        ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-        m_dir = templ;
-        m_ini = m_dir + "/Ulvaro.ini";
-        SetProfileFileName(m_ini.c_str());
-    }
-    void TearDown() override {
-        SetProfileFileName("");
-        std::system(("rm -rf '" + m_dir + "'").c_str());
-    }
-
-    std::string m_dir;
-    std::string m_ini;
-};
+class SettingTest : public SettingsFileTest {};
 
 TEST_F(SettingTest, DefaultsWithoutASettingsFile) {
     {

@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -29,4 +30,17 @@ inline std::vector<std::string> FolderNames(const std::string& folder) {
         ::closedir(d);
     }
     return names;
+}
+
+// A local date and time as a time_t.
+inline time_t LocalTime(int y, int mo, int d, int h, int mi, int s) {
+    std::tm tm {};
+    tm.tm_year = y - 1900;
+    tm.tm_mon = mo - 1;
+    tm.tm_mday = d;
+    tm.tm_hour = h;
+    tm.tm_min = mi;
+    tm.tm_sec = s;
+    tm.tm_isdst = -1;
+    return std::mktime(&tm);
 }
