@@ -59,15 +59,41 @@ enum : std::uint8_t {
     kLineEndsStatement = 64,
 };
 
+// Words the check tells apart: the reserved words, then names that are keywords only
+// in some places.
+enum Kw : std::uint8_t {
+    kwNone,
+    kwAwait, kwBreak, kwCase, kwCatch, kwClass, kwConst, kwContinue, kwDebugger, kwDefault, kwDelete, kwDo,
+    kwElse, kwEnum, kwExport, kwExtends, kwFalse, kwFinally, kwFor, kwFunction, kwIf, kwImplements, kwImport,
+    kwIn, kwInstanceof, kwInterface, kwLet, kwNew, kwNull, kwPackage, kwPrivate, kwProtected, kwPublic,
+    kwReturn, kwStatic, kwSuper, kwSwitch, kwThis, kwThrow, kwTrue, kwTry, kwTypeof, kwVar, kwVoid, kwWhile,
+    kwWith, kwYield,
+    kwLastReserved = kwYield,
+    kwAccessor, kwAs, kwAsync, kwFrom, kwGet, kwOf, kwSet,
+};
+
+Kw KeywordOf(std::string_view name);
+inline bool IsReserved(std::uint32_t kw) { return kw != kwNone && kw <= kwLastReserved; }
+
+// The code of a punctuator: its bytes packed into an integer, the first in the lowest byte.
+constexpr std::uint32_t P(std::string_view s) {
+    std::uint32_t code = 0;
+    for (size_t i = 0; i < s.size() && i < 4; ++i) code |= static_cast<std::uint32_t>(static_cast<unsigned char>(s[i])) << (8 * i);
+    return code;
+}
+
 struct Token {
     std::uint32_t pos = 0;
     std::uint32_t len = 0;
+    std::uint32_t code = 0;  // a name's Kw, a punctuator's P code
     TokKind kind = TokKind::End;
     std::uint8_t flags = 0;
     Ctx ctx = Ctx::Top;       // the innermost bracket, brace or parenthesis around the token
     std::uint32_t depth = 0;  // how many are open around it (a closing one counts itself)
 
     bool NewlineBefore() const { return flags & kNewlineBefore; }
+    bool Is(std::uint32_t punct) const { return kind == TokKind::Punct && code == punct; }
+    bool IsWord(Kw kw) const { return kind == TokKind::Name && code == kw; }
 };
 
 class CCheckLexer {
@@ -107,7 +133,7 @@ private:
     bool m_exprAllowed = true;     // an operand may begin: a "/" opens a regular expression
     bool m_statementStart = true;  // a statement may begin
     TokKind m_prevKind = TokKind::End;
-    std::string_view m_prev;       // its text
+    std::uint32_t m_prevCode = 0;  // its code
     bool m_prevAfterDot = false;
     bool m_prevClosedHead = false;  // ")" of a statement head or a parameter list
     bool m_prevArrow = false;       // "=>"
@@ -121,6 +147,6 @@ private:
 };
 
 // Keywords that may not be used as a binding name in any code.
-bool IsReservedWord(std::string_view name);
+inline bool IsReservedWord(std::string_view name) { return IsReserved(KeywordOf(name)); }
 
 }  // namespace OutputCheck
