@@ -33,15 +33,20 @@ bench: build
 clean:
 	rm -rf $(BUILD)
 
-# make fuzz [FUZZ_SECONDS=600]: the engine's libFuzzer target built with clang,
-# AddressSanitizer and UndefinedBehaviorSanitizer, run for FUZZ_SECONDS seconds from the
-# seeds in fuzz/seeds and the words of fuzz/javascript.dict; crashing inputs are written to $(BUILD)/fuzz/.
+# make fuzz [FUZZ_SECONDS=600]: two libFuzzer targets built with clang, AddressSanitizer
+# and UndefinedBehaviorSanitizer, each run for FUZZ_SECONDS seconds from the seeds in
+# fuzz/seeds and the words of fuzz/javascript.dict: the engine (shrink-fuzz) and the
+# output check with the source and the output mutated apart (check-fuzz). Crashing
+# inputs are written to $(BUILD)/fuzz/.
 FUZZ_SECONDS ?= 600
-FUZZ_SOURCES = fuzz/ShrinkFuzz.cpp $(wildcard engine/*.cpp) platform/CString.cpp platform/CFile.cpp platform/Exceptions.cpp
+FUZZ_COMMON = $(wildcard engine/*.cpp) platform/CString.cpp platform/CFile.cpp platform/Exceptions.cpp
+FUZZ_FLAGS = -std=c++20 -O1 -g -I. -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
 
 fuzz:
-	mkdir -p $(BUILD)/fuzz/corpus
-	clang++ -std=c++20 -O1 -g -I. -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-	    $(FUZZ_SOURCES) -o $(BUILD)/fuzz/shrink-fuzz
+	mkdir -p $(BUILD)/fuzz/corpus $(BUILD)/fuzz/check-corpus
+	clang++ $(FUZZ_FLAGS) fuzz/ShrinkFuzz.cpp $(FUZZ_COMMON) -o $(BUILD)/fuzz/shrink-fuzz
+	clang++ $(FUZZ_FLAGS) fuzz/CheckFuzz.cpp $(FUZZ_COMMON) -o $(BUILD)/fuzz/check-fuzz
 	$(BUILD)/fuzz/shrink-fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -timeout=10 \
 	    -dict=fuzz/javascript.dict -artifact_prefix=$(BUILD)/fuzz/ $(BUILD)/fuzz/corpus fuzz/seeds
+	$(BUILD)/fuzz/check-fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -timeout=10 \
+	    -dict=fuzz/javascript.dict -artifact_prefix=$(BUILD)/fuzz/check- $(BUILD)/fuzz/check-corpus fuzz/seeds
