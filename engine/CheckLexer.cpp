@@ -451,6 +451,8 @@ void CCheckLexer::AfterToken(Token& t, std::string_view text) {
     bool nextStatement = false;
     bool closedHead = false;
     bool arrow = false;
+    bool closedDoBody = false;
+    const bool doWhile = t.kind == TokKind::Name && t.code == kwWhile && m_prevClosedDoBody;
     const std::uint32_t depth = static_cast<std::uint32_t>(m_stack.size() - 1);
     const std::uint32_t code = t.code;
     switch (t.kind) {
@@ -519,10 +521,14 @@ void CCheckLexer::AfterToken(Token& t, std::string_view text) {
                     if (depth == m_functionDepth) m_functionPending = 0;
                     nextStatement = kind == Ctx::BraceBlock || kind == Ctx::BraceFuncExpr;
                 }
-                m_stack.push_back({kind, 0});
+                // The body of a "do", and the head of the "while" that ends it.
+                const bool doPart = (c0 == '{' && m_prevKind == TokKind::Name && m_prevCode == kwDo) ||
+                                    (c0 == '(' && m_doWhile);
+                m_stack.push_back({kind, 0, doPart});
                 exprAllowed = true;
             } else if (single && (c0 == ')' || c0 == ']' || c0 == '}')) {
                 const Ctx closed = top.ctx;
+                const bool doPart = top.doPart;
                 const bool matches = c0 == ')'   ? (closed == Ctx::ParenHead || closed == Ctx::ParenParams ||
                                                   closed == Ctx::ParenExpr)
                                      : c0 == ']' ? closed == Ctx::Bracket
@@ -530,7 +536,10 @@ void CCheckLexer::AfterToken(Token& t, std::string_view text) {
                                                     closed == Ctx::BraceFuncExpr || IsClassBody(closed));
                 if (matches && m_stack.size() > 1) m_stack.pop_back();
                 if (!matches) break;
-                if (closed == Ctx::ParenHead) {
+                if (closed == Ctx::ParenHead && doPart) {
+                    exprAllowed = nextStatement = true;
+                    t.flags |= kClosesDoWhile;
+                } else if (closed == Ctx::ParenHead) {
                     exprAllowed = nextStatement = closedHead = true;
                     t.flags |= kClosesHead;
                 } else if (closed == Ctx::ParenParams) {
@@ -540,6 +549,7 @@ void CCheckLexer::AfterToken(Token& t, std::string_view text) {
                     if (m_functionPending == 1 && m_functionDepth == depth - 1) m_functionPending = 2;
                 } else if (closed == Ctx::BraceBlock || closed == Ctx::BraceClass) {
                     exprAllowed = nextStatement = true;
+                    closedDoBody = doPart;
                 }
             } else if (code == P(";")) {
                 exprAllowed = true;
@@ -579,6 +589,8 @@ void CCheckLexer::AfterToken(Token& t, std::string_view text) {
     m_prevAfterDot = afterDot;
     m_prevClosedHead = closedHead;
     m_prevArrow = arrow;
+    m_prevClosedDoBody = closedDoBody;
+    m_doWhile = doWhile;
 }
 
 }  // namespace OutputCheck

@@ -57,6 +57,7 @@ enum : std::uint8_t {
     // on with it: after return, break, continue, throw or yield, and before a "++" or
     // "--" that follows an operand on the line before.
     kLineEndsStatement = 64,
+    kClosesDoWhile = 128,  // ")" that ends a do-while statement, where a ";" is optional
 };
 
 // Words the check tells apart: the reserved words, then names that are keywords only
@@ -111,6 +112,7 @@ private:
     struct Frame {
         Ctx ctx;
         std::uint32_t ternaries;  // "?" of conditional expressions awaiting their ":"
+        bool doPart = false;      // the body of a "do", or the head of its "while"
     };
 
     // Skips white space and comments; false when a block comment does not end.
@@ -137,6 +139,8 @@ private:
     bool m_prevAfterDot = false;
     bool m_prevClosedHead = false;  // ")" of a statement head or a parameter list
     bool m_prevArrow = false;       // "=>"
+    bool m_prevClosedDoBody = false;  // "}" of the body of a "do"
+    bool m_doWhile = false;           // "while" after the body of a "do"
     // A "function" or "class" seen, waiting for its parameters or body.
     int m_functionPending = 0;  // 0 none, 1 before the parameters, 2 before the body
     bool m_functionIsExpr = false;

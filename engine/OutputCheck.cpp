@@ -267,6 +267,7 @@ bool CComparer::SemicolonAllowed() const {
 bool CComparer::StatementEndsAtLineBreak() const {
     if (IsPunct(m_a, {P(";"), P("}")})) return false;
     if (m_a.flags & kLineEndsStatement) return true;
+    if (m_prev.flags & kClosesDoWhile) return false;  // a do-while statement ends by itself
     if (!SemicolonAllowed()) return false;
     return !(m_prev.Is(P("}")) && (m_prev.ctx == Ctx::BraceBlock || m_prev.ctx == Ctx::BraceClass));
 }
