@@ -4,7 +4,7 @@
 // processed names a backup holding the file's true original. At the end a restore of
 // everything gives back every original, and every backup the list names is one.
 // The frame is driven by tests/tools/frame_run_loop. ULVARO_KILLS sets the number of
-// kills (default 30).
+// kills (default 30); a big run needs QTEST_FUNCTION_TIMEOUT raised as well.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -115,7 +115,7 @@ void CrashRestartTest::killedAnywhereLosesNothing() {
     }
 
     const int kills = qEnvironmentVariableIsSet("ULVARO_KILLS") ? qEnvironmentVariableIntValue("ULVARO_KILLS") : 30;
-    int restarts = 0;
+    int duringRun = 0, duringRestore = 0;
     for (int k = 0; k < kills; ++k) {
         QProcess loop;
         loop.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -127,7 +127,8 @@ void CrashRestartTest::killedAnywhereLosesNothing() {
         QVERIFY2(!loop.waitForFinished(delay), "the loop ended by itself");
         loop.kill();
         QVERIFY(loop.waitForFinished(20000));
-        ++restarts;
+        const QList<QByteArray> phases = loop.readAllStandardOutput().trimmed().split('\n');
+        (phases.last() == "restore" ? duringRestore : duringRun) += 1;
         const QString problem = Check(false);
         QVERIFY2(problem.isEmpty(), qPrintable(QStringLiteral("after kill %1: %2").arg(k + 1).arg(problem)));
     }
@@ -140,7 +141,7 @@ void CrashRestartTest::killedAnywhereLosesNothing() {
     const QString problem = Check(true);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     for (const Entry& e : SavedList()) QVERIFY2(!e.processed, qPrintable(e.path));
-    qInfo("%d kills, %d restarts, %lld run folders", kills, restarts,
+    qInfo("%d kills (%d in runs, %d in restores), %lld run folders", kills, duringRun, duringRestore,
           static_cast<long long>(QDir(m_root.filePath("backup")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()));
 }
 

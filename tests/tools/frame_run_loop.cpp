@@ -67,9 +67,14 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     std::mt19937 rng(std::random_device{}());
     for (;;) {
+        // The phase goes to standard output, so the test knows where its kill landed.
+        std::printf("run\n");
+        std::fflush(stdout);
         frame.OnCompressStart();
         if (!WaitUntilIdle(frame)) return 1;
         CUlvaroView* view = frame.GetActiveView();
+        std::printf("restore\n");
+        std::fflush(stdout);
         if (rng() % 2 == 0) {
             frame.OnRestoreAll();
         } else {
