@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+
 #include "app/MainFrame.h"
 #include "app/UlvaroView.h"
 #include "jobs/SafeFileOps.h"
@@ -28,6 +30,35 @@ const char* const kAskRestoreChanged = "[ %s ]\nファイルは処理後に変�
 
 enum RestoreOutcome { RESTORED, RESTORE_FAILED, RESTORE_DECLINED };
 
+// Saves of the list while files are restored: at once for one file; during a restore
+// of many at most every kSaveIntervalMs, before every message that waits for the user,
+// and at the end, so that the file on disk is never more than a fraction of a second
+// behind and a long list is not written once per file. An entry restored but not yet
+// saved is still processed on disk with its commit's stamp, which the restored file no
+// longer has: the next start counts it as unprocessed.
+class CListSaver {
+public:
+    static constexpr int kSaveIntervalMs = 250;
+    explicit CListSaver(CMainFrame& frame) : m_frame(frame), m_last(std::chrono::steady_clock::now()) {}
+    ~CListSaver() { Now(); }
+    void Changed() {
+        m_dirty = true;
+        if (std::chrono::steady_clock::now() - m_last >= std::chrono::milliseconds(kSaveIntervalMs)) Now();
+    }
+    void Now() {
+        if (!m_dirty) return;
+        m_dirty = false;
+        m_frame.SaveFileList();
+        m_last = std::chrono::steady_clock::now();
+        m_frame.ReportListSaveFailure();
+    }
+
+private:
+    CMainFrame& m_frame;
+    bool m_dirty = false;
+    std::chrono::steady_clock::time_point m_last;
+};
+
 // TRUE when the file at the entry's path is no longer what the last commit left there.
 // Within the run of the program that committed it the file's identity, size and
 // modification time tell; after a restart the stamp that the list kept.
@@ -41,7 +72,7 @@ bool ChangedSinceCommit(const CFileEntry& entry) {
 // Puts the row's file back from its backup; the entry becomes unprocessed. A file
 // changed since its commit is restored only when the user agrees, and is then kept
 // as a further backup first.
-RestoreOutcome RestoreRow(CMainFrame& frame, int row) {
+RestoreOutcome RestoreRow(CMainFrame& frame, int row, CListSaver& saver) {
     CUlvaroView* view = frame.GetActiveView();
     CFileEntry* entry = view->GetItemData(row);
     // Only a regular file is ever read as a backup: nothing may wait on a FIFO.
@@ -52,13 +83,14 @@ RestoreOutcome RestoreRow(CMainFrame& frame, int row) {
     if (ChangedSinceCommit(*entry)) {
         CString question;
         question.Format(kAskRestoreChanged, entry->m_strPath.GetString());
+        saver.Now();
         if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES) return RESTORE_DECLINED;
         if (KeepFurtherBackup(entry->m_strPath, entry->m_strBackupPath).IsEmpty()) return RESTORE_FAILED;
     }
     if (!RestoreFromBackup(entry->m_strBackupPath, entry->m_strPath)) return RESTORE_FAILED;
     entry->m_bProcessed = FALSE;
     entry->m_committed = CFileIdentity();
-    frame.SaveFileList();
+    saver.Changed();
     frame.SetMessageText("");
     view->SetItemText(row, 1, kStateUnprocessed);
     return RESTORED;
@@ -218,12 +250,13 @@ LRESULT CMainFrame::OnWorkerDone(WPARAM wParam, LPARAM /*lParam*/) {
 void CMainFrame::OnRestoreAll() {
     CUlvaroView* view = GetActiveView();
     const int count = view->GetItemCount();
+    CListSaver saver(*this);
     for (int row = 0; row < count; ++row) {
         const CFileEntry* entry = view->GetItemData(row);
         if (entry == nullptr || entry->m_bProcessed == 0) continue;
-        const RestoreOutcome outcome = RestoreRow(*this, row);
-        ReportListSaveFailure();
+        const RestoreOutcome outcome = RestoreRow(*this, row, saver);
         if (outcome == RESTORE_FAILED) {
+            saver.Now();
             CString text;
             text.Format("[ %s ]\nファイルが圧縮前に戻せません。\nバックアップファイルや、現在のファイルが開かれていませんか？",
                         entry->m_strPath.GetString());
@@ -244,8 +277,12 @@ void CMainFrame::OnRestoreSelected() {
         AfxMessageBox("指定のファイルはサイズ圧縮されていません。", MB_OK);
         return;
     }
-    const RestoreOutcome outcome = RestoreRow(*this, row);
-    ReportListSaveFailure();
+    RestoreOutcome outcome = RESTORE_FAILED;
+    {
+        CListSaver saver(*this);
+        outcome = RestoreRow(*this, row, saver);
+        saver.Now();
+    }
     if (outcome == RESTORE_FAILED) {
         AfxMessageBox("指定のファイルが圧縮前に戻せません。\nバックアップファイルや、現在のファイルが開かれていませんか？", MB_OK);
     }

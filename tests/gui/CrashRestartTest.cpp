@@ -99,7 +99,7 @@ void CrashRestartTest::killedAnywhereLosesNothing() {
     QVERIFY(QDir(m_root.path()).mkpath("backup"));
     QVERIFY(WriteAll(m_root.filePath("Ulvaro.ini"),
                      ("[Folder]\nBackup=" + m_root.filePath("backup") + "\n[save]\nAutoSave=1\n").toUtf8()));
-    const int sizes[] = {300, 4000, 60000, 250000, 900000, 2000, 120000, 700};
+    const int sizes[] = {300, 4000, 60000, 250000, 300000, 2000, 120000, 700};
     for (int i = 0; i < 8; ++i) {
         const QString path = m_root.filePath(QStringLiteral("files/s%1.js").arg(i));
         m_original[path] = Script(i, sizes[i]);
@@ -123,7 +123,7 @@ void CrashRestartTest::killedAnywhereLosesNothing() {
         QVERIFY(loop.waitForStarted(20000));
         while (!loop.canReadLine()) QVERIFY2(loop.waitForReadyRead(60000), "the loop did not start");
         QCOMPARE(loop.readLine().trimmed(), QByteArray("ready"));
-        const int delay = 1 + static_cast<int>(QRandomGenerator::global()->bounded(2000));
+        const int delay = 1 + static_cast<int>(QRandomGenerator::global()->bounded(4000));
         QVERIFY2(!loop.waitForFinished(delay), "the loop ended by itself");
         loop.kill();
         QVERIFY(loop.waitForFinished(20000));
