@@ -75,7 +75,7 @@ void BM_LoadHostile(benchmark::State& state) { Load(state, WriteHostile(static_c
 BENCHMARK(BM_LoadHostile)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
 void BM_LoadReal(benchmark::State& state) { Load(state, WriteReal(static_cast<int>(state.range(0)))); }
-BENCHMARK(BM_LoadReal)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadReal)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
