@@ -466,7 +466,7 @@ void CCheckLexer::AfterToken(Token& t, std::string_view text) {
                 break;
             }
             if (code == kwNone || ValueKeyword(code)) break;
-            exprAllowed = KeywordBeforeExpression(code) || (IsReserved(code) && code != kwLet && code != kwStatic);
+            exprAllowed = KeywordBeforeExpression(code) || IsAlwaysReserved(code);
             switch (code) {
                 case kwFunction:
                     m_functionPending = 1;

@@ -229,7 +229,7 @@ bool CComparer::EndsStatement(const Token& t) const {
             if (IsKeyword(t, {kwThis, kwSuper, kwNull, kwTrue, kwFalse, kwDebugger, kwReturn, kwBreak, kwContinue,
                               kwYield}))
                 return true;
-            return !IsReserved(t.code) && t.code != kwAsync;
+            return !IsAlwaysReserved(t.code) && t.code != kwLet && t.code != kwAwait && t.code != kwAsync;
         case TokKind::Punct:
             if (t.code == P(")")) return !(t.flags & kClosesHead);
             if (t.code == P("]") || t.code == P("}")) return true;
@@ -370,8 +370,10 @@ Result CComparer::Run() {
         const std::string_view bt = Out(m_b);
         if (m_a.kind == TokKind::Name) {
             const bool same = SameBytes(at, bt);
-            if (!same && (IsReserved(m_a.code) || IsReserved(m_b.code))) return fail(Difference::Tokens);
-            if (!IsReserved(m_a.code) && (!same || !m_functions.empty())) {
+            // A name reserved only in strict code may be a local name of other code; no name
+            // may become a reserved word.
+            if (!same && (IsAlwaysReserved(m_a.code) || IsReserved(m_b.code))) return fail(Difference::Tokens);
+            if (!IsAlwaysReserved(m_a.code) && (!same || !m_functions.empty())) {
                 if (IsKeyLabelOrMember() || m_functions.empty()) {
                     if (!same) return fail(Difference::NameRenamed);
                 } else {

@@ -158,6 +158,7 @@ const RefusalRow kRefusalRows[] = {
     {"PrivateNameChanged", "class A { #x = 1 }", "class A{#y=1}", "1:11", kTokens},
     {"KeywordRenamed", "function f(a) { if (a) {} }", "function f(b){do(b){}}", "1:17", kTokens},
     {"RenamedToKeyword", "function f(a) { return a }", "function f(in){return in}", "1:12", kTokens},
+    {"RenamedToStrictKeyword", "function f(a) { return a }", "function f(let){return let}", "1:12", kTokens},
     // Names.
     {"PropertyRenamed", "function f(a) { return o.a }", "function f(b){return o.b}", "1:26", kRenamed},
     {"OptionalPropertyRenamed", "function f(a) { return o?.a }", "function f(b){return o?.b}", "1:27", kRenamed},
@@ -240,6 +241,8 @@ const AcceptRow kAcceptRows[] = {
     {"LabelKeepsName", "function f(x) { x: for (;;) { break x } }", "function f(a){x:for(;;){break x}}\r\n"},
     {"AccessorKeepsName", "function f(x) { return {get x() { return 1 }, set x(v) {}} }",
      "function f(a){return{get x(){return 1},set x(v){}}}\r\n"},
+    {"SloppyModeNameRenamed", "function f(package, yield) { return package + yield }",
+     "function f(a,b){return a+b}\r\n"},
     {"PropertyKeepsName", "function f(a) { return o.a + a }", "function f(b){return o.a+b}\r\n"},
     {"NestedVarRenamedOnlyInside", "function f() { x(); function g() { var x; x = 1 } }",
      "function f(){x();function g(){var a;a=1}\r\n}\r\n"},
