@@ -89,7 +89,7 @@ class CheckLexerTest : public testing::TestWithParam<LexRow> {};
 TEST_P(CheckLexerTest, Tokens) { EXPECT_EQ(Lex(GetParam().text), GetParam().tokens); }
 
 INSTANTIATE_TEST_SUITE_P(OutputCheck, CheckLexerTest, testing::ValuesIn(kLexRows),
-                         [](const testing::TestParamInfo<LexRow>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<LexRow>& row) { return std::string(row.param.name); });
 
 const char kTokens[] = "出力の字句が入力と一致しません";
 const char kSemicolon[] = "自動挿入されない位置で文が区切られています";
@@ -188,7 +188,7 @@ TEST_P(RefusalTest, NamesFirstDifference) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OutputCheck, RefusalTest, testing::ValuesIn(kRefusalRows),
-                         [](const testing::TestParamInfo<RefusalRow>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<RefusalRow>& row) { return std::string(row.param.name); });
 
 struct AcceptRow {
     const char* name;
@@ -257,7 +257,7 @@ class AcceptTest : public testing::TestWithParam<AcceptRow> {};
 TEST_P(AcceptTest, Accepts) { EXPECT_EQ(OutputCheck::Check(GetParam().input, GetParam().output), ""); }
 
 INSTANTIATE_TEST_SUITE_P(OutputCheck, AcceptTest, testing::ValuesIn(kAcceptRows),
-                         [](const testing::TestParamInfo<AcceptRow>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<AcceptRow>& row) { return std::string(row.param.name); });
 
 // Where a row holds the engine's own output, ShrinkFile writes it through the check.
 // (The engine's tests compare ShrinkFile's output with their worked examples, so each
