@@ -5,6 +5,8 @@
 #include <QMessageBox>
 #include <QWidget>
 
+#include "platform/DialogFrame.h"
+
 namespace {
 MessageBoxHook s_hook;
 }  // namespace
@@ -17,7 +19,9 @@ MessageBoxHook SetMessageBoxHook(MessageBoxHook hook) {
 
 int AfxMessageBox(const CString& text, unsigned type) {
     if (s_hook) return s_hook(text, type);
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    // A box that only says OK warns; the desktop the users come from shows the
+    // warning sign on such a box.
+    QMessageBox::Icon icon = QMessageBox::Warning;
     switch (type & 0xF0) {
     case MB_ICONSTOP: icon = QMessageBox::Critical; break;
     case MB_ICONEXCLAMATION: icon = QMessageBox::Warning; break;
@@ -27,6 +31,7 @@ int AfxMessageBox(const CString& text, unsigned type) {
     QMessageBox box(icon, QStringLiteral("Ulvaro"),
                     QString::fromUtf8(text.GetString(), text.GetLength()), QMessageBox::Ok,
                     QApplication::activeWindow());
+    UseDialogFrame(&box);
     box.exec();
     return IDOK;
 }
