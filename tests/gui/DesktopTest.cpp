@@ -310,10 +310,14 @@ void DesktopTest::standardDialogsAreJapanese() {
             auto* dialog = static_cast<QFileDialog*>(widget);
             filters = dialog->nameFilters();
             minMax = HasMinMaxButtons(dialog);
-            for (const QAbstractButton* button : dialog->findChild<QDialogButtonBox*>()->buttons())
-                texts << button->text();
-            for (const char* label : {"lookInLabel", "fileNameLabel", "fileTypeLabel"})
-                texts << dialog->findChild<QLabel*>(QLatin1String(label))->text();
+            const auto* buttons = dialog->findChild<QDialogButtonBox*>();
+            QVERIFY(buttons != nullptr);
+            for (const QAbstractButton* button : buttons->buttons()) texts << button->text();
+            for (const char* name : {"lookInLabel", "fileNameLabel", "fileTypeLabel"}) {
+                const auto* label = dialog->findChild<QLabel*>(QLatin1String(name));
+                QVERIFY2(label != nullptr, name);
+                texts << label->text();
+            }
         });
     SetFileDialogHook(hook);
     QVERIFY(shown);
