@@ -192,7 +192,12 @@ void DesktopTest::unwritableProgramFolderAsAnotherUser() {
     const QString program = QStringLiteral(ULVARO_BINARY_DIR "/ulvaro");
     if (!QFileInfo(program).isExecutable()) QSKIP("the program is not built");
     QFileInfo programFolder(QFileInfo(program).absolutePath());
-    QVERIFY(!(programFolder.permissions() & QFileDevice::WriteOther));
+    if (programFolder.permissions() & QFileDevice::WriteOther) QSKIP("the build folder is writable for every user");
+    for (QDir up(programFolder.absoluteFilePath());; ) {
+        if (!(QFileInfo(up.absolutePath()).permissions() & QFileDevice::ExeOther))
+            QSKIP("the build folder cannot be reached by other users");
+        if (!up.cdUp()) break;
+    }
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
