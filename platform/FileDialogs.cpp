@@ -19,7 +19,7 @@ QString ToQt(const CString& s) { return QString::fromUtf8(s.GetString(), s.GetLe
 QString PathToQt(const CString& s) { return QFile::decodeName(QByteArray(s.GetString(), s.GetLength())); }
 CString PathFromQt(const QString& s) {
     const QByteArray bytes = QFile::encodeName(s);
-    return CString(bytes.constData(), bytes.size());
+    return CString(bytes.constData(), static_cast<int>(bytes.size()));
 }
 
 // Lets through the folders and, while narrowing, only the files the user may run.
