@@ -21,8 +21,12 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Ulvaro")
 set(CPACK_PACKAGE_CONTACT "Ulvaro maintainers <maintainers@ulvaro.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Makes JavaScript files smaller in place and can put them back")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Ulvaro keeps a list of JavaScript files, minifies every unprocessed file of it and moves each original into a backup folder of the run first, so that every file can be put back. The package also holds ulvaro-shrink, the minifier on the command line.")
+# The control file keeps the long description's lines as they are given here.
+set(CPACK_PACKAGE_DESCRIPTION "\
+Ulvaro keeps a list of JavaScript files, minifies every unprocessed file of it\n\
+and moves each original into a backup folder of the run first, so that every\n\
+file can be put back. The package also holds ulvaro-shrink, the minifier on\n\
+the command line.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 # ulvaro_<version>_<architecture>.deb
