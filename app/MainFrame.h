@@ -33,6 +33,7 @@
 
 class QAction;
 class QLabel;
+class CStatusPane;
 class QMenu;
 class QStatusBar;
 class QToolBar;
@@ -167,6 +168,7 @@ private:
     static const CommandEntry* FindCommand(unsigned id);
     QAction* MakeAction(unsigned id, const char* text);
     void CreateMenus();
+    void FocusMenuBar();
     BOOL CreateToolBar();
     BOOL CreateStatusBar();
     BOOL SetUpBackupFolder();
@@ -175,7 +177,7 @@ private:
 
     CUlvaroView* m_pView = nullptr;
     QMenu* m_pListPopup = nullptr;
-    QLabel* m_pMessagePane = nullptr;
+    CStatusPane* m_pMessagePane = nullptr;
     QLabel* m_pLockPanes[3] = {};
     QTimer m_recheckTimer;
     QTimer m_lockTimer;
