@@ -551,11 +551,28 @@ void DesktopTest::dialogsHaveNoMinMaxAndBoxesWarn() {
             caption = box->windowTitle();
             boxMinMax = HasMinMaxButtons(box);
         });
-    SetMessageBoxHook(hook);
     QVERIFY(shown);
     QCOMPARE(icon, QMessageBox::Warning);
     QCOMPARE(caption, QStringLiteral("Ulvaro"));
     QVERIFY(!boxMinMax);
+
+    // A box that offers a choice asks with the question sign and Yes/No; closing it
+    // without an answer is a No.
+    int answer = -1;
+    QMessageBox::StandardButtons choices;
+    const bool asked = WhileShown(
+        [] { return qobject_cast<QMessageBox*>(ModalWidget()); },
+        [&] { answer = AfxMessageBox("[ a.js ]\nfile changed", MB_YESNO); },
+        [&](QWidget* widget) {
+            auto* box = static_cast<QMessageBox*>(widget);
+            icon = box->icon();
+            choices = box->standardButtons();
+        });
+    SetMessageBoxHook(hook);
+    QVERIFY(asked);
+    QCOMPARE(icon, QMessageBox::Question);
+    QCOMPARE(choices, QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No));
+    QCOMPARE(answer, IDNO);
 
     CDlgSetting settings(frame->m_setting, frame.get());
     QVERIFY(!HasMinMaxButtons(&settings));
