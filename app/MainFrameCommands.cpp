@@ -11,6 +11,7 @@
 #include "app/MainFrame.h"
 #include "app/UlvaroView.h"
 #include "platform/KeyLocks.h"
+#include "platform/QtText.h"
 
 // Every command of the frame. A null handler keeps the command disabled until the
 // code that handles it exists.
@@ -36,7 +37,7 @@ const CMainFrame::CommandEntry CMainFrame::s_commands[] = {
      &CMainFrame::OnViewStatusBar},
 };
 
-// The worker's result message; null until the run handlers exist.
+// The worker's result message.
 const CMainFrame::MessageHandler CMainFrame::s_pfnWorkerDone = &CMainFrame::OnWorkerDone;
 
 namespace {
@@ -223,13 +224,12 @@ void CMainFrame::UpdateLockPanes() {
 }
 
 void CMainFrame::SetMessageText(const CString& text) {
-    if (m_pMessagePane != nullptr) m_pMessagePane->setText(QString::fromUtf8(text.GetString(), text.GetLength()));
+    if (m_pMessagePane != nullptr) m_pMessagePane->setText(TextToQt(text));
 }
 
 CString CMainFrame::GetMessageText() const {
     if (m_pMessagePane == nullptr) return CString();
-    const QByteArray bytes = m_pMessagePane->text().toUtf8();
-    return CString(bytes.constData(), static_cast<int>(bytes.size()));
+    return TextFromQt(m_pMessagePane->text());
 }
 
 QAction* CMainFrame::FindAction(unsigned id) const {

@@ -19,7 +19,6 @@ public:
     // TRUE when the message loop should run; otherwise ExitCode says how to end.
     bool InitInstance(QApplication& app);
     int ExitCode() const { return m_nExitCode; }
-    CMainFrame* GetMainFrame() const { return m_pFrame.get(); }
 
 private:
     void InstallSignalHandlers();

@@ -2,20 +2,14 @@
 #include "platform/FileDialogs.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QFileDialog>
 #include <QStringList>
+
+#include "platform/QtText.h"
 
 namespace {
 
 FileDialogHook s_hook;
-
-QString ToQt(const CString& s) { return QString::fromUtf8(s.GetString(), s.GetLength()); }
-QString PathToQt(const CString& s) { return QFile::decodeName(QByteArray(s.GetString(), s.GetLength())); }
-CString PathFromQt(const QString& s) {
-    const QByteArray bytes = QFile::encodeName(s);
-    return CString(bytes.constData(), bytes.size());
-}
 
 }  // namespace
 
@@ -28,10 +22,10 @@ FileDialogHook SetFileDialogHook(FileDialogHook hook) {
 std::vector<CString> RunFileDialog(const FileDialogRequest& request) {
     if (s_hook) return s_hook(request);
     QWidget* parent = QApplication::activeWindow();
-    const QString caption = ToQt(request.caption);
+    const QString caption = TextToQt(request.caption);
     const QString start = PathToQt(request.startFolder);
     QStringList filters;
-    for (const CString& filter : request.filters) filters << ToQt(filter);
+    for (const CString& filter : request.filters) filters << TextToQt(filter);
     const QString filter = filters.join(QStringLiteral(";;"));
 
     QStringList chosen;

@@ -5,6 +5,8 @@
 #include <QMessageBox>
 #include <QWidget>
 
+#include "platform/QtText.h"
+
 namespace {
 MessageBoxHook s_hook;
 }  // namespace
@@ -25,7 +27,7 @@ int AfxMessageBox(const CString& text, unsigned type) {
     default: break;
     }
     QMessageBox box(icon, QStringLiteral("Ulvaro"),
-                    QString::fromUtf8(text.GetString(), text.GetLength()), QMessageBox::Ok,
+                    TextToQt(text), QMessageBox::Ok,
                     QApplication::activeWindow());
     box.exec();
     return IDOK;
