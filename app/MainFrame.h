@@ -122,6 +122,12 @@ public:
     void CompressNextEntry();
     void OnRestoreAll();
     void OnRestoreSelected();
+    // Writes the file list to the settings file now (after every commit and restore);
+    // FALSE when it could not be written. Shows nothing: ReportListSaveFailure does.
+    BOOL SaveFileList() override;
+    // Says once that the list could not be saved, after a failed save; a later save
+    // that works makes the next failure say so again.
+    void ReportListSaveFailure();
 
     // Settings and viewing (app/MainFrameView.cpp).
     void OnSettings();
@@ -137,6 +143,8 @@ public:
     // (waiting for a file in progress) before m_setting writes the settings.
     CCompressWorker m_worker;
     BOOL m_bListShown = FALSE;
+    BOOL m_bListSaveFailed = FALSE;    // the last save of the list failed
+    BOOL m_bListSaveReported = FALSE;  // ... and the user has been told
     // m_szWorkerError and m_strRunBackupFolder are those of CWorkerTarget.
 
 protected:

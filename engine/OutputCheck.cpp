@@ -1,0 +1,460 @@
+// The output check (see OutputCheck.h): the source and the output are read token by
+// token side by side, the source one token ahead so that a name can see what follows it.
+#include "engine/OutputCheck.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "engine/CheckLexer.h"
+#include "platform/CFile.h"
+
+namespace OutputCheck {
+
+namespace {
+
+// A string of the source equals one of the output with the source's line
+// continuations (a backslash and a line terminator) taken out.
+bool SameStringValue(std::string_view in, std::string_view out) {
+    size_t o = 0;
+    for (size_t i = 0; i < in.size(); ++i) {
+        if (in[i] == '\\' && i + 1 < in.size()) {
+            const char c = in[i + 1];
+            if (c == '\n') {
+                ++i;
+                continue;
+            }
+            if (c == '\r') {
+                i += (i + 2 < in.size() && in[i + 2] == '\n') ? 2 : 1;
+                continue;
+            }
+            if (c == '\xE2' && i + 3 < in.size() && in[i + 2] == '\x80' && (in[i + 3] == '\xA8' || in[i + 3] == '\xA9')) {
+                i += 3;
+                continue;
+            }
+            if (o + 1 >= out.size() || out[o] != '\\' || out[o + 1] != c) return false;
+            o += 2;
+            ++i;
+            continue;
+        }
+        if (o >= out.size() || out[o] != in[i]) return false;
+        ++o;
+    }
+    return o == out.size();
+}
+
+inline std::uint64_t HashName(std::string_view s) {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
+    size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s.data() + i, 8);
+        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+    }
+    std::uint64_t w = 0;
+    std::memcpy(&w, s.data() + i, s.size() - i);
+    h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
+    return h ^ (h >> 29);
+}
+
+// Gives every distinct name a small number.
+class CNameIds {
+public:
+    CNameIds() : m_slots(1024) {}
+    std::uint32_t Id(std::string_view name) {
+        const std::uint64_t h = HashName(name);
+        size_t mask = m_slots.size() - 1;
+        for (size_t i = h & mask;; i = (i + 1) & mask) {
+            Slot& slot = m_slots[i];
+            if (slot.id == 0) {
+                if ((m_count + 1) * 2 > m_slots.size()) {
+                    Grow();
+                    return Id(name);
+                }
+                slot = {h, name, ++m_count};
+                return slot.id;
+            }
+            if (slot.hash == h && slot.name == name) return slot.id;
+        }
+    }
+    std::uint32_t Count() const { return m_count; }
+
+private:
+    struct Slot {
+        std::uint64_t hash = 0;
+        std::string_view name;
+        std::uint32_t id = 0;  // 0: empty
+    };
+    void Grow() {
+        std::vector<Slot> old(m_slots.size() * 2);
+        old.swap(m_slots);
+        const size_t mask = m_slots.size() - 1;
+        for (const Slot& slot : old) {
+            if (!slot.id) continue;
+            size_t i = slot.hash & mask;
+            while (m_slots[i].id) i = (i + 1) & mask;
+            m_slots[i] = slot;
+        }
+    }
+    std::vector<Slot> m_slots;
+    std::uint32_t m_count = 0;
+};
+
+// A map from (function, source name) to output name that empties at once when a new
+// generation begins.
+class CFrameMap {
+public:
+    CFrameMap() : m_slots(1024) {}
+    void Clear() {
+        ++m_generation;
+        m_count = 0;
+    }
+    // The output name stored for the key, storing out when there is none.
+    std::uint32_t FindOrAdd(std::uint64_t key, std::uint32_t out) {
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = (key * 0x9E3779B97F4A7C15ull >> 20) & mask;; i = (i + 1) & mask) {
+            Slot& slot = m_slots[i];
+            if (slot.generation != m_generation) {
+                if ((m_count + 1) * 2 > m_slots.size()) {
+                    Grow();
+                    return FindOrAdd(key, out);
+                }
+                slot = {key, out, m_generation};
+                ++m_count;
+                return out;
+            }
+            if (slot.key == key) return slot.out;
+        }
+    }
+
+private:
+    struct Slot {
+        std::uint64_t key = 0;
+        std::uint32_t out = 0;
+        std::uint32_t generation = 0;
+    };
+    void Grow() {
+        std::vector<Slot> old(m_slots.size() * 2);
+        old.swap(m_slots);
+        const size_t mask = m_slots.size() - 1;
+        for (const Slot& slot : old) {
+            if (slot.generation != m_generation) continue;
+            size_t i = (slot.key * 0x9E3779B97F4A7C15ull >> 20) & mask;
+            while (m_slots[i].generation == m_generation) i = (i + 1) & mask;
+            m_slots[i] = slot;
+        }
+    }
+    std::vector<Slot> m_slots;
+    std::uint32_t m_generation = 1;
+    size_t m_count = 0;
+};
+
+class CComparer {
+public:
+    CComparer(std::string_view input, std::string_view output) : m_in(input), m_out(output) {}
+
+    Result Run();
+
+private:
+    std::string_view In(const Token& t) const { return m_in.Text(t); }
+    std::string_view Out(const Token& t) const { return m_out.Text(t); }
+    bool SemicolonAllowed() const;
+    bool StatementEndsAtLineBreak() const;
+    bool EndsStatement(const Token& t) const;
+    bool IsKeyLabelOrMember() const;
+    Difference Record(std::string_view in, std::string_view out);
+    void TrackFunctions();
+
+    CCheckLexer m_in;
+    CCheckLexer m_out;
+    Token m_prev;  // the source's token before m_a (kind End at the start)
+    Token m_a;     // the source's current token
+    Token m_next;  // the one after it
+    Token m_b;     // the output's current token
+
+    // The functions around the current source token: a "function" token, then its
+    // parameter list (at depth parenDepth), then its body.
+    struct Function {
+        std::uint32_t id;
+        std::uint32_t parenDepth;
+        std::uint32_t bodyDepth;
+        bool inBody;
+    };
+    std::vector<Function> m_functions;
+    bool m_functionPending = false;
+    std::uint32_t m_functionPendingDepth = 0;
+    std::uint32_t m_nextFunctionId = 0;
+    // Within the current top-level function (number m_topLevel): the source name of
+    // every output name, and the output name of every source name in each function.
+    CNameIds m_ids;
+    std::uint32_t m_topLevel = 1;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> m_outToIn;  // by output id: (top level, source id)
+    CFrameMap m_inToOut;
+};
+
+bool IsKeyword(const Token& t, std::initializer_list<Kw> set) {
+    if (t.kind != TokKind::Name || (t.flags & kAfterDot)) return false;
+    for (Kw kw : set)
+        if (t.code == kw) return true;
+    return false;
+}
+
+bool IsPunct(const Token& t, std::initializer_list<std::uint32_t> set) {
+    if (t.kind != TokKind::Punct) return false;
+    for (std::uint32_t p : set)
+        if (t.code == p) return true;
+    return false;
+}
+
+// Whether the source token t can end a statement, so that a ";" may follow it.
+bool CComparer::EndsStatement(const Token& t) const {
+    switch (t.kind) {
+        case TokKind::Number:
+        case TokKind::String:
+        case TokKind::RegExp: return true;
+        case TokKind::Template: return In(t).back() == '`';
+        case TokKind::Name:
+            if (t.flags & kAfterDot) return true;
+            if (IsClassBody(t.ctx) && IsKeyword(t, {kwGet, kwSet, kwStatic, kwAsync, kwAccessor})) return false;
+            if (IsKeyword(t, {kwThis, kwSuper, kwNull, kwTrue, kwFalse, kwDebugger, kwReturn, kwBreak, kwContinue,
+                              kwYield}))
+                return true;
+            return !IsReserved(t.code) && t.code != kwAsync;
+        case TokKind::Punct:
+            if (t.code == P(")")) return !(t.flags & kClosesHead);
+            if (t.code == P("]") || t.code == P("}")) return true;
+            if (t.code == P("++") || t.code == P("--")) return t.flags & kPostfix;
+            return false;
+        default: return false;
+    }
+}
+
+// Whether the output may have a ";" between m_prev and m_a that the source lacks: the
+// source breaks the line there and the language inserts one.
+bool CComparer::SemicolonAllowed() const {
+    const Token& a = m_a;
+    if (!a.NewlineBefore() || m_prev.kind == TokKind::End || a.kind == TokKind::End) return false;
+    switch (a.ctx) {
+        case Ctx::Top:
+        case Ctx::BraceBlock:
+        case Ctx::BraceFuncExpr:
+        case Ctx::BraceClass:
+        case Ctx::BraceClassExpr: break;
+        default: return false;  // inside parentheses, brackets, object literals, substitutions
+    }
+    if (a.Is(P("}"))) return false;
+    // After return, break, continue, throw, yield the line break always ends the statement.
+    if (a.flags & kLineEndsStatement) return true;
+    // The next token must not go on with the expression.
+    switch (a.kind) {
+        case TokKind::Template: return false;
+        case TokKind::Punct:
+            if (!IsPunct(a, {P("!"), P("~")})) return false;
+            break;
+        case TokKind::Name:
+            if (IsKeyword(a, {kwIn, kwInstanceof, kwOf, kwCatch, kwFinally, kwExtends, kwFrom, kwAs})) return false;
+            if (IsKeyword(a, {kwElse, kwWhile}) && m_prev.Is(P("}"))) return false;
+            break;
+        default: break;
+    }
+    return EndsStatement(m_prev);
+}
+
+// Whether the line break before m_a ends a statement that would not end without it:
+// where the language inserts a ";", unless the token before is the "}" of a block or
+// of a class or function declaration, which ends its statement anyway.
+bool CComparer::StatementEndsAtLineBreak() const {
+    if (IsPunct(m_a, {P(";"), P("}")})) return false;
+    if (m_a.flags & kLineEndsStatement) return true;
+    if (m_prev.flags & kClosesDoWhile) return false;  // a do-while statement ends by itself
+    if (!SemicolonAllowed()) return false;
+    return !(m_prev.Is(P("}")) && (m_prev.ctx == Ctx::BraceBlock || m_prev.ctx == Ctx::BraceClass));
+}
+
+// A name that is a property after "." or "?.", a key, a shorthand property, a method
+// or accessor name, a label, or a class member.
+bool CComparer::IsKeyLabelOrMember() const {
+    const Token& a = m_a;
+    if (a.flags & kAfterDot) return true;
+    if (IsKeyword(m_prev, {kwBreak, kwContinue}) && !a.NewlineBefore()) return true;
+    if (m_next.Is(P(":")) && !(m_next.flags & kTernaryColon) && a.ctx != Ctx::BraceExpr && (a.flags & kStatementStart))
+        return true;
+    if (a.ctx == Ctx::BraceExpr) {
+        if (IsPunct(m_prev, {P("{"), P(","), P("*")})) return true;
+        // «get x() {}», but not the parameter of «async x => 1».
+        if (IsKeyword(m_prev, {kwGet, kwSet, kwAsync}) && !m_next.Is(P("=>"))) return true;
+    }
+    if (IsClassBody(a.ctx)) {
+        if (IsPunct(m_prev, {P("{"), P(";"), P("}"), P("*")})) return true;
+        if (IsKeyword(m_prev, {kwStatic, kwGet, kwSet, kwAsync, kwAccessor})) return true;
+        if (a.NewlineBefore() && EndsStatement(m_prev)) return true;
+    }
+    return false;
+}
+
+Difference CComparer::Record(std::string_view in, std::string_view out) {
+    const std::uint32_t inId = m_ids.Id(in);
+    const std::uint32_t outId = in == out ? inId : m_ids.Id(out);
+    if (m_outToIn.size() <= m_ids.Count()) m_outToIn.resize(m_ids.Count() * 2 + 16, {0, 0});
+    auto& seen = m_outToIn[outId];
+    if (seen.first != m_topLevel) {
+        seen = {m_topLevel, inId};
+    } else if (seen.second != inId) {
+        return Difference::NameMerged;
+    }
+    const std::uint64_t key = (static_cast<std::uint64_t>(m_functions.back().id) << 32) | inId;
+    if (m_inToOut.FindOrAdd(key, outId) != outId) return Difference::NameRenamed;
+    return Difference::None;
+}
+
+// Follows the functions around the current source token.
+void CComparer::TrackFunctions() {
+    const Token& a = m_a;
+    if (a.kind == TokKind::Name) {
+        if (IsKeyword(a, {kwFunction})) {
+            m_functionPending = true;
+            m_functionPendingDepth = a.depth;
+        }
+        return;
+    }
+    if (a.kind != TokKind::Punct) return;
+    if (a.code == P("(") && m_functionPending && a.depth == m_functionPendingDepth) {
+        m_functions.push_back({m_nextFunctionId++, a.depth, 0, false});
+        m_functionPending = false;
+    } else if (a.code == P("{") && !m_functions.empty() && !m_functions.back().inBody &&
+               a.depth == m_functions.back().parenDepth) {
+        m_functions.back().inBody = true;
+        m_functions.back().bodyDepth = a.depth;
+    } else if (a.code == P("}") && !m_functions.empty() && m_functions.back().inBody &&
+               a.depth == m_functions.back().bodyDepth + 1) {
+        m_functions.pop_back();
+        if (m_functions.empty()) {
+            ++m_topLevel;
+            m_inToOut.Clear();
+        }
+    }
+}
+
+Result CComparer::Run() {
+    m_a = m_in.Next();
+    m_next = m_in.Next();
+    m_b = m_out.Next();
+    bool endProvided = false;  // the output has a ";" of its own before m_b
+    auto fail = [&](Difference d) { return Result{d, m_a.pos}; };
+    for (;;) {
+        if (m_a.kind == TokKind::Error) return fail(Difference::InputUnreadable);
+        if (m_b.kind == TokKind::Error) return fail(Difference::Tokens);
+        if (m_b.Is(P(";")) && !m_a.Is(P(";"))) {
+            if (!SemicolonAllowed()) return fail(Difference::SemicolonAdded);
+            endProvided = true;
+            m_b = m_out.Next();
+            continue;
+        }
+        if (m_a.kind == TokKind::End && m_b.kind == TokKind::End) return Result{};
+        if (m_a.NewlineBefore() && !endProvided && !m_b.NewlineBefore() && StatementEndsAtLineBreak())
+            return fail(Difference::StatementEndLost);
+        if ((m_b.flags & kLineEndsStatement) && !(m_a.flags & kLineEndsStatement))
+            return fail(Difference::SemicolonAdded);
+        if (m_a.kind != m_b.kind) return fail(Difference::Tokens);
+        const std::string_view at = In(m_a);
+        const std::string_view bt = Out(m_b);
+        if (m_a.kind == TokKind::Name) {
+            const bool same = at == bt;
+            if (!same && (IsReserved(m_a.code) || IsReserved(m_b.code))) return fail(Difference::Tokens);
+            if (!IsReserved(m_a.code) && (!same || !m_functions.empty())) {
+                if (IsKeyLabelOrMember() || m_functions.empty()) {
+                    if (!same) return fail(Difference::NameRenamed);
+                } else {
+                    const Difference r = Record(at, bt);
+                    if (r != Difference::None) return fail(r);
+                }
+            }
+        } else if (at != bt && !(m_a.kind == TokKind::String && SameStringValue(at, bt))) {
+            return fail(Difference::Tokens);
+        }
+        TrackFunctions();
+        m_prev = m_a;
+        m_a = m_next;
+        m_next = m_in.Next();
+        m_b = m_out.Next();
+        endProvided = false;
+    }
+}
+
+const char* Words(Difference d) {
+    switch (d) {
+        case Difference::InputUnreadable: return "入力を字句に分けられません";
+        case Difference::Tokens: return "出力の字句が入力と一致しません";
+        case Difference::SemicolonAdded: return "自動挿入されない位置で文が区切られています";
+        case Difference::StatementEndLost: return "入力の文の区切りが出力で失われています";
+        case Difference::NameRenamed: return "変えてはならない名前が変わっています";
+        case Difference::NameMerged: return "異なる名前が同じ名前になっています";
+        default: return "";
+    }
+}
+
+}  // namespace
+
+Result Compare(std::string_view input, std::string_view output) { return CComparer(input, output).Run(); }
+
+std::string ErrorText(std::string_view input, const Result& result) {
+    if (result.what == Difference::None) return {};
+    size_t line = 1, column = 1;
+    const size_t end = std::min(result.inputPos, input.size());
+    for (size_t i = 0; i < end; ++i) {
+        const unsigned char c = static_cast<unsigned char>(input[i]);
+        const bool lineEnd = c == '\n' || (c == '\r' && !(i + 1 < end && input[i + 1] == '\n')) ||
+                             (c == 0xE2 && i + 2 < end && input[i + 1] == '\x80' &&
+                              (input[i + 2] == '\xA8' || input[i + 2] == '\xA9'));
+        if (lineEnd) {
+            ++line;
+            column = 1;
+            if (c == 0xE2) i += 2;
+        } else if ((c & 0xC0) != 0x80) {
+            ++column;
+        }
+    }
+    char head[48];
+    std::snprintf(head, sizeof head, "VERIFY\t%zu:%zu ", line, column);
+    return std::string(head) + Words(result.what);
+}
+
+std::string Check(std::string_view input, std::string_view output) {
+    return ErrorText(input, Compare(input, output));
+}
+
+std::string ReadWholeFile(const CString& path) {
+    CFile file(path, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary);
+    std::string bytes(static_cast<size_t>(file.GetLength()), '\0');
+    size_t got = 0;
+    while (got < bytes.size()) {
+        const unsigned n = file.Read(bytes.data() + got, static_cast<unsigned>(std::min<size_t>(bytes.size() - got, 1u << 30)));
+        if (n == 0) break;
+        got += n;
+    }
+    bytes.resize(got);
+    file.Close();
+    return bytes;
+}
+
+int CheckWrittenFile(const CString& src, const CString& dst, CString& error) {
+    std::string input, output;
+    try {
+        input = ReadWholeFile(src);
+        output = ReadWholeFile(dst);
+    } catch (...) {
+        std::remove(dst.GetString());  // an output that was not checked does not stay
+        throw;
+    }
+    // The engine reads the source as text, which ends at a byte 0x1A.
+    const size_t ctrlZ = input.find('\x1A');
+    if (ctrlZ != std::string::npos) input.resize(ctrlZ);
+    const std::string text = Check(input, output);
+    if (text.empty()) return 1;
+    std::remove(dst.GetString());
+    error = CString(text);
+    return 0;
+}
+
+}  // namespace OutputCheck
