@@ -66,8 +66,6 @@ public:
 
     // Commands and their enabling.
     BOOL IsCommandEnabled(unsigned id) const;
-    // TRUE when the command's handler exists (is plugged into s_commands).
-    static BOOL HasCommandHandler(unsigned id);
     void UpdateCommandUI();
     // Runs the command as if chosen from a menu: nothing when it is disabled.
     void OnCommand(unsigned id);

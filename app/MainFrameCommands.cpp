@@ -111,11 +111,6 @@ const CMainFrame::CommandEntry* CMainFrame::FindCommand(unsigned id) {
     return nullptr;
 }
 
-BOOL CMainFrame::HasCommandHandler(unsigned id) {
-    const CommandEntry* command = FindCommand(id);
-    return command != nullptr && command->handler != nullptr;
-}
-
 QAction* CMainFrame::MakeAction(unsigned id, const char* text) {
     auto* action = new QAction(Utf8(text), this);
     const CommandEntry* command = FindCommand(id);

@@ -100,7 +100,7 @@ BOOL CUlvaroView::AddRow(CFileEntry* entry, const CString* text) {
         state = STATE_TEXT_UNPROCESSED;
     }
     auto* name = new QTableWidgetItem(TextToQt(GetFileNameOfPath(entry->m_strPath)));
-    name->setData(Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(entry)));
+    name->setData(Qt::UserRole, QVariant::fromValue(static_cast<void*>(entry)));
     setItem(row, 0, name);
     setItem(row, 1, new QTableWidgetItem(TextToQt(state)));
     // A row without its entry would mislead every command that reads it: take it
@@ -124,7 +124,7 @@ int CUlvaroView::GetSelectedIndex() const {
 CFileEntry* CUlvaroView::GetItemData(int row) const {
     const QTableWidgetItem* name = item(row, 0);
     if (name == nullptr) return nullptr;
-    return reinterpret_cast<CFileEntry*>(name->data(Qt::UserRole).value<quintptr>());
+    return static_cast<CFileEntry*>(name->data(Qt::UserRole).value<void*>());
 }
 
 CString CUlvaroView::GetItemText(int row, int column) const {
