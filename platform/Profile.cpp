@@ -406,6 +406,12 @@ void SetProfileFileName(const CString& path) {
     st.unreadable = false;
 }
 
+CString GetProfileFileName() {
+    ProfileState& st = State();
+    std::lock_guard<std::mutex> lock(st.mutex);
+    return CString(st.path);
+}
+
 CString GetProfileString(const CString& section, const CString& key, const CString& defaultValue) {
     ProfileState& st = State();
     std::lock_guard<std::mutex> lock(st.mutex);

@@ -12,6 +12,7 @@
 
 // Sets the settings file's full path; the profile functions read and write it.
 void SetProfileFileName(const CString& path);
+CString GetProfileFileName();
 
 CString GetProfileString(const CString& section, const CString& key, const CString& defaultValue = CString());
 // The value's leading decimal number; 0 when it has none; the default when the key is missing.
