@@ -1,11 +1,14 @@
 # make run: install what is missing, build, start Ulvaro from the current folder.
 # make test: install what is missing, build, run every test.
 # make package: the Debian package build/ulvaro_<version>_amd64.deb.
+# make test-asan: the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
+# make format / make format-check: apply / check .clang-format.
+# make lint: clang-tidy (.clang-tidy) over the program's sources.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps configure build run test package bench fuzz clean
+.PHONY: all deps configure build run test test-asan package bench fuzz format format-check lint clean
 
 all: build
 
@@ -35,7 +38,33 @@ bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+
+# The core and window tests once more, built at -O1 with AddressSanitizer and
+# UndefinedBehaviorSanitizer in $(ASAN_BUILD); any report fails the test that caused it.
+ASAN_BUILD ?= build-asan
+ASAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1 \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+test-asan: deps
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DULVARO_SANITIZE=ON
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && $(ASAN_ENV) QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# Sources checked by format-check and lint: everything tracked except generated files.
+FORMAT_SOURCES = $(shell git ls-files '*.cpp' '*.h')
+LINT_DIRS ?= platform util filelist app cli
+LINT_SOURCES = $(shell git ls-files $(foreach d,$(LINT_DIRS),'$(d)/*.cpp'))
+LINT_HEADERS = ^$(CURDIR)/($(shell echo $(LINT_DIRS) | tr ' ' '|'))/
+
+format:
+	clang-format -i $(FORMAT_SOURCES)
+
+format-check:
+	clang-format --dry-run --Werror $(FORMAT_SOURCES)
+
+lint: configure
+	run-clang-tidy -quiet -p $(BUILD) -j $(JOBS) -header-filter='$(LINT_HEADERS)' $(LINT_SOURCES)
 
 # make fuzz [FUZZ_SECONDS=600]: every libFuzzer target of fuzz/ (one per fuzz/*.cpp) built
 # with clang, AddressSanitizer and UndefinedBehaviorSanitizer in $(FUZZ_BUILD), each run for

@@ -3,44 +3,21 @@
 #include "app/AboutDlg.h"
 
 #include <QApplication>
-#include <QFontMetrics>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 
+#include "app/DialogUnits.h"
 #include "platform/DialogFrame.h"
 
 namespace {
 
-// A control's rectangle in dialog units: x, y, width, height.
-struct DialogRect {
-    int x, y, cx, cy;
-};
 const DialogRect s_iconRect = {11, 17, 20, 20};
 const DialogRect s_nameRect = {40, 10, 119, 8};
 const DialogRect s_legalRect = {40, 25, 119, 8};
 const DialogRect s_okRect = {178, 7, 50, 16};
 constexpr int s_dialogWidth = 235;
 constexpr int s_dialogHeight = 55;
-
-// Dialog units: a quarter of the font's average character width across, an eighth
-// of its height down.
-class DialogUnits {
-public:
-    explicit DialogUnits(const QFont& font) {
-        const QFontMetrics metrics(font);
-        const QString sample = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-        m_baseX = (metrics.horizontalAdvance(sample) / 26 + 1) / 2;
-        m_baseY = metrics.height();
-    }
-    int X(int units) const { return units * m_baseX / 4; }
-    int Y(int units) const { return units * m_baseY / 8; }
-    QRect Rect(const DialogRect& r) const { return QRect(X(r.x), Y(r.y), X(r.cx), Y(r.cy)); }
-
-private:
-    int m_baseX = 8;
-    int m_baseY = 16;
-};
 
 }  // namespace
 
@@ -54,7 +31,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
                                 QStringLiteral("VL PGothic"), QStringLiteral("TakaoPGothic")});
     QFont font(QStringLiteral("MS UI Gothic"), 9);
     setFont(font);
-    const DialogUnits units(font);
+    const CDialogUnits units(font);
 
     auto* icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("aboutIcon"));

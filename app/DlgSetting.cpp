@@ -7,7 +7,6 @@
 #include "app/DlgSetting.h"
 
 #include <QButtonGroup>
-#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,12 +18,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cmath>
 
+#include "app/DialogUnits.h"
 #include "filelist/Setting.h"
 #include "platform/DialogFrame.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
+#include "platform/QtText.h"
 #include "util/BrowseForFolder.h"
 #include "util/FileHelpers.h"
 
@@ -34,16 +34,7 @@ namespace {
 constexpr int kDialogWidth = 259;
 constexpr int kDialogHeight = 166;
 
-struct Placement {
-    int x, y, cx, cy;
-};
-
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
-QString PathToQt(const CString& s) { return QFile::decodeName(QByteArray(s.GetString(), s.GetLength())); }
-CString PathFromQt(const QString& s) {
-    const QByteArray bytes = QFile::encodeName(s);
-    return CString(bytes.constData(), static_cast<int>(bytes.size()));
-}
 
 // A settings file value is one line: a text with a line break could not be kept.
 bool HasLineBreak(const CString& s) { return s.FindOneOf("\r\n") >= 0; }
@@ -134,7 +125,7 @@ void CDlgSetting::CreateControls() {
 void CDlgSetting::LayOut() {
     struct Item {
         QWidget* widget;
-        Placement du;
+        DialogRect du;
     };
     const Item items[] = {
         {m_staticBackup, {8, 8, 163, 8}},       {m_editBackup, {8, 20, 200, 12}},
@@ -146,11 +137,8 @@ void CDlgSetting::LayOut() {
         {m_btnCancel, {202, 145, 50, 14}},
     };
 
-    // Dialog base units of the font: the average width of the Latin letters, the height.
     const QFontMetrics fm(font());
-    const int letters = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    const double baseX = std::max(1, (letters / 26 + 1) / 2);
-    const double baseY = std::max(1, fm.height());
+    CDialogUnits units(font());
 
     // The room each text needs, to stretch the layout where the font asks for more.
     const QStyle* st = style();
@@ -178,18 +166,15 @@ void CDlgSetting::LayOut() {
         } else if (qobject_cast<QLineEdit*>(item.widget)) {
             needHeight = fm.height() + 6;
         }
-        const double haveWidth = item.du.cx * baseX / 4.0;
-        const double haveHeight = item.du.cy * baseY / 8.0;
+        const double haveWidth = units.WidthOf(item.du.cx);
+        const double haveHeight = units.HeightOf(item.du.cy);
         if (!text.isEmpty()) scaleX = std::max(scaleX, (fm.horizontalAdvance(text) + extra) / haveWidth);
         if (needHeight > 0) scaleY = std::max(scaleY, needHeight / haveHeight);
     }
 
-    const auto px = [&](int du) { return static_cast<int>(std::lround(du * baseX / 4.0 * scaleX)); };
-    const auto py = [&](int du) { return static_cast<int>(std::lround(du * baseY / 8.0 * scaleY)); };
-    for (const Item& item : items)
-        item.widget->setGeometry(px(item.du.x), py(item.du.y), px(item.du.x + item.du.cx) - px(item.du.x),
-                                 py(item.du.y + item.du.cy) - py(item.du.y));
-    setFixedSize(px(kDialogWidth), py(kDialogHeight));
+    units.Stretch(scaleX, scaleY);
+    for (const Item& item : items) item.widget->setGeometry(units.Rect(item.du));
+    setFixedSize(units.X(kDialogWidth), units.Y(kDialogHeight));
 }
 
 void CDlgSetting::SetProgramEnabled(bool enabled) {

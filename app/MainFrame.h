@@ -7,11 +7,10 @@
 // table of commands: number, name, status-bar prompt and tooltip, and the handler,
 // a member function of CMainFrame. The frame builds every QAction of the menus, the
 // toolbar and the context menu from it and calls the handler when one triggers. A
-// command whose handler is still null stays disabled everywhere, as a command
-// without a handler does. To plug in a handler: declare it below (in the block for
-// its owner) and put &CMainFrame::OnXxx into its row of s_commands. The worker's
-// result message WM_USER goes to s_pfnWorkerDone in the same file, null until the
-// run handlers exist. Whether an enabled command may run now is IsCommandEnabled;
+// command without a handler (Ctrl+O) stays disabled everywhere. To plug in a handler:
+// declare it below (in the block for its owner) and put &CMainFrame::OnXxx into its
+// row of s_commands. The worker's result message WM_USER goes to s_pfnWorkerDone in
+// the same file. Whether an enabled command may run now is IsCommandEnabled;
 // UpdateCommandUI applies it to every action and runs after each command, each
 // posted message, each timer tick, each change of the selection and before a menu
 // opens. Handlers that change the state from elsewhere call UpdateCommandUI.
@@ -68,8 +67,6 @@ public:
 
     // Commands and their enabling.
     BOOL IsCommandEnabled(unsigned id) const;
-    // TRUE when the command's handler exists (is plugged into s_commands).
-    static BOOL HasCommandHandler(unsigned id);
     void UpdateCommandUI();
     // Runs the command as if chosen from a menu: nothing when it is disabled.
     void OnCommand(unsigned id);
@@ -89,7 +86,6 @@ public:
     // The file state check and the first fill of the list view.
     int CheckFileState(CFileEntry* entry, CString& text);
     void ShowFileList();
-    BOOL IsListShown() const { return m_bListShown; }
 
     // Adding and removing files.
     BOOL AddFile(const CString& path);

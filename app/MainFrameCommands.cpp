@@ -15,6 +15,7 @@
 #include "app/StatusPane.h"
 #include "app/UlvaroView.h"
 #include "platform/KeyLocks.h"
+#include "platform/QtText.h"
 
 // Every command of the frame. A null handler keeps the command disabled until the
 // code that handles it exists.
@@ -40,7 +41,7 @@ const CMainFrame::CommandEntry CMainFrame::s_commands[] = {
      &CMainFrame::OnViewStatusBar},
 };
 
-// The worker's result message; null until the run handlers exist.
+// The worker's result message.
 const CMainFrame::MessageHandler CMainFrame::s_pfnWorkerDone = &CMainFrame::OnWorkerDone;
 
 namespace {
@@ -123,11 +124,6 @@ const CMainFrame::CommandEntry* CMainFrame::FindCommand(unsigned id) {
     for (const CommandEntry& command : s_commands)
         if (command.id == id) return &command;
     return nullptr;
-}
-
-BOOL CMainFrame::HasCommandHandler(unsigned id) {
-    const CommandEntry* command = FindCommand(id);
-    return command != nullptr && command->handler != nullptr;
 }
 
 QAction* CMainFrame::MakeAction(unsigned id, const char* text) {
@@ -263,13 +259,12 @@ void CMainFrame::UpdateLockPanes() {
 }
 
 void CMainFrame::SetMessageText(const CString& text) {
-    if (m_pMessagePane != nullptr) m_pMessagePane->SetFullText(QString::fromUtf8(text.GetString(), text.GetLength()));
+    if (m_pMessagePane != nullptr) m_pMessagePane->SetFullText(TextToQt(text));
 }
 
 CString CMainFrame::GetMessageText() const {
     if (m_pMessagePane == nullptr) return CString();
-    const QByteArray bytes = m_pMessagePane->FullText().toUtf8();
-    return CString(bytes.constData(), static_cast<int>(bytes.size()));
+    return TextFromQt(m_pMessagePane->FullText());
 }
 
 QAction* CMainFrame::FindAction(unsigned id) const {

@@ -29,7 +29,6 @@ public:
     // The same with the given command line (the program's name first).
     bool InitInstance(const QStringList& arguments);
     int ExitCode() const { return m_nExitCode; }
-    CMainFrame* GetMainFrame() const { return m_pFrame.get(); }
 
 private:
     void InstallSignalHandlers();

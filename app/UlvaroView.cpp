@@ -9,16 +9,17 @@
 
 #include "app/MainFrame.h"
 #include "filelist/FileStateCheck.h"
+#include "platform/QtText.h"
 #include "util/FileHelpers.h"
 
 namespace {
 
 // Column heading and the sample text whose width the column must fit.
-struct ColumnSpec {
+struct ColumnText {
     const char* heading;
     const char* sample;
 };
-const ColumnSpec s_columns[] = {
+const ColumnText s_columns[] = {
     {"ファイル", "12345678901234567890"},
     {"状態", "123456789012345678901234567890123456789012345678901234567890"},
 };
@@ -27,11 +28,6 @@ constexpr int COLUMN_COUNT = 2;
 const char* const s_fontFace = "ＭＳ ゴシック";
 constexpr int s_fontPoints = 12;
 
-QString ToQt(const CString& s) { return QString::fromUtf8(s.GetString(), s.GetLength()); }
-CString FromQt(const QString& s) {
-    const QByteArray bytes = s.toUtf8();
-    return CString(bytes.constData(), static_cast<int>(bytes.size()));
-}
 
 // The face exists only where the Windows fonts are installed; elsewhere the
 // Japanese gothic fonts of the desktop stand in for it.
@@ -104,10 +100,10 @@ BOOL CUlvaroView::AddRow(CFileEntry* entry, const CString* text) {
     } else {
         state = STATE_TEXT_UNPROCESSED;
     }
-    auto* name = new QTableWidgetItem(ToQt(GetFileNameOfPath(entry->m_strPath)));
-    name->setData(Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(entry)));
+    auto* name = new QTableWidgetItem(TextToQt(GetFileNameOfPath(entry->m_strPath)));
+    name->setData(Qt::UserRole, QVariant::fromValue(static_cast<void*>(entry)));
     setItem(row, 0, name);
-    setItem(row, 1, new QTableWidgetItem(ToQt(state)));
+    setItem(row, 1, new QTableWidgetItem(TextToQt(state)));
     // A row without its entry would mislead every command that reads it: take it
     // away again rather than leave it half made.
     if (GetItemData(row) != entry || item(row, 1) == nullptr) {
@@ -129,18 +125,18 @@ int CUlvaroView::GetSelectedIndex() const {
 CFileEntry* CUlvaroView::GetItemData(int row) const {
     const QTableWidgetItem* name = item(row, 0);
     if (name == nullptr) return nullptr;
-    return reinterpret_cast<CFileEntry*>(name->data(Qt::UserRole).value<quintptr>());
+    return static_cast<CFileEntry*>(name->data(Qt::UserRole).value<void*>());
 }
 
 CString CUlvaroView::GetItemText(int row, int column) const {
     const QTableWidgetItem* cell = item(row, column);
-    return cell ? FromQt(cell->text()) : CString();
+    return cell ? TextFromQt(cell->text()) : CString();
 }
 
 BOOL CUlvaroView::SetItemText(int row, int column, const CString& text) {
     QTableWidgetItem* cell = item(row, column);
     if (cell == nullptr) return FALSE;
-    cell->setText(ToQt(text));
+    cell->setText(TextToQt(text));
     return TRUE;
 }
 

@@ -111,30 +111,6 @@ std::uint64_t CFile::GetLength() const {
     return static_cast<std::uint64_t>(st.st_size);
 }
 
-std::uint64_t CFile::Seek(std::int64_t offset, SeekPosition from) {
-    const int whence = from == begin ? SEEK_SET : from == current ? SEEK_CUR : SEEK_END;
-    const off_t pos = ::lseek(m_fd, static_cast<off_t>(offset), whence);
-    if (pos < 0) CFileException::ThrowOsError(errno, m_strFileName);
-    return static_cast<std::uint64_t>(pos);
-}
-
-void CFile::Remove(const CString& path) {
-    if (::unlink(path.GetString()) != 0) CFileException::ThrowOsError(errno, path);
-}
-
-void CFile::Rename(const CString& oldPath, const CString& newPath) {
-    if (::renameat2(AT_FDCWD, oldPath.GetString(), AT_FDCWD, newPath.GetString(), RENAME_NOREPLACE) == 0) return;
-    const int err = errno;
-    if (err != EINVAL && err != ENOSYS) CFileException::ThrowOsError(err, oldPath);
-    // File systems without the no-replace flag: a hard link fails on an existing target.
-    if (::link(oldPath.GetString(), newPath.GetString()) != 0) CFileException::ThrowOsError(errno, oldPath);
-    if (::unlink(oldPath.GetString()) != 0) {
-        const int unlinkErr = errno;
-        ::unlink(newPath.GetString());
-        CFileException::ThrowOsError(unlinkErr, oldPath);
-    }
-}
-
 CStdioFile::CStdioFile(const CString& path, unsigned flags) {
     CFileException error;
     if (!Open(path, flags, &error)) throw error;

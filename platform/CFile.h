@@ -27,7 +27,6 @@ public:
         typeText = 0x4000,
         typeBinary = 0x8000,
     };
-    enum SeekPosition { begin = 0, current = 1, end = 2 };
 
     CFile() = default;
     // Opens or raises CFileException.
@@ -46,15 +45,6 @@ public:
     unsigned Read(void* buffer, unsigned count);
     void Write(const void* buffer, unsigned count);
     std::uint64_t GetLength() const;
-    std::uint64_t Seek(std::int64_t offset, SeekPosition from);
-
-    bool IsOpen() const { return m_fd >= 0; }
-    int GetHandle() const { return m_fd; }
-    const CString& GetFilePath() const { return m_strFileName; }
-
-    static void Remove(const CString& path);
-    // Moves a file; never replaces an existing file at newPath.
-    static void Rename(const CString& oldPath, const CString& newPath);
 
 protected:
     int m_fd = -1;

@@ -24,7 +24,6 @@ public:
     void Empty() { m_s.clear(); }
 
     char GetAt(int i) const;
-    void SetAt(int i, char ch);
     char operator[](int i) const { return GetAt(i); }
 
     // The bytes up to the first NUL, as the C APIs see them.
@@ -39,50 +38,18 @@ public:
     CString& operator+=(const CString& s) { m_s += s.m_s; return *this; }
     CString& operator+=(const char* psz) { if (psz) m_s += psz; return *this; }
     CString& operator+=(char ch) { m_s += ch; return *this; }
-    void Append(const char* p, int len) { m_s.append(p, static_cast<size_t>(len)); }
-    void AppendChar(char ch) { m_s += ch; }
-
-    int Compare(const char* psz) const { return m_s.compare(psz ? psz : ""); }
-    int Compare(const CString& s) const { return m_s.compare(s.m_s); }
-    int CompareNoCase(const CString& s) const;
 
     CString Left(int count) const;
-    CString Right(int count) const;
     CString Mid(int first) const;
     CString Mid(int first, int count) const;
 
-    // Index of the first match at or after start, -1 when there is none.
-    int Find(char ch, int start = 0) const;
-    int Find(const char* sub, int start = 0) const;
+    // Index of the last match, or of the first byte of the set; -1 when there is none.
     int ReverseFind(char ch) const;
     int FindOneOf(const char* set) const;
 
-    CString& TrimLeft();
-    CString& TrimRight();
-    CString& Trim();
-    CString& TrimLeft(const char* set);
-    CString& TrimRight(const char* set);
-    CString& Trim(const char* set);
-    CString& TrimLeft(char ch);
-    CString& TrimRight(char ch);
-
-    CString& MakeUpper();
-    CString& MakeLower();
-    int Replace(char from, char to);
-    int Replace(const char* from, const char* to);
-    int Insert(int index, char ch);
-    int Insert(int index, const char* psz);
-    int Delete(int index, int count = 1);
-
     // printf-style formatting without any length limit.
     void Format(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
-    void AppendFormat(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
     void FormatV(const char* fmt, va_list args);
-
-    // A writable buffer of at least minLength bytes; ReleaseBuffer sets the length
-    // (to the first NUL when newLength is -1).
-    char* GetBuffer(int minLength = 0);
-    void ReleaseBuffer(int newLength = -1);
 
     friend bool operator==(const CString& a, const CString& b) { return a.m_s == b.m_s; }
     friend bool operator==(const CString& a, const char* b) { return a.m_s == (b ? b : ""); }

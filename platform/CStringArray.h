@@ -29,22 +29,12 @@ public:
         m_items.push_back(std::move(s));
         return GetSize() - 1;
     }
-    void InsertAt(int i, const CString& s) {
-        if (i < 0 || i > GetSize()) throw CInvalidArgException();
-        m_items.insert(m_items.begin() + i, s);
-    }
     void RemoveAt(int i, int count = 1) {
         if (i < 0 || count < 0 || i + count > GetSize()) throw CInvalidArgException();
         m_items.erase(m_items.begin() + i, m_items.begin() + i + count);
     }
     void RemoveAll() { m_items.clear(); }
-    void SetSize(int n) {
-        if (n < 0) throw CInvalidArgException();
-        m_items.resize(static_cast<size_t>(n));
-    }
     void Reserve(int n) { m_items.reserve(static_cast<size_t>(n < 0 ? 0 : n)); }
-    void Copy(const CStringArray& other) { m_items = other.m_items; }
-    void Append(const CStringArray& other) { m_items.insert(m_items.end(), other.m_items.begin(), other.m_items.end()); }
 
     std::vector<CString>::const_iterator begin() const { return m_items.begin(); }
     std::vector<CString>::const_iterator end() const { return m_items.end(); }

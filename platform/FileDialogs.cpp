@@ -3,24 +3,17 @@
 #include "platform/FileDialogs.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QSortFilterProxyModel>
 #include <QStringList>
 
 #include "platform/DialogFrame.h"
+#include "platform/QtText.h"
 
 namespace {
 
 FileDialogHook s_hook;
-
-QString ToQt(const CString& s) { return QString::fromUtf8(s.GetString(), s.GetLength()); }
-QString PathToQt(const CString& s) { return QFile::decodeName(QByteArray(s.GetString(), s.GetLength())); }
-CString PathFromQt(const QString& s) {
-    const QByteArray bytes = QFile::encodeName(s);
-    return CString(bytes.constData(), static_cast<int>(bytes.size()));
-}
 
 // Lets through the folders and, while narrowing, only the files the user may run.
 class CExecutablesFilter : public QSortFilterProxyModel {
@@ -55,7 +48,7 @@ FileDialogHook SetFileDialogHook(FileDialogHook hook) {
 
 std::vector<CString> RunFileDialog(const FileDialogRequest& request) {
     if (s_hook) return s_hook(request);
-    QFileDialog dialog(QApplication::activeWindow(), ToQt(request.caption), PathToQt(request.startFolder));
+    QFileDialog dialog(QApplication::activeWindow(), TextToQt(request.caption), PathToQt(request.startFolder));
     dialog.setObjectName(QStringLiteral("fileDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     UseDialogFrame(&dialog);
@@ -70,7 +63,7 @@ std::vector<CString> RunFileDialog(const FileDialogRequest& request) {
     }
     QStringList filters;
     if (request.kind != FileDialogRequest::Folder)
-        for (const CString& filter : request.filters) filters << ToQt(filter);
+        for (const CString& filter : request.filters) filters << TextToQt(filter);
     if (!filters.isEmpty()) dialog.setNameFilters(filters);
     const int executables = request.executablesFilter;
     if (executables >= 0 && executables < filters.size()) {

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "platform/DialogFrame.h"
+#include "platform/QtText.h"
 
 namespace {
 MessageBoxHook s_hook;
@@ -30,7 +31,7 @@ int AfxMessageBox(const CString& text, unsigned type) {
     case MB_ICONINFORMATION: icon = QMessageBox::Information; break;
     default: break;
     }
-    QMessageBox box(icon, QStringLiteral("Ulvaro"), QString::fromUtf8(text.GetString(), text.GetLength()),
+    QMessageBox box(icon, QStringLiteral("Ulvaro"), TextToQt(text),
                     question ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok,
                     QApplication::activeWindow());
     UseDialogFrame(&box);

@@ -3,18 +3,16 @@
 #include "platform/ShellLaunch.h"
 
 #include <QDesktopServices>
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
 
+#include "platform/QtText.h"
+
 namespace {
 
 ShellLaunchHook s_hook;
-
-// The path as Qt's text, decoded the way the file system names are.
-QString ToQt(const CString& s) { return QFile::decodeName(QByteArray(s.GetString(), s.GetLength())); }
 
 // TRUE when program names something that can be started: a bare name found on the
 // PATH, or a path (it has a "/") to an executable file.
@@ -40,9 +38,9 @@ void Dispatch(const ShellLaunchRequest& request) {
     }
     if (request.kind == ShellLaunchRequest::OpenWithDefault)
         // An absolute file URL: the opener cannot read it as an option or another scheme.
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(ToQt(request.path)).absoluteFilePath()));
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(PathToQt(request.path)).absoluteFilePath()));
     else
-        QProcess::startDetached(ToQt(request.program), QStringList{ToQt(request.path)});
+        QProcess::startDetached(PathToQt(request.program), QStringList{PathToQt(request.path)});
 }
 
 }  // namespace
@@ -52,7 +50,7 @@ void ShellOpenFile(const CString& path) {
 }
 
 void ShellOpenWith(const CString& program, const CString& path) {
-    if (!CanStart(ToQt(program))) {
+    if (!CanStart(PathToQt(program))) {
         ShellOpenFile(path);
         return;
     }

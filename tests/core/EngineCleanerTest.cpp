@@ -60,7 +60,7 @@ TEST_P(CleanerTest, CleansLines) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engine, CleanerTest, testing::ValuesIn(kCleanerRows),
-                         [](const testing::TestParamInfo<CleanerRow>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<CleanerRow>& row) { return std::string(row.param.name); });
 
 TEST(EngineCleaner, CommentIsOpenBetweenLinesOfBlockComment) {
     int bInComment = 0;

@@ -42,7 +42,7 @@ class WrittenTest : public testing::TestWithParam<WrittenRow> {};
 TEST_P(WrittenTest, WritesText) { EXPECT_EQ(EngineTest::Shrink(GetParam().lines), GetParam().written); }
 
 INSTANTIATE_TEST_SUITE_P(Engine, WrittenTest, testing::ValuesIn(kWrittenRows),
-                         [](const testing::TestParamInfo<WrittenRow>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<WrittenRow>& row) { return std::string(row.param.name); });
 
 TEST(EngineJoin, DeclaredNamesAreParametersAndFirstVarNames) {
     CStringArray tokens;

@@ -86,7 +86,7 @@ class MendTest : public testing::TestWithParam<MendRow> {};
 TEST_P(MendTest, Writes) { EXPECT_EQ(EngineTest::Shrink(GetParam().lines), GetParam().written); }
 
 INSTANTIATE_TEST_SUITE_P(Engine, MendTest, testing::ValuesIn(kMendRows),
-                         [](const testing::TestParamInfo<MendRow>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<MendRow>& row) { return std::string(row.param.name); });
 
 // A function with `count` parameters p0, p1, ... that returns the last two.
 std::string ManyParameters(int count, const std::string& extra = "") {

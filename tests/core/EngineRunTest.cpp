@@ -57,7 +57,7 @@ TEST_P(BytesTest, WritesBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engine, BytesTest, testing::ValuesIn(kBytesRows),
-                         [](const testing::TestParamInfo<BytesRow>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<BytesRow>& row) { return std::string(row.param.name); });
 
 TEST(EngineRun, EmptySourceCreatesEmptyDestination) {
     const std::string src = EngineTest::TempPath("empty.js");

@@ -45,7 +45,7 @@ class ShortenTest : public testing::TestWithParam<ShortenRow> {};
 TEST_P(ShortenTest, Shortens) { EXPECT_EQ(EngineTest::Shrink(GetParam().lines), GetParam().written); }
 
 INSTANTIATE_TEST_SUITE_P(Engine, ShortenTest, testing::ValuesIn(kShortenRows),
-                         [](const testing::TestParamInfo<ShortenRow>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<ShortenRow>& row) { return std::string(row.param.name); });
 
 // ShortenFunction returns the closing brace, or the last token when there is none.
 TEST(EngineShorten, FunctionEnd) {

@@ -62,7 +62,7 @@ class TokenizerTest : public testing::TestWithParam<TokenizerRow> {};
 TEST_P(TokenizerTest, CutsLines) { EXPECT_EQ(EngineTest::Tokenize(GetParam().lines), GetParam().tokens); }
 
 INSTANTIATE_TEST_SUITE_P(Engine, TokenizerTest, testing::ValuesIn(kTokenizerRows),
-                         [](const testing::TestParamInfo<TokenizerRow>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<TokenizerRow>& row) { return std::string(row.param.name); });
 
 TEST(EngineTokenizer, ScanStateBetweenLines) {
     CStringArray tokens;

@@ -267,7 +267,7 @@ void DlgSettingTest::editBoxesTakeNoLineBreak() {
     for (const char* name : {"IDC_BACKUP_FOLDER", "IDC_PROGRAM"}) {
         auto* edit = Child<QLineEdit>(name);
         const QString before = edit->text();
-        edit->setCursorPosition(before.size());
+        edit->setCursorPosition(static_cast<int>(before.size()));
         QApplication::clipboard()->setText("/x\ntouch y");
         edit->paste();
         QCOMPARE(edit->text(), before);

@@ -145,10 +145,9 @@ void FileStateTest::timerBringsHeldFileBackAndStops() {
     QCOMPARE(ToQt(view->GetItemText(1, 1)), QString::fromUtf8(STATE_TEXT_CHANGED));
     QVERIFY(frame->IsTimerRunning(RECHECK_TIMER_ID));
 
-    // The first tick: still held; the changed row now shows its flag's text.
-    QTest::qWait(RECHECK_TIMER_PERIOD_MS + 300);
+    // The first tick: the changed row now shows its flag's text; the held one stays.
+    QTRY_COMPARE_WITH_TIMEOUT(ToQt(view->GetItemText(1, 1)), QString::fromUtf8("未処理"), 2 * RECHECK_TIMER_PERIOD_MS);
     QCOMPARE(ToQt(view->GetItemText(0, 1)), QString::fromUtf8(STATE_TEXT_IN_USE));
-    QCOMPARE(ToQt(view->GetItemText(1, 1)), QString::fromUtf8("未処理"));
     QVERIFY(frame->IsTimerRunning(RECHECK_TIMER_ID));
 
     holder.Release();

@@ -248,7 +248,7 @@ void MainFrameTest::listViewLook() {
 }
 
 // Which of the ten commands each situation enables (as the menu, the toolbar and the
-// context menu show it). A command whose handler is not built yet stays disabled.
+// context menu show it); every one of them has its handler.
 void MainFrameTest::enablingTable_data() {
     QTest::addColumn<int>("runMode");
     QTest::addColumn<QString>("list");       // one letter per entry: u unprocessed, p processed
@@ -293,7 +293,7 @@ void MainFrameTest::enablingTable() {
     frame->UpdateCommandUI();
 
     for (unsigned id : s_tenCommands) {
-        const bool expected = enabled.contains(id) && CMainFrame::HasCommandHandler(id);
+        const bool expected = enabled.contains(id);
         const QByteArray what = QByteArray::number(id);
         QCOMPARE(bool(frame->IsCommandEnabled(id)), expected);
         if (QAction* action = frame->FindAction(id)) QVERIFY2(action->isEnabled() == expected, what);
