@@ -26,8 +26,7 @@
 #include "app/CommandIds.h"
 #include "filelist/FileList.h"
 #include "filelist/Setting.h"
-#include "jobs/CompressWorker.h"
-#include "jobs/WorkerTarget.h"
+#include "jobs/RunController.h"
 #include "platform/CString.h"
 #include "platform/Types.h"
 
@@ -40,7 +39,7 @@ class CUlvaroView;
 
 using LRESULT = std::intptr_t;
 
-class CMainFrame : public QMainWindow, public CWorkerTarget {
+class CMainFrame : public QMainWindow, public CWnd, public CRunFrame {
     Q_OBJECT
 public:
     using CommandHandler = void (CMainFrame::*)();
@@ -114,16 +113,30 @@ public:
     void OnViewToolbar();
     void OnViewStatusBar();
 
-    // Runs and restore (jobs/MainFrameRuns.cpp).
+    // Runs and restore (jobs/MainFrameRuns.cpp): forwarded to m_run.
     void OnCompressStart();
     void OnCompressSelected();
     void OnCompressStop();
     LRESULT OnWorkerDone(WPARAM wParam, LPARAM lParam);
+    LRESULT OnRestoreDone(WPARAM wParam, LPARAM lParam);
     CString MakeRunBackupFolder();
-    void CompressEntry();
-    void CompressNextEntry();
     void OnRestoreAll();
     void OnRestoreSelected();
+    // The progress pane's text ("123 / 3000"), empty while it is hidden.
+    CString GetProgressText() const;
+
+    // CRunFrame: what the run controller sees of the window.
+    int GetRowCount() const override;
+    CFileEntry* GetRowEntry(int row) const override;
+    int GetSelectedRow() const override;
+    void SetRowText(int row, const CString& text) override;
+    void SetStatusText(const CString& text) override;
+    void SetProgress(int done, int total) override;
+    void ShowMessage(const CString& text) override;
+    CString GetBackupRoot() const override;
+    BOOL SaveFileList() override;
+    void RunStateChanged() override;
+    CWnd* GetMessageTarget() override { return this; }
 
     // Settings and viewing (app/MainFrameView.cpp).
     void OnSettings();
@@ -133,13 +146,22 @@ public:
     CSetting m_setting;
     QStatusBar* m_wndStatusBar = nullptr;
     QToolBar* m_wndToolBar = nullptr;
-    int m_nRunMode = RUN_IDLE;
-    int m_nCurrentItem = -1;
-    // The worker; declared after the list and the settings, so that it is destroyed
-    // (waiting for a file in progress) before m_setting writes the settings.
-    CCompressWorker m_worker;
+    // The runs and restores with their workers; declared after the list and the
+    // settings, so that it is destroyed (waiting for a file in progress) before
+    // m_setting writes the settings.
+    CRunController m_run{*this};
+    // The run state lives in m_run; these are the frame's names for it.
+    int& m_nRunMode = m_run.m_nRunMode;
+    int& m_nCurrentItem = m_run.m_nCurrentItem;
+    CString& m_strRunBackupFolder = m_run.m_strRunBackupFolder;
+    char (&m_szWorkerError)[256] = m_run.m_szWorkerError;
     BOOL m_bListShown = FALSE;
-    // m_szWorkerError and m_strRunBackupFolder are those of CWorkerTarget.
+
+signals:
+    // The window starts closing: nothing may be handed to it any more.
+    void closing();
+    // Closing has ended the run and written the list.
+    void listSaved();
 
 protected:
     // Where the backups go when no folder is configured: "backup" beside the program.
@@ -168,6 +190,7 @@ private:
     CUlvaroView* m_pView = nullptr;
     QMenu* m_pListPopup = nullptr;
     QLabel* m_pMessagePane = nullptr;
+    QLabel* m_pProgressPane = nullptr;
     QLabel* m_pLockPanes[3] = {};
     QTimer m_recheckTimer;
     QTimer m_lockTimer;

@@ -59,7 +59,7 @@ struct stat StatOf(const CString& path) {
 }
 
 bool WaitIdle(CMainFrame& frame) {
-    return QTest::qWaitFor([&] { return frame.m_nRunMode == RUN_IDLE && !frame.m_worker.IsBusy(); }, 60000);
+    return QTest::qWaitFor([&] { return frame.m_nRunMode == RUN_IDLE && !frame.m_run.IsBusy(); }, 60000);
 }
 
 std::unique_ptr<CMainFrame> MakeFrame(CFrameTestEnv& env, const std::vector<CString>& files) {
@@ -168,7 +168,7 @@ void RunsTest::forceStopThrowsTheResultAwayAndHoldsBackNewRuns() {
     auto frame = MakeFrame(env, {a, b});
     QVERIFY(frame);
     frame->OnCommand(ID_COMPRESS_START);
-    QVERIFY(frame->m_worker.IsBusy());
+    QVERIFY(frame->m_run.IsBusy());
     frame->OnCommand(ID_COMPRESS_STOP);
     QCOMPARE(frame->m_nRunMode, RUN_IDLE);
     QCOMPARE(Row(*frame, 0), U("処理中"));
@@ -245,7 +245,7 @@ void RunsTest::closingDuringARunWaitsAndSavesTheList() {
     auto frame = MakeFrame(env, {a});
     QVERIFY(frame);
     frame->OnCommand(ID_COMPRESS_START);
-    QVERIFY(frame->m_worker.IsBusy());
+    QVERIFY(frame->m_run.IsBusy());
     frame->close();
     frame.reset();  // waits for the file in progress
     QCOMPARE(ReadAll(a), big);
@@ -268,6 +268,7 @@ void RunsTest::restoreAllWithOneBackupMissing() {
 
     QVERIFY(frame->IsCommandEnabled(ID_RESTORE_ALL));
     frame->OnCommand(ID_RESTORE_ALL);
+    QVERIFY(WaitIdle(*frame));
     QCOMPARE(env.TakeMessages(),
              QStringList({U("[ %1 ]\nファイルが圧縮前に戻せません。\nバックアップファイルや、現在のファイルが開かれていませんか？").arg(ToQt(b))}));
     QCOMPARE(ReadAll(a), kScript);
@@ -303,6 +304,7 @@ void RunsTest::restoreSelectedAndItsMessages() {
     frame->GetActiveView()->SelectRow(0);
     ::chmod(a, 0444);
     frame->OnCommand(ID_RESTORE_FILE);
+    QVERIFY(WaitIdle(*frame));
     QCOMPARE(env.TakeMessages(),
              QStringList({U("指定のファイルが圧縮前に戻せません。\nバックアップファイルや、現在のファイルが開かれていませんか？")}));
     QCOMPARE(ReadAll(a), Minified(env, kScript));
@@ -310,6 +312,7 @@ void RunsTest::restoreSelectedAndItsMessages() {
 
     ::chmod(a, 0644);
     frame->OnCommand(ID_RESTORE_FILE);
+    QVERIFY(WaitIdle(*frame));
     QCOMPARE(env.TakeMessages(), QStringList());
     QCOMPARE(ReadAll(a), kScript);
     QCOMPARE(Row(*frame, 0), U("未処理"));
