@@ -124,18 +124,22 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
 // thrown away, the temporary files go), so the list shows what is on disk.
 void CMainFrame::OnClose() {
     m_run.Shutdown();
-    m_setting.SaveList(m_fileList);
+    SaveFileList();
+    ReportListSaveFailure();
 }
 
 namespace {
 
-// The local files and folders of a drop from a file manager, as byte paths.
+// The local files and folders of a drop from a file manager, as byte paths. The path
+// is decoded from the URL's percent-encoded form, so a name that is not valid UTF-8
+// keeps its bytes.
 std::vector<CString> DroppedPaths(const QMimeData* data) {
     std::vector<CString> paths;
     if (data == nullptr || !data->hasUrls()) return paths;
     for (const QUrl& url : data->urls()) {
         if (!url.isLocalFile()) continue;
-        const QByteArray bytes = QFile::encodeName(url.toLocalFile());
+        const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+        if (bytes.isEmpty()) continue;
         paths.emplace_back(bytes.constData(), static_cast<int>(bytes.size()));
     }
     return paths;

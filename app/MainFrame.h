@@ -134,9 +134,15 @@ public:
     void SetProgress(int done, int total) override;
     void ShowMessage(const CString& text) override;
     CString GetBackupRoot() const override;
+    // Writes the file list to the settings file now (after every commit and restore);
+    // FALSE when it could not be written. Shows nothing: ReportListSaveFailure does.
     BOOL SaveFileList() override;
     void RunStateChanged() override;
     CWnd* GetMessageTarget() override { return this; }
+    // Says once that the list could not be saved, after a failed save; a later save
+    // that works makes the next failure say so again.
+    void ReportListSaveFailure() override;
+    BOOL AskYesNo(const CString& text) override;
 
     // Settings and viewing (app/MainFrameView.cpp).
     void OnSettings();
@@ -156,6 +162,8 @@ public:
     CString& m_strRunBackupFolder = m_run.m_strRunBackupFolder;
     char (&m_szWorkerError)[256] = m_run.m_szWorkerError;
     BOOL m_bListShown = FALSE;
+    BOOL m_bListSaveFailed = FALSE;    // the last save of the list failed
+    BOOL m_bListSaveReported = FALSE;  // ... and the user has been told
 
 signals:
     // The window starts closing: nothing may be handed to it any more.

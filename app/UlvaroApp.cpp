@@ -30,10 +30,58 @@ void OnTerminationSignal(int) {
     [[maybe_unused]] const ssize_t written = ::write(s_signalPipe[1], &byte, 1);
 }
 
-// The paths named on the command line, absolute, as byte strings.
-QByteArrayList CommandLineFiles(const QStringList& arguments) {
+// The program's arguments exactly as the system passed them: names are bytes, and one
+// that is not valid UTF-8 would not survive a trip through a Qt string.
+QByteArrayList RawArguments() {
+    QByteArrayList arguments;
+    QFile cmdline(QStringLiteral("/proc/self/cmdline"));
+    if (!cmdline.open(QIODevice::ReadOnly)) return arguments;
+    QByteArray all = cmdline.readAll();
+    if (all.endsWith('\0')) all.chop(1);
+    arguments = all.split('\0');
+    return arguments;
+}
+
+// path made absolute against the current folder, with "." and ".." steps and doubled
+// separators taken out, byte for byte.
+QByteArray AbsoluteBytes(const QByteArray& path) {
+    QByteArray full = path;
+    if (!full.startsWith('/')) full = QFile::encodeName(QDir::currentPath()) + '/' + full;
+    QByteArrayList parts;
+    for (const QByteArray& part : full.split('/')) {
+        if (part.isEmpty() || part == ".") continue;
+        if (part == "..") {
+            if (!parts.isEmpty()) parts.removeLast();
+            continue;
+        }
+        parts << part;
+    }
+    return '/' + parts.join('/');
+}
+
+// The paths named on the command line, absolute, as byte strings. The parser has
+// checked the options; the names themselves are taken from the raw arguments (every
+// argument after the program's name that is no option, all of them after "--").
+QByteArrayList CommandLineFiles(const QStringList& positional) {
+    QByteArrayList raw;
+    const QByteArrayList arguments = RawArguments();
+    bool optionsEnd = false;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QByteArray& argument = arguments[i];
+        if (!optionsEnd && argument == "--") {
+            optionsEnd = true;
+            continue;
+        }
+        if (!optionsEnd && argument.size() > 1 && argument.startsWith('-')) continue;
+        raw << argument;
+    }
     QByteArrayList files;
-    for (const QString& argument : arguments) files << QFile::encodeName(QFileInfo(argument).absoluteFilePath());
+    if (raw.size() == positional.size()) {
+        for (const QByteArray& argument : raw) files << AbsoluteBytes(argument);
+    } else {
+        // Arguments that cannot be read back (no /proc): the parser's view of them.
+        for (const QString& argument : positional) files << QFile::encodeName(QFileInfo(argument).absoluteFilePath());
+    }
     return files;
 }
 

@@ -10,6 +10,7 @@
 
 #include "jobs/BatchFiles.h"
 #include "jobs/SafeFileOps.h"
+#include "util/AtomicFile.h"
 #include "util/FileHelpers.h"
 
 using batch_files::FolderOf;
@@ -214,14 +215,16 @@ int CCompressWorker::DoWork() {
     if (job.bPreCheckFailed) {
         item.state = Item::PRECHECK_FAILED;
     } else {
-        item.source = job.strPath.Str();
+        // A symbolic link in the list stands for the file it leads to: that file is
+        // minified and backed up, and the link stays as it is.
+        item.source = atomic_file::ResolveLinks(job.strPath.Str());
         const std::string folder = m_strTempFolder.Str();
         ::mkdir(folder.c_str(), 0777);  // it may exist already
         const std::string stem = folder + "/" + std::to_string(++m_nSequence);
         const std::string copy = stem + "_" + NameOf(item.source);
         item.output = stem + "~cmp.js";
         item.identity = IdentityOf(item.source);
-        if (!item.identity.valid || !batch_files::CopyPlain(item.source, copy)) {
+        if (item.source.empty() || !item.identity.valid || !batch_files::CopyPlain(item.source, copy)) {
             Unlink(copy);
             item.output.clear();
             item.state = Item::START_FAILED;
@@ -318,8 +321,10 @@ void CCompressWorker::CommitLoop() {
 
 // The run folder, made once per run; a missing backup root is made again first.
 bool CCompressWorker::MakeRunFolder(CCompressEvent::Kind& failure) {
-    if (m_bRunFolderMade) return true;
     const std::string run = m_strRunFolder.Str();
+    // Checked at every batch: the folders may be deleted while the run goes on.
+    struct stat st {};
+    if (m_bRunFolderMade && ::stat(run.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
     failure = CCompressEvent::COMMIT_FAILED;
     if (run.empty()) return false;
     std::vector<std::string> flush;

@@ -6,6 +6,7 @@
 #include "app/MainFrame.h"
 #include "app/UlvaroView.h"
 #include "platform/MessageBox.h"
+#include "platform/Profile.h"
 
 void CMainFrame::OnCompressStart() { m_run.OnCompressStart(); }
 void CMainFrame::OnCompressSelected() { m_run.OnCompressSelected(); }
@@ -58,8 +59,19 @@ void CMainFrame::ShowMessage(const CString& text) { AfxMessageBox(text, MB_OK); 
 CString CMainFrame::GetBackupRoot() const { return m_setting.GetBackupFolder(); }
 
 BOOL CMainFrame::SaveFileList() {
-    m_setting.SaveList(m_fileList);
-    return TRUE;
+    m_bListSaveFailed = !m_setting.SaveList(m_fileList);
+    if (!m_bListSaveFailed) m_bListSaveReported = FALSE;
+    return m_bListSaveFailed ? FALSE : TRUE;
 }
+
+void CMainFrame::ReportListSaveFailure() {
+    if (!m_bListSaveFailed || m_bListSaveReported) return;
+    m_bListSaveReported = TRUE;
+    CString text;
+    text.Format("ファイルリストを保存できませんでした。\n%s", GetProfileFileName().GetString());
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+}
+
+BOOL CMainFrame::AskYesNo(const CString& text) { return AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES; }
 
 void CMainFrame::RunStateChanged() { UpdateCommandUI(); }

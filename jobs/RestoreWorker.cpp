@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "jobs/BatchFiles.h"
+#include "util/AtomicFile.h"
+#include "util/FileHelpers.h"
 
 namespace {
 
@@ -24,6 +26,16 @@ bool IsProtected(const std::string& path) {
     if (!S_ISREG(st.st_mode)) return true;
     if ((st.st_mode & S_IWUSR) == 0) return true;
     return ::access(path.c_str(), W_OK) != 0;
+}
+
+// TRUE when the file is no longer what its commit left there: within the run of the
+// program that committed it its identity, size and modification time tell; after a
+// restart the stamp that the list kept. A missing file has nothing to lose.
+bool ChangedSinceCommit(const CRestoreJob& job) {
+    const CFileIdentity now = GetFileIdentity(job.strPath);
+    if (!now.valid) return false;
+    if (job.committed.valid) return !(now == job.committed);
+    return GetFileTimeStamp(job.strPath) != job.strStamp;
 }
 
 }  // namespace
@@ -107,6 +119,7 @@ void CRestoreWorker::Loop() {
         std::string path;
         std::string copy;  // the backup's bytes beside the file, hidden
         bool ok = false;
+        bool changed = false;
     };
     for (;;) {
         std::vector<Item> batch;
@@ -130,8 +143,13 @@ void CRestoreWorker::Loop() {
         // 1. The backups' bytes beside their files, then all of them to disk at once.
         std::vector<std::string> copies;
         for (Item& item : batch) {
-            item.path = item.job.strPath.Str();
-            if (IsProtected(item.path)) continue;
+            // A symbolic link in the list: the file it leads to is put back, the link stays.
+            item.path = atomic_file::ResolveLinks(item.job.strPath.Str());
+            if (item.path.empty() || IsProtected(item.path)) continue;
+            if (ChangedSinceCommit(item.job)) {
+                item.changed = true;
+                continue;
+            }
             item.copy = batch_files::CopyBeside(item.job.strBackup.Str(), item.path, nullptr, true);
             if (!item.copy.empty()) copies.push_back(item.copy);
         }
@@ -157,6 +175,7 @@ void CRestoreWorker::Loop() {
         batch_files::SyncAll({}, folders);
         for (Item& item : batch) {
             CRestoreEvent::Kind kind = item.ok ? CRestoreEvent::RESTORED : CRestoreEvent::FAILED;
+            if (item.changed) kind = CRestoreEvent::CHANGED;
             if (!item.ok && stopped && !item.copy.empty()) kind = CRestoreEvent::DISCARDED;
             Emit(CRestoreEvent{kind, item.job});
         }

@@ -14,6 +14,7 @@
 #include "filelist/FileEntry.h"
 #include "platform/CString.h"
 #include "platform/Wnd.h"
+#include "util/FileIdentity.h"
 
 constexpr unsigned WM_RESTORE_EVENTS = WM_USER + 1;
 
@@ -22,6 +23,10 @@ struct CRestoreJob {
     int nRow = -1;
     CString strPath;    // the file to put back
     CString strBackup;  // its backup
+    // What the file was when its commit left it (not valid after a restart) and the
+    // stamp the list kept: a file that differs has been changed since.
+    CFileIdentity committed;
+    CString strStamp;
 };
 
 struct CRestoreEvent {
@@ -29,6 +34,7 @@ struct CRestoreEvent {
         RESTORED,    // the file holds the backup's bytes, permission bits and time again
         FAILED,      // the file is untouched
         DISCARDED,   // stopped before its turn: untouched
+        CHANGED,     // the file was changed after its commit: untouched, the user decides
         BATCH_DONE,  // the restores of a batch are on disk: save the list
     };
     Kind kind = DISCARDED;

@@ -7,6 +7,7 @@
 
 #include "filelist/FileStateCheck.h"
 #include "filelist/StateTexts.h"
+#include "jobs/SafeFileOps.h"
 #include "platform/CTime.h"
 #include "util/FileHelpers.h"
 
@@ -23,6 +24,7 @@ const char* const kMessageFinished = "処理を終了しました。";
 const char* const kMessageBackupRoot = "バックアップフォルダの作成に失敗しました。";
 const char* const kMessageRestoreAllFailed =
     "[ %s ]\nファイルが圧縮前に戻せません。\nバックアップファイルや、現在のファイルが開かれていませんか？";
+const char* const kMessageAskRestoreChanged = "[ %s ]\nファイルは処理後に変更されています。元に戻しますか？";
 const char* const kMessageSelectFile = "ファイルを選択して下さい。";
 const char* const kMessageNotCompressed = "指定のファイルはサイズ圧縮されていません。";
 const char* const kMessageRestoreFailed =
@@ -72,6 +74,14 @@ CFileEntry* CRunController::RowEntry(int row, const CFileEntry* expected) const 
 
 void CRunController::SetRow(int row, const CFileEntry* expected, const CString& text) {
     if (RowEntry(row, expected) != nullptr) m_frame.SetRowText(row, text);
+}
+
+// Saves the list when entries changed since the last save, and says once when the
+// settings file cannot be written.
+void CRunController::SaveList() {
+    m_bSaveNeeded = false;
+    m_frame.SaveFileList();
+    m_frame.ReportListSaveFailure();
 }
 
 // --- Runs ----------------------------------------------------------------------------
@@ -219,10 +229,7 @@ void CRunController::OnCompressEvents() {
         if (events.empty()) break;
         for (const CCompressEvent& event : events) Handle(event);
     }
-    if (m_bSaveNeeded) {
-        m_bSaveNeeded = false;
-        m_frame.SaveFileList();
-    }
+    if (m_bSaveNeeded) SaveList();
     TopUp();
     ShowProgress();
     EndIfDone();
@@ -277,6 +284,8 @@ void CRunController::Handle(const CCompressEvent& event) {
                 entry->m_strStamp = event.strStamp;
                 m_bSaveNeeded = true;
             }
+            // What the commit left: a restore asks before it overwrites anything else.
+            entry->m_committed = GetFileIdentity(entry->m_strPath);
             m_frame.SetRowText(job.nRow, FormatProcessedText(*entry));
         }
         m_frame.SetStatusText("");
@@ -292,6 +301,7 @@ void CRunController::Handle(const CCompressEvent& event) {
                 entry->m_strBackupPath = before->second.backup;
                 entry->m_strStamp = before->second.stamp;
                 entry->m_bProcessed = before->second.processed;
+                entry->m_committed = before->second.committed;
                 m_bSaveNeeded = true;
             }
             m_prepared.erase(before);
@@ -325,14 +335,15 @@ void CRunController::ApplyBatch() {
     for (const CCompressEvent& event : batch) {
         CFileEntry* entry = RowEntry(event.job.nRow, event.job.pEntry);
         if (entry == nullptr) continue;
-        m_prepared[event.job.nRow] = Before{entry->m_strBackupPath, entry->m_strStamp, entry->m_bProcessed};
+        m_prepared[event.job.nRow] =
+            Before{entry->m_strBackupPath, entry->m_strStamp, entry->m_bProcessed, entry->m_committed};
         entry->m_strBackupPath = event.strText;
         entry->m_bProcessed = TRUE;
         // The stamp the minified file will carry: an original still in place after a
         // crash differs from it and counts as unprocessed.
         entry->m_strStamp = event.strStamp;
     }
-    m_frame.SaveFileList();
+    SaveList();
     m_worker.Proceed();
 }
 
@@ -384,7 +395,7 @@ void CRunController::OnRestoreAll() {
     for (int row = 0; row < count; ++row) {
         CFileEntry* entry = m_frame.GetRowEntry(row);
         if (entry == nullptr || entry->m_bProcessed == 0) continue;
-        jobs.push_back(CRestoreJob{entry, row, entry->m_strPath, entry->m_strBackupPath});
+        jobs.push_back(CRestoreJob{entry, row, entry->m_strPath, entry->m_strBackupPath, entry->m_committed, entry->m_strStamp});
     }
     if (!jobs.empty()) StartRestore(RUN_RESTORE_ALL, jobs);
 }
@@ -401,7 +412,8 @@ void CRunController::OnRestoreSelected() {
         m_frame.ShowMessage(kMessageNotCompressed);
         return;
     }
-    StartRestore(RUN_RESTORE_SELECTED, {CRestoreJob{entry, row, entry->m_strPath, entry->m_strBackupPath}});
+    StartRestore(RUN_RESTORE_SELECTED, {CRestoreJob{entry, row, entry->m_strPath, entry->m_strBackupPath,
+                                                    entry->m_committed, entry->m_strStamp}});
 }
 
 void CRunController::OnRestoreEvents() {
@@ -430,13 +442,22 @@ void CRunController::HandleRestore(const CRestoreEvent& event) {
         ++m_nDone;
         if (CFileEntry* entry = RowEntry(job.nRow, job.pEntry)) {
             entry->m_bProcessed = FALSE;
+            entry->m_committed = CFileIdentity();
+            m_bSaveNeeded = true;
             m_frame.SetStatusText("");
             m_frame.SetRowText(job.nRow, STATE_TEXT_UNPROCESSED);
         }
         break;
+    case CRestoreEvent::CHANGED:
+        --m_nInFlight;
+        ++m_nDone;
+        RestoreChanged(job);
+        break;
     case CRestoreEvent::FAILED:
         --m_nInFlight;
         ++m_nDone;
+        // The list on disk shows what was restored before the user is asked to wait.
+        if (m_bSaveNeeded) SaveList();
         m_frame.ShowMessage(m_nRunMode == RUN_RESTORE_SELECTED ? CString(kMessageRestoreFailed)
                                                                : Formatted(kMessageRestoreAllFailed, job.strPath));
         break;
@@ -445,9 +466,28 @@ void CRunController::HandleRestore(const CRestoreEvent& event) {
         ++m_nDone;
         break;
     case CRestoreEvent::BATCH_DONE:
-        m_frame.SaveFileList();
+        if (m_bSaveNeeded) SaveList();
         break;
     }
+}
+
+// A file edited since its commit is put back only when the user agrees; the edited
+// file is then kept beside the backup first.
+void CRunController::RestoreChanged(const CRestoreJob& job) {
+    CFileEntry* entry = RowEntry(job.nRow, job.pEntry);
+    if (entry == nullptr) return;
+    if (m_bSaveNeeded) SaveList();
+    if (!m_frame.AskYesNo(Formatted(kMessageAskRestoreChanged, job.strPath))) return;
+    if (KeepFurtherBackup(job.strPath, job.strBackup).IsEmpty() || !RestoreFromBackup(job.strBackup, job.strPath)) {
+        m_frame.ShowMessage(m_nRunMode == RUN_RESTORE_SELECTED ? CString(kMessageRestoreFailed)
+                                                               : Formatted(kMessageRestoreAllFailed, job.strPath));
+        return;
+    }
+    entry->m_bProcessed = FALSE;
+    entry->m_committed = CFileIdentity();
+    SaveList();
+    m_frame.SetStatusText("");
+    m_frame.SetRowText(job.nRow, STATE_TEXT_UNPROCESSED);
 }
 
 void CRunController::Shutdown() {
@@ -458,7 +498,10 @@ void CRunController::Shutdown() {
     // What the workers finished after the window stopped listening still counts.
     for (const CCompressEvent& event : m_worker.TakeEvents()) {
         if (event.kind == CCompressEvent::COMMITTED) {
-            if (CFileEntry* entry = RowEntry(event.job.nRow, event.job.pEntry)) entry->m_strStamp = event.strStamp;
+            if (CFileEntry* entry = RowEntry(event.job.nRow, event.job.pEntry)) {
+                entry->m_strStamp = event.strStamp;
+                entry->m_committed = GetFileIdentity(entry->m_strPath);
+            }
             m_prepared.erase(event.job.nRow);
         } else if (event.kind == CCompressEvent::COMMIT_FAILED || event.kind == CCompressEvent::FILE_CHANGED) {
             auto before = m_prepared.find(event.job.nRow);
@@ -467,13 +510,17 @@ void CRunController::Shutdown() {
                 entry->m_strBackupPath = before->second.backup;
                 entry->m_strStamp = before->second.stamp;
                 entry->m_bProcessed = before->second.processed;
+                entry->m_committed = before->second.committed;
             }
             m_prepared.erase(before);
         }
     }
     for (const CRestoreEvent& event : m_restorer.TakeEvents()) {
         if (event.kind != CRestoreEvent::RESTORED) continue;
-        if (CFileEntry* entry = RowEntry(event.job.nRow, event.job.pEntry)) entry->m_bProcessed = FALSE;
+        if (CFileEntry* entry = RowEntry(event.job.nRow, event.job.pEntry)) {
+            entry->m_bProcessed = FALSE;
+            entry->m_committed = CFileIdentity();
+        }
     }
     m_slots.clear();
     m_nInFlight = 0;

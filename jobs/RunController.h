@@ -34,8 +34,12 @@ public:
     virtual void SetProgress(int done, int total) = 0;
     virtual void ShowMessage(const CString& text) = 0;
     virtual CString GetBackupRoot() const = 0;
-    // Writes the file list to the settings file now.
+    // Writes the file list to the settings file now; FALSE when it could not.
     virtual BOOL SaveFileList() = 0;
+    // Says (once until a save works again) that the list could not be saved.
+    virtual void ReportListSaveFailure() = 0;
+    // A question with the answers yes and no; TRUE for yes.
+    virtual BOOL AskYesNo(const CString& text) = 0;
     // The run mode or the workers' state changed: commands may have to be enabled.
     virtual void RunStateChanged() = 0;
     // Where the workers post their messages (WM_USER, WM_RESTORE_EVENTS).
@@ -87,6 +91,7 @@ private:
         CString backup;
         CString stamp;
         int processed;
+        CFileIdentity committed;
     };
 
     BOOL EnsureBackupRoot();
@@ -103,6 +108,8 @@ private:
     void EndIfDone();
     void StartRestore(int mode, const std::deque<CRestoreJob>& jobs);
     void HandleRestore(const CRestoreEvent& event);
+    void RestoreChanged(const CRestoreJob& job);
+    void SaveList();
 
     CRunFrame& m_frame;
     CCompressWorker m_worker;
@@ -115,7 +122,7 @@ private:
     std::deque<CCompressEvent> m_batch;  // PREPARED events of the batch under way
     std::map<int, Before> m_prepared;    // rows named in the saved list, not yet in place
     bool m_bDraining = false;         // a message box inside a handler lets messages in
-    bool m_bSaveNeeded = false;
+    bool m_bSaveNeeded = false;       // entries changed since the list was saved
     int m_nDone = 0;
     int m_nTotal = 0;
 };

@@ -21,12 +21,15 @@ int AfxMessageBox(const CString& text, unsigned type) {
     switch (type & 0xF0) {
     case MB_ICONSTOP: icon = QMessageBox::Critical; break;
     case MB_ICONEXCLAMATION: icon = QMessageBox::Warning; break;
+    case MB_ICONQUESTION: icon = QMessageBox::Question; break;
     case MB_ICONINFORMATION: icon = QMessageBox::Information; break;
     default: break;
     }
-    QMessageBox box(icon, QStringLiteral("Ulvaro"),
-                    QString::fromUtf8(text.GetString(), text.GetLength()), QMessageBox::Ok,
+    const bool question = (type & 0x0F) == MB_YESNO;
+    QMessageBox box(icon, QStringLiteral("Ulvaro"), QString::fromUtf8(text.GetString(), text.GetLength()),
+                    question ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok,
                     QApplication::activeWindow());
-    box.exec();
+    const int pressed = box.exec();
+    if (question) return pressed == QMessageBox::Yes ? IDYES : IDNO;
     return IDOK;
 }

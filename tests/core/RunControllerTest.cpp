@@ -94,6 +94,12 @@ public:
         return TRUE;
     }
     void RunStateChanged() override {}
+    void ReportListSaveFailure() override {}
+    BOOL AskYesNo(const CString& text) override {
+        messages.push_back(text.Str());
+        return answerYes ? TRUE : FALSE;
+    }
+
     CWnd* GetMessageTarget() override { return this; }
 
     BOOL PostMessage(unsigned msg, WPARAM, LPARAM) override {
@@ -138,6 +144,7 @@ public:
     std::vector<std::string> messages;
     CString root;
     int saves = 0;
+    bool answerYes = true;
     std::vector<CFileEntry> saved;  // the list as it was saved last
 
 private:

@@ -63,6 +63,12 @@ public:
         return TRUE;
     }
     void RunStateChanged() override {}
+    void ReportListSaveFailure() override {}
+    BOOL AskYesNo(const CString& text) override {
+        std::fprintf(stderr, "%s\n", text.GetString());
+        std::exit(1);
+    }
+
     CWnd* GetMessageTarget() override { return this; }
     BOOL PostMessage(unsigned msg, WPARAM, LPARAM) override {
         std::lock_guard<std::mutex> lock(m_mutex);
