@@ -11,7 +11,7 @@
 
 #include "engine/OutputCheck.h"
 #include "engine/ScriptShrinker.h"
-#include "util/AtomicFile.h"
+#include "platform/AtomicFile.h"
 
 namespace {
 

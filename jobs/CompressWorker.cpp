@@ -10,7 +10,7 @@
 
 #include "jobs/BatchFiles.h"
 #include "jobs/SafeFileOps.h"
-#include "util/AtomicFile.h"
+#include "platform/AtomicFile.h"
 #include "util/FileHelpers.h"
 
 using batch_files::FolderOf;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "jobs/BatchFiles.h"
-#include "util/AtomicFile.h"
+#include "platform/AtomicFile.h"
 #include "util/FileHelpers.h"
 
 namespace {

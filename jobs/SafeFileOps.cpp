@@ -13,7 +13,7 @@
 #include <climits>
 #include <string>
 
-#include "util/AtomicFile.h"
+#include "platform/AtomicFile.h"
 
 namespace {
 

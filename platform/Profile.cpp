@@ -23,7 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "util/AtomicFile.h"
+#include "platform/AtomicFile.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <string>
 
-#include "util/AtomicFile.h"
+#include "platform/AtomicFile.h"
 #include "util/FileHelpers.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The atomic writer: hidden names that always fit into a folder entry, content that
 // appears at the target only complete, targets that must not be replaced never
 // replaced, nothing left behind on failure, and no open that waits on a FIFO.
-#include "util/AtomicFile.h"
+#include "platform/AtomicFile.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
