@@ -116,7 +116,7 @@ bool Measure(const char* what, const std::string& root, int count, size_t minByt
 
     // What restoring must at least do: copy the backups with their times, and one sync.
     fs::create_directories(folder + "/copied");
-    const std::string cp = "cp -p " + frame->m_strRunBackupFolder.Str() + "/. " + folder + "/copied/ && sync";
+    const std::string cp = "cp -pR " + frame->m_strRunBackupFolder.Str() + "/. " + folder + "/copied/ && sync";
     clock.restart();
     const int cpResult = std::system(cp.c_str());
     const double cpSeconds = Seconds(clock);
