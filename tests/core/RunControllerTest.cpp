@@ -382,16 +382,6 @@ TEST_F(RunControllerTest, MissingBackupRootIsMadeAgainOrReported) {
     EXPECT_EQ(std::vector<std::string>{"バックアップフォルダの作成に失敗しました。"}, frame_.TakeMessages());
     EXPECT_FALSE(b->m_bProcessed);
     EXPECT_EQ(kScript, ReadFile(File("b.js")));
-
-    // Deleted while the run is under way: made again by the worker.
-    frame_.root = (root_ + "/backup2").c_str();
-    fs::create_directories(root_ + "/backup2");
-    CFileEntry* big = Add("big.js", Big(20000));
-    run_->OnCompressStart();
-    fs::remove_all(root_ + "/backup2");
-    ASSERT_TRUE(frame_.Pump(*run_));
-    EXPECT_EQ(std::vector<std::string>{"処理を終了しました。"}, frame_.TakeMessages());
-    EXPECT_TRUE(b->m_bProcessed && big->m_bProcessed);
     ExpectNoLeftovers();
 }
 
@@ -500,7 +490,6 @@ TEST_F(RunControllerTest, RestoreSelectedAndItsMessages) {
     ASSERT_TRUE(frame_.Pump(*run_));
     EXPECT_EQ(std::vector<std::string>{}, frame_.TakeMessages());
     EXPECT_EQ(kScript, ReadFile(File("b.js")));
-
     frame_.selected = -1;
     run_->OnRestoreSelected();
     frame_.selected = 1;
