@@ -22,11 +22,8 @@ constexpr unsigned ID_APP_EXIT = 57665;
 constexpr unsigned ID_VIEW_TOOLBAR = 59392;
 constexpr unsigned ID_VIEW_STATUS_BAR = 59393;
 
-// What the frame is doing: no run, a run over all unprocessed files, a run over the
-// selected file.
-constexpr int RUN_IDLE = 0;
-constexpr int RUN_ALL = 1;
-constexpr int RUN_SELECTED = 2;
+// What the frame is doing.
+#include "jobs/RunModes.h"
 
 // The one timer of the main window: re-checks the rows while a file has a problem.
 constexpr unsigned RECHECK_TIMER_ID = 1;

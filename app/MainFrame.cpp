@@ -86,6 +86,7 @@ BOOL CMainFrame::PostMessage(unsigned msg, WPARAM wParam, LPARAM lParam) {
 
 void CMainFrame::DispatchMessage(unsigned msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_USER && s_pfnWorkerDone != nullptr) (this->*s_pfnWorkerDone)(wParam, lParam);
+    if (msg == WM_RESTORE_EVENTS) OnRestoreDone(wParam, lParam);
     UpdateCommandUI();
 }
 
@@ -112,13 +113,17 @@ void CMainFrame::OnActivate() {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
+    emit closing();
     OnClose();
+    emit listSaved();
     event->accept();
 }
 
 // The list is written at every close, whatever the settings say and whether or not
-// a run is in progress.
+// a run is in progress; a run is ended first (the file in the engine is finished and
+// thrown away, the temporary files go), so the list shows what is on disk.
 void CMainFrame::OnClose() {
+    m_run.Shutdown();
     SaveFileList();
     ReportListSaveFailure();
 }

@@ -25,8 +25,7 @@
 #include "app/CommandIds.h"
 #include "filelist/FileList.h"
 #include "filelist/Setting.h"
-#include "jobs/CompressWorker.h"
-#include "jobs/WorkerTarget.h"
+#include "jobs/RunController.h"
 #include "platform/CString.h"
 #include "platform/Types.h"
 
@@ -40,7 +39,7 @@ class CUlvaroView;
 
 using LRESULT = std::intptr_t;
 
-class CMainFrame : public QMainWindow, public CWorkerTarget {
+class CMainFrame : public QMainWindow, public CWnd, public CRunFrame {
     Q_OBJECT
 public:
     using CommandHandler = void (CMainFrame::*)();
@@ -111,22 +110,36 @@ public:
     void OnViewToolbar();
     void OnViewStatusBar();
 
-    // Runs and restore (jobs/MainFrameRuns.cpp).
+    // Runs and restore (jobs/MainFrameRuns.cpp): forwarded to m_run.
     void OnCompressStart();
     void OnCompressSelected();
     void OnCompressStop();
     LRESULT OnWorkerDone(WPARAM wParam, LPARAM lParam);
+    LRESULT OnRestoreDone(WPARAM wParam, LPARAM lParam);
     CString MakeRunBackupFolder();
-    void CompressEntry();
-    void CompressNextEntry();
     void OnRestoreAll();
     void OnRestoreSelected();
+    // The progress pane's text ("123 / 3000"), empty while it is hidden.
+    CString GetProgressText() const;
+
+    // CRunFrame: what the run controller sees of the window.
+    int GetRowCount() const override;
+    CFileEntry* GetRowEntry(int row) const override;
+    int GetSelectedRow() const override;
+    void SetRowText(int row, const CString& text) override;
+    void SetStatusText(const CString& text) override;
+    void SetProgress(int done, int total) override;
+    void ShowMessage(const CString& text) override;
+    CString GetBackupRoot() const override;
     // Writes the file list to the settings file now (after every commit and restore);
     // FALSE when it could not be written. Shows nothing: ReportListSaveFailure does.
     BOOL SaveFileList() override;
+    void RunStateChanged() override;
+    CWnd* GetMessageTarget() override { return this; }
     // Says once that the list could not be saved, after a failed save; a later save
     // that works makes the next failure say so again.
-    void ReportListSaveFailure();
+    void ReportListSaveFailure() override;
+    BOOL AskYesNo(const CString& text) override;
 
     // Settings and viewing (app/MainFrameView.cpp).
     void OnSettings();
@@ -136,15 +149,24 @@ public:
     CSetting m_setting;
     QStatusBar* m_wndStatusBar = nullptr;
     QToolBar* m_wndToolBar = nullptr;
-    int m_nRunMode = RUN_IDLE;
-    int m_nCurrentItem = -1;
-    // The worker; declared after the list and the settings, so that it is destroyed
-    // (waiting for a file in progress) before m_setting writes the settings.
-    CCompressWorker m_worker;
+    // The runs and restores with their workers; declared after the list and the
+    // settings, so that it is destroyed (waiting for a file in progress) before
+    // m_setting writes the settings.
+    CRunController m_run{*this};
+    // The run state lives in m_run; these are the frame's names for it.
+    int& m_nRunMode = m_run.m_nRunMode;
+    int& m_nCurrentItem = m_run.m_nCurrentItem;
+    CString& m_strRunBackupFolder = m_run.m_strRunBackupFolder;
+    char (&m_szWorkerError)[256] = m_run.m_szWorkerError;
     BOOL m_bListShown = FALSE;
     BOOL m_bListSaveFailed = FALSE;    // the last save of the list failed
     BOOL m_bListSaveReported = FALSE;  // ... and the user has been told
-    // m_szWorkerError and m_strRunBackupFolder are those of CWorkerTarget.
+
+signals:
+    // The window starts closing: nothing may be handed to it any more.
+    void closing();
+    // Closing has ended the run and written the list.
+    void listSaved();
 
 protected:
     // Where the backups go when no folder is configured: "backup" beside the program.
@@ -174,6 +196,7 @@ private:
     CUlvaroView* m_pView = nullptr;
     QMenu* m_pListPopup = nullptr;
     CStatusPane* m_pMessagePane = nullptr;
+    QLabel* m_pProgressPane = nullptr;
     QLabel* m_pLockPanes[3] = {};
     QTimer m_recheckTimer;
     QTimer m_lockTimer;

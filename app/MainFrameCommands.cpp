@@ -232,6 +232,11 @@ BOOL CMainFrame::CreateStatusBar() {
     m_pMessagePane = new CStatusPane(Utf8(s_idleText), m_wndStatusBar);
     m_pMessagePane->setObjectName(QStringLiteral("messagePane"));
     m_wndStatusBar->addWidget(m_pMessagePane, 1);
+    // How far a run or a restore of all files is, beside the message; hidden otherwise.
+    m_pProgressPane = new QLabel(m_wndStatusBar);
+    m_pProgressPane->setObjectName(QStringLiteral("progressPane"));
+    m_pProgressPane->hide();
+    m_wndStatusBar->addPermanentWidget(m_pProgressPane);
     for (int i = 0; i < 3; ++i) {
         m_pLockPanes[i] = new QLabel(Utf8(s_lockPaneTexts[i]), m_wndStatusBar);
         m_pLockPanes[i]->setObjectName(Utf8(s_lockPaneTexts[i]));
@@ -283,23 +288,23 @@ BOOL CMainFrame::IsCommandEnabled(unsigned id) const {
     const CommandEntry* command = FindCommand(id);
     if (command == nullptr || command->handler == nullptr) return FALSE;
     const BOOL idle = m_nRunMode == RUN_IDLE;
+    const BOOL busy = m_run.IsBusy();
     const int row = m_pView ? m_pView->GetSelectedIndex() : -1;
     const CFileEntry* selected = row >= 0 ? m_pView->GetItemData(row) : nullptr;
     const BOOL hasEntries = m_fileList.GetCount() > 0;
     switch (id) {
     case ID_FILE_ADD: return idle;
-    case ID_LIST_CLEAR: return idle && hasEntries;
-    case ID_LIST_DELETE: return idle && row >= 0;
-    // A run cannot start while the worker still holds a file or its result, as it
-    // does for a while after a force stop.
-    case ID_COMPRESS_START: return idle && !m_worker.IsBusy() && hasEntries;
-    case ID_COMPRESS_SELECTED:
-        return idle && !m_worker.IsBusy() && selected != nullptr && selected->m_bProcessed == 0;
+    // No row goes, and no run starts, while a worker still holds files or results,
+    // as it does for a while after a force stop.
+    case ID_LIST_CLEAR: return idle && !busy && hasEntries;
+    case ID_LIST_DELETE: return idle && !busy && row >= 0;
+    case ID_COMPRESS_START: return idle && !busy && hasEntries;
+    case ID_COMPRESS_SELECTED: return idle && !busy && selected != nullptr && selected->m_bProcessed == 0;
     case ID_COMPRESS_STOP: return !idle;
     case ID_SETTING: return idle;
     case ID_FILE_VIEW: return idle && row >= 0;
-    case ID_RESTORE_ALL: return idle && m_fileList.HasProcessed();
-    case ID_RESTORE_FILE: return idle && selected != nullptr && selected->m_bProcessed != 0;
+    case ID_RESTORE_ALL: return idle && !busy && m_fileList.HasProcessed();
+    case ID_RESTORE_FILE: return idle && !busy && selected != nullptr && selected->m_bProcessed != 0;
     default: return TRUE;  // the framework's commands: always available
     }
 }

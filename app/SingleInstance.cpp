@@ -9,7 +9,9 @@
 #include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QThread>
 #include <QTimer>
+#include <utility>
 #include <unistd.h>
 
 namespace {
@@ -31,6 +33,32 @@ bool CSingleInstance::TryLock() {
     // A lock left behind by a process that no longer runs is taken over.
     m_lock->setStaleLockTime(0);
     return m_lock->tryLock(0);
+}
+
+void CSingleInstance::StopListening() {
+    if (m_server != nullptr) m_server->close();
+    // Files already answered for are added now, so the list written at close has them.
+    const QList<QByteArrayList> pending = std::exchange(m_pending, {});
+    for (const QByteArrayList& files : pending)
+        if (m_handler) m_handler(files);
+    m_handler = nullptr;
+}
+
+void CSingleInstance::Unlock() {
+    if (m_lock) m_lock->unlock();
+}
+
+CSingleInstance::Outcome CSingleInstance::HandOverOrLock(const QByteArrayList& files, int waitMs) {
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        if (HandOver(files, 2000)) return HANDED_OVER;
+        // Not answered: the instance is closing (or still starting). Once it is gone
+        // this start becomes the instance.
+        if (TryLock()) return LOCKED;
+        if (clock.elapsed() >= waitMs) return NEITHER;
+        QThread::msleep(100);
+    }
 }
 
 bool CSingleInstance::Listen(FilesHandler handler) {
@@ -56,8 +84,11 @@ void CSingleInstance::OnNewConnection() {
             // user, and the later start should not wait with it.
             socket->write(&s_answer, 1);
             socket->flush();
-            QTimer::singleShot(0, this, [this, files] {
-                if (m_handler) m_handler(files);
+            m_pending.append(files);
+            QTimer::singleShot(0, this, [this] {
+                const QList<QByteArrayList> pending = std::exchange(m_pending, {});
+                for (const QByteArrayList& handed : pending)
+                    if (m_handler) m_handler(handed);
             });
         });
     }

@@ -31,9 +31,19 @@ public:
     // The first instance starts answering later starts.
     bool Listen(FilesHandler handler);
 
+    // The instance is closing: later starts are no longer answered, so they wait
+    // for the lock instead of handing their files to a window that goes.
+    void StopListening();
+    // The closing instance has written its list: a later start may take over.
+    void Unlock();
+
     // A later start: hands files to the running instance. false when it did not
     // answer in time (for instance, because it is still starting up).
     static bool HandOver(const QByteArrayList& files, int timeoutMs = 5000);
+    // A later start: hands the files over, or takes the lock when the running
+    // instance has ended meanwhile. false after waitMs without either.
+    enum Outcome { HANDED_OVER, LOCKED, NEITHER };
+    Outcome HandOverOrLock(const QByteArrayList& files, int waitMs);
 
 private:
     void OnNewConnection();
@@ -41,4 +51,5 @@ private:
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer* m_server = nullptr;
     FilesHandler m_handler;
+    QList<QByteArrayList> m_pending;  // answered for, not yet added
 };

@@ -26,6 +26,9 @@ namespace {
 
 int s_signalPipe[2] = {-1, -1};
 
+// How long a later start waits for an instance that does not answer to go away.
+constexpr int kWaitForInstanceMs = 10000;
+
 void OnTerminationSignal(int) {
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(s_signalPipe[1], &byte, 1);
@@ -157,10 +160,10 @@ bool CUlvaroApp::InitInstance(const QStringList& arguments) {
     const QByteArrayList files = CommandLineFiles(parser.positionalArguments());
 
     m_instance = std::make_unique<CSingleInstance>();
-    if (!m_instance->TryLock()) {
-        // Another instance runs: it raises its window and takes the files. One that
-        // is still starting up cannot answer; this start then ends without a trace.
-        CSingleInstance::HandOver(files);
+    // Another instance runs: it raises its window and takes the files. One that is
+    // closing no longer answers; this start waits until it has gone and becomes the
+    // instance itself. One that never answers (still starting up) is given up on.
+    if (!m_instance->TryLock() && m_instance->HandOverOrLock(files, kWaitForInstanceMs) != CSingleInstance::LOCKED) {
         m_nExitCode = 0;
         return false;
     }
@@ -180,6 +183,11 @@ bool CUlvaroApp::InitInstance(const QStringList& arguments) {
     m_pFrame->OpenFiles(ToPaths(files));
 
     CMainFrame* frame = m_pFrame.get();
+    // A closing window takes no files any more; once its list is written the lock
+    // goes, so that a later start can become the instance.
+    CSingleInstance* instance = m_instance.get();
+    QObject::connect(frame, &CMainFrame::closing, instance, [instance] { instance->StopListening(); });
+    QObject::connect(frame, &CMainFrame::listSaved, instance, [instance] { instance->Unlock(); });
     m_instance->Listen([frame](const QByteArrayList& handed) {
         frame->BringToFront();
         frame->OpenFiles(ToPaths(handed));

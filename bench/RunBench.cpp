@@ -1,95 +1,44 @@
-// Runs through the real compress worker, driven from a Qt event loop the way the main
-// window drives it (WM_USER arrives as a queued call, Commit and the next Begin run on
-// the user-interface thread), and measures:
-//   - the wall time of a run over 1,000 files of 10 KB and over one file of 20 MB;
-//   - the longest time the event loop goes without answering: a 10 ms timer records
-//     the largest gap between two of its ticks during each run.
-// Bars: 1,000 small files in under 10 s; the event loop never blocked over 100 ms.
-//   RunBench [scratch folder]   (default: a new folder under /tmp)
-#include <QCoreApplication>
+// Runs and restores of many files through the real main frame and its workers, on the
+// offscreen platform, with the window's event loop turning as it does for a user:
+//   - 3,000 files of 1 to 10 KB, 1,000 files of 10 KB and one file of 20 MB are
+//     minified by "run all" (command 101) and put back by "restore all" (110);
+//   - the run is set against the engine alone over the same files, in one thread;
+//   - the restore is set against copying the same backups with `cp -p` followed by
+//     one `sync`;
+//   - a 10 ms timer records the longest gap between two of its ticks in each.
+// Bars: run at most 1.5 x the engine, restore at most 3 x cp -p + sync, longest gap
+// under 100 ms.
+//   RunBench [scratch folder]   (default: a new folder under /tmp, removed afterwards)
+#include <QApplication>
 #include <QElapsedTimer>
-#include <QObject>
+#include <QTest>
 #include <QTimer>
-
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "ScriptGenerator.h"
+#include "app/MainFrame.h"
 #include "engine/ScriptShrinker.h"
-#include "filelist/FileEntry.h"
-#include "jobs/CompressWorker.h"
-#include "jobs/WorkerTarget.h"
+#include "platform/MessageBox.h"
+#include "platform/Profile.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The window the worker reports to: posting queues a call into the event loop.
-class BenchTarget : public QObject, public CWorkerTarget {
-public:
-    BOOL PostMessage(unsigned msg, WPARAM wParam, LPARAM) override {
-        if (msg != WM_USER) return FALSE;
-        return QMetaObject::invokeMethod(this, [this, wParam] { OnWorkerDone(wParam); }, Qt::QueuedConnection)
-                   ? TRUE
-                   : FALSE;
-    }
-
-    // Runs every entry through the worker; returns the number committed.
-    int Run(std::vector<CFileEntry>& entries) {
-        m_entries = &entries;
-        m_next = 0;
-        m_committed = 0;
-        m_failed = false;
-        QTimer::singleShot(0, this, [this] { BeginNext(); });
-        QCoreApplication::exec();
-        return m_committed;
-    }
-
-private:
-    void BeginNext() {
-        if (m_next == m_entries->size() || m_failed) {
-            QCoreApplication::quit();
-            return;
-        }
-        if (!m_worker.Begin(&(*m_entries)[m_next])) {
-            std::fprintf(stderr, "Begin failed on %s\n", (*m_entries)[m_next].m_strPath.GetString());
-            m_failed = true;
-            QCoreApplication::quit();
-        }
-    }
-    void OnWorkerDone(WPARAM ok) {
-        if (ok == 1 && m_worker.Commit()) {
-            ++m_committed;
-        } else {
-            if (ok != 1) m_worker.Discard();
-            std::fprintf(stderr, "file %zu failed: %s\n", m_next, ok == 1 ? "commit" : m_szWorkerError);
-            m_failed = true;
-        }
-        ++m_next;
-        BeginNext();
-    }
-
-    CCompressWorker m_worker;
-    std::vector<CFileEntry>* m_entries = nullptr;
-    size_t m_next = 0;
-    int m_committed = 0;
-    bool m_failed = false;
-};
 
 // Largest gap between ticks of a 10 ms timer while it runs.
 class GapMeter : public QObject {
 public:
     GapMeter() {
         m_timer.setTimerType(Qt::PreciseTimer);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            m_maxGapMs = std::max(m_maxGapMs, m_clock.restart());
-        });
+        connect(&m_timer, &QTimer::timeout, this, [this] { m_maxGapMs = std::max(m_maxGapMs, m_clock.restart()); });
     }
     void Start() {
         m_maxGapMs = 0;
@@ -107,54 +56,105 @@ private:
     qint64 m_maxGapMs = 0;
 };
 
-std::vector<CFileEntry> MakeFiles(const std::string& folder, int count, size_t bytes) {
+std::vector<CString> MakeFiles(const std::string& folder, int count, size_t minBytes, size_t maxBytes) {
     fs::create_directories(folder);
-    std::vector<CFileEntry> entries(static_cast<size_t>(count));
+    std::vector<CString> paths;
     ScriptGenerator generator(4242);
     for (int i = 0; i < count; ++i) {
+        const size_t bytes = minBytes + (maxBytes > minBytes ? (static_cast<size_t>(i) * 7919) % (maxBytes - minBytes + 1) : 0);
         const std::string path = folder + "/file" + std::to_string(i) + ".js";
         std::ofstream(path, std::ios::binary) << generator.Generate(bytes);
-        entries[static_cast<size_t>(i)].m_strPath = path.c_str();
+        paths.emplace_back(path.c_str());
     }
     ::sync();  // the files start on disk, as a user's files would
-    return entries;
+    return paths;
 }
 
+double Seconds(const QElapsedTimer& clock) { return static_cast<double>(clock.nsecsElapsed()) / 1e9; }
+
 // The engine alone over the same files, in this thread: what the run adds is the rest.
-double EngineSeconds(const std::vector<CFileEntry>& entries, const std::string& scratch) {
+double EngineSeconds(const std::vector<CString>& paths, const std::string& scratch) {
     CScriptShrinker engine;
     QElapsedTimer clock;
     clock.start();
-    for (const auto& entry : entries) {
+    for (const CString& path : paths) {
         CString error;
-        engine.ShrinkFile(entry.m_strPath, (scratch + "/engine-out.js").c_str(), error);
+        engine.ShrinkFile(path, (scratch + "/engine-out.js").c_str(), error);
     }
-    return static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    return Seconds(clock);
 }
 
-bool Measure(BenchTarget& target, GapMeter& meter, const char* what, const std::string& root, int count,
-             size_t bytes, double barSeconds) {
-    std::vector<CFileEntry> entries = MakeFiles(root + "/" + what, count, bytes);
-    const double engineSeconds = EngineSeconds(entries, root);
-    target.m_strRunBackupFolder = (root + "/backup-" + what).c_str();
+bool WaitIdle(CMainFrame& frame) {
+    return QTest::qWaitFor([&] { return frame.m_nRunMode == RUN_IDLE && !frame.m_run.IsBusy(); }, 3600 * 1000);
+}
+
+bool Measure(const char* what, const std::string& root, int count, size_t minBytes, size_t maxBytes) {
+    const std::string folder = root + "/" + what;
+    const std::vector<CString> paths = MakeFiles(folder + "/files", count, minBytes, maxBytes);
+    const double engineSeconds = EngineSeconds(paths, root);
+
+    fs::create_directories(folder + "/backup");
+    std::ofstream(folder + "/Ulvaro.ini") << "[Folder]\nBackup=" << folder << "/backup\n[save]\nAutoSave=1\n";
+    SetProfileFileName((folder + "/Ulvaro.ini").c_str());
+    compress_worker_testing::SetTempFolder((folder + "/temp").c_str());
+    auto frame = std::make_unique<CMainFrame>();
+    if (frame->OnCreate() != 0) return false;
+    frame->show();
+    frame->OnDropFiles(paths);
+    GapMeter meter;
+
     QElapsedTimer clock;
     meter.Start();
     clock.start();
-    const int committed = target.Run(entries);
-    const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-    const qint64 gap = meter.Stop();
-    const bool ok = committed == count && (barSeconds <= 0 || seconds < barSeconds) && gap <= 100;
-    std::printf("%-6s %5d x %8zu bytes: run %7.3f s (%.2f ms/file; engine alone %.3f s), "
-                "longest event-loop gap %lld ms  %s\n",
-                what, count, bytes, seconds, seconds * 1000 / count, engineSeconds, static_cast<long long>(gap),
-                ok ? "ok" : "OVER THE BAR");
-    return ok;
+    frame->OnCommand(ID_COMPRESS_START);
+    bool ok = WaitIdle(*frame);
+    const double runSeconds = Seconds(clock);
+    const qint64 runGap = meter.Stop();
+    int processed = 0;
+    for (int i = 0; i < frame->m_fileList.GetCount(); ++i) processed += frame->m_fileList.GetAt(i)->m_bProcessed != 0;
+    ok = ok && processed == count;
+
+    // What restoring must at least do: copy the backups with their times, and one sync.
+    fs::create_directories(folder + "/copied");
+    const std::string cp = "cp -pR " + frame->m_strRunBackupFolder.Str() + "/. " + folder + "/copied/ && sync";
+    clock.restart();
+    const int cpResult = std::system(cp.c_str());
+    const double cpSeconds = Seconds(clock);
+
+    meter.Start();
+    clock.restart();
+    frame->OnCommand(ID_RESTORE_ALL);
+    ok = WaitIdle(*frame) && ok && cpResult == 0;
+    const double restoreSeconds = Seconds(clock);
+    const qint64 restoreGap = meter.Stop();
+    int restored = 0;
+    for (int i = 0; i < frame->m_fileList.GetCount(); ++i) restored += frame->m_fileList.GetAt(i)->m_bProcessed == 0;
+    ok = ok && restored == count;
+    frame->close();
+    frame.reset();
+
+    const bool runOk = runSeconds <= 1.5 * engineSeconds;
+    const bool restoreOk = restoreSeconds <= 3 * cpSeconds;
+    const bool gapsOk = runGap < 100 && restoreGap < 100;
+    std::printf("%-6s %5d files of %zu-%zu bytes\n", what, count, minBytes, maxBytes);
+    std::printf("  run     %7.3f s  (engine alone %7.3f s, %.2f x)  longest event-loop gap %4lld ms  %s\n", runSeconds,
+                engineSeconds, runSeconds / engineSeconds, static_cast<long long>(runGap), runOk ? "ok" : "OVER THE BAR");
+    std::printf("  restore %7.3f s  (cp -p + sync %7.3f s, %.2f x)  longest event-loop gap %4lld ms  %s\n", restoreSeconds,
+                cpSeconds, restoreSeconds / cpSeconds, static_cast<long long>(restoreGap), restoreOk ? "ok" : "OVER THE BAR");
+    if (!ok) std::printf("  FAILED: %d of %d processed, %d restored\n", processed, count, restored);
+    std::fflush(stdout);
+    return ok && runOk && restoreOk && gapsOk;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    SetMessageBoxHook([](const CString& text, unsigned) {
+        if (text != "処理を終了しました。") std::fprintf(stderr, "message: %s\n", text.GetString());
+        return IDOK;
+    });
     std::string root;
     if (argc > 1) {
         root = argv[1];
@@ -164,12 +164,9 @@ int main(int argc, char** argv) {
         if (::mkdtemp(pattern) == nullptr) return 1;
         root = pattern;
     }
-    BenchTarget target;
-    AfxSetMainWnd(&target);
-    GapMeter meter;
-    bool ok = Measure(target, meter, "small", root, 1000, 10 * 1024, 10.0);
-    ok = Measure(target, meter, "large", root, 1, 20u << 20, 0) && ok;
-    AfxSetMainWnd(nullptr);
+    bool ok = Measure("mixed", root, 3000, 1024, 10 * 1024);
+    ok = Measure("small", root, 1000, 10 * 1024, 10 * 1024) && ok;
+    ok = Measure("large", root, 1, 20u << 20, 20u << 20) && ok;
     if (argc <= 1) fs::remove_all(root);
     return ok ? 0 : 1;
 }

@@ -5,12 +5,6 @@
 
 #include "util/FileHelpers.h"
 
-const char* const STATE_TEXT_UNPROCESSED = "未処理";
-const char* const STATE_TEXT_NOT_FOUND = "ｴﾗｰ：ﾌｧｲﾙが見つかりません。";
-const char* const STATE_TEXT_CHANGED = "未処理（前回からﾌｧｲﾙが更新されているため、未処理とします。）";
-const char* const STATE_TEXT_IN_USE = "ｴﾗｰ：ﾌｧｲﾙが開かれていませんか？";
-const char* const STATE_TEXT_BACKUP_PROBLEM = "処理済（ｴﾗｰ：ﾊﾞｯｸｱｯﾌﾟﾌｧｲﾙが見つかりません。）";
-
 int CheckFileState(CFileEntry& entry, CString& text) {
     if (!PathExists(entry.m_strPath)) {
         text = STATE_TEXT_NOT_FOUND;
@@ -55,6 +49,6 @@ CString FormatProcessedText(const CFileEntry& entry) {
     const int before = GetFileSizeOfPath(entry.m_strBackupPath);
     const int after = GetFileSizeOfPath(entry.m_strPath);
     CString text;
-    text.Format("処理済(%d byte -> %d byte %d%%)", before, after, ReductionPercent(before, after));
+    text.Format(STATE_FORMAT_PROCESSED, before, after, ReductionPercent(before, after));
     return text;
 }

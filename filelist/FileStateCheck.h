@@ -5,6 +5,7 @@
 #pragma once
 
 #include "filelist/FileEntry.h"
+#include "filelist/StateTexts.h"
 #include "platform/CString.h"
 
 constexpr int FILESTATE_OK = 0;
@@ -24,9 +25,3 @@ CString FormatProcessedText(const CFileEntry& entry);
 // The percentage of that text: 100 - after * 100 / before, truncated, in 64 bits.
 int ReductionPercent(int before, int after);
 
-// Texts of the state column.
-extern const char* const STATE_TEXT_UNPROCESSED;  // "未処理"
-extern const char* const STATE_TEXT_NOT_FOUND;
-extern const char* const STATE_TEXT_CHANGED;
-extern const char* const STATE_TEXT_IN_USE;
-extern const char* const STATE_TEXT_BACKUP_PROBLEM;

@@ -1,26 +1,54 @@
 #include "jobs/CompressWorker.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
-#include <exception>
-#include <mutex>
+#include <cerrno>
+#include <string>
 
+#include "jobs/BatchFiles.h"
 #include "jobs/SafeFileOps.h"
 #include "platform/AtomicFile.h"
 #include "util/FileHelpers.h"
+
+using batch_files::FolderOf;
+using batch_files::NameOf;
 
 namespace {
 
 std::mutex g_tempFolderMutex;
 CString g_tempFolderOverride;
 
-constexpr const char* kOutputName = "cmp.js";
-// Name of the copy of a source that is itself called "cmp.js", so that the engine
-// never reads and writes one file.
-constexpr const char* kOutputNamedSourceCopy = "cmp.src.js";
+// Most files committed in one batch: the list is saved once per batch, so a batch
+// bounds what a crash can cost and how long the window waits for a row to change.
+constexpr size_t kMaxBatch = 256;
+
+CCompressWorker::Identity IdentityOf(const struct stat& st) {
+    CCompressWorker::Identity id;
+    id.valid = true;
+    id.dev = st.st_dev;
+    id.ino = st.st_ino;
+    id.size = st.st_size;
+    id.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    return id;
+}
+
+CCompressWorker::Identity IdentityOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return {};
+    return IdentityOf(st);
+}
+
+dev_t DeviceOf(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_dev : static_cast<dev_t>(-1);
+}
+
+void Unlink(const std::string& path) {
+    if (!path.empty()) ::unlink(path.c_str());
+}
 
 }  // namespace
 
@@ -40,191 +68,456 @@ CString CCompressWorker::GetTempFolder() {
 }
 
 CCompressWorker::~CCompressWorker() {
-    // The thread uses the engine and the strings: it must end before they go.
-    Stop();
+    // The threads use the engine and the queues: they end before those go.
+    Cancel();
+    Close();
 }
 
-void CCompressWorker::OnThreadStart() {}
+BOOL CCompressWorker::Open(CWnd* target, const CString& runBackupFolder) {
+    if (m_bOpen || target == nullptr) return FALSE;
+    m_pTarget = target;
+    m_strRunFolder = runBackupFolder;
+    m_strTempFolder = GetTempFolder();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_jobs.clear();
+        m_ready.clear();
+        m_events.clear();
+        m_bClosing = m_bCancelled = m_bProceed = m_bPosted = m_bMinifyDone = false;
+        m_bRunFolderMade = false;
+    }
+    if (!Start()) return FALSE;
+    try {
+        m_commitThread = std::thread(&CCompressWorker::CommitLoop, this);
+    } catch (const std::system_error&) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_bClosing = true;
+        }
+        m_cond.notify_all();
+        Stop();
+        return FALSE;
+    }
+    m_bOpen = true;
+    return TRUE;
+}
+
+BOOL CCompressWorker::Queue(const CCompressJob& job) {
+    if (!m_bOpen) return FALSE;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_bClosing || m_bCancelled) return FALSE;
+        m_jobs.push_back(job);
+    }
+    m_cond.notify_all();
+    return TRUE;
+}
+
+void CCompressWorker::Proceed() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_bProceed = true;
+    }
+    m_cond.notify_all();
+}
+
+void CCompressWorker::Cancel() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_bCancelled = true;
+    }
+    m_cond.notify_all();
+}
+
+void CCompressWorker::Close() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_bClosing = true;
+    }
+    m_cond.notify_all();
+    Stop();
+    if (m_commitThread.joinable()) m_commitThread.join();
+    if (m_bOpen) ::rmdir(m_strTempFolder);  // only when nothing is left in it
+    m_bOpen = false;
+}
+
+std::deque<CCompressEvent> CCompressWorker::TakeEvents() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::deque<CCompressEvent> events;
+    events.swap(m_events);
+    m_bPosted = false;
+    return events;
+}
+
+void CCompressWorker::Emit(CCompressEvent event) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_events.push_back(std::move(event));
+    // One message announces every event queued until the window takes them.
+    if (!m_bPosted) {
+        m_bPosted = true;
+        m_pTarget->PostMessage(WM_USER, 1, 0);
+    }
+}
+
+void CCompressWorker::EmitDiscarded(const Item& item) {
+    CCompressEvent event;
+    event.kind = CCompressEvent::DISCARDED;
+    event.job = item.job;
+    event.bEngineFailed = item.state == Item::ENGINE_FAILED;
+    Emit(std::move(event));
+}
+
+void CCompressWorker::RemoveItemFiles(Item& item) {
+    Unlink(item.output);
+    if (item.placeFrom != item.output) Unlink(item.placeFrom);
+    Unlink(item.backupCopy);
+    item.output.clear();
+    item.placeFrom.clear();
+    item.backupCopy.clear();
+}
 
 int CCompressWorker::DoWork() {
-    try {
-        // Copies of the paths, so the engine shares no string with another thread.
-        m_nResult = m_engine.ShrinkFile(CString(m_strTempSource), CString(m_strTempOutput), m_strError);
-    } catch (...) {
-        // An exception must not end the process from a background thread.
-        m_nResult = 0;
-        m_strError = "UNKNOWN\tWHAT A RETARD";
+    CCompressJob job;
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_cond.wait(lock, [&] { return !m_jobs.empty() || m_bClosing || m_bCancelled; });
+        if (m_bCancelled) {
+            // Files that never reached the engine: thrown away at once.
+            while (!m_jobs.empty()) {
+                Item item;
+                item.job = m_jobs.front();
+                m_jobs.pop_front();
+                lock.unlock();
+                EmitDiscarded(item);
+                lock.lock();
+            }
+            if (m_bClosing) {
+                m_bMinifyDone = true;
+                m_cond.notify_all();
+                return 1;
+            }
+            m_cond.wait(lock, [&] { return m_bClosing; });
+            m_bMinifyDone = true;
+            m_cond.notify_all();
+            return 1;
+        }
+        if (m_jobs.empty()) {
+            m_bMinifyDone = true;
+            m_cond.notify_all();
+            return 1;
+        }
+        job = m_jobs.front();
+        m_jobs.pop_front();
     }
-    if (m_nResult != 0) {
-        // The slow part of a safe commit, writing both texts to disk, is done here,
-        // away from the user-interface thread; Commit then finds them clean.
-        ::chmod(m_strTempOutput, m_nOutputMode);
-        FlushFile(m_strTempOutput);
-        FlushFile(m_strSourcePath);
+
+    Item item;
+    item.job = job;
+    if (job.bPreCheckFailed) {
+        item.state = Item::PRECHECK_FAILED;
+    } else {
+        // A symbolic link in the list stands for the file it leads to: that file is
+        // minified and backed up, and the link stays as it is.
+        item.source = atomic_file::ResolveLinks(job.strPath.Str());
+        const std::string folder = m_strTempFolder.Str();
+        ::mkdir(folder.c_str(), 0777);  // it may exist already
+        const std::string stem = folder + "/" + std::to_string(++m_nSequence);
+        const std::string copy = stem + "_" + NameOf(item.source);
+        item.output = stem + "~cmp.js";
+        item.identity = IdentityOf(item.source);
+        if (item.source.empty() || !item.identity.valid || !batch_files::CopyPlain(item.source, copy)) {
+            Unlink(copy);
+            item.output.clear();
+            item.state = Item::START_FAILED;
+        } else {
+            int result = 0;
+            CString error;
+            try {
+                // Copies of the paths, so the engine shares no string with another thread.
+                result = m_engine.ShrinkFile(CString(copy.c_str()), CString(item.output.c_str()), error);
+            } catch (...) {
+                // An exception must not end the process from a background thread.
+                result = 0;
+                error = "UNKNOWN\tWHAT A RETARD";
+            }
+            Unlink(copy);
+            if (result == 0) {
+                Unlink(item.output);
+                item.output.clear();
+                item.state = Item::ENGINE_FAILED;
+                item.error = error;
+            }
+        }
     }
-    return 1;
+
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (m_bCancelled) {
+        lock.unlock();
+        RemoveItemFiles(item);
+        EmitDiscarded(item);
+        return 0;
+    }
+    m_ready.push_back(std::move(item));
+    m_cond.notify_all();
+    return 0;
 }
 
 void CCompressWorker::OnThreadEnd() {
-    if (m_nResult != 0) {
-        m_pTargetWnd->PostMessage(WM_USER, 1, 0);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_bMinifyDone = true;
+    }
+    m_cond.notify_all();
+}
+
+void CCompressWorker::CommitLoop() {
+    for (;;) {
+        std::vector<Item> batch;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_cond.wait(lock, [&] { return !m_ready.empty() || m_bMinifyDone || m_bCancelled; });
+            if (m_bCancelled) {
+                while (!m_ready.empty()) {
+                    Item item = std::move(m_ready.front());
+                    m_ready.pop_front();
+                    lock.unlock();
+                    RemoveItemFiles(item);
+                    EmitDiscarded(item);
+                    lock.lock();
+                }
+                if (m_bMinifyDone) return;
+                m_cond.wait(lock, [&] { return !m_ready.empty() || m_bMinifyDone; });
+                continue;
+            }
+            if (m_ready.empty()) return;  // the minifying thread has ended
+            if (m_ready.front().state != Item::MINIFIED) {
+                batch.push_back(std::move(m_ready.front()));
+                m_ready.pop_front();
+            } else {
+                while (!m_ready.empty() && m_ready.front().state == Item::MINIFIED && batch.size() < kMaxBatch) {
+                    batch.push_back(std::move(m_ready.front()));
+                    m_ready.pop_front();
+                }
+            }
+        }
+        Item& first = batch.front();
+        if (first.state == Item::MINIFIED) {
+            CommitBatch(batch);
+            continue;
+        }
+        CCompressEvent event;
+        event.job = first.job;
+        if (first.state == Item::ENGINE_FAILED) {
+            event.kind = CCompressEvent::ENGINE_FAILED;
+            event.strText = first.error;
+            Emit(std::move(event));
+            continue;
+        }
+        // A file that could not be checked or copied ends the run.
+        event.kind = first.state == Item::PRECHECK_FAILED ? CCompressEvent::PRECHECK_FAILED : CCompressEvent::START_FAILED;
+        Emit(std::move(event));
+        Cancel();
+    }
+}
+
+// The run folder, made once per run; a missing backup root is made again first.
+bool CCompressWorker::MakeRunFolder(CCompressEvent::Kind& failure) {
+    const std::string run = m_strRunFolder.Str();
+    // Checked at every batch: the folders may be deleted while the run goes on.
+    struct stat st {};
+    if (m_bRunFolderMade && ::stat(run.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+    failure = CCompressEvent::COMMIT_FAILED;
+    if (run.empty()) return false;
+    std::vector<std::string> flush;
+    if (::mkdir(run.c_str(), 0777) != 0 && errno != EEXIST) {
+        if (errno != ENOENT) return false;
+        const std::string root = FolderOf(run);
+        if (::mkdir(root.c_str(), 0777) != 0 && errno != EEXIST) {
+            failure = CCompressEvent::BACKUP_ROOT_FAILED;
+            return false;
+        }
+        flush.push_back(FolderOf(root));
+        if (::mkdir(run.c_str(), 0777) != 0 && errno != EEXIST) return false;
+    }
+    flush.push_back(FolderOf(run));
+    batch_files::SyncAll({}, flush);
+    m_bRunFolderMade = true;
+    return true;
+}
+
+void CCompressWorker::CommitBatch(std::vector<Item>& batch) {
+    CCompressEvent::Kind folderFailure = CCompressEvent::COMMIT_FAILED;
+    if (!MakeRunFolder(folderFailure)) {
+        if (folderFailure == CCompressEvent::BACKUP_ROOT_FAILED) {
+            CCompressEvent event;
+            event.kind = CCompressEvent::BACKUP_ROOT_FAILED;
+            event.job = batch.front().job;
+            Emit(std::move(event));
+            Cancel();
+            for (Item& item : batch) {
+                RemoveItemFiles(item);
+                EmitDiscarded(item);
+            }
+            return;
+        }
+        for (Item& item : batch) item.failure = CCompressEvent::COMMIT_FAILED;
+    }
+    const std::string run = m_strRunFolder.Str();
+    const dev_t runDevice = DeviceOf(run);
+    const bool forcedApart = safe_file_ops_testing::IsCrossDeviceForced();
+
+    // 1. What the batch needs on disk before any backup may name it: the originals
+    // that get a second name, the copies that become backups, the minified files.
+    std::vector<std::string> files;
+    for (Item& item : batch) {
+        if (item.failure != CCompressEvent::COMMITTED) continue;
+        struct stat st {};
+        if (::stat(item.source.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+            item.failure = CCompressEvent::COMMIT_FAILED;
+            continue;
+        }
+        if (!(IdentityOf(st) == item.identity)) {
+            item.failure = CCompressEvent::FILE_CHANGED;
+            continue;
+        }
+        item.backup = run + "/" + NameOf(item.job.strPath.Str());
+        struct stat existing {};
+        if (::lstat(item.backup.c_str(), &existing) == 0) {
+            item.failure = CCompressEvent::COMMIT_FAILED;  // the run folder has a file of that name
+            continue;
+        }
+        // The minified file keeps the original's permission bits and is writable by
+        // its owner, so whoever could read the original can read it.
+        item.mode = (st.st_mode & 07777) | S_IWUSR;
+        // A second name shares the bytes; a file that has other names already is
+        // copied, so that writing through those names never changes its backup.
+        item.linkBackup = st.st_nlink == 1 && st.st_dev == runDevice && !forcedApart;
+        if (item.linkBackup) {
+            files.push_back(item.source);
+        } else {
+            item.backupCopy = batch_files::CopyBeside(item.source, item.backup, nullptr, true);
+            if (item.backupCopy.empty()) {
+                item.failure = CCompressEvent::COMMIT_FAILED;
+                continue;
+            }
+            files.push_back(item.backupCopy);
+        }
+        if (DeviceOf(item.output) == st.st_dev && !forcedApart) {
+            if (::chmod(item.output.c_str(), item.mode) != 0) {
+                item.failure = CCompressEvent::COMMIT_FAILED;
+                continue;
+            }
+            item.placeFrom = item.output;
+        } else {
+            item.placeFrom = batch_files::CopyBeside(item.output, item.source, &item.mode, true);
+            if (item.placeFrom.empty()) {
+                item.failure = CCompressEvent::COMMIT_FAILED;
+                continue;
+            }
+        }
+        files.push_back(item.placeFrom);
+    }
+    const bool durable = batch_files::SyncAll(files, {});
+
+    // 2. The backups get their names; then the run folder goes to disk.
+    bool anyBackup = false;
+    for (Item& item : batch) {
+        if (item.failure != CCompressEvent::COMMITTED) continue;
+        if (!durable) {
+            item.failure = CCompressEvent::COMMIT_FAILED;
+            continue;
+        }
+        if (item.linkBackup) {
+            item.backupMade = ::link(item.source.c_str(), item.backup.c_str()) == 0;
+        } else {
+            item.backupMade = batch_files::LinkNoReplace(item.backupCopy, item.backup);
+            if (item.backupMade) item.backupCopy.clear();
+        }
+        if (!item.backupMade) {
+            item.failure = CCompressEvent::COMMIT_FAILED;
+            continue;
+        }
+        // Written while its backup was being made: the backup may hold a mix.
+        if (!(IdentityOf(item.source) == item.identity)) {
+            Unlink(item.backup);
+            item.backupMade = false;
+            item.failure = CCompressEvent::FILE_CHANGED;
+            continue;
+        }
+        anyBackup = true;
+    }
+    if (anyBackup && !batch_files::SyncAll({}, {run})) {
+        for (Item& item : batch) {
+            if (item.failure != CCompressEvent::COMMITTED) continue;
+            Unlink(item.backup);
+            item.backupMade = false;
+            item.failure = CCompressEvent::COMMIT_FAILED;
+        }
+        anyBackup = false;
+    }
+
+    // 3. The window learns of the backups and saves its list before any file changes.
+    for (Item& item : batch) {
+        CCompressEvent event;
+        event.job = item.job;
+        if (item.failure != CCompressEvent::COMMITTED) {
+            RemoveItemFiles(item);
+            event.kind = item.failure;
+        } else {
+            event.kind = CCompressEvent::PREPARED;
+            event.strText = item.backup.c_str();
+            event.strStamp = GetFileTimeStamp(CString(item.placeFrom.c_str()));
+        }
+        Emit(std::move(event));
+    }
+    if (!anyBackup) return;
+    Emit(CCompressEvent{CCompressEvent::BATCH_READY, {}, {}, {}, false});
+    bool proceed = false;
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_cond.wait(lock, [&] { return m_bProceed || m_bCancelled; });
+        proceed = m_bProceed;
+        m_bProceed = false;
+    }
+    if (!proceed) {
+        // Stopped before the list named the backups: nothing of the batch stays.
+        for (Item& item : batch) {
+            if (item.failure != CCompressEvent::COMMITTED) continue;
+            Unlink(item.backup);
+            RemoveItemFiles(item);
+            EmitDiscarded(item);
+        }
         return;
     }
-    char* dst = m_pTargetWnd->m_szWorkerError;
-    const size_t cap = sizeof m_pTargetWnd->m_szWorkerError - 1;
-    const size_t len = std::min(cap, static_cast<size_t>(m_strError.GetLength()));
-    std::memcpy(dst, m_strError.GetString(), len);
-    dst[len] = '\0';
-    m_pTargetWnd->PostMessage(WM_USER, 0, 0);
-}
 
-BOOL CCompressWorker::Begin(CFileEntry* pEntry) {
-    if (IsBusy() || pEntry == nullptr) return FALSE;
-    m_pTargetWnd = dynamic_cast<CWorkerTarget*>(AfxGetMainWnd());
-    m_pEntry = pEntry;
-    m_nCommitError = COMMIT_FAILED;
-    if (m_pTargetWnd == nullptr) return FALSE;
-
-    // A symbolic link in the list stands for the file it leads to: that file is
-    // minified and backed up, and the link stays as it is.
-    m_strSourcePath = CString(atomic_file::ResolveLinks(pEntry->m_strPath.Str()));
-    if (m_strSourcePath.IsEmpty()) return FALSE;
-
-    const CString folder = GetTempFolder();
-    ::mkdir(folder, 0777);  // it may exist already
-    CString name = GetFileNameOfPath(pEntry->m_strPath);
-    if (name == kOutputName) name = kOutputNamedSourceCopy;
-    m_strTempSource = JoinPath(folder, name);
-    m_strTempOutput = JoinPath(folder, kOutputName);
-
-    struct stat st {};
-    m_nOutputMode = (::stat(m_strSourcePath, &st) == 0 ? (st.st_mode & 07777) : 0644) | S_IWUSR;
-    // What the file is as its copy is taken; Commit keeps the file when it differs then.
-    m_sourceIdentity = GetFileIdentity(m_strSourcePath);
-    if (!m_sourceIdentity.valid || !CopyFile(m_strSourcePath, m_strTempSource, FALSE, FALSE)) {
-        ForceDeleteFile(m_strTempSource);
-        ::rmdir(folder);
-        return FALSE;
+    // 4. The minified files take the originals' places; their folders go to disk.
+    std::vector<std::string> folders;
+    for (Item& item : batch) {
+        if (item.failure != CCompressEvent::COMMITTED) continue;
+        // The last look before the minified file takes the original's place.
+        if (!(IdentityOf(item.source) == item.identity)) {
+            item.failure = CCompressEvent::FILE_CHANGED;
+        } else if (::rename(item.placeFrom.c_str(), item.source.c_str()) != 0) {
+            item.failure = CCompressEvent::COMMIT_FAILED;
+        } else {
+            if (item.placeFrom == item.output) item.output.clear();
+            item.placeFrom.clear();
+            const std::string folder = FolderOf(item.source);
+            if (folders.empty() || folders.back() != folder) folders.push_back(folder);
+            continue;
+        }
+        // The original is still at its path: its backup is not needed.
+        Unlink(item.backup);
     }
-    ForceDeleteFile(m_strTempOutput);  // no stale output from an earlier file
-    m_nResult = 1;
-    m_strError.Empty();
-    m_bResultPending = true;
-    if (!Start()) {
-        m_bResultPending = false;
-        RemoveTempFiles();
-        return FALSE;
+    std::sort(folders.begin(), folders.end());
+    folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+    batch_files::SyncAll({}, folders);
+    for (Item& item : batch) {
+        if (!item.backupMade) continue;
+        RemoveItemFiles(item);
+        CCompressEvent event;
+        event.job = item.job;
+        event.kind = item.failure;
+        if (item.failure == CCompressEvent::COMMITTED) event.strStamp = GetFileTimeStamp(CString(item.source.c_str()));
+        Emit(std::move(event));
     }
-    return TRUE;
-}
-
-BOOL CCompressWorker::PrepareCommit() {
-    // The thread has posted its result as its last act; collect it before its files.
-    Stop();
-    m_bPrepared = false;
-    m_nCommitError = COMMIT_FAILED;
-    if (!m_bResultPending) return FALSE;
-    const CString& path = m_strSourcePath;
-    const CString runFolder = m_pTargetWnd->m_strRunBackupFolder;
-    m_strBackup = JoinPath(runFolder, GetFileNameOfPath(m_pEntry->m_strPath));
-    m_bMadeRunFolder = false;
-
-    struct stat st {};
-    if (runFolder.IsEmpty() || ::stat(path, &st) != 0) return FinishFailed();
-    if (!(GetFileIdentity(path) == m_sourceIdentity)) {
-        m_nCommitError = COMMIT_FILE_CHANGED;
-        return FinishFailed();
-    }
-    m_bMadeRunFolder = ::mkdir(runFolder, 0777) == 0;
-    if (m_bMadeRunFolder) FlushFolder(GetFolderOfPath(runFolder));
-    if (!MakeBackup(path, m_strBackup)) return FinishFailed();
-    // Written while the backup was being made: the backup may hold a mix.
-    if (!(GetFileIdentity(path) == m_sourceIdentity)) {
-        ::unlink(m_strBackup);
-        m_nCommitError = COMMIT_FILE_CHANGED;
-        return FinishFailed();
-    }
-    // The minified file keeps the original's permission bits and is writable by its
-    // owner, so whoever could read the original can read it.
-    m_nOutputMode = (st.st_mode & 07777) | S_IWUSR;
-
-    // From here the entry names the backup of the original, with the stamp that the
-    // minified file will carry, so that a list saved now stays right whether or not
-    // the minified file reaches its place: an original still in place differs from
-    // the stamp and counts as unprocessed at the next start.
-    m_strOldBackup = m_pEntry->m_strBackupPath;
-    m_strOldStamp = m_pEntry->m_strStamp;
-    m_nOldProcessed = m_pEntry->m_bProcessed;
-    m_oldIdentity = m_pEntry->m_committed;
-    m_pEntry->m_strBackupPath = m_strBackup;
-    m_pEntry->m_bProcessed = TRUE;
-    m_pEntry->m_strStamp = GetFileTimeStamp(m_strTempOutput);
-    m_bPrepared = true;
-    return TRUE;
-}
-
-BOOL CCompressWorker::FinishCommit() {
-    if (!m_bPrepared) return FALSE;
-    m_bPrepared = false;
-    const CString& path = m_strSourcePath;
-    BOOL result = FALSE;
-    // The last look before the minified file takes the original's place.
-    if (!(GetFileIdentity(path) == m_sourceIdentity)) {
-        m_nCommitError = COMMIT_FILE_CHANGED;
-    } else if (ReplaceWithFile(m_strTempOutput, path, m_nOutputMode)) {
-        result = TRUE;
-    }
-    if (!result) {
-        // The original is still at its path: the backup of it is not needed, and the
-        // entry is what it was.
-        ::unlink(m_strBackup);
-        m_pEntry->m_strBackupPath = m_strOldBackup;
-        m_pEntry->m_strStamp = m_strOldStamp;
-        m_pEntry->m_bProcessed = m_nOldProcessed;
-        m_pEntry->m_committed = m_oldIdentity;
-        return FinishFailed();
-    }
-    m_nCommitError = COMMIT_OK;
-    m_pEntry->m_bProcessed = TRUE;
-    m_pEntry->m_strBackupPath = m_strBackup;
-    // Without the new stamp the state check would take the minified file for an
-    // edited one and mark it unprocessed.
-    m_pEntry->m_strStamp = GetFileTimeStamp(path);
-    m_pEntry->m_committed = GetFileIdentity(path);
-    RemoveTempFiles();
-    m_bResultPending = false;
-    return TRUE;
-}
-
-BOOL CCompressWorker::FinishFailed() {
-    if (m_bMadeRunFolder) ::rmdir(m_pTargetWnd->m_strRunBackupFolder);
-    m_bMadeRunFolder = false;
-    RemoveTempFiles();
-    m_bResultPending = false;
-    return FALSE;
-}
-
-BOOL CCompressWorker::Commit() {
-    if (!PrepareCommit()) return FALSE;
-    // The list on disk names the backup before the original leaves its place.
-    m_pTargetWnd->SaveFileList();
-    const CString stamp = m_pEntry->m_strStamp;
-    const BOOL result = FinishCommit();
-    if (!result || m_pEntry->m_strStamp != stamp) m_pTargetWnd->SaveFileList();
-    return result;
-}
-
-BOOL CCompressWorker::Discard() {
-    Stop();
-    RemoveTempFiles();
-    m_bResultPending = false;
-    return TRUE;
-}
-
-BOOL CCompressWorker::IsBusy() const { return (m_bResultPending || IsThreadAlive()) ? TRUE : FALSE; }
-
-void CCompressWorker::RemoveTempFiles() {
-    ForceDeleteFile(m_strTempSource);
-    ForceDeleteFile(m_strTempOutput);
-    ::rmdir(GetFolderOfPath(m_strTempOutput));
 }

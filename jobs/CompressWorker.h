@@ -1,86 +1,150 @@
-// CCompressWorker: minifies one file at a time on the worker thread, through a copy in
-// the temporary folder ("temp" beside the program, with the engine's output "cmp.js"),
-// and reports by posting WM_USER (wParam 1: minified, 0: the engine failed) to the main
-// window. Back on the user-interface thread the frame calls exactly one of Commit or
-// Discard. Commit never leaves the user's path without a complete file: the original is
-// kept as a backup (a hard link or a flushed copy) before the minified file is renamed
-// over the path in one step.
+// CCompressWorker: minifies the files of a run on its own thread, one after another
+// through copies in the temporary folder ("temp" beside the program), while a second
+// thread commits the earlier results in batches. The window hands it files in list
+// order (Queue) and learns what became of each from events, taken in that order after
+// the worker posts WM_USER to the target it was given.
+//
+// A batch is committed in an order that makes a crash harmless: the minified files of
+// the batch and the originals are written to disk, the backups are made and their
+// folder is written to disk, the batch is reported (BATCH_READY) so that the window can
+// save the list naming the new backups, and only after Proceed are the minified files
+// renamed over the originals, whose folders are then written to disk. A file is
+// therefore replaced only after its backup and its new content are durable.
 #pragma once
+
+#include <sys/types.h>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/ScriptShrinker.h"
 #include "filelist/FileEntry.h"
-#include "jobs/WorkerTarget.h"
 #include "jobs/WorkerThread.h"
 #include "platform/CString.h"
+#include "platform/Wnd.h"
+
+// One file handed to the worker.
+struct CCompressJob {
+    CFileEntry* pEntry = nullptr;  // the entry; only compared, never read by the worker
+    int nRow = -1;                 // its row in the list view
+    CString strPath;               // the entry's path
+    bool bPreCheckFailed = false;  // the file failed its check: the run ends there
+};
+
+// What became of a file, or of a batch.
+struct CCompressEvent {
+    enum Kind {
+        PRECHECK_FAILED,     // the run ends at this file, nothing was done to it
+        START_FAILED,        // its copy could not be made: the run ends here
+        ENGINE_FAILED,       // strText: the engine's error text
+        PREPARED,            // backup made (strText) and durable; strStamp: the new file's stamp
+        BATCH_READY,         // every PREPARED of the batch has been sent: save, then Proceed
+        COMMITTED,           // the minified file is in place; strStamp: its stamp
+        COMMIT_FAILED,       // the original stays (after PREPARED: its backup is gone again)
+        FILE_CHANGED,        // the file was written during processing; it stays as it is
+        DISCARDED,           // thrown away after a stop; bEngineFailed when the engine failed
+        BACKUP_ROOT_FAILED,  // the backup root is missing and cannot be made: the run ends
+    };
+    Kind kind = DISCARDED;
+    CCompressJob job;
+    CString strText;
+    CString strStamp;
+    bool bEngineFailed = false;
+};
 
 class CCompressWorker : public CWorkerThread {
 public:
     CCompressWorker() = default;
     ~CCompressWorker() override;
 
-    void OnThreadStart() override;
-    // Runs the engine once over the temporary copy; always finished afterwards.
-    int DoWork() override;
-    // Hands the result over: the error text into the frame, then WM_USER.
-    void OnThreadEnd() override;
+    // Starts the threads for a run whose backups go into runBackupFolder (made when
+    // the first file is committed, with the backup root when that is missing). Events
+    // are announced by posting WM_USER to target. FALSE when a run is still open or
+    // no thread can be made.
+    BOOL Open(CWnd* target, const CString& runBackupFolder);
+    // Hands over the next file of the run.
+    BOOL Queue(const CCompressJob& job);
+    // The window has saved the list after BATCH_READY: the batch may be put in place.
+    void Proceed();
+    // Force stop: files not yet committed are thrown away (DISCARDED); the file the
+    // engine is working on is finished first. A batch waiting for Proceed is undone.
+    void Cancel();
+    // Ends the run: waits for both threads and removes the temporary files. After
+    // Cancel or when nothing is in flight it returns as soon as the engine is done.
+    void Close();
+    // The events since the last call, in order.
+    std::deque<CCompressEvent> TakeEvents();
 
-    // Copies the entry's file into the temporary folder and starts the thread. FALSE
-    // when the copy or the thread cannot be made, or an earlier result is pending.
-    BOOL Begin(CFileEntry* pEntry);
-    // Keeps the original in the run's backup folder and puts the minified file at the
-    // entry's path; on success the entry is processed, with its backup path and the new
-    // file's stamp. On failure the original stays at its path and no backup of it is
-    // left (GetCommitError tells why). The temporary files go in either case. The file
-    // list is saved through the target before the original leaves its place, and
-    // again when the entry changed after that: PrepareCommit, SaveFileList,
-    // FinishCommit.
-    BOOL Commit();
-    // Commit in two steps, for callers that save the list once for several files.
-    // PrepareCommit checks that the file is still the one that was copied, makes the
-    // backup and points the entry at it; FinishCommit puts the minified file in place,
-    // or puts the entry back as it was. After a FALSE from PrepareCommit the result is
-    // handled and FinishCommit is not called.
-    BOOL PrepareCommit();
-    BOOL FinishCommit();
-    enum CommitError { COMMIT_OK, COMMIT_FAILED, COMMIT_FILE_CHANGED };
-    // Why the last commit failed: COMMIT_FILE_CHANGED when the file was written, moved
-    // or replaced after its copy was taken.
-    CommitError GetCommitError() const { return m_nCommitError; }
-    // Throws the result away; the entry and its file stay as they are. Always TRUE.
-    BOOL Discard();
-
-    // TRUE from a successful Begin until the result has been committed or discarded,
-    // and while a thread of this worker is still running: no new file may start then.
-    BOOL IsBusy() const;
-    // The entry of the file in progress or of the last one; not owned.
-    CFileEntry* GetEntry() const { return m_pEntry; }
-    // The folder that holds the temporary copy and "cmp.js".
+    // TRUE from Open until Close.
+    BOOL IsBusy() const { return m_bOpen ? TRUE : FALSE; }
+    // The folder that holds the temporary copies and the engine's outputs.
     static CString GetTempFolder();
 
-private:
-    void RemoveTempFiles();
-    BOOL FinishFailed();
+    // CWorkerThread: the minifying thread.
+    int DoWork() override;
+    // Tells the committing thread that no more results come.
+    void OnThreadEnd() override;
 
-    CScriptShrinker m_engine;              // one engine, used by one thread at a time
-    CWorkerTarget* m_pTargetWnd = nullptr;  // receives WM_USER and the error text
-    CFileEntry* m_pEntry = nullptr;         // the entry in progress; not owned
-    CString m_strSourcePath;                // the file the entry leads to (links followed)
-    unsigned m_nOutputMode = 0;             // permission bits the minified file will get
-    CString m_strTempSource;                // copy of the entry's file
-    CString m_strTempOutput;                // the engine's output, "cmp.js"
-    int m_nResult = 0;                      // nonzero: the engine succeeded
-    CString m_strError;                     // the engine's error text
-    bool m_bResultPending = false;          // Begin succeeded, no Commit/Discard yet
-    CFileIdentity m_sourceIdentity;         // the file as its copy was taken
-    CommitError m_nCommitError = COMMIT_OK;
-    // Between PrepareCommit and FinishCommit: the backup made and the entry as it was.
-    bool m_bPrepared = false;
-    bool m_bMadeRunFolder = false;
-    CString m_strBackup;
-    CString m_strOldBackup;
-    CString m_strOldStamp;
-    int m_nOldProcessed = 0;
-    CFileIdentity m_oldIdentity;
+    // What tells one state of a file from another: the file itself, its size and its
+    // modification time to the nanosecond.
+    struct Identity {
+        bool valid = false;
+        dev_t dev = 0;
+        ino_t ino = 0;
+        off_t size = 0;
+        long long mtimeNs = 0;
+        bool operator==(const Identity&) const = default;
+    };
+
+private:
+    // A file on its way through the worker.
+    struct Item {
+        enum State { MINIFIED, ENGINE_FAILED, START_FAILED, PRECHECK_FAILED };
+        CCompressJob job;
+        State state = MINIFIED;
+        std::string source;  // the file that is minified and replaced
+        Identity identity;   // the source as its copy was taken
+        std::string output;  // the engine's output in the temporary folder
+        CString error;       // the engine's error text
+        // Set while the item is committed.
+        mode_t mode = 0644;       // permission bits of the minified file
+        std::string backup;       // its name in the run folder
+        std::string backupCopy;   // a hidden copy that becomes the backup
+        bool linkBackup = false;  // the backup is a second name of the original
+        bool backupMade = false;
+        std::string placeFrom;    // the file that is renamed over the source
+        CCompressEvent::Kind failure = CCompressEvent::COMMITTED;  // COMMITTED: no failure
+    };
+    void Emit(CCompressEvent event);
+    void EmitDiscarded(const Item& item);
+    void CommitLoop();
+    void CommitBatch(std::vector<Item>& batch);
+    bool MakeRunFolder(CCompressEvent::Kind& failure);
+    void RemoveItemFiles(Item& item);
+
+    CScriptShrinker m_engine;  // used by the minifying thread only
+    CWnd* m_pTarget = nullptr;
+    CString m_strRunFolder;
+    CString m_strTempFolder;
+    bool m_bOpen = false;
+    unsigned m_nSequence = 0;  // numbers the temporary files of a run
+
+    std::mutex m_mutex;
+    std::condition_variable m_cond;
+    std::deque<CCompressJob> m_jobs;        // waiting for the engine
+    std::deque<Item> m_ready;               // minified (or failed), waiting for a commit
+    std::deque<CCompressEvent> m_events;    // waiting for the window
+    bool m_bClosing = false;                // no more files will come
+    bool m_bCancelled = false;              // throw away everything not committed
+    bool m_bProceed = false;                // the window has saved the list
+    bool m_bPosted = false;                 // WM_USER is on its way
+    bool m_bMinifyDone = false;             // the minifying thread has ended its loop
+    bool m_bRunFolderMade = false;
+    std::thread m_commitThread;
 };
 
 namespace compress_worker_testing {

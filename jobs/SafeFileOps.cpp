@@ -136,4 +136,5 @@ BOOL IsReadOnlyPath(const CString& path) {
 
 namespace safe_file_ops_testing {
 void ForceCrossDevice(bool on) { g_forceCrossDevice.store(on); }
+bool IsCrossDeviceForced() { return g_forceCrossDevice.load(); }
 }  // namespace safe_file_ops_testing

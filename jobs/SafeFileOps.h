@@ -51,4 +51,5 @@ namespace safe_file_ops_testing {
 // Makes every hard link and rename act as if source and target were on different file
 // systems, so that the copying fallbacks run on one file system.
 void ForceCrossDevice(bool on);
+bool IsCrossDeviceForced();
 }  // namespace safe_file_ops_testing

@@ -1,13 +1,16 @@
-// Killing the process at any moment of a commit or a restore loses nothing: a child
-// commits and restores files in a loop, it is killed with SIGKILL at random moments,
-// and after every kill each path holds its original or its complete minified text,
-// and every backup that a list could name is a complete copy of the original.
+// Killing the process at any moment of a run or a restore loses nothing: a child runs
+// and restores files in a loop through the run controller (batches of commits and of
+// restores), it is killed with SIGKILL at random moments, and after every kill each
+// path holds its original or its complete minified text, and every backup that a
+// saved list names is a complete copy of the original.
+// ULVARO_CRASH_KILLS sets the number of kills per set-up (default 20).
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -78,11 +81,10 @@ int CheckAfterKill(const std::string& root, const Fixture& fx) {
             EXPECT_EQ(fx.original.at(name), ReadAll(f.path())) << "incomplete backup " << f.path();
         }
     }
-    // Every backup that the list names exists.
+    // Every backup that the saved list names exists and is complete.
     std::istringstream list(ReadAll(root + "/list.txt"));
     std::string line;
     while (std::getline(list, line)) {
-        if (list.eof()) break;  // a line cut by the kill is no entry
         const std::string backup = line.substr(line.find('\t') + 1);
         EXPECT_EQ(fx.original.at(fs::path(backup).filename().string()), ReadAll(backup)) << backup;
     }
@@ -113,16 +115,21 @@ TEST(CompressWorkerCrashTest, KilledAnywhereEveryPathHoldsACompleteText) {
         const char* what;
         std::string temp;
         bool cross;
+        bool duringRestore;  // killed only once a restore of all files is under way
     } modes[] = {
-        {"one file system", root + "/temp", false},
-        {"temporary folder on /dev/shm", shm + "/temp", false},
-        {"copies everywhere", root + "/temp", true},
+        {"one file system", root + "/temp", false, false},
+        {"temporary folder on /dev/shm", shm + "/temp", false, false},
+        {"copies everywhere", root + "/temp", true, false},
+        {"during a restore of all files", root + "/temp", false, true},
     };
+    const char* setting = std::getenv("ULVARO_CRASH_KILLS");
+    const int kills = setting != nullptr && std::atoi(setting) > 0 ? std::atoi(setting) : 20;
     std::mt19937 rng(12345);
     int killsWithMinifiedFiles = 0;
     for (const auto& mode : modes) {
         SCOPED_TRACE(mode.what);
-        for (int kill = 0; kill < 20; ++kill) {
+        int killsDuringRestore = 0;
+        for (int kill = 0; kill < kills; ++kill) {
             fs::remove_all(root + "/files");
             fs::remove_all(root + "/backup");
             fs::remove_all(mode.temp);
@@ -131,14 +138,26 @@ TEST(CompressWorkerCrashTest, KilledAnywhereEveryPathHoldsACompleteText) {
             fs::create_directories(root + "/backup");
             for (const auto& [name, bytes] : fx.original) WriteAll(root + "/files/" + name, bytes);
 
+            fs::remove(root + "/phase");
             const pid_t child = StartChild(root, mode.temp, mode.cross);
             ASSERT_GT(child, 0);
-            std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(2000, 250000)(rng)));
+            if (mode.duringRestore) {
+                for (int wait = 0; wait < 3000 && ReadAll(root + "/phase") != "restore"; ++wait)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 20000)(rng)));
+            } else {
+                std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(2000, 250000)(rng)));
+            }
+            if (ReadAll(root + "/phase") == "restore") ++killsDuringRestore;
             int status = 0;
             ::kill(child, SIGKILL);
             ASSERT_EQ(child, ::waitpid(child, &status, 0));
             ASSERT_TRUE(WIFSIGNALED(status)) << "the loop ended by itself with " << WEXITSTATUS(status);
             if (CheckAfterKill(root, fx) > 0) ++killsWithMinifiedFiles;
+        }
+        std::printf("[ %s ] %d kills, %d of them during a restore of all files\n", mode.what, kills, killsDuringRestore);
+        if (mode.duringRestore) {
+            EXPECT_GT(killsDuringRestore, kills / 2);
         }
     }
     EXPECT_GT(killsWithMinifiedFiles, 5) << "the kills should catch runs in progress";

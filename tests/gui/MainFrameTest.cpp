@@ -218,7 +218,9 @@ void MainFrameTest::toolBarAndStatusBar() {
     }
 
     QStringList panes;
-    for (QLabel* label : frame->statusBar()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) panes << label->text();
+    // The progress pane shows only during a run or a restore of all files.
+    for (QLabel* label : frame->statusBar()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        if (!label->isHidden()) panes << label->text();
     QCOMPARE(panes, QStringList({"レディ", "CAP", "NUM", "SCRL"}));
 }
 

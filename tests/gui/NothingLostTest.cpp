@@ -48,7 +48,7 @@ QString Row(CMainFrame& frame, int row) { return ToQt(frame.GetActiveView()->Get
 QString U(const char* s) { return QString::fromUtf8(s); }
 
 bool WaitIdle(CMainFrame& frame) {
-    return QTest::qWaitFor([&] { return frame.m_nRunMode == RUN_IDLE && !frame.m_worker.IsBusy(); }, 60000);
+    return QTest::qWaitFor([&] { return frame.m_nRunMode == RUN_IDLE && !frame.m_run.IsBusy(); }, 60000);
 }
 
 std::unique_ptr<CMainFrame> MakeFrame(CFrameTestEnv& env, const std::vector<CString>& files) {
@@ -129,10 +129,12 @@ void NothingLostTest::listOnDiskFollowsCommitsAndRestores() {
     }
     frame->GetActiveView()->SelectRow(1);
     frame->OnRestoreSelected();
+    QVERIFY(WaitIdle(*frame));
     ini = env.ReadIni();
     QCOMPARE(IniValue(ini, "save", "flg0"), QStringLiteral("1"));
     QCOMPARE(IniValue(ini, "save", "flg1"), QStringLiteral("0"));
     frame->OnRestoreAll();
+    QVERIFY(WaitIdle(*frame));
     QCOMPARE(IniValue(env.ReadIni(), "save", "flg0"), QStringLiteral("0"));
     QCOMPARE(ReadAll(a), kScript);
     QVERIFY(env.TakeMessages().size() == 1);  // "処理を終了しました。" only
@@ -157,6 +159,7 @@ void NothingLostTest::unwritableSettingsFileIsReportedOnce() {
     QVERIFY(QDir().rmdir(env.IniPath()));
     frame->GetActiveView()->SelectRow(0);
     frame->OnRestoreSelected();
+    QVERIFY(WaitIdle(*frame));
     QVERIFY(env.TakeMessages().isEmpty());
     QCOMPARE(IniValue(env.ReadIni(), "save", "flg1"), QStringLiteral("1"));
     QCOMPARE(IniValue(env.ReadIni(), "save", "flg0"), QStringLiteral("0"));
@@ -164,6 +167,7 @@ void NothingLostTest::unwritableSettingsFileIsReportedOnce() {
     QVERIFY(QFile::remove(env.IniPath()));
     QVERIFY(QDir().mkdir(env.IniPath()));
     frame->OnRestoreAll();
+    QVERIFY(WaitIdle(*frame));
     QCOMPARE(env.TakeMessages(), QStringList({expected}));
     QVERIFY(QDir().rmdir(env.IniPath()));
     Q_UNUSED(saved);
@@ -178,7 +182,7 @@ void NothingLostTest::fileEditedDuringItsRunIsKept() {
     QVERIFY(frame);
     frame->GetActiveView()->SelectRow(0);
     frame->OnCompressSelected();
-    QVERIFY(frame->m_worker.IsBusy());
+    QVERIFY(frame->m_run.IsBusy());
     // The result is handled on this thread, so the edit lands before the commit.
     Append(a, "var edited = 1;\n");
     QVERIFY(WaitIdle(*frame));
@@ -212,6 +216,7 @@ void NothingLostTest::restoreOverAnEditAsksAndKeepsIt() {
     for (const Case& c : cases) {
         answers.answer = c.answer;
         frame->OnRestoreSelected();
+        QVERIFY(WaitIdle(*frame));
         QCOMPARE(answers.Take(), QStringList({question}));
         QCOMPARE(ReadAll(a), c.file);
         QCOMPARE(frame->m_fileList.GetAt(0)->m_bProcessed, c.processed);
@@ -225,6 +230,7 @@ void NothingLostTest::restoreOverAnEditAsksAndKeepsIt() {
     QVERIFY(WaitIdle(*frame));
     answers.Take();
     frame->OnRestoreAll();
+    QVERIFY(WaitIdle(*frame));
     QVERIFY(answers.Take().isEmpty());
     QCOMPARE(ReadAll(a), kScript);
 }
@@ -243,6 +249,7 @@ void NothingLostTest::fifoBackupCannotBlockTheWindow() {
     env.TakeMessages();
     const auto started = std::chrono::steady_clock::now();
     frame->OnRestoreAll();
+    QVERIFY(WaitIdle(*frame));
     QVERIFY(std::chrono::steady_clock::now() - started < std::chrono::seconds(5));
     QCOMPARE(env.TakeMessages(),
              QStringList({"[ " + ToQt(a) + U(" ]\nファイルが圧縮前に戻せません。\nバックアップファイルや、現在のファイルが開かれていませんか？")}));

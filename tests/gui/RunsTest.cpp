@@ -3,7 +3,9 @@
 // of one name, a failed pre-check, rows dropped during a run, closing during a run,
 // and restoring all or the selected file afterwards.
 #include <QRegularExpression>
+#include <QDir>
 #include <QTest>
+#include <QTimer>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -59,7 +61,7 @@ struct stat StatOf(const CString& path) {
 }
 
 bool WaitIdle(CMainFrame& frame) {
-    return QTest::qWaitFor([&] { return frame.m_nRunMode == RUN_IDLE && !frame.m_worker.IsBusy(); }, 60000);
+    return QTest::qWaitFor([&] { return frame.m_nRunMode == RUN_IDLE && !frame.m_run.IsBusy(); }, 60000);
 }
 
 std::unique_ptr<CMainFrame> MakeFrame(CFrameTestEnv& env, const std::vector<CString>& files) {
@@ -84,6 +86,9 @@ private slots:
     void closingDuringARunWaitsAndSavesTheList();
     void restoreAllWithOneBackupMissing();
     void restoreSelectedAndItsMessages();
+    void restoreAllOfManyFilesKeepsTheWindowTurning();
+    void forceStopDuringRestoreAll();
+    void deletedBackupRoot();
 };
 
 void RunsTest::runOverAllFilesGoesOnAfterAnEngineFailure() {
@@ -168,7 +173,7 @@ void RunsTest::forceStopThrowsTheResultAwayAndHoldsBackNewRuns() {
     auto frame = MakeFrame(env, {a, b});
     QVERIFY(frame);
     frame->OnCommand(ID_COMPRESS_START);
-    QVERIFY(frame->m_worker.IsBusy());
+    QVERIFY(frame->m_run.IsBusy());
     frame->OnCommand(ID_COMPRESS_STOP);
     QCOMPARE(frame->m_nRunMode, RUN_IDLE);
     QCOMPARE(Row(*frame, 0), U("処理中"));
@@ -245,11 +250,13 @@ void RunsTest::closingDuringARunWaitsAndSavesTheList() {
     auto frame = MakeFrame(env, {a});
     QVERIFY(frame);
     frame->OnCommand(ID_COMPRESS_START);
-    QVERIFY(frame->m_worker.IsBusy());
+    QVERIFY(frame->m_run.IsBusy());
     frame->close();
     frame.reset();  // waits for the file in progress
     QCOMPARE(ReadAll(a), big);
     QVERIFY(env.ReadIni().contains(QFile::encodeName(ToQt(a))));
+    // Neither the copy nor the engine's output is left behind.
+    QVERIFY(!std::filesystem::exists(env.Path("temp").GetString()));
 }
 
 void RunsTest::restoreAllWithOneBackupMissing() {
@@ -268,6 +275,7 @@ void RunsTest::restoreAllWithOneBackupMissing() {
 
     QVERIFY(frame->IsCommandEnabled(ID_RESTORE_ALL));
     frame->OnCommand(ID_RESTORE_ALL);
+    QVERIFY(WaitIdle(*frame));
     QCOMPARE(env.TakeMessages(),
              QStringList({U("[ %1 ]\nファイルが圧縮前に戻せません。\nバックアップファイルや、現在のファイルが開かれていませんか？").arg(ToQt(b))}));
     QCOMPARE(ReadAll(a), kScript);
@@ -303,6 +311,7 @@ void RunsTest::restoreSelectedAndItsMessages() {
     frame->GetActiveView()->SelectRow(0);
     ::chmod(a, 0444);
     frame->OnCommand(ID_RESTORE_FILE);
+    QVERIFY(WaitIdle(*frame));
     QCOMPARE(env.TakeMessages(),
              QStringList({U("指定のファイルが圧縮前に戻せません。\nバックアップファイルや、現在のファイルが開かれていませんか？")}));
     QCOMPARE(ReadAll(a), Minified(env, kScript));
@@ -310,11 +319,119 @@ void RunsTest::restoreSelectedAndItsMessages() {
 
     ::chmod(a, 0644);
     frame->OnCommand(ID_RESTORE_FILE);
+    QVERIFY(WaitIdle(*frame));
     QCOMPARE(env.TakeMessages(), QStringList());
     QCOMPARE(ReadAll(a), kScript);
     QCOMPARE(Row(*frame, 0), U("未処理"));
     QVERIFY(frame->m_fileList.GetAt(0)->m_bProcessed == 0);
     QVERIFY(!frame->IsCommandEnabled(ID_RESTORE_FILE));
+}
+
+namespace {
+
+// Files f0.js ... f<n-1>.js, all minified by one run.
+std::vector<CString> MinifiedFiles(CFrameTestEnv& env, std::unique_ptr<CMainFrame>& frame, int n) {
+    env.MakeFolder("many");
+    std::vector<CString> files;
+    for (int i = 0; i < n; ++i) files.push_back(env.MakeFile(QStringLiteral("many/f%1.js").arg(i), kScript, 7000));
+    frame = MakeFrame(env, files);
+    if (!frame) return {};
+    frame->OnCommand(ID_COMPRESS_START);
+    if (!WaitIdle(*frame)) return {};
+    env.TakeMessages();
+    return files;
+}
+
+}  // namespace
+
+void RunsTest::restoreAllOfManyFilesKeepsTheWindowTurning() {
+    CFrameTestEnv env;
+    std::unique_ptr<CMainFrame> frame;
+    const std::vector<CString> files = MinifiedFiles(env, frame, 600);
+    QCOMPARE(files.size(), size_t(600));
+    QCOMPARE(ToQt(frame->GetProgressText()), QString());
+
+    // A timer of the window's own thread keeps firing while the files are put back.
+    int ticksDuringRestore = 0;
+    QStringList progress;
+    QTimer timer;
+    timer.setInterval(5);
+    connect(&timer, &QTimer::timeout, [&] {
+        if (frame->m_nRunMode != RUN_RESTORE_ALL) return;
+        ++ticksDuringRestore;
+        progress << ToQt(frame->GetProgressText());
+    });
+    timer.start();
+    frame->OnCommand(ID_RESTORE_ALL);
+    QCOMPARE(frame->m_nRunMode, RUN_RESTORE_ALL);
+    QCOMPARE(ToQt(frame->GetProgressText()), QStringLiteral("0 / 600"));
+    QVERIFY(!frame->IsCommandEnabled(ID_COMPRESS_START));
+    QVERIFY(frame->IsCommandEnabled(ID_COMPRESS_STOP));
+    QVERIFY(WaitIdle(*frame));
+    timer.stop();
+
+    QVERIFY(ticksDuringRestore > 0);
+    for (const QString& text : progress)
+        QVERIFY2(QRegularExpression("^\\d+ / 600$").match(text).hasMatch(), qPrintable(text));
+    QCOMPARE(ToQt(frame->GetProgressText()), QString());  // hidden once done
+    QCOMPARE(env.TakeMessages(), QStringList());
+    for (int i = 0; i < 600; ++i) {
+        QCOMPARE(ReadAll(files[static_cast<size_t>(i)]), kScript);
+        QCOMPARE(Row(*frame, i), U("未処理"));
+    }
+    QVERIFY(!frame->m_fileList.HasProcessed());
+    QCOMPARE(IniValue(env.ReadIni(), "save", "flg599"), QStringLiteral("0"));
+}
+
+void RunsTest::forceStopDuringRestoreAll() {
+    CFrameTestEnv env;
+    std::unique_ptr<CMainFrame> frame;
+    const std::vector<CString> files = MinifiedFiles(env, frame, 600);
+    QCOMPARE(files.size(), size_t(600));
+    const QByteArray minified = Minified(env, kScript);
+    frame->OnCommand(ID_RESTORE_ALL);
+    frame->OnCommand(ID_COMPRESS_STOP);
+    QCOMPARE(frame->m_nRunMode, RUN_IDLE);
+    QVERIFY(WaitIdle(*frame));
+    QCOMPARE(env.TakeMessages(), QStringList());
+    int restored = 0;
+    for (int i = 0; i < 600; ++i) {
+        const CFileEntry* entry = frame->m_fileList.GetAt(i);
+        // Every file is either back (and its entry unprocessed) or untouched.
+        QCOMPARE(ReadAll(files[static_cast<size_t>(i)]), entry->m_bProcessed ? minified : kScript);
+        QCOMPARE(Row(*frame, i).left(3), entry->m_bProcessed ? U("処理済") : U("未処理"));
+        if (!entry->m_bProcessed) ++restored;
+    }
+    QVERIFY(restored < 600);
+    QCOMPARE(ToQt(frame->GetProgressText()), QString());
+    // The rest can be put back afterwards.
+    frame->OnCommand(ID_RESTORE_ALL);
+    QVERIFY(WaitIdle(*frame));
+    for (const CString& file : files) QCOMPARE(ReadAll(file), kScript);
+}
+
+void RunsTest::deletedBackupRoot() {
+    CFrameTestEnv env;
+    const CString a = env.MakeFile("a.js", kScript), b = env.MakeFile("b.js", kScript);
+    auto frame = MakeFrame(env, {a});
+    QVERIFY(frame);
+    // Deleted while the program runs: the run makes it again.
+    QVERIFY(QDir(ToQt(env.Path("backup"))).removeRecursively());
+    frame->OnCommand(ID_COMPRESS_START);
+    QVERIFY(WaitIdle(*frame));
+    QCOMPARE(env.TakeMessages(), QStringList({U("処理を終了しました。")}));
+    QCOMPARE(ReadAll(frame->m_fileList.GetAt(0)->m_strBackupPath), kScript);
+
+    // A root that cannot be made again is reported as start-up reports it, and the
+    // run does not claim to have finished.
+    frame->OnDropFiles({b});
+    frame->m_setting.SetBackupFolder(JoinPath(a, "backup"));
+    frame->OnCommand(ID_COMPRESS_START);
+    QVERIFY(WaitIdle(*frame));
+    QCOMPARE(env.TakeMessages(), QStringList({U("バックアップフォルダの作成に失敗しました。")}));
+    QCOMPARE(ReadAll(b), kScript);
+    QCOMPARE(Row(*frame, 1), U("未処理"));
+    QVERIFY(frame->m_fileList.GetAt(1)->m_bProcessed == 0);
 }
 
 QTEST_MAIN(RunsTest)

@@ -46,6 +46,7 @@ class SingleInstanceTest : public QObject {
 private slots:
     void secondStartHandsItsFileToTheFirst();
     void startWhileFirstCannotAnswerEndsSilently();
+    void secondStartDuringClosingEndsWithItsFilesInAList();
     void versionOption();
 };
 
@@ -97,10 +98,53 @@ void SingleInstanceTest::startWhileFirstCannotAnswerEndsSilently() {
     QProcess start;
     starts.Prepare(start, current);
     start.start(s_program, {});
-    QVERIFY(start.waitForFinished(15000));
+    QVERIFY(start.waitForFinished(30000));
     QCOMPARE(start.exitStatus(), QProcess::NormalExit);
     QCOMPARE(start.exitCode(), 0);
     QVERIFY(!QFile::exists(current + "/Ulvaro.ini"));
+}
+
+void SingleInstanceTest::secondStartDuringClosingEndsWithItsFilesInAList() {
+    Starts starts;
+    const QString folder = starts.Folder("current");
+    WriteFile(folder + "/handed.js", "var a = 1;\n");
+    QByteArray big;
+    for (int i = 0; i < 3000; ++i) big += "var v" + QByteArray::number(i) + " = " + QByteArray::number(i) + ";\n";
+    QStringList saved;
+    for (int i = 0; i < 300; ++i) {
+        WriteFile(folder + QStringLiteral("/s%1.js").arg(i), big);
+        saved << QStringLiteral("src%1=%2/s%1.js").arg(i).arg(folder) << QStringLiteral("bck%1=").arg(i)
+              << QStringLiteral("flg%1=0").arg(i) << QStringLiteral("sdt%1=").arg(i);
+    }
+    WriteFile(folder + "/Ulvaro.ini", ("[Folder]\nBackup=" + starts.Folder("backup") + "\n[save]\nAutoSave=1\nCount=300\n" +
+                                       saved.join('\n') + "\n").toUtf8());
+
+    QProcess first;
+    starts.Prepare(first, folder);
+    first.start(s_program, {});
+    QVERIFY(first.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(starts.SocketPath()), 20000);
+    // The first is told to close; the second start comes while it is closing, and
+    // either hands its file over before the list is written or waits and becomes
+    // the instance itself: the file is in a list either way.
+    first.terminate();
+    QProcess second;
+    starts.Prepare(second, folder);
+    second.start(s_program, {QStringLiteral("handed.js")});
+    QVERIFY(first.waitForFinished(20000));
+    QVERIFY(second.waitForStarted(10000));
+    if (!second.waitForFinished(3000)) {
+        // It became the instance: closing it writes its list.
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(starts.SocketPath()), 20000);
+        second.terminate();
+        QVERIFY(second.waitForFinished(20000));
+    }
+    QCOMPARE(second.exitCode(), 0);
+    QFile ini(folder + "/Ulvaro.ini");
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    const QByteArray text = ini.readAll();
+    QCOMPARE(IniValue(text, "save", "Count"), QStringLiteral("301"));
+    QCOMPARE(IniValue(text, "save", "src300"), folder + "/handed.js");
 }
 
 void SingleInstanceTest::versionOption() {

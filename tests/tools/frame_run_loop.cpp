@@ -22,7 +22,7 @@
 namespace {
 
 bool WaitUntilIdle(CMainFrame& frame) {
-    return QTest::qWaitFor([&] { return frame.m_nRunMode == RUN_IDLE && !frame.m_worker.IsBusy(); }, 600000);
+    return QTest::qWaitFor([&] { return frame.m_nRunMode == RUN_IDLE && !frame.m_run.IsBusy(); }, 600000);
 }
 
 }  // namespace
@@ -59,6 +59,7 @@ int main(int argc, char** argv) {
 
     if (finish) {
         frame.OnRestoreAll();
+        if (!WaitUntilIdle(frame)) return 1;
         frame.close();
         return 0;
     }
@@ -77,12 +78,13 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         if (rng() % 2 == 0) {
             frame.OnRestoreAll();
+            if (!WaitUntilIdle(frame)) return 1;
         } else {
             for (int row = 0; row < view->GetItemCount(); ++row) {
                 if (view->GetItemData(row)->m_bProcessed == 0) continue;
                 view->SelectRow(row);
                 frame.OnRestoreSelected();
-                QCoreApplication::processEvents();
+                if (!WaitUntilIdle(frame)) return 1;
             }
         }
         QCoreApplication::processEvents();

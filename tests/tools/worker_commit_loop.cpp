@@ -1,45 +1,102 @@
-// Commits and restores files over and over until it is killed, so that a test can
-// kill it at any moment and look at what is left on disk.
+// Runs and restores files over and over through the run controller and its workers
+// until it is killed, so that a test can kill it at any moment and look at what is
+// left on disk.
 //   worker_commit_loop <root> <temp folder> <cross: 0 or 1>
-// <root>/files/*.js are the files; each round minifies them all into the run folder
-// <root>/backup/<round>, appends "<path>\t<backup>" to <root>/list.txt for each commit
-// (the backups a saved list could name), then restores them all from their backups.
+// <root>/files/*.js are the files; each round minifies them all (backups in a new run
+// folder under <root>/backup), then restores them all. Every time the controller
+// saves the list, "<path>\t<backup>" of each processed entry is written to
+// <root>/list.txt (replaced in one step): the backups a saved list names. <root>/phase
+// says "run" or "restore" while that part of a round is under way.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
 
-#include "jobs/CompressWorker.h"
+#include "filelist/FileList.h"
+#include "jobs/RunController.h"
 #include "jobs/SafeFileOps.h"
 
 namespace {
 
-class WaitingTarget : public CWorkerTarget {
+void WriteReplacing(const std::string& path, const std::string& text) {
+    const std::string temp = path + ".new";
+    FILE* f = std::fopen(temp.c_str(), "w");
+    if (f == nullptr) std::exit(1);
+    std::fputs(text.c_str(), f);
+    std::fflush(f);
+    ::fsync(::fileno(f));
+    std::fclose(f);
+    if (std::rename(temp.c_str(), path.c_str()) != 0) std::exit(1);
+}
+
+class LoopFrame : public CRunFrame, public CWnd {
 public:
-    BOOL PostMessage(unsigned, WPARAM wParam, LPARAM) override {
+    explicit LoopFrame(std::string root) : m_root(std::move(root)) {}
+    int GetRowCount() const override { return list.GetCount(); }
+    CFileEntry* GetRowEntry(int row) const override { return list.GetAt(row); }
+    int GetSelectedRow() const override { return -1; }
+    void SetRowText(int, const CString&) override {}
+    void SetStatusText(const CString&) override {}
+    void SetProgress(int, int) override {}
+    void ShowMessage(const CString& text) override {
+        if (text != "処理を終了しました。") {
+            std::fprintf(stderr, "%s\n", text.GetString());
+            std::exit(1);
+        }
+    }
+    CString GetBackupRoot() const override { return (m_root + "/backup").c_str(); }
+    BOOL SaveFileList() override {
+        std::string text;
+        for (int i = 0; i < list.GetCount(); ++i) {
+            const CFileEntry* e = list.GetAt(i);
+            if (e->m_bProcessed) text += e->m_strPath.Str() + "\t" + e->m_strBackupPath.Str() + "\n";
+        }
+        WriteReplacing(m_root + "/list.txt", text);
+        return TRUE;
+    }
+    void RunStateChanged() override {}
+    void ReportListSaveFailure() override {}
+    BOOL AskYesNo(const CString& text) override {
+        std::fprintf(stderr, "%s\n", text.GetString());
+        std::exit(1);
+    }
+
+    CWnd* GetMessageTarget() override { return this; }
+    BOOL PostMessage(unsigned msg, WPARAM, LPARAM) override {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_result = static_cast<int>(wParam);
+        m_posted.push_back(msg);
         m_cond.notify_all();
         return TRUE;
     }
-    int Wait() {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_cond.wait(lock, [&] { return m_result >= 0; });
-        const int r = m_result;
-        m_result = -1;
-        return r;
+    void Pump(CRunController& run) {
+        while (run.m_nRunMode != RUN_IDLE || run.IsBusy()) {
+            unsigned msg = 0;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_cond.wait(lock, [&] { return !m_posted.empty(); });
+                msg = m_posted.front();
+                m_posted.pop_front();
+            }
+            if (msg == WM_USER) run.OnCompressEvents();
+            if (msg == WM_RESTORE_EVENTS) run.OnRestoreEvents();
+        }
     }
 
+    CFileList list;
+
 private:
+    std::string m_root;
     std::mutex m_mutex;
     std::condition_variable m_cond;
-    int m_result = -1;
+    std::deque<unsigned> m_posted;
 };
 
 }  // namespace
@@ -58,23 +115,19 @@ int main(int argc, char** argv) {
         if (e.path().extension() == ".js" && e.path().filename().string()[0] != '.') paths.push_back(e.path());
     std::sort(paths.begin(), paths.end());
 
-    WaitingTarget target;
-    AfxSetMainWnd(&target);
-    CCompressWorker worker;
-    FILE* list = std::fopen((root + "/list.txt").c_str(), "a");
-    if (list == nullptr) return 1;
-
-    for (int round = 0;; ++round) {
-        target.m_strRunBackupFolder = (root + "/backup/" + std::to_string(round)).c_str();
-        std::vector<CFileEntry> entries(paths.size());
-        for (size_t i = 0; i < paths.size(); ++i) {
-            entries[i].m_strPath = paths[i].c_str();
-            if (!worker.Begin(&entries[i])) return 1;
-            if (target.Wait() != 1 || !worker.Commit()) return 1;
-            std::fprintf(list, "%s\t%s\n", entries[i].m_strPath.GetString(), entries[i].m_strBackupPath.GetString());
-            std::fflush(list);
-        }
-        for (const auto& entry : entries)
-            if (!RestoreFromBackup(entry.m_strBackupPath, entry.m_strPath)) return 1;
+    LoopFrame frame(root);
+    for (const std::string& path : paths) frame.list.Add(path.c_str());
+    CRunController run(frame);
+    for (;;) {
+        WriteReplacing(root + "/phase", "run");
+        run.OnCompressStart();
+        frame.Pump(run);
+        for (int i = 0; i < frame.list.GetCount(); ++i)
+            if (!frame.list.GetAt(i)->m_bProcessed) return 1;
+        WriteReplacing(root + "/phase", "restore");
+        run.OnRestoreAll();
+        frame.Pump(run);
+        for (int i = 0; i < frame.list.GetCount(); ++i)
+            if (frame.list.GetAt(i)->m_bProcessed) return 1;
     }
 }

@@ -1,0 +1,184 @@
+#include "jobs/RestoreWorker.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "jobs/BatchFiles.h"
+#include "platform/AtomicFile.h"
+#include "util/FileHelpers.h"
+
+namespace {
+
+// Most files put back before the list is saved once.
+constexpr size_t kMaxBatch = 256;
+
+// TRUE when something is at path that must not be overwritten: no regular file, or
+// one that its owner (or this process) may not write. A missing path may be created.
+bool IsProtected(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return errno != ENOENT;
+    if (!S_ISREG(st.st_mode)) return true;
+    if ((st.st_mode & S_IWUSR) == 0) return true;
+    return ::access(path.c_str(), W_OK) != 0;
+}
+
+// TRUE when the file is no longer what its commit left there: within the run of the
+// program that committed it its identity, size and modification time tell; after a
+// restart the stamp that the list kept. A missing file has nothing to lose.
+bool ChangedSinceCommit(const CRestoreJob& job) {
+    const CFileIdentity now = GetFileIdentity(job.strPath);
+    if (!now.valid) return false;
+    if (job.committed.valid) return !(now == job.committed);
+    return GetFileTimeStamp(job.strPath) != job.strStamp;
+}
+
+}  // namespace
+
+CRestoreWorker::~CRestoreWorker() {
+    Cancel();
+    Close();
+}
+
+BOOL CRestoreWorker::Open(CWnd* target) {
+    if (m_bOpen || target == nullptr) return FALSE;
+    m_pTarget = target;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_jobs.clear();
+        m_events.clear();
+        m_bNoMore = m_bCancelled = m_bPosted = false;
+    }
+    try {
+        m_thread = std::thread(&CRestoreWorker::Loop, this);
+    } catch (const std::system_error&) {
+        return FALSE;
+    }
+    m_bOpen = true;
+    return TRUE;
+}
+
+BOOL CRestoreWorker::Queue(const CRestoreJob& job) {
+    if (!m_bOpen) return FALSE;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_bNoMore || m_bCancelled) return FALSE;
+        m_jobs.push_back(job);
+    }
+    m_cond.notify_all();
+    return TRUE;
+}
+
+void CRestoreWorker::NoMoreJobs() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_bNoMore = true;
+    }
+    m_cond.notify_all();
+}
+
+void CRestoreWorker::Cancel() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_bCancelled = true;
+    }
+    m_cond.notify_all();
+}
+
+void CRestoreWorker::Close() {
+    NoMoreJobs();
+    if (m_thread.joinable()) m_thread.join();
+    m_bOpen = false;
+}
+
+std::deque<CRestoreEvent> CRestoreWorker::TakeEvents() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::deque<CRestoreEvent> events;
+    events.swap(m_events);
+    m_bPosted = false;
+    return events;
+}
+
+void CRestoreWorker::Emit(CRestoreEvent event) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_events.push_back(std::move(event));
+    if (!m_bPosted) {
+        m_bPosted = true;
+        m_pTarget->PostMessage(WM_RESTORE_EVENTS, 1, 0);
+    }
+}
+
+void CRestoreWorker::Loop() {
+    struct Item {
+        CRestoreJob job;
+        std::string path;
+        std::string copy;  // the backup's bytes beside the file, hidden
+        bool ok = false;
+        bool changed = false;
+    };
+    for (;;) {
+        std::vector<Item> batch;
+        bool cancelled = false;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_cond.wait(lock, [&] { return !m_jobs.empty() || m_bNoMore || m_bCancelled; });
+            cancelled = m_bCancelled;
+            if (m_jobs.empty()) return;
+            while (!m_jobs.empty() && (cancelled || batch.size() < kMaxBatch)) {
+                Item item;
+                item.job = m_jobs.front();
+                m_jobs.pop_front();
+                batch.push_back(std::move(item));
+            }
+        }
+        if (cancelled) {
+            for (Item& item : batch) Emit(CRestoreEvent{CRestoreEvent::DISCARDED, item.job});
+            continue;
+        }
+        // 1. The backups' bytes beside their files, then all of them to disk at once.
+        std::vector<std::string> copies;
+        for (Item& item : batch) {
+            // A symbolic link in the list: the file it leads to is put back, the link stays.
+            item.path = atomic_file::ResolveLinks(item.job.strPath.Str());
+            if (item.path.empty() || IsProtected(item.path)) continue;
+            if (ChangedSinceCommit(item.job)) {
+                item.changed = true;
+                continue;
+            }
+            item.copy = batch_files::CopyBeside(item.job.strBackup.Str(), item.path, nullptr, true);
+            if (!item.copy.empty()) copies.push_back(item.copy);
+        }
+        const bool durable = batch_files::SyncAll(copies, {});
+        // 2. Each file is replaced in one step; a stop leaves the rest untouched.
+        std::vector<std::string> folders;
+        bool stopped = false;
+        for (Item& item : batch) {
+            if (item.copy.empty()) continue;
+            if (!stopped) {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                stopped = m_bCancelled;
+            }
+            if (!stopped && durable && ::rename(item.copy.c_str(), item.path.c_str()) == 0) {
+                item.ok = true;
+                folders.push_back(batch_files::FolderOf(item.path));
+            } else {
+                ::unlink(item.copy.c_str());
+            }
+        }
+        std::sort(folders.begin(), folders.end());
+        folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+        batch_files::SyncAll({}, folders);
+        for (Item& item : batch) {
+            CRestoreEvent::Kind kind = item.ok ? CRestoreEvent::RESTORED : CRestoreEvent::FAILED;
+            if (item.changed) kind = CRestoreEvent::CHANGED;
+            if (!item.ok && stopped && !item.copy.empty()) kind = CRestoreEvent::DISCARDED;
+            Emit(CRestoreEvent{kind, item.job});
+        }
+        Emit(CRestoreEvent{CRestoreEvent::BATCH_DONE, {}});
+    }
+}

@@ -1,0 +1,77 @@
+// CRestoreWorker: puts files back from their backups on its own thread, in batches:
+// the backups of a batch are copied beside their files under hidden names, written to
+// disk together, then renamed over the files one by one, and the files' folders are
+// written to disk. Every file is therefore either restored or untouched, also when the
+// work is stopped in the middle (Cancel) or the process dies. The window hands it the
+// files (Queue, then NoMoreJobs) and takes the events after WM_USER + 1.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "filelist/FileEntry.h"
+#include "platform/CString.h"
+#include "platform/Wnd.h"
+#include "util/FileIdentity.h"
+
+constexpr unsigned WM_RESTORE_EVENTS = WM_USER + 1;
+
+struct CRestoreJob {
+    CFileEntry* pEntry = nullptr;  // only compared, never read by the worker
+    int nRow = -1;
+    CString strPath;    // the file to put back
+    CString strBackup;  // its backup
+    // What the file was when its commit left it (not valid after a restart) and the
+    // stamp the list kept: a file that differs has been changed since.
+    CFileIdentity committed;
+    CString strStamp;
+};
+
+struct CRestoreEvent {
+    enum Kind {
+        RESTORED,    // the file holds the backup's bytes, permission bits and time again
+        FAILED,      // the file is untouched
+        DISCARDED,   // stopped before its turn: untouched
+        CHANGED,     // the file was changed after its commit: untouched, the user decides
+        BATCH_DONE,  // the restores of a batch are on disk: save the list
+    };
+    Kind kind = DISCARDED;
+    CRestoreJob job;
+};
+
+class CRestoreWorker {
+public:
+    CRestoreWorker() = default;
+    ~CRestoreWorker();
+    CRestoreWorker(const CRestoreWorker&) = delete;
+    CRestoreWorker& operator=(const CRestoreWorker&) = delete;
+
+    // Starts the thread; events are announced by posting WM_RESTORE_EVENTS to target.
+    BOOL Open(CWnd* target);
+    BOOL Queue(const CRestoreJob& job);
+    // Every file has been queued: the thread ends when they are done.
+    void NoMoreJobs();
+    // Stops after the file being renamed; the rest are DISCARDED.
+    void Cancel();
+    // Waits for the thread.
+    void Close();
+    std::deque<CRestoreEvent> TakeEvents();
+    BOOL IsBusy() const { return m_bOpen ? TRUE : FALSE; }
+
+private:
+    void Loop();
+    void Emit(CRestoreEvent event);
+
+    CWnd* m_pTarget = nullptr;
+    bool m_bOpen = false;
+    std::mutex m_mutex;
+    std::condition_variable m_cond;
+    std::deque<CRestoreJob> m_jobs;
+    std::deque<CRestoreEvent> m_events;
+    bool m_bNoMore = false;
+    bool m_bCancelled = false;
+    bool m_bPosted = false;
+    std::thread m_thread;
+};

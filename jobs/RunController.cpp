@@ -1,0 +1,528 @@
+#include "jobs/RunController.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "filelist/FileStateCheck.h"
+#include "filelist/StateTexts.h"
+#include "jobs/SafeFileOps.h"
+#include "platform/CTime.h"
+#include "util/FileHelpers.h"
+
+namespace {
+
+const char* const kMessageBusy = "処理中です。\n処理を一旦停止してから、再度実行して下さい。";
+const char* const kMessageNotRunning = "処理中ではありません。";
+const char* const kMessagePreCheck = "[ %s ]\n処理に失敗しました。他のプログラムでファイルを開いていませんか？";
+const char* const kMessageStartFailed =
+    "処理開始時にエラーが発生しました。\nディスク容量不足/ファイル権限が無い/メモリ不足などが考えられます。";
+const char* const kMessageEngineFailed = "異常発生：%s";
+const char* const kMessageEngineFailedGoOn = "異常発生：%s\n処理は続行します。";
+const char* const kMessageFinished = "処理を終了しました。";
+const char* const kMessageBackupRoot = "バックアップフォルダの作成に失敗しました。";
+const char* const kMessageRestoreAllFailed =
+    "[ %s ]\nファイルが圧縮前に戻せません。\nバックアップファイルや、現在のファイルが開かれていませんか？";
+const char* const kMessageAskRestoreChanged = "[ %s ]\nファイルは処理後に変更されています。元に戻しますか？";
+const char* const kMessageSelectFile = "ファイルを選択して下さい。";
+const char* const kMessageNotCompressed = "指定のファイルはサイズ圧縮されていません。";
+const char* const kMessageRestoreFailed =
+    "指定のファイルが圧縮前に戻せません。\nバックアップファイルや、現在のファイルが開かれていませんか？";
+
+CString Formatted(const char* format, const CString& value) {
+    CString text;
+    text.Format(format, value.GetString());
+    return text;
+}
+
+}  // namespace
+
+CRunController::~CRunController() {
+    // The window is going: only the threads are ended, nothing of it is touched.
+    m_worker.Cancel();
+    m_restorer.Cancel();
+    m_worker.Close();
+    m_restorer.Close();
+}
+
+CString CRunController::MakeRunBackupFolder() const {
+    const CString stamp = CTime::GetCurrentTime().Format("%Y%m%d%H%M%S");
+    CString candidate;
+    for (int n = 0; n < 999; ++n) {
+        CString name;
+        name.Format("%s_%03d", stamp.GetString(), n);
+        candidate = JoinPath(m_frame.GetBackupRoot(), name);
+        if (!PathExists(candidate)) break;
+    }
+    return candidate;
+}
+
+// A backup root deleted since start-up is made again, as start-up makes it.
+BOOL CRunController::EnsureBackupRoot() {
+    const CString root = m_frame.GetBackupRoot();
+    if (root.IsEmpty() || PathExists(root) || ::mkdir(root, 0777) == 0) return TRUE;
+    m_frame.ShowMessage(kMessageBackupRoot);
+    return FALSE;
+}
+
+CFileEntry* CRunController::RowEntry(int row, const CFileEntry* expected) const {
+    if (row < 0 || row >= m_frame.GetRowCount()) return nullptr;
+    CFileEntry* entry = m_frame.GetRowEntry(row);
+    return entry == expected ? entry : nullptr;
+}
+
+void CRunController::SetRow(int row, const CFileEntry* expected, const CString& text) {
+    if (RowEntry(row, expected) != nullptr) m_frame.SetRowText(row, text);
+}
+
+// Saves the list when entries changed since the last save, and says once when the
+// settings file cannot be written.
+void CRunController::SaveList() {
+    m_bSaveNeeded = false;
+    m_frame.SaveFileList();
+    m_frame.ReportListSaveFailure();
+}
+
+// --- Runs ----------------------------------------------------------------------------
+
+BOOL CRunController::OpenRun(int mode, int row) {
+    if (!EnsureBackupRoot()) return FALSE;
+    m_nCurrentItem = row;
+    m_strRunBackupFolder = MakeRunBackupFolder();
+    if (!m_worker.Open(m_frame.GetMessageTarget(), m_strRunBackupFolder)) {
+        m_frame.ShowMessage(kMessageStartFailed);
+        return FALSE;
+    }
+    m_nRunMode = mode;
+    m_slots.clear();
+    m_batch.clear();
+    m_prepared.clear();
+    m_nInFlight = 0;
+    m_nNextRow = row;
+    m_nInitialRows = m_frame.GetRowCount();
+    m_bQueueEnded = false;
+    m_nDone = 0;
+    m_nTotal = 0;
+    return TRUE;
+}
+
+void CRunController::OnCompressStart() {
+    if (m_nRunMode != RUN_IDLE || IsBusy()) return;
+    const int count = m_frame.GetRowCount();
+    for (int row = 0; row < count; ++row) {
+        const CFileEntry* entry = m_frame.GetRowEntry(row);
+        if (entry == nullptr || entry->m_bProcessed != 0) continue;
+        if (!OpenRun(RUN_ALL, row)) return;
+        for (int r = row; r < count; ++r) {
+            const CFileEntry* e = m_frame.GetRowEntry(r);
+            if (e != nullptr && e->m_bProcessed == 0) ++m_nTotal;
+        }
+        TopUp();
+        ShowProgress();
+        EndIfDone();
+        m_frame.RunStateChanged();
+        return;
+    }
+}
+
+void CRunController::OnCompressSelected() {
+    // After a force stop the stopped files are still with the worker until their
+    // results have been handled: that counts as a run in progress.
+    if (m_nRunMode != RUN_IDLE || IsBusy()) {
+        m_frame.ShowMessage(kMessageBusy);
+        return;
+    }
+    const int row = m_frame.GetSelectedRow();
+    if (row == -1) return;
+    // A processed file would be minified twice and its backup path would then name
+    // the minified text: the original would be out of reach.
+    const CFileEntry* entry = m_frame.GetRowEntry(row);
+    if (entry == nullptr || entry->m_bProcessed != 0) return;
+    if (!OpenRun(RUN_SELECTED, row)) return;
+    m_nTotal = 1;
+    m_nNextRow = row + 1;
+    QueueRow(row);
+    ShowProgress();
+    EndIfDone();
+    m_frame.RunStateChanged();
+}
+
+void CRunController::OnCompressStop() {
+    if (m_nRunMode == RUN_IDLE) {
+        m_frame.ShowMessage(kMessageNotRunning);
+        return;
+    }
+    const int mode = m_nRunMode;
+    m_nRunMode = RUN_IDLE;
+    // The file in the engine is finished and thrown away with every other result not
+    // yet in place; their rows show "未処理" when the worker gives them back.
+    if (mode == RUN_ALL || mode == RUN_SELECTED) {
+        m_worker.Cancel();
+    } else {
+        m_restorer.Cancel();
+    }
+    m_frame.RunStateChanged();
+}
+
+// Hands the next unprocessed rows to the worker, up to kWindow files ahead. Rows
+// appended during the run are found too.
+void CRunController::TopUp() {
+    if (m_nRunMode != RUN_ALL) return;
+    while (!m_bQueueEnded && m_nInFlight < kWindow) {
+        const int count = m_frame.GetRowCount();
+        int row = m_nNextRow;
+        while (row < count) {
+            const CFileEntry* entry = m_frame.GetRowEntry(row);
+            if (entry != nullptr && entry->m_bProcessed == 0) break;
+            ++row;
+        }
+        m_nNextRow = row >= count ? count : row + 1;
+        if (row >= count) return;
+        if (row >= m_nInitialRows) ++m_nTotal;
+        QueueRow(row);
+    }
+}
+
+void CRunController::QueueRow(int row) {
+    CFileEntry* entry = m_frame.GetRowEntry(row);
+    CCompressJob job;
+    job.pEntry = entry;
+    job.nRow = row;
+    job.strPath = entry->m_strPath;
+    // The file must be there and free when its turn comes; when it is not, the run
+    // ends with it once the files before it are done.
+    if (!PathExists(job.strPath) || IsFileInUse(job.strPath)) {
+        job.bPreCheckFailed = true;
+        m_bQueueEnded = true;
+    } else {
+        m_frame.SetRowText(row, STATE_TEXT_IN_PROGRESS);
+    }
+    m_nCurrentItem = row;
+    if (!m_worker.Queue(job)) return;
+    m_slots.push_back(Slot{row, entry, job.strPath, false});
+    ++m_nInFlight;
+}
+
+CRunController::Slot* CRunController::FindSlot(int row) {
+    auto it = std::lower_bound(m_slots.begin(), m_slots.end(), row,
+                               [](const Slot& slot, int r) { return slot.row < r; });
+    return it != m_slots.end() && it->row == row ? &*it : nullptr;
+}
+
+void CRunController::FinishSlot(int row) {
+    Slot* slot = FindSlot(row);
+    if (slot == nullptr || slot->done) return;
+    slot->done = true;
+    --m_nInFlight;
+    ++m_nDone;
+    while (!m_slots.empty() && m_slots.front().done) m_slots.pop_front();
+}
+
+void CRunController::OnCompressEvents() {
+    // A message box shown by a handler lets further messages in; the outer call takes
+    // their events after the box is closed, so events are handled in order.
+    if (m_bDraining) return;
+    m_bDraining = true;
+    for (;;) {
+        std::deque<CCompressEvent> events = m_worker.TakeEvents();
+        if (events.empty()) break;
+        for (const CCompressEvent& event : events) Handle(event);
+    }
+    if (m_bSaveNeeded) SaveList();
+    TopUp();
+    ShowProgress();
+    EndIfDone();
+    m_bDraining = false;
+    m_frame.RunStateChanged();
+}
+
+void CRunController::Handle(const CCompressEvent& event) {
+    const CCompressJob& job = event.job;
+    switch (event.kind) {
+    case CCompressEvent::PRECHECK_FAILED:
+        FinishSlot(job.nRow);
+        m_nRunMode = RUN_IDLE;
+        m_frame.ShowMessage(Formatted(kMessagePreCheck, job.strPath));
+        break;
+    case CCompressEvent::START_FAILED:
+        FinishSlot(job.nRow);
+        m_nRunMode = RUN_IDLE;
+        m_frame.ShowMessage(kMessageStartFailed);
+        m_frame.SetStatusText("");
+        SetRow(job.nRow, job.pEntry, STATE_TEXT_UNPROCESSED);
+        break;
+    case CCompressEvent::ENGINE_FAILED: {
+        FinishSlot(job.nRow);
+        const size_t len = std::min(sizeof m_szWorkerError - 1, static_cast<size_t>(event.strText.GetLength()));
+        std::memcpy(m_szWorkerError, event.strText.GetString(), len);
+        m_szWorkerError[len] = '\0';
+        const CString error(m_szWorkerError);
+        if (m_nRunMode == RUN_SELECTED) {
+            m_nRunMode = RUN_IDLE;
+            m_frame.ShowMessage(Formatted(kMessageEngineFailed, error));
+        } else if (m_nRunMode == RUN_ALL) {
+            m_frame.ShowMessage(Formatted(kMessageEngineFailedGoOn, error));
+        }
+        SetRow(job.nRow, job.pEntry, STATE_TEXT_ENGINE_FAILED);
+        m_frame.SetStatusText("");
+        break;
+    }
+    case CCompressEvent::PREPARED:
+        m_batch.push_back(event);
+        break;
+    case CCompressEvent::BATCH_READY:
+        ApplyBatch();
+        break;
+    case CCompressEvent::COMMITTED: {
+        FinishSlot(job.nRow);
+        m_prepared.erase(job.nRow);
+        if (CFileEntry* entry = RowEntry(job.nRow, job.pEntry)) {
+            // Without the new stamp the state check would take the minified file for
+            // an edited one.
+            if (entry->m_strStamp != event.strStamp) {
+                entry->m_strStamp = event.strStamp;
+                m_bSaveNeeded = true;
+            }
+            // What the commit left: a restore asks before it overwrites anything else.
+            entry->m_committed = GetFileIdentity(entry->m_strPath);
+            m_frame.SetRowText(job.nRow, FormatProcessedText(*entry));
+        }
+        m_frame.SetStatusText("");
+        break;
+    }
+    case CCompressEvent::COMMIT_FAILED:
+    case CCompressEvent::FILE_CHANGED: {
+        FinishSlot(job.nRow);
+        auto before = m_prepared.find(job.nRow);
+        if (before != m_prepared.end()) {
+            // The list named a backup that is gone again: the entry is what it was.
+            if (CFileEntry* entry = RowEntry(job.nRow, job.pEntry)) {
+                entry->m_strBackupPath = before->second.backup;
+                entry->m_strStamp = before->second.stamp;
+                entry->m_bProcessed = before->second.processed;
+                entry->m_committed = before->second.committed;
+                m_bSaveNeeded = true;
+            }
+            m_prepared.erase(before);
+        }
+        SetRow(job.nRow, job.pEntry,
+               event.kind == CCompressEvent::FILE_CHANGED ? STATE_TEXT_CHANGED_DURING_RUN : STATE_TEXT_COMMIT_FAILED);
+        m_frame.SetStatusText("");
+        break;
+    }
+    case CCompressEvent::DISCARDED:
+        FinishSlot(job.nRow);
+        SetRow(job.nRow, job.pEntry, event.bEngineFailed ? STATE_TEXT_ENGINE_FAILED : STATE_TEXT_UNPROCESSED);
+        m_frame.SetStatusText("");
+        break;
+    case CCompressEvent::BACKUP_ROOT_FAILED:
+        // The files of the batch come back as DISCARDED.
+        m_nRunMode = RUN_IDLE;
+        m_frame.ShowMessage(kMessageBackupRoot);
+        m_frame.SetStatusText("");
+        break;
+    }
+}
+
+// The backups of a batch are on disk: the entries name them and the list is saved
+// before the worker puts any minified file in place. After a force stop the worker
+// undoes the batch instead.
+void CRunController::ApplyBatch() {
+    std::deque<CCompressEvent> batch;
+    batch.swap(m_batch);
+    if (m_nRunMode == RUN_IDLE) return;
+    for (const CCompressEvent& event : batch) {
+        CFileEntry* entry = RowEntry(event.job.nRow, event.job.pEntry);
+        if (entry == nullptr) continue;
+        m_prepared[event.job.nRow] =
+            Before{entry->m_strBackupPath, entry->m_strStamp, entry->m_bProcessed, entry->m_committed};
+        entry->m_strBackupPath = event.strText;
+        entry->m_bProcessed = TRUE;
+        // The stamp the minified file will carry: an original still in place after a
+        // crash differs from it and counts as unprocessed.
+        entry->m_strStamp = event.strStamp;
+    }
+    SaveList();
+    m_worker.Proceed();
+}
+
+void CRunController::ShowProgress() {
+    if (m_nRunMode == RUN_IDLE && !IsBusy()) {
+        m_frame.SetProgress(0, -1);
+        return;
+    }
+    m_frame.SetProgress(m_nDone, std::max(m_nTotal, m_nDone));
+    // The oldest file not yet done is the one in progress.
+    if (m_nRunMode == RUN_ALL || m_nRunMode == RUN_SELECTED) {
+        for (const Slot& slot : m_slots) {
+            if (slot.done) continue;
+            m_frame.SetStatusText(Formatted(STATUS_FORMAT_IN_PROGRESS, slot.path));
+            break;
+        }
+    }
+}
+
+void CRunController::EndIfDone() {
+    if (!m_worker.IsBusy() || m_nInFlight > 0) return;
+    const bool finished = m_nRunMode == RUN_ALL;
+    m_worker.Close();
+    if (m_nRunMode == RUN_ALL || m_nRunMode == RUN_SELECTED) m_nRunMode = RUN_IDLE;
+    m_frame.SetStatusText("");
+    m_frame.SetProgress(0, -1);
+    m_frame.RunStateChanged();
+    if (finished) m_frame.ShowMessage(kMessageFinished);
+}
+
+// --- Restores --------------------------------------------------------------------------
+
+void CRunController::StartRestore(int mode, const std::deque<CRestoreJob>& jobs) {
+    if (!m_restorer.Open(m_frame.GetMessageTarget())) return;
+    m_nRunMode = mode;
+    m_nDone = 0;
+    m_nTotal = static_cast<int>(jobs.size());
+    m_nInFlight = m_nTotal;
+    for (const CRestoreJob& job : jobs) m_restorer.Queue(job);
+    m_restorer.NoMoreJobs();
+    if (mode == RUN_RESTORE_ALL) m_frame.SetProgress(0, m_nTotal);
+    m_frame.RunStateChanged();
+}
+
+void CRunController::OnRestoreAll() {
+    if (m_nRunMode != RUN_IDLE || IsBusy()) return;
+    std::deque<CRestoreJob> jobs;
+    const int count = m_frame.GetRowCount();
+    for (int row = 0; row < count; ++row) {
+        CFileEntry* entry = m_frame.GetRowEntry(row);
+        if (entry == nullptr || entry->m_bProcessed == 0) continue;
+        jobs.push_back(CRestoreJob{entry, row, entry->m_strPath, entry->m_strBackupPath, entry->m_committed, entry->m_strStamp});
+    }
+    if (!jobs.empty()) StartRestore(RUN_RESTORE_ALL, jobs);
+}
+
+void CRunController::OnRestoreSelected() {
+    if (m_nRunMode != RUN_IDLE || IsBusy()) return;
+    const int row = m_frame.GetSelectedRow();
+    if (row == -1) {
+        m_frame.ShowMessage(kMessageSelectFile);
+        return;
+    }
+    CFileEntry* entry = m_frame.GetRowEntry(row);
+    if (entry == nullptr || entry->m_bProcessed == 0) {
+        m_frame.ShowMessage(kMessageNotCompressed);
+        return;
+    }
+    StartRestore(RUN_RESTORE_SELECTED, {CRestoreJob{entry, row, entry->m_strPath, entry->m_strBackupPath,
+                                                    entry->m_committed, entry->m_strStamp}});
+}
+
+void CRunController::OnRestoreEvents() {
+    if (m_bDraining) return;
+    m_bDraining = true;
+    for (;;) {
+        std::deque<CRestoreEvent> events = m_restorer.TakeEvents();
+        if (events.empty()) break;
+        for (const CRestoreEvent& event : events) HandleRestore(event);
+    }
+    if (m_nRunMode == RUN_RESTORE_ALL) m_frame.SetProgress(m_nDone, m_nTotal);
+    if (m_restorer.IsBusy() && m_nInFlight <= 0) {
+        m_restorer.Close();
+        if (m_nRunMode == RUN_RESTORE_ALL || m_nRunMode == RUN_RESTORE_SELECTED) m_nRunMode = RUN_IDLE;
+        m_frame.SetProgress(0, -1);
+    }
+    m_bDraining = false;
+    m_frame.RunStateChanged();
+}
+
+void CRunController::HandleRestore(const CRestoreEvent& event) {
+    const CRestoreJob& job = event.job;
+    switch (event.kind) {
+    case CRestoreEvent::RESTORED:
+        --m_nInFlight;
+        ++m_nDone;
+        if (CFileEntry* entry = RowEntry(job.nRow, job.pEntry)) {
+            entry->m_bProcessed = FALSE;
+            entry->m_committed = CFileIdentity();
+            m_bSaveNeeded = true;
+            m_frame.SetStatusText("");
+            m_frame.SetRowText(job.nRow, STATE_TEXT_UNPROCESSED);
+        }
+        break;
+    case CRestoreEvent::CHANGED:
+        --m_nInFlight;
+        ++m_nDone;
+        RestoreChanged(job);
+        break;
+    case CRestoreEvent::FAILED:
+        --m_nInFlight;
+        ++m_nDone;
+        // The list on disk shows what was restored before the user is asked to wait.
+        if (m_bSaveNeeded) SaveList();
+        m_frame.ShowMessage(m_nRunMode == RUN_RESTORE_SELECTED ? CString(kMessageRestoreFailed)
+                                                               : Formatted(kMessageRestoreAllFailed, job.strPath));
+        break;
+    case CRestoreEvent::DISCARDED:
+        --m_nInFlight;
+        ++m_nDone;
+        break;
+    case CRestoreEvent::BATCH_DONE:
+        if (m_bSaveNeeded) SaveList();
+        break;
+    }
+}
+
+// A file edited since its commit is put back only when the user agrees; the edited
+// file is then kept beside the backup first.
+void CRunController::RestoreChanged(const CRestoreJob& job) {
+    CFileEntry* entry = RowEntry(job.nRow, job.pEntry);
+    if (entry == nullptr) return;
+    if (m_bSaveNeeded) SaveList();
+    if (!m_frame.AskYesNo(Formatted(kMessageAskRestoreChanged, job.strPath))) return;
+    if (KeepFurtherBackup(job.strPath, job.strBackup).IsEmpty() || !RestoreFromBackup(job.strBackup, job.strPath)) {
+        m_frame.ShowMessage(m_nRunMode == RUN_RESTORE_SELECTED ? CString(kMessageRestoreFailed)
+                                                               : Formatted(kMessageRestoreAllFailed, job.strPath));
+        return;
+    }
+    entry->m_bProcessed = FALSE;
+    entry->m_committed = CFileIdentity();
+    SaveList();
+    m_frame.SetStatusText("");
+    m_frame.SetRowText(job.nRow, STATE_TEXT_UNPROCESSED);
+}
+
+void CRunController::Shutdown() {
+    m_worker.Cancel();
+    m_restorer.Cancel();
+    m_worker.Close();
+    m_restorer.Close();
+    // What the workers finished after the window stopped listening still counts.
+    for (const CCompressEvent& event : m_worker.TakeEvents()) {
+        if (event.kind == CCompressEvent::COMMITTED) {
+            if (CFileEntry* entry = RowEntry(event.job.nRow, event.job.pEntry)) {
+                entry->m_strStamp = event.strStamp;
+                entry->m_committed = GetFileIdentity(entry->m_strPath);
+            }
+            m_prepared.erase(event.job.nRow);
+        } else if (event.kind == CCompressEvent::COMMIT_FAILED || event.kind == CCompressEvent::FILE_CHANGED) {
+            auto before = m_prepared.find(event.job.nRow);
+            if (before == m_prepared.end()) continue;
+            if (CFileEntry* entry = RowEntry(event.job.nRow, event.job.pEntry)) {
+                entry->m_strBackupPath = before->second.backup;
+                entry->m_strStamp = before->second.stamp;
+                entry->m_bProcessed = before->second.processed;
+                entry->m_committed = before->second.committed;
+            }
+            m_prepared.erase(before);
+        }
+    }
+    for (const CRestoreEvent& event : m_restorer.TakeEvents()) {
+        if (event.kind != CRestoreEvent::RESTORED) continue;
+        if (CFileEntry* entry = RowEntry(event.job.nRow, event.job.pEntry)) {
+            entry->m_bProcessed = FALSE;
+            entry->m_committed = CFileIdentity();
+        }
+    }
+    m_slots.clear();
+    m_nInFlight = 0;
+    m_nRunMode = RUN_IDLE;
+}

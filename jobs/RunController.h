@@ -1,0 +1,128 @@
+// CRunController: the runs and restores of the main window, free of any window code.
+// It owns the run mode, the row in progress, the search for the next unprocessed row,
+// the choice between committing and throwing away each result, and the texts that rows,
+// status bar and messages show. The window forwards its commands and the workers'
+// messages to it and shows what it reports through CRunFrame.
+//
+// A run over all files keeps up to kWindow files with the worker: the engine works
+// ahead while earlier results are committed in batches, and each row shows its file's
+// outcome as it arrives, in list order.
+#pragma once
+
+#include <deque>
+#include <map>
+
+#include "filelist/FileEntry.h"
+#include "jobs/CompressWorker.h"
+#include "jobs/RestoreWorker.h"
+#include "jobs/RunModes.h"
+#include "platform/CString.h"
+#include "platform/Types.h"
+#include "platform/Wnd.h"
+
+// What the controller needs of the window.
+class CRunFrame {
+public:
+    virtual ~CRunFrame() = default;
+    virtual int GetRowCount() const = 0;
+    virtual CFileEntry* GetRowEntry(int row) const = 0;
+    // -1 when no row is selected.
+    virtual int GetSelectedRow() const = 0;
+    virtual void SetRowText(int row, const CString& text) = 0;
+    virtual void SetStatusText(const CString& text) = 0;
+    // How far a run or a restore of all files is; total < 0 hides it.
+    virtual void SetProgress(int done, int total) = 0;
+    virtual void ShowMessage(const CString& text) = 0;
+    virtual CString GetBackupRoot() const = 0;
+    // Writes the file list to the settings file now; FALSE when it could not.
+    virtual BOOL SaveFileList() = 0;
+    // Says (once until a save works again) that the list could not be saved.
+    virtual void ReportListSaveFailure() = 0;
+    // A question with the answers yes and no; TRUE for yes.
+    virtual BOOL AskYesNo(const CString& text) = 0;
+    // The run mode or the workers' state changed: commands may have to be enabled.
+    virtual void RunStateChanged() = 0;
+    // Where the workers post their messages (WM_USER, WM_RESTORE_EVENTS).
+    virtual CWnd* GetMessageTarget() = 0;
+};
+
+class CRunController {
+public:
+    // Files a run hands to the worker ahead of their results.
+    static constexpr int kWindow = 512;
+
+    explicit CRunController(CRunFrame& frame) : m_frame(frame) {}
+    ~CRunController();
+    CRunController(const CRunController&) = delete;
+    CRunController& operator=(const CRunController&) = delete;
+
+    // Commands 101, 102, 106, 110, 111.
+    void OnCompressStart();
+    void OnCompressSelected();
+    void OnCompressStop();
+    void OnRestoreAll();
+    void OnRestoreSelected();
+    // The workers' messages.
+    void OnCompressEvents();
+    void OnRestoreEvents();
+    // The window closes: the file in the engine is finished, nothing else is started,
+    // the temporary files go, and the entries show what was done. Waits.
+    void Shutdown();
+
+    // A worker still holds a file or a result: no new run or restore may start and
+    // no row may be removed.
+    BOOL IsBusy() const { return (m_worker.IsBusy() || m_restorer.IsBusy()) ? TRUE : FALSE; }
+    // A new run folder under the backup root, named from the current local time.
+    CString MakeRunBackupFolder() const;
+
+    int m_nRunMode = RUN_IDLE;
+    int m_nCurrentItem = -1;        // the row handed to the worker last
+    CString m_strRunBackupFolder;   // the backup folder of the current or last run
+    char m_szWorkerError[256] = {};  // the engine's text for the last file it refused
+
+private:
+    struct Slot {
+        int row;
+        CFileEntry* entry;
+        CString path;
+        bool done;
+    };
+    struct Before {  // an entry as it was before a batch named its new backup
+        CString backup;
+        CString stamp;
+        int processed;
+        CFileIdentity committed;
+    };
+
+    BOOL EnsureBackupRoot();
+    BOOL OpenRun(int mode, int row);
+    void TopUp();
+    void QueueRow(int row);
+    void Handle(const CCompressEvent& event);
+    void ApplyBatch();
+    void FinishSlot(int row);
+    Slot* FindSlot(int row);
+    CFileEntry* RowEntry(int row, const CFileEntry* expected) const;
+    void SetRow(int row, const CFileEntry* expected, const CString& text);
+    void ShowProgress();
+    void EndIfDone();
+    void StartRestore(int mode, const std::deque<CRestoreJob>& jobs);
+    void HandleRestore(const CRestoreEvent& event);
+    void RestoreChanged(const CRestoreJob& job);
+    void SaveList();
+
+    CRunFrame& m_frame;
+    CCompressWorker m_worker;
+    CRestoreWorker m_restorer;
+    std::deque<Slot> m_slots;         // handed to the worker, in row order
+    int m_nInFlight = 0;              // slots without their last event
+    int m_nNextRow = 0;               // where the search for the next row goes on
+    int m_nInitialRows = 0;           // rows when the run started
+    bool m_bQueueEnded = false;       // a failed check ended the handing out
+    std::deque<CCompressEvent> m_batch;  // PREPARED events of the batch under way
+    std::map<int, Before> m_prepared;    // rows named in the saved list, not yet in place
+    bool m_bDraining = false;         // a message box inside a handler lets messages in
+    bool m_bSaveNeeded = false;       // entries changed since the list was saved
+    int m_nDone = 0;
+    int m_nTotal = 0;
+};

@@ -1,0 +1,516 @@
+// Runs and restores through the run controller and the real workers, with a window
+// that records what it is told: rows, status, messages, list saves. Its messages are
+// delivered by the test, so a test can act between a batch's backups and the moment
+// the minified files take the originals' places.
+#include "jobs/RunController.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include "engine/ScriptShrinker.h"
+#include "filelist/FileList.h"
+#include "filelist/FileStateCheck.h"
+#include "jobs/SafeFileOps.h"
+#include "tests/core/TestFiles.h"
+#include "util/FileHelpers.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kScript =
+    "// utility\n"
+    "function greet(name, times) {\n"
+    "  var msg = \"Hello, \" + name; /* build */\n"
+    "  for (var i = 0; i < times; i++) {\n"
+    "    alert(msg);\n"
+    "  }\n"
+    "  return msg;\n"
+    "}\n"
+    "var count = 2\n"
+    "greet(\"world\", count)\n";
+
+// A function with more parameters than there are short names: the engine refuses it.
+std::string RefusedScript() {
+    std::string s = "function f(v0";
+    for (int i = 1; i < 600; ++i) s += ",v" + std::to_string(i);
+    return s + "){}\n";
+}
+
+std::string Big(int functions) {
+    std::string s;
+    for (int i = 0; i < functions; ++i)
+        s += "function f" + std::to_string(i) + "(alpha, beta) { var total = alpha + beta; return total; }\n";
+    return s;
+}
+
+struct stat StatOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(0, ::stat(path.c_str(), &st)) << path;
+    return st;
+}
+
+void WriteWith(const std::string& path, const std::string& bytes, mode_t mode, time_t mtime) {
+    ::chmod(path.c_str(), 0644);
+    WriteFile(path, bytes);
+    ::chmod(path.c_str(), mode);
+    const struct timespec times[2] = {{mtime, 0}, {mtime, 0}};
+    ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+// The window as the controller sees it.
+class FakeFrame : public CRunFrame, public CWnd {
+public:
+    int GetRowCount() const override { return list.GetCount(); }
+    CFileEntry* GetRowEntry(int row) const override { return list.GetAt(row); }
+    int GetSelectedRow() const override { return selected; }
+    void SetRowText(int row, const CString& text) override {
+        rows.resize(static_cast<size_t>(list.GetCount()));
+        rows[static_cast<size_t>(row)] = text.Str();
+    }
+    void SetStatusText(const CString& text) override { status = text.Str(); }
+    void SetProgress(int done, int total) override {
+        progress = total < 0 ? std::string() : std::to_string(done) + " / " + std::to_string(total);
+        if (total >= 0) progressSeen.push_back(progress);
+    }
+    void ShowMessage(const CString& text) override { messages.push_back(text.Str()); }
+    CString GetBackupRoot() const override { return root; }
+    BOOL SaveFileList() override {
+        ++saves;
+        saved.clear();
+        for (int i = 0; i < list.GetCount(); ++i) saved.push_back(*list.GetAt(i));
+        return TRUE;
+    }
+    void RunStateChanged() override {}
+    void ReportListSaveFailure() override {}
+    BOOL AskYesNo(const CString& text) override {
+        messages.push_back(text.Str());
+        return answerYes ? TRUE : FALSE;
+    }
+
+    CWnd* GetMessageTarget() override { return this; }
+
+    BOOL PostMessage(unsigned msg, WPARAM, LPARAM) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_posted.push_back(msg);
+        m_cond.notify_all();
+        return TRUE;
+    }
+    // Waits for the next posted message without handling it; 0 after 30 s.
+    unsigned WaitForPost() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (!m_cond.wait_for(lock, std::chrono::seconds(30), [&] { return !m_posted.empty(); })) return 0;
+        const unsigned msg = m_posted.front();
+        m_posted.pop_front();
+        return msg;
+    }
+    void Dispatch(CRunController& run, unsigned msg) {
+        if (msg == WM_USER) run.OnCompressEvents();
+        if (msg == WM_RESTORE_EVENTS) run.OnRestoreEvents();
+    }
+    // Handles messages until the controller is idle and its workers are done.
+    bool Pump(CRunController& run) {
+        while (run.m_nRunMode != RUN_IDLE || run.IsBusy()) {
+            const unsigned msg = WaitForPost();
+            if (msg == 0) return false;
+            Dispatch(run, msg);
+        }
+        return true;
+    }
+    std::vector<std::string> TakeMessages() {
+        std::vector<std::string> m;
+        m.swap(messages);
+        return m;
+    }
+
+    CFileList list;
+    std::vector<std::string> rows;
+    int selected = -1;
+    std::string status;
+    std::string progress;
+    std::vector<std::string> progressSeen;
+    std::vector<std::string> messages;
+    CString root;
+    int saves = 0;
+    bool answerYes = true;
+    std::vector<CFileEntry> saved;  // the list as it was saved last
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cond;
+    std::deque<unsigned> m_posted;
+};
+
+class RunControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = ULVARO_TOOLS_DIR "/runs-XXXXXX";
+        ASSERT_NE(nullptr, ::mkdtemp(pattern.data()));
+        root_ = pattern;
+        fs::create_directories(root_ + "/files");
+        fs::create_directories(root_ + "/backup");
+        temp_ = root_ + "/temp";
+        compress_worker_testing::SetTempFolder(temp_.c_str());
+        frame_.root = (root_ + "/backup").c_str();
+        expected_ = Minified(kScript);
+    }
+    void TearDown() override {
+        run_.reset();
+        compress_worker_testing::SetTempFolder("");
+        safe_file_ops_testing::ForceCrossDevice(false);
+        std::error_code ec;
+        if (!shm_.empty()) fs::remove_all(shm_, ec);
+        fs::remove_all(root_, ec);
+    }
+    std::string File(const std::string& name) const { return root_ + "/files/" + name; }
+    CFileEntry* Add(const std::string& name, const std::string& bytes, mode_t mode = 0644, time_t mtime = 1400000000) {
+        WriteWith(File(name), bytes, mode, mtime);
+        return frame_.list.Add(File(name).c_str());
+    }
+    std::string Minified(const std::string& source) {
+        WriteFile(root_ + "/ref-src.js", source);
+        CScriptShrinker engine;
+        CString error;
+        EXPECT_EQ(1, engine.ShrinkFile((root_ + "/ref-src.js").c_str(), (root_ + "/ref-out.js").c_str(), error));
+        std::string out = ReadFile(root_ + "/ref-out.js");
+        fs::remove(root_ + "/ref-src.js");
+        fs::remove(root_ + "/ref-out.js");
+        return out;
+    }
+    // No hidden file, temporary file or copy is left anywhere.
+    void ExpectNoLeftovers() {
+        EXPECT_FALSE(fs::exists(temp_)) << "temporary folder left";
+        for (const auto& e : fs::recursive_directory_iterator(root_))
+            EXPECT_NE('.', e.path().filename().string()[0]) << "hidden file left: " << e.path();
+    }
+
+    std::string root_, temp_, shm_, expected_;
+    FakeFrame frame_;
+    std::unique_ptr<CRunController> run_ = std::make_unique<CRunController>(frame_);
+};
+
+TEST_F(RunControllerTest, RunPutsMinifiedTextsInPlaceAndKeepsFaithfulBackups) {
+    struct Case {
+        const char* what;
+        const char* name;
+        mode_t mode;
+        mode_t minifiedMode;
+        bool tempOnOtherFileSystem;
+        bool forceCrossDevice;
+    } cases[] = {
+        {"plain file", "a.js", 0644, 0644, false, false},
+        {"read-only original: writable minified file, read-only backup", "b.js", 0444, 0644, false, false},
+        {"group bits kept", "c.js", 0640, 0640, false, false},
+        {"temporary folder on another file system", "d.js", 0604, 0604, true, false},
+        {"everything copied across", "e.js", 0644, 0644, false, true},
+        {"a source called like the engine's output", "cmp.js", 0644, 0644, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.tempOnOtherFileSystem) {
+            std::string pattern = "/dev/shm/ulvaro-runs-XXXXXX";
+            ASSERT_NE(nullptr, ::mkdtemp(pattern.data()));
+            shm_ = pattern;
+            compress_worker_testing::SetTempFolder((shm_ + "/temp").c_str());
+        } else {
+            compress_worker_testing::SetTempFolder(temp_.c_str());
+        }
+        safe_file_ops_testing::ForceCrossDevice(c.forceCrossDevice);
+        frame_.list.RemoveAll();
+        frame_.rows.clear();
+        CFileEntry* entry = Add(c.name, kScript, c.mode);
+        entry->m_strStamp = "19990101000000";
+
+        run_->OnCompressStart();
+        EXPECT_EQ(RUN_ALL, run_->m_nRunMode);
+        EXPECT_EQ("処理中", frame_.rows[0]);
+        EXPECT_EQ(File(c.name) + " を処理中", frame_.status);
+        EXPECT_EQ("0 / 1", frame_.progress);
+        ASSERT_TRUE(frame_.Pump(*run_));
+
+        EXPECT_EQ(std::vector<std::string>{"処理を終了しました。"}, frame_.TakeMessages());
+        const std::string path = File(c.name);
+        const std::string backup = run_->m_strRunBackupFolder.Str() + "/" + c.name;
+        EXPECT_EQ(expected_, ReadFile(path));
+        EXPECT_EQ(c.minifiedMode, StatOf(path).st_mode & 07777);
+        EXPECT_EQ(kScript, ReadFile(backup));
+        EXPECT_EQ(c.mode, StatOf(backup).st_mode & 07777);
+        EXPECT_EQ(1400000000, StatOf(backup).st_mtim.tv_sec);
+        EXPECT_EQ(backup.c_str(), entry->m_strBackupPath);
+        EXPECT_TRUE(entry->m_bProcessed);
+        EXPECT_EQ(GetFileTimeStamp(path.c_str()), entry->m_strStamp);
+        // The list on disk named the backup before the file was replaced.
+        ASSERT_EQ(1u, frame_.saved.size());
+        EXPECT_EQ(backup.c_str(), frame_.saved[0].m_strBackupPath);
+        EXPECT_EQ(FormatProcessedText(*entry).Str(), frame_.rows[0]);
+        EXPECT_EQ("", frame_.status);
+        EXPECT_EQ("", frame_.progress);
+        EXPECT_EQ("1 / 1", frame_.progressSeen.back());
+        EXPECT_FALSE(fs::exists(CCompressWorker::GetTempFolder().Str()));
+        EXPECT_EQ(std::vector<std::string>{c.name}, FolderNames(root_ + "/files"));
+        fs::remove(path);
+    }
+}
+
+TEST_F(RunControllerTest, RunGoesOnAfterAnEngineFailureAndTakesRowsAddedOnTheWay) {
+    CFileEntry* a = Add("a.js", kScript);
+    CFileEntry* bad = Add("bad.js", RefusedScript());
+    CFileEntry* c = Add("c.js", std::string(kScript) + "var more = 1;\n");
+    run_->OnCompressStart();
+    CFileEntry* late = Add("late.js", kScript);
+    ASSERT_TRUE(frame_.Pump(*run_));
+
+    EXPECT_EQ((std::vector<std::string>{"異常発生：UNKNOWN\tWHAT A RETARD\n処理は続行します。", "処理を終了しました。"}),
+              frame_.TakeMessages());
+    EXPECT_STREQ("UNKNOWN\tWHAT A RETARD", run_->m_szWorkerError);
+    EXPECT_TRUE(a->m_bProcessed && c->m_bProcessed && late->m_bProcessed);
+    EXPECT_FALSE(bad->m_bProcessed);
+    EXPECT_EQ("未処理（異常発生のため）", frame_.rows[1]);
+    EXPECT_EQ(RefusedScript(), ReadFile(File("bad.js")));
+    EXPECT_EQ(expected_, ReadFile(File("late.js")));
+    EXPECT_EQ(Minified(std::string(kScript) + "var more = 1;\n"), ReadFile(File("c.js")));
+    EXPECT_EQ("4 / 4", frame_.progressSeen.back());
+    ExpectNoLeftovers();
+
+    // Everything processed but the refused file: the next run tries only that one.
+    run_->OnCompressStart();
+    ASSERT_TRUE(frame_.Pump(*run_));
+    EXPECT_EQ(2u, frame_.TakeMessages().size());
+    EXPECT_EQ("1 / 1", frame_.progressSeen.back());
+}
+
+// Whatever goes wrong at a commit, the original stays at its path, no backup of it
+// is left and the entry (also in the saved list) is what it was.
+TEST_F(RunControllerTest, FailedCommitLeavesTheOriginalAndTheEntry) {
+    enum Trouble { NameTaken, WrittenDuringRun, OutputGone };
+    struct Case {
+        const char* what;
+        Trouble trouble;
+        const char* row;
+    } cases[] = {
+        {"backup name taken by an earlier file of the run", NameTaken, "未処理（ｴﾗｰ：ﾌｧｲﾙを他で開いていませんか？）"},
+        {"file written after its copy was taken", WrittenDuringRun, "未処理（ｴﾗｰ：処理中にﾌｧｲﾙが変更されました）"},
+        {"minified file gone before it could be put in place", OutputGone, "未処理（ｴﾗｰ：ﾌｧｲﾙを他で開いていませんか？）"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        frame_.list.RemoveAll();
+        fs::remove_all(root_ + "/files");
+        fs::create_directories(root_ + "/files/sub");
+        std::string content = kScript;
+        CFileEntry* first = nullptr;
+        if (c.trouble == NameTaken) first = Add("sub/f.js", kScript);
+        CFileEntry* entry = Add("f.js", content, 0640);
+        entry->m_strBackupPath = "/earlier/backup/f.js";
+        entry->m_strStamp = "20200101000000";
+
+        run_->OnCompressStart();
+        // The worker waits for the window before any file is replaced: act then.
+        const unsigned msg = frame_.WaitForPost();
+        ASSERT_EQ(WM_USER, msg);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        if (c.trouble == WrittenDuringRun) {
+            content += "// edited\n";
+            WriteWith(File("f.js"), content, 0640, 1400000001);
+        }
+        if (c.trouble == OutputGone)
+            for (const auto& e : fs::directory_iterator(temp_)) fs::remove(e.path());
+        frame_.Dispatch(*run_, msg);
+        ASSERT_TRUE(frame_.Pump(*run_));
+
+        EXPECT_EQ(std::vector<std::string>{"処理を終了しました。"}, frame_.TakeMessages());
+        EXPECT_EQ(c.row, frame_.rows.back());
+        EXPECT_EQ(content, ReadFile(File("f.js")));
+        EXPECT_EQ(0640u, StatOf(File("f.js")).st_mode & 07777);
+        EXPECT_FALSE(entry->m_bProcessed);
+        EXPECT_EQ("/earlier/backup/f.js", entry->m_strBackupPath);
+        EXPECT_EQ("20200101000000", entry->m_strStamp);
+        EXPECT_EQ("/earlier/backup/f.js", frame_.saved.back().m_strBackupPath);
+        const std::string backup = run_->m_strRunBackupFolder.Str() + "/f.js";
+        if (first != nullptr) {
+            EXPECT_TRUE(first->m_bProcessed);
+            EXPECT_EQ(backup.c_str(), first->m_strBackupPath);
+            EXPECT_EQ(kScript, ReadFile(backup));
+        } else {
+            EXPECT_FALSE(fs::exists(backup));
+        }
+        ExpectNoLeftovers();
+    }
+}
+
+TEST_F(RunControllerTest, FailedCheckEndsTheRunAfterTheFilesBeforeIt) {
+    CFileEntry* a = Add("a.js", kScript);
+    CFileEntry* b = Add("b.js", kScript);
+    CFileEntry* c = Add("c.js", kScript);
+    fs::remove(File("b.js"));
+    run_->OnCompressStart();
+    ASSERT_TRUE(frame_.Pump(*run_));
+    EXPECT_EQ(std::vector<std::string>{"[ " + File("b.js") + " ]\n処理に失敗しました。他のプログラムでファイルを開いていませんか？"},
+              frame_.TakeMessages());
+    EXPECT_TRUE(a->m_bProcessed);
+    EXPECT_FALSE(b->m_bProcessed || c->m_bProcessed);
+    EXPECT_EQ(kScript, ReadFile(File("c.js")));
+    ExpectNoLeftovers();
+}
+
+TEST_F(RunControllerTest, MissingBackupRootIsMadeAgainOrReported) {
+    CFileEntry* a = Add("a.js", kScript);
+    fs::remove_all(root_ + "/backup");
+    run_->OnCompressStart();
+    ASSERT_TRUE(frame_.Pump(*run_));
+    EXPECT_EQ(std::vector<std::string>{"処理を終了しました。"}, frame_.TakeMessages());
+    EXPECT_TRUE(a->m_bProcessed);
+    EXPECT_EQ(kScript, ReadFile(a->m_strBackupPath.Str()));
+
+    // A root that cannot be made: said with start-up's text, and the file is kept.
+    CFileEntry* b = Add("b.js", kScript);
+    frame_.root = (root_ + "/files/a.js/backup").c_str();
+    run_->OnCompressStart();
+    ASSERT_TRUE(frame_.Pump(*run_));
+    EXPECT_EQ(std::vector<std::string>{"バックアップフォルダの作成に失敗しました。"}, frame_.TakeMessages());
+    EXPECT_FALSE(b->m_bProcessed);
+    EXPECT_EQ(kScript, ReadFile(File("b.js")));
+    ExpectNoLeftovers();
+}
+
+TEST_F(RunControllerTest, ForceStopThrowsEveryPendingResultAway) {
+    std::vector<CFileEntry*> entries;
+    const std::string big = Big(40000);
+    entries.push_back(Add("big.js", big));
+    for (int i = 0; i < 20; ++i) entries.push_back(Add("s" + std::to_string(i) + ".js", kScript));
+    run_->OnCompressStart();
+    EXPECT_TRUE(run_->IsBusy());
+    run_->OnCompressStop();
+    EXPECT_EQ(RUN_IDLE, run_->m_nRunMode);
+    EXPECT_TRUE(run_->IsBusy()) << "the file in the engine is still with the worker";
+    run_->OnCompressSelected();
+    EXPECT_EQ(std::vector<std::string>{"処理中です。\n処理を一旦停止してから、再度実行して下さい。"}, frame_.TakeMessages());
+    ASSERT_TRUE(frame_.Pump(*run_));
+
+    EXPECT_EQ(std::vector<std::string>{}, frame_.TakeMessages());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_FALSE(entries[i]->m_bProcessed) << i;
+        EXPECT_EQ("未処理", frame_.rows[i]) << i;
+    }
+    EXPECT_EQ(big, ReadFile(File("big.js")));
+    EXPECT_FALSE(fs::exists(run_->m_strRunBackupFolder.Str()));
+    ExpectNoLeftovers();
+    run_->OnCompressStop();
+    EXPECT_EQ(std::vector<std::string>{"処理中ではありません。"}, frame_.TakeMessages());
+}
+
+TEST_F(RunControllerTest, ShutdownDuringARunLeavesNoTemporaryFiles) {
+    const std::string big = Big(40000);
+    CFileEntry* entry = Add("big.js", big);
+    run_->OnCompressStart();
+    run_->Shutdown();
+    EXPECT_FALSE(run_->IsBusy());
+    EXPECT_EQ(big, ReadFile(File("big.js")));
+    EXPECT_FALSE(entry->m_bProcessed);
+    ExpectNoLeftovers();
+}
+
+TEST_F(RunControllerTest, RestoreAllPutsBackEveryFileItCanAndNamesEachItCannot) {
+    std::vector<CFileEntry*> entries;
+    for (int i = 0; i < 40; ++i) entries.push_back(Add("r" + std::to_string(i) + ".js", kScript, i == 3 ? 0444 : 0644));
+    run_->OnCompressStart();
+    ASSERT_TRUE(frame_.Pump(*run_));
+    frame_.TakeMessages();
+    fs::remove(entries[5]->m_strBackupPath.Str());
+    fs::remove(entries[9]->m_strBackupPath.Str());
+    const int savesBefore = frame_.saves;
+
+    run_->OnRestoreAll();
+    EXPECT_EQ(RUN_RESTORE_ALL, run_->m_nRunMode);
+    EXPECT_EQ("0 / 40", frame_.progress);
+    ASSERT_TRUE(frame_.Pump(*run_));
+    const std::string text = "\nファイルが圧縮前に戻せません。\nバックアップファイルや、現在のファイルが開かれていませんか？";
+    EXPECT_EQ((std::vector<std::string>{"[ " + File("r5.js") + " ]" + text, "[ " + File("r9.js") + " ]" + text}),
+              frame_.TakeMessages());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        SCOPED_TRACE(i);
+        const bool missing = i == 5 || i == 9;
+        EXPECT_EQ(missing, entries[i]->m_bProcessed != 0);
+        EXPECT_EQ(missing ? expected_ : std::string(kScript), ReadFile(File("r" + std::to_string(i) + ".js")));
+        if (!missing) {
+            EXPECT_EQ("未処理", frame_.rows[i]);
+        }
+        EXPECT_FALSE(entries[i]->m_strBackupPath.IsEmpty());
+    }
+    EXPECT_EQ(0444u, StatOf(File("r3.js")).st_mode & 07777);
+    EXPECT_EQ(1400000000, StatOf(File("r3.js")).st_mtim.tv_sec);
+    EXPECT_GT(frame_.saves, savesBefore);
+    EXPECT_FALSE(frame_.saved[0].m_bProcessed);
+    EXPECT_EQ("40 / 40", frame_.progressSeen.back());
+    EXPECT_EQ("", frame_.progress);
+    ExpectNoLeftovers();
+}
+
+TEST_F(RunControllerTest, ForceStopDuringRestoreAllLeavesEachFileRestoredOrUntouched) {
+    std::vector<CFileEntry*> entries;
+    for (int i = 0; i < 600; ++i) entries.push_back(Add("r" + std::to_string(i) + ".js", kScript));
+    run_->OnCompressStart();
+    ASSERT_TRUE(frame_.Pump(*run_));
+    frame_.TakeMessages();
+    run_->OnRestoreAll();
+    run_->OnCompressStop();
+    ASSERT_TRUE(frame_.Pump(*run_));
+    EXPECT_EQ(std::vector<std::string>{}, frame_.TakeMessages());
+    int restored = 0;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const std::string now = ReadFile(File("r" + std::to_string(i) + ".js"));
+        if (entries[i]->m_bProcessed) {
+            EXPECT_EQ(expected_, now) << i;
+        } else {
+            EXPECT_EQ(kScript, now) << i;
+            ++restored;
+        }
+    }
+    EXPECT_LT(restored, 600) << "the stop came before the end";
+    ExpectNoLeftovers();
+}
+
+TEST_F(RunControllerTest, RestoreSelectedAndItsMessages) {
+    CFileEntry* a = Add("a.js", kScript);
+    Add("b.js", kScript);
+    frame_.selected = 0;
+    run_->OnCompressSelected();
+    ASSERT_TRUE(frame_.Pump(*run_));
+    EXPECT_EQ(std::vector<std::string>{}, frame_.TakeMessages());
+    EXPECT_EQ(kScript, ReadFile(File("b.js")));
+    frame_.selected = -1;
+    run_->OnRestoreSelected();
+    frame_.selected = 1;
+    run_->OnRestoreSelected();
+    EXPECT_EQ((std::vector<std::string>{"ファイルを選択して下さい。", "指定のファイルはサイズ圧縮されていません。"}),
+              frame_.TakeMessages());
+    frame_.selected = 0;
+    const std::string backup = a->m_strBackupPath.Str();
+    fs::rename(backup, backup + ".away");
+    run_->OnRestoreSelected();
+    ASSERT_TRUE(frame_.Pump(*run_));
+    EXPECT_EQ(std::vector<std::string>{"指定のファイルが圧縮前に戻せません。\nバックアップファイルや、現在のファイルが開かれていませんか？"},
+              frame_.TakeMessages());
+    EXPECT_TRUE(a->m_bProcessed);
+    fs::rename(backup + ".away", backup);
+    run_->OnRestoreSelected();
+    ASSERT_TRUE(frame_.Pump(*run_));
+    EXPECT_EQ(std::vector<std::string>{}, frame_.TakeMessages());
+    EXPECT_FALSE(a->m_bProcessed);
+    EXPECT_EQ(kScript, ReadFile(File("a.js")));
+    EXPECT_EQ("未処理", frame_.rows[0]);
+}
+
+}  // namespace
