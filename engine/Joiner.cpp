@@ -31,8 +31,9 @@ bool NeedsBlank(std::string_view p, std::string_view t, std::uint8_t flags) {
     // "a + +b", "a - --b": two operators that white space parted must not become one.
     if ((last == '+' || last == '-') && p.size() == 1 && first == last && (flags & (kBlankBefore | kLineBefore)))
         return true;
-    // A "/" next to a "/" would start a comment.
-    if (last == '/' && first == '/') return true;
+    // A "/" next to a "/" would start a comment; a word after a regular expression
+    // would become its flags.
+    if (last == '/' && (first == '/' || (p.size() > 1 && IsWordByte(first)))) return true;
     // "<!--" would start a comment.
     if (last == '<' && first == '!') return true;
     return first == '.' && t.size() == 1 && IsDigitsOnly(p);

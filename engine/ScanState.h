@@ -109,4 +109,9 @@ struct CScanState {
     std::uint8_t templateFlags = 0;  // the flags of the outermost template's token
     CPrevToken templatePrev;         // the token before the outermost template
     bool atFileStart = true;         // nothing read yet: a "#!" line may come
+
+    // Places where the text is no JavaScript as the scanner reads it: a string that a
+    // line break or the end leaves open, a "/" where an operand begins that closes no
+    // regular expression, a closing bracket that matches no opening one.
+    int anomalies = 0;
 };

@@ -287,10 +287,12 @@ void CScanner::ScanString(char quote, size_t begin, bool continuing) {
     m_pos = continuing ? begin : begin + 1;
     bool continued = false;
     bool endsOnBackslash = false;
+    bool closed = false;
     while (m_pos < m_n) {
         const char c = m_s[m_pos];
         if (c == quote) {
             ++m_pos;
+            closed = true;
             break;
         }
         if (c == '\n') break;
@@ -306,6 +308,8 @@ void CScanner::ScanString(char quote, size_t begin, bool continuing) {
     if (endsOnBackslash) {
         m_st.mode = ScanMode::String;
         m_st.stringQuote = quote;
+    } else if (!closed) {
+        ++m_st.anomalies;
     }
     if (!continued) {
         Emit(begin, m_pos, TokenClass::String);
@@ -376,7 +380,10 @@ bool CScanner::ScanRegExp() {
     const size_t begin = m_pos;
     if (begin >= m_regExpLineBegin && begin < m_regExpLineEnd) {
         const size_t end = m_regExpLine.EndOf(begin - m_regExpLineBegin);
-        if (end == 0) return false;
+        if (end == 0) {
+            ++m_st.anomalies;
+            return false;
+        }
         m_pos = m_regExpLineBegin + end;
         Emit(begin, m_pos, TokenClass::RegExp);
         return true;
@@ -408,6 +415,7 @@ bool CScanner::ScanRegExp() {
     m_regExpLineBegin = lineBegin;
     m_regExpLineEnd = i;
     m_regExpLine = CRegExpLiteral(m_s.substr(lineBegin, i - lineBegin));
+    ++m_st.anomalies;
     return false;
 }
 
@@ -609,8 +617,12 @@ FrameKind CScanner::BraceKind(const CPrevToken& p) const {
 
 void CScanner::CloseBrace(std::uint8_t& flags) {
     // Brackets left open inside the braces close with them.
-    while (m_st.frames.size() > 1 && !IsBraceFrame(Top().kind)) m_st.frames.pop_back();
+    while (m_st.frames.size() > 1 && !IsBraceFrame(Top().kind)) {
+        m_st.frames.pop_back();
+        ++m_st.anomalies;
+    }
     if (m_st.frames.size() <= 1) {  // a "}" that closes nothing
+        ++m_st.anomalies;
         m_st.prev = StatementStart('}');
         return;
     }
@@ -664,7 +676,9 @@ void CScanner::AfterPunct(char c, size_t begin, bool adjacent, const CPrevToken&
             break;
         }
         case ')': {
-            if (m_st.frames.size() > 1 && !IsBraceFrame(Top().kind) && Top().kind != FrameKind::Bracket) {
+            if (m_st.frames.size() <= 1 || IsBraceFrame(Top().kind) || Top().kind == FrameKind::Bracket) {
+                ++m_st.anomalies;
+            } else {
                 const CScanFrame frame = Top();
                 m_st.frames.pop_back();
                 if (frame.kind == FrameKind::ParamParen) {
@@ -687,7 +701,11 @@ void CScanner::AfterPunct(char c, size_t begin, bool adjacent, const CPrevToken&
         }
         case '[': m_st.frames.push_back({FrameKind::Bracket}); break;
         case ']':
-            if (m_st.frames.size() > 1 && Top().kind == FrameKind::Bracket) m_st.frames.pop_back();
+            if (m_st.frames.size() > 1 && Top().kind == FrameKind::Bracket) {
+                m_st.frames.pop_back();
+            } else {
+                ++m_st.anomalies;
+            }
             next = Operand();
             next.punct = c;
             break;
@@ -781,4 +799,6 @@ void CScriptShrinker::TokenizeText(CTokenList& tokens, std::string_view text, CS
     tokens.SetText(text);
     tokens.ReserveForSource(text.size());
     ScanText(text, state, &tokens, nullptr);
+    // The end of the text closes nothing that is still open.
+    if (state.mode != ScanMode::Code || state.templates != 0 || state.frames.size() > 1) ++state.anomalies;
 }
