@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "engine/OutputCheck.h"
 #include "engine/ScriptShrinker.h"
 
 namespace {
@@ -27,23 +28,6 @@ CString CScriptShrinker::FileExceptionText(int cause) {
 
 namespace {
 
-// The whole source file as bytes.
-std::string ReadSource(const CString& src) {
-    CFile file(src, CFile::modeRead | CFile::shareExclusive | CFile::typeBinary);
-    std::string text;
-    text.resize(static_cast<size_t>(file.GetLength()));
-    size_t done = 0;
-    while (done < text.size()) {
-        const unsigned chunk = static_cast<unsigned>(std::min<size_t>(text.size() - done, 1u << 30));
-        const unsigned got = file.Read(text.data() + done, chunk);
-        if (got == 0) break;
-        done += got;
-    }
-    text.resize(done);
-    file.Close();
-    return text;
-}
-
 // The text as the engine reads it: a byte 0x1A (Ctrl+Z) ends it, as text-mode reading
 // of the platform does.
 std::string_view UsableText(const std::string& in) {
@@ -55,7 +39,7 @@ std::string_view UsableText(const std::string& in) {
 
 int CScriptShrinker::ShrinkFile(CString src, CString dst, CString& error) {
     try {
-        const std::string text = ReadSource(src);
+        const std::string text = OutputCheck::ReadWholeFile(src);
         std::string out;
         if (!ShrinkText(text, out, error)) return 0;
         CFile file(dst, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive | CFile::typeBinary);
@@ -79,9 +63,17 @@ int CScriptShrinker::ShrinkText(const std::string& in, std::string& out, CString
         CTokenList tokens;
         CTokenList output;
         CScanState state;
-        TokenizeText(tokens, UsableText(in), state);
+        const std::string_view text = UsableText(in);
+        TokenizeText(tokens, text, state);
         TransformTokens(output, tokens);
         WriteText(out, output);
+        // A second reading of source and output: an output that differs is refused.
+        const std::string difference = OutputCheck::Check(text, out);
+        if (!difference.empty()) {
+            out.clear();
+            error = difference.c_str();
+            return 0;
+        }
         return 1;
     } catch (const CFileException& e) {
         error = FileExceptionText(e.m_cause);

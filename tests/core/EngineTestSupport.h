@@ -57,8 +57,20 @@ inline RunResult ShrinkBytes(const std::string& source) {
     return ShrinkBytes(source, engine);
 }
 
+// The text that the engine's steps write for a source, before the output check.
+inline std::string Minify(const std::string& source) {
+    CScriptShrinker engine;
+    CTokenList tokens, output;
+    CScanState state;
+    CScriptShrinker::TokenizeText(tokens, source, state);
+    engine.TransformTokens(output, tokens);
+    std::string written;
+    CScriptShrinker::WriteText(written, output);
+    return written;
+}
+
 // The text written for source lines parted by line feeds.
-inline std::string Shrink(const std::vector<std::string>& lines) { return ShrinkBytes(JoinLines(lines)).written; }
+inline std::string Shrink(const std::vector<std::string>& lines) { return Minify(JoinLines(lines)); }
 
 // The tokens of source lines parted by line feeds.
 inline std::vector<std::string> Tokenize(const std::vector<std::string>& lines) {
