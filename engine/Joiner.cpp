@@ -25,9 +25,11 @@ bool IsDigitsOnly(std::string_view t) {
 bool NeedsBlank(std::string_view p, std::string_view t, std::uint8_t flags) {
     const char last = p.back();
     const char first = t[0];
-    if (IsWordByte(last) && IsWordByte(first)) return true;
-    if (!BeginsWithOperator(t) && IsNonValueKeyword(p)) return true;
-    if ((t == "in" || t == "instanceof") && !BeginsWithOperator(p)) return true;
+    if (IsWordByte(last)) {
+        if (IsWordByte(first)) return true;
+        if (!BeginsWithOperator(t) && IsNonValueKeyword(p)) return true;
+    }
+    if (first == 'i' && (t == "in" || t == "instanceof") && !BeginsWithOperator(p)) return true;
     // "a + +b", "a - --b": two operators that white space parted must not become one.
     if ((last == '+' || last == '-') && p.size() == 1 && first == last && (flags & (kBlankBefore | kLineBefore)))
         return true;

@@ -49,10 +49,22 @@ WordId ClassifyWord(std::string_view w) {
         {"set", WordId::Set},           {"static", WordId::Static},     {"from", WordId::From},
         {"as", WordId::As},
     };
+    // The entries by first letter and length, so that a word is compared with at most
+    // a few of them.
+    struct Index {
+        std::uint8_t first[26][11] = {};  // 1 + position of the first entry, 0 for none
+        Index() {
+            for (size_t i = sizeof kWords / sizeof kWords[0]; i-- > 0;)
+                first[kWords[i].text[0] - 'a'][kWords[i].text.size()] = static_cast<std::uint8_t>(i + 1);
+        }
+    };
+    static const Index index;
     // Every word above starts with a lower-case letter and has 2 to 10 bytes.
     if (w.size() < 2 || w.size() > 10 || w[0] < 'a' || w[0] > 'z') return WordId::None;
-    for (const Entry& e : kWords)
-        if (e.text.size() == w.size() && e.text[0] == w[0] && e.text == w) return e.id;
+    const std::uint8_t from = index.first[w[0] - 'a'][w.size()];
+    if (from == 0) return WordId::None;
+    for (size_t i = from - 1; i < sizeof kWords / sizeof kWords[0]; ++i)
+        if (kWords[i].text.size() == w.size() && kWords[i].text[0] == w[0] && kWords[i].text == w) return kWords[i].id;
     return WordId::None;
 }
 
