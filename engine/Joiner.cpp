@@ -11,12 +11,11 @@ namespace {
 
 using namespace TokenKinds;
 
-// A number of digits alone, which a "." right after it would make a fraction.
-bool IsDigitsOnly(std::string_view t) {
+// A number that a "." right after it would continue, as a fraction.
+bool DotWouldContinue(std::string_view t) {
     if (t.empty() || !IsDigit(t[0])) return false;
-    for (char c : t)
-        if (!IsDigit(c) && c != '_') return false;
-    return true;
+    if (t.size() > 1 && t[0] == '0' && std::string_view("xXoObB").find(t[1]) != std::string_view::npos) return false;
+    return t.find_first_of(".eE") == std::string_view::npos;
 }
 
 // Whether two neighbours written side by side would read differently, or are parted by
@@ -33,12 +32,16 @@ bool NeedsBlank(std::string_view p, std::string_view t, std::uint8_t flags) {
     // "a + +b", "a - --b": two operators that white space parted must not become one.
     if ((last == '+' || last == '-') && p.size() == 1 && first == last && (flags & (kBlankBefore | kLineBefore)))
         return true;
-    // A "/" next to a "/" would start a comment; a word after a regular expression
-    // would become its flags.
-    if (last == '/' && (first == '/' || (p.size() > 1 && IsWordByte(first)))) return true;
+    // A "/" before a "/" or a "*" would start a comment; a word after a regular
+    // expression would become its flags.
+    if (last == '/' && (first == '/' || first == '*' || (p.size() > 1 && IsWordByte(first)))) return true;
+    // A "." before a digit would make a fraction.
+    if (last == '.' && IsDigit(first)) return true;
+    // "#!" at the start would read as the line of an interpreter.
+    if (last == '#' && first == '!') return true;
     // "<!--" would start a comment.
     if (last == '<' && first == '!') return true;
-    return first == '.' && t.size() == 1 && IsDigitsOnly(p);
+    return first == '.' && t.size() == 1 && DotWouldContinue(p);
 }
 
 }  // namespace

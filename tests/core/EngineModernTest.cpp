@@ -74,6 +74,13 @@ const ModernRow kModernRows[] = {
     {"Numbers", {"n = 1_000_000 + 0x1Fn + 1e-3"}, "n=1_000_000+0x1Fn+1e-3"},
     {"MemberOfInteger", {"x = 1 .toString()"}, "x=1 .toString()"},
     {"RegExpFlags", {"r = /a/dgimsuyv", "s = 1"}, "r=/a/dgimsuyv;s=1"},
+    {"MemberOfBigInt", {"x = 10n .toString()"}, "x=10n .toString()"},
+    {"MemberOfFraction", {"x = 1.5.toFixed()"}, "x=1.5.toFixed()"},
+    // Neighbours that would read as something else side by side keep a blank.
+    {"DivisionBeforeStar", {"x = a / *b"}, "x=a/ *b"},
+    {"DivisionBeforeRegExp", {"x = a / /b/"}, "x=a/ /b/"},
+    {"DotBeforeDigit", {"x = a. 5"}, "x=a. 5"},
+    {"HashBeforeBangAtStart", {"", "# !x"}, "# !x"},
     {"Shebang", {"#!/usr/bin/env node", "// c", "run()"}, "#!/usr/bin/env node\nrun()"},
     {"Destructuring", {"const {a, b: [c], ...d} = e", "f(...g)"}, "const{a,b:[c],...d}=e;f(...g)"},
     {"Class", {"class B extends A{get x(){}static y=1;#z;constructor(){super()}}"},
