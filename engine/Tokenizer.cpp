@@ -124,6 +124,8 @@ public:
 
 private:
     char At(size_t i) const { return i < m_n ? m_s[i] : '\0'; }
+    // U+FEFF, a blank wherever it stands.
+    bool IsByteOrderMarkAt(size_t i) const { return At(i) == '\xEF' && At(i + 1) == '\xBB' && At(i + 2) == '\xBF'; }
     bool IsSeparatorLineAt(size_t i) const {
         return At(i) == '\xE2' && At(i + 1) == '\x80' && (At(i + 2) == '\xA8' || At(i + 2) == '\xA9');
     }
@@ -175,9 +177,8 @@ void CScanner::Run() {
     if (m_n == 0) return;
     if (m_st.atFileStart) {
         m_st.atFileStart = false;
-        // A byte-order mark is white space; "#!" on the first line is kept as it is.
-        if (m_s.substr(0, 3) == "\xEF\xBB\xBF") m_pos = 3;
-        if (m_s.substr(m_pos, 2) == "#!") ScanShebang();
+        // "#!" on the first line is kept as it is.
+        if (m_s.substr(0, 2) == "#!") ScanShebang();
     }
     if (m_st.mode == ScanMode::BlockComment) {
         ScanBlockComment(0, 0);
@@ -227,6 +228,9 @@ void CScanner::SkipBlanksAndComments() {
         } else if (IsSeparatorLineAt(m_pos)) {
             m_st.pendingFlags |= kLineBefore | kBlankBefore;
             m_pos += 3;
+        } else if (IsByteOrderMarkAt(m_pos)) {
+            m_st.pendingFlags |= kBlankBefore;
+            m_pos += 3;
         } else if (c == '/' && At(m_pos + 1) == '/') {
             ScanLineComment();
         } else if (c == '/' && At(m_pos + 1) == '*') {
@@ -266,7 +270,8 @@ void CScanner::ScanShebang() {
 
 void CScanner::ScanWord() {
     const size_t begin = m_pos;
-    while (m_pos < m_n && ClassOf(m_s[m_pos]) == kWordByte && !IsSeparatorLineAt(m_pos)) ++m_pos;
+    while (m_pos < m_n && ClassOf(m_s[m_pos]) == kWordByte && !IsSeparatorLineAt(m_pos) && !IsByteOrderMarkAt(m_pos))
+        ++m_pos;
     Emit(begin, m_pos, TokenClass::Word);
 }
 
