@@ -41,7 +41,7 @@ bool NeedsBlank(std::string_view p, std::string_view t, std::uint8_t flags) {
     if (last == '#' && first == '!') return true;
     // "<!--" would start a comment.
     if (last == '<' && first == '!') return true;
-    return first == '.' && t.size() == 1 && DotWouldContinue(p);
+    return first == '.' && DotWouldContinue(p);
 }
 
 }  // namespace

@@ -80,6 +80,7 @@ const ModernRow kModernRows[] = {
     {"DivisionBeforeStar", {"x = a / *b"}, "x=a/ *b"},
     {"DivisionBeforeRegExp", {"x = a / /b/"}, "x=a/ /b/"},
     {"DotBeforeDigit", {"x = a. 5"}, "x=a. 5"},
+    {"IntegerBeforeFraction", {"x = 1 .5"}, "x=1 .5"},
     {"HashBeforeBangAtStart", {"", "# !x"}, "# !x"},
     {"Shebang", {"#!/usr/bin/env node", "// c", "run()"}, "#!/usr/bin/env node\nrun()"},
     {"Destructuring", {"const {a, b: [c], ...d} = e", "f(...g)"}, "const{a,b:[c],...d}=e;f(...g)"},
