@@ -35,6 +35,8 @@ bool NeedsBlank(std::string_view p, std::string_view t, std::uint8_t flags) {
     // A "/" before a "/" or a "*" would start a comment; a word after a regular
     // expression would become its flags.
     if (last == '/' && (first == '/' || first == '*' || (p.size() > 1 && IsWordByte(first)))) return true;
+    // A word right after a number would become part of it.
+    if (IsWordByte(first) && (IsDigit(p[0]) || (p[0] == '.' && p.size() > 1))) return true;
     // A "." before a digit would make a fraction.
     if (last == '.' && IsDigit(first)) return true;
     // "#!" at the start would read as the line of an interpreter.
