@@ -1,5 +1,6 @@
 // Throughput of the minification engine on generated ES5 input of 1, 2, 4 and 8 MB,
-// in process. The cost per byte must stay flat as the input grows.
+// in process, for the engine's steps alone and for ShrinkFile with reading, the output
+// check and writing. The cost per byte must stay flat as the input grows.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -36,7 +37,26 @@ void BM_ShrinkFile(benchmark::State& state) {
     std::remove(dst.c_str());
 }
 
+// The engine's steps alone, in memory: tokenize, join and shorten, write; no file and
+// no output check.
+void BM_EngineSteps(benchmark::State& state) {
+    const size_t megabytes = static_cast<size_t>(state.range(0));
+    const std::string text = ScriptGenerator().Generate(megabytes << 20);
+    CScriptShrinker engine;
+    for (auto _ : state) {
+        CTokenList tokens, output;
+        CScanState scan;
+        CScriptShrinker::TokenizeText(tokens, text, scan);
+        engine.TransformTokens(output, tokens);
+        std::string written;
+        CScriptShrinker::WriteText(written, output);
+        benchmark::DoNotOptimize(written.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+
 }  // namespace
 
+BENCHMARK(BM_EngineSteps)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShrinkFile)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -1,6 +1,8 @@
 // A run of the engine: read and tokenize the source, join and shorten, write. Every
 // exception of the three steps becomes the result 0 and one error text.
+#include <algorithm>
 #include <new>
+#include <string>
 
 #include "engine/OutputCheck.h"
 #include "engine/ScriptShrinker.h"
@@ -24,16 +26,30 @@ CString CScriptShrinker::FileExceptionText(int cause) {
     return s_fileErrorTexts[cause];
 }
 
+namespace {
+
+// The text as the engine reads it: a byte 0x1A (Ctrl+Z) ends it, as text-mode reading
+// of the platform does.
+std::string_view UsableText(const std::string& in) {
+    const size_t end = in.find('\x1A');
+    return std::string_view(in).substr(0, end);
+}
+
+}  // namespace
+
 int CScriptShrinker::ShrinkFile(CString src, CString dst, CString& error) {
     try {
-        CTokenList tokens;
-        CTokenList output;
-        ReadTokens(src, tokens);
-        TransformTokens(output, tokens);
-        tokens.ReleaseTokens();  // the output list still refers to their bytes
-        WriteTokens(dst, output);
-        // A second reading of source and output; an output that differs is removed.
-        return OutputCheck::CheckWrittenFile(src, dst, error);
+        const std::string text = OutputCheck::ReadWholeFile(src);
+        std::string out;
+        if (!ShrinkText(text, out, error)) return 0;
+        CFile file(dst, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive | CFile::typeBinary);
+        for (size_t done = 0; done < out.size();) {
+            const unsigned chunk = static_cast<unsigned>(std::min<size_t>(out.size() - done, 1u << 30));
+            file.Write(out.data() + done, chunk);
+            done += chunk;
+        }
+        file.Close();
+        return 1;
     } catch (const CFileException& e) {
         error = FileExceptionText(e.m_cause);
     } catch (...) {
@@ -42,29 +58,32 @@ int CScriptShrinker::ShrinkFile(CString src, CString dst, CString& error) {
     return 0;
 }
 
-template <class List>
-void CScriptShrinker::ReadInto(const CString& src, List& tokens) {
-    CStdioFile file(src, CFile::modeRead | CFile::shareExclusive | CFile::typeText);
-    int bInComment = 0, bInDQuote = 0, bInSQuote = 0, bInRegExp = 0, nRegExpSlashes = 0;
-    CLineCarry carry;
-    TokenLists::ReserveForSource(tokens, static_cast<size_t>(file.GetLength()));
-    CString line;
-    while (file.ReadString(line))
-        TokenizeLine(tokens, line, &bInComment, &bInDQuote, &bInSQuote, &bInRegExp, &nRegExpSlashes, &carry);
-    file.Close();
+int CScriptShrinker::ShrinkText(const std::string& in, std::string& out, CString& error) {
+    try {
+        CTokenList tokens;
+        CTokenList output;
+        CScanState state;
+        const std::string_view text = UsableText(in);
+        TokenizeText(tokens, text, state);
+        TransformTokens(output, tokens);
+        WriteText(out, output);
+        // A second reading of source and output: an output that differs is refused.
+        const std::string difference = OutputCheck::Check(text, out);
+        if (!difference.empty()) {
+            out.clear();
+            error = difference.c_str();
+            return 0;
+        }
+        return 1;
+    } catch (const CFileException& e) {
+        error = FileExceptionText(e.m_cause);
+    } catch (...) {
+        error = "UNKNOWN\tWHAT A RETARD";
+    }
+    return 0;
 }
 
-void CScriptShrinker::ReadTokens(const CString& src, CStringArray& tokens) { ReadInto(src, tokens); }
-
-void CScriptShrinker::ReadTokens(const CString& src, CTokenList& tokens) { ReadInto(src, tokens); }
-
-void CScriptShrinker::TransformTokens(CStringArray& output, const CStringArray& tokens) {
-    output.RemoveAll();
-    JoinTokens(output, tokens);
-    ShortenNames(output);
-}
-
-void CScriptShrinker::TransformTokens(CTokenList& output, const CTokenList& tokens) {
+void CScriptShrinker::TransformTokens(CTokenList& output, const CTokenList& tokens) const {
     output.RemoveAll();
     JoinTokens(output, tokens);
     ShortenNames(output);

@@ -4,23 +4,13 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/CFile.h"
 #include "platform/CString.h"
 #include "platform/CStringArray.h"
+#include "engine/ScanState.h"
 #include "engine/TokenList.h"
-
-// What the line cleaner and the tokenizer carry from one line to the next besides the
-// five scan values: the token before the next "/" as the cleaner saw it, a string
-// literal continued by a backslash at the end of a line, and a "[...]" class that is
-// open inside a regular expression kept whole.
-struct CLineCarry {
-    int nCleanPrev = 0;        // 0 nothing yet, 1 a word, 2 a byte, 3 a regular expression
-    char cCleanPrevByte = 0;   // the last non-blank byte kept, when nCleanPrev is 2
-    std::string strCleanWord;  // the last word kept (only its first 16 bytes), when nCleanPrev is 1
-    char cContinueQuote = 0;   // the quote of a string that the next line goes on with, or 0
-    int bInRegExpClass = 0;    // inside "[...]" of a regular expression kept whole
-};
 
 class CScriptShrinker {
 public:
@@ -33,31 +23,27 @@ public:
     // The error text for a file exception's cause code.
     static CString FileExceptionText(int cause);
 
-    // The steps of a run, in the order ShrinkFile calls them. Each step takes either
-    // list type; a run uses the compact CTokenList.
-    void ReadTokens(const CString& src, CStringArray& tokens);
-    void ReadTokens(const CString& src, CTokenList& tokens);
-    void TransformTokens(CStringArray& output, const CStringArray& tokens);
-    void TransformTokens(CTokenList& output, const CTokenList& tokens);
-    void WriteTokens(CString dst, const CStringArray& output);
+    // The same in memory: `in` is the source text, `out` receives the minified text.
+    // 1 on success (the error text is left alone); 0 with one short error text.
+    int ShrinkText(const std::string& in, std::string& out, CString& error);
+
+    // The steps of a run, in the order ShrinkText calls them.
+    // Tokenizer: appends the tokens of a whole text, which must outlive the list.
+    static void TokenizeText(CTokenList& tokens, std::string_view text, CScanState& state);
+    void TransformTokens(CTokenList& output, const CTokenList& tokens) const;
+    static void WriteText(std::string& out, const CTokenList& output);
     void WriteTokens(CString dst, const CTokenList& output);
 
-    // Line cleaner: drops comments, keeps strings and regular-expression literals whole.
-    static CString StripComments(const CString& line, int* bInComment, CLineCarry* carry = nullptr);
+    // Line cleaner: the text without its comments; strings, templates and regular
+    // expressions stay whole. The scan state goes on from one call to the next.
+    static CString StripComments(const CString& line, CScanState& state);
 
-    // Tokenizer: appends the tokens of one line; always 1.
-    static int TokenizeLine(CStringArray& tokens, const CString& line, int* bInComment, int* bInDQuote,
-                            int* bInSQuote, int* bInRegExp, int* nRegExpSlashes, CLineCarry* carry = nullptr);
-    static int TokenizeLine(CTokenList& tokens, const CString& line, int* bInComment, int* bInDQuote,
-                            int* bInSQuote, int* bInRegExp, int* nRegExpSlashes, CLineCarry* carry = nullptr);
-    static void FlushToken(CStringArray& tokens, std::string& buffer);
     static int IsOperatorChar(char ch);
     static int IsSpaceChar(char ch);
 
-    // Joining: separators " " and ";" between the tokens.
-    static void JoinTokens(CStringArray& output, const CStringArray& tokens);
+    // Joining: a ";" where the language ends a statement at a line break, a blank where
+    // two tokens would otherwise run together.
     static void JoinTokens(CTokenList& output, const CTokenList& tokens);
-    static int CollectDeclaredNames(const CStringArray& tokens, CStringArray& names);
     static int IsKeyword(const CString& s);
     static int IsNonValueKeyword(const CString& s);
     static int IsInList(const CStringArray& list, const CString& s);
@@ -68,21 +54,12 @@ public:
     int ShortenFunction(CStringArray& output, int start) const;
     int ShortenFunction(CTokenList& output, int start) const;
 
-    // Writes from the token after a "function" token through its closing brace and
-    // the line break after it; returns the index where it stopped.
-    static int WriteFunction(CStdioFile& file, const CStringArray& output, int start);
-    static int WriteFunction(CStdioFile& file, const CTokenList& output, int start);
-
     const CStringArray& ShortNames() const { return m_shortNames; }
 
     static const char s_operatorChars[24];
-    static const char s_spaceChars[4];
     static const char s_keywords[59][32];
     static const char s_nonValueKeywords[55][32];
 
 private:
-    template <class List>
-    void ReadInto(const CString& src, List& tokens);
-
     CStringArray m_shortNames;  // the 512 short names, built once
 };

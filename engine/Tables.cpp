@@ -9,9 +9,6 @@
 const char CScriptShrinker::s_operatorChars[24] = {'+', '-', '*', '/', '%', '<', '=', '>', '!', '&', '|', '^',
                                                    '~', '?', ':', '(', ')', '{', '}', '.', ';', ',', '[', ']'};
 
-// Bytes that separate tokens inside a line.
-const char CScriptShrinker::s_spaceChars[4] = {' ', '\t', '\r', '\n'};
-
 // Keywords, zero-padded fields of 32 bytes, in this order.
 const char CScriptShrinker::s_keywords[59][32] = {
     "abstract", "boolean",  "break",      "byte",       "case",      "catch",        "char",    "class",
@@ -71,7 +68,7 @@ const CKeywordIndex& NonValueKeywordSet() {
 
 int CScriptShrinker::IsOperatorChar(char ch) { return TokenKinds::IsOperatorByte(ch) ? 1 : 0; }
 
-int CScriptShrinker::IsSpaceChar(char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n'; }
+int CScriptShrinker::IsSpaceChar(char ch) { return TokenKinds::IsSpaceByte(ch) ? 1 : 0; }
 
 int CScriptShrinker::IsKeyword(const CString& s) { return TokenKinds::IsKeyword(s.View()) ? 1 : 0; }
 

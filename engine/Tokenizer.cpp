@@ -1,182 +1,821 @@
-// The tokenizer: cuts one cleaned line into tokens at white space and around operator
-// characters, keeping string literals and regular-expression literals whole.
+// The tokenizer: cuts a text into tokens, one function per class of token, and marks
+// each token with what stood before it (a line break, a blank) and where the language
+// ends a statement at a line break before it.
 //
-// A "/" opens a regular-expression literal (one token) when the token before it is
-// nothing, an operator other than ")" and "]", or a keyword such as "return"; the token
-// before it is the pending word, else the last token of the list. A literal given to
-// "search", "match" or "replace" is kept whole together with the method name and its
-// "(" (regular-expression mode), and may go on over the next lines.
+// Tokens: a word (a name, a keyword or a private name "#x"), a number, a string literal,
+// a template literal with everything between its backticks ("${...}" included), a
+// regular-expression literal with its flags, and each operator byte by itself. Comments
+// and white space separate tokens and are dropped.
+//
+// The scanner follows the brackets as it goes: it knows whether a "{" opens a block, an
+// object literal, a class body or a function body, whether a "(" opens the header of
+// an if or a for, and which token came last. From that alone it decides whether a "/"
+// starts a regular expression (RegExpMayStart) and whether a line break ends a
+// statement (EndsStatementAt).
+#include <cstring>
 #include <string_view>
 
 #include "engine/RegExpLiteral.h"
+#include "engine/Scanner.h"
 #include "engine/ScriptShrinker.h"
-#include "engine/TokenList.h"
 #include "engine/TokenKinds.h"
 
 namespace {
 
-using TokenKinds::IsSpaceByte;
+using namespace TokenKinds;
 
-// The method check: the pending word names a method that takes a regular expression,
-// after a ".", and the rest of the line goes on with "(" and "/".
-bool StartsKeptWholeCall(std::string_view lastToken, const std::string& buffer, std::string_view line, size_t j) {
-    if (lastToken != ".") return false;
-    if (buffer != "search" && buffer != "match" && buffer != "replace") return false;
-    char found[2];
-    int count = 0;
-    for (size_t p = j; p < line.size() && count < 2; ++p) {
-        if (IsSpaceByte(line[p])) continue;
-        if (line[p] == ';') break;
-        found[count++] = line[p];
-    }
-    return count == 2 && found[0] == '(' && found[1] == '/';
-}
+enum class TokenClass { Word, Number, String, Template, RegExp, Punct, Shebang };
 
-size_t TrailingBackslashes(std::string_view t) {
-    size_t n = 0;
-    while (n < t.size() && t[t.size() - 1 - n] == '\\') ++n;
-    return n;
-}
-
-}  // namespace
-
-void CScriptShrinker::FlushToken(CStringArray& tokens, std::string& buffer) {
-    tokens.Add(CString(std::move(buffer)));
-    buffer.clear();
-}
-
-namespace {
-
-template <class List>
-int TokenizeInto(List& tokens, const CString& line, int* bInComment, int* bInDQuote, int* bInSQuote, int* bInRegExp,
-                 int* nRegExpSlashes, CLineCarry* carry) {
-    using namespace TokenLists;
-    CLineCarry localCarry;
-    if (!carry) carry = &localCarry;
-    const char continued = carry->cContinueQuote;
-    const CString cleaned = CScriptShrinker::StripComments(line, bInComment, carry);
-    carry->cContinueQuote = 0;
-
-    // Trim; a line that goes on with a string keeps its leading blanks, they belong to it.
-    std::string_view s = cleaned.View();
-    while (!s.empty() && TokenKinds::IsTrimByte(s.back())) s.remove_suffix(1);
-    if (!continued)
-        while (!s.empty() && TokenKinds::IsTrimByte(s.front())) s.remove_prefix(1);
-    if (s.empty()) {
-        carry->cContinueQuote = continued;
-        return 1;
-    }
-
-    const int firstOfLine = Count(tokens);
-    auto lastToken = [&] { return Count(tokens) ? At(tokens, Count(tokens) - 1) : std::string_view(); };
-    std::string buffer;
-    buffer.reserve(64);
-    bool blankSinceFlush = false;
-    auto flush = [&] {
-        if (!buffer.empty()) {
-            Add(tokens, buffer);
-            buffer.clear();
-        }
-        blankSinceFlush = false;
+WordId ClassifyWord(std::string_view w) {
+    struct Entry {
+        std::string_view text;
+        WordId id;
     };
-    size_t backslashes = 0;  // backslashes standing right before position j
-    CRegExpLiteral literals(s);
-    const size_t len = s.size();
-    for (size_t j = 0; j < len; ++j) {
-        const char ch = s[j];
-        const bool counts = backslashes % 2 == 0;
-        backslashes = ch == '\\' ? backslashes + 1 : 0;
-        if (!*bInRegExp && counts) {
-            // A quote of the kind not open inside the other kind opens or closes a string,
-            // which is one token with its quotes.
-            auto toggleString = [&](int* bInString) {
-                if (*bInString) {
-                    buffer += ch;
-                    flush();
-                    *bInString = 0;
-                } else {
-                    flush();
-                    buffer += ch;
-                    *bInString = 1;
-                }
-            };
-            if (ch == '"' && !*bInSQuote) {
-                toggleString(bInDQuote);
-                continue;
-            }
-            if (ch == '\'' && !*bInDQuote) {
-                toggleString(bInSQuote);
-                continue;
-            }
+    static constexpr Entry kWords[] = {
+        {"this", WordId::This},         {"super", WordId::Super},       {"null", WordId::Null},
+        {"true", WordId::True},         {"false", WordId::False},       {"return", WordId::Return},
+        {"throw", WordId::Throw},       {"break", WordId::Break},       {"continue", WordId::Continue},
+        {"yield", WordId::Yield},       {"debugger", WordId::Debugger}, {"if", WordId::If},
+        {"for", WordId::For},           {"while", WordId::While},       {"with", WordId::With},
+        {"switch", WordId::Switch},     {"catch", WordId::Catch},       {"else", WordId::Else},
+        {"do", WordId::Do},             {"try", WordId::Try},           {"finally", WordId::Finally},
+        {"typeof", WordId::Typeof},     {"instanceof", WordId::Instanceof}, {"in", WordId::In},
+        {"new", WordId::New},           {"delete", WordId::Delete},     {"void", WordId::Void},
+        {"case", WordId::Case},         {"default", WordId::Default},   {"await", WordId::Await},
+        {"var", WordId::Var},           {"let", WordId::Let},           {"const", WordId::Const},
+        {"function", WordId::Function}, {"class", WordId::Class},       {"extends", WordId::Extends},
+        {"import", WordId::Import},     {"export", WordId::Export},     {"enum", WordId::Enum},
+        {"of", WordId::Of},             {"async", WordId::Async},       {"get", WordId::Get},
+        {"set", WordId::Set},           {"static", WordId::Static},     {"from", WordId::From},
+        {"as", WordId::As},
+    };
+    // The entries by first letter and length, so that a word is compared with at most
+    // a few of them.
+    struct Index {
+        std::uint8_t first[26][11] = {};  // 1 + position of the first entry, 0 for none
+        Index() {
+            for (size_t i = sizeof kWords / sizeof kWords[0]; i-- > 0;)
+                first[kWords[i].text[0] - 'a'][kWords[i].text.size()] = static_cast<std::uint8_t>(i + 1);
         }
-        if (!*bInRegExp && !*bInSQuote && !*bInDQuote && !buffer.empty() &&
-            StartsKeptWholeCall(lastToken(), buffer, s, j)) {
-            *bInRegExp = 1;
-            *nRegExpSlashes = 0;
-            carry->bInRegExpClass = 0;
-        }
-        if (*bInSQuote || *bInDQuote) {
-            buffer += ch;
-        } else if (*bInRegExp) {
-            if (counts && ch == '/' && !carry->bInRegExpClass) {
-                if (*nRegExpSlashes == 0) {
-                    *nRegExpSlashes = 1;
-                } else {
-                    *nRegExpSlashes = 0;
-                    *bInRegExp = 0;
+    };
+    static const Index index;
+    // Every word above starts with a lower-case letter and has 2 to 10 bytes.
+    if (w.size() < 2 || w.size() > 10 || w[0] < 'a' || w[0] > 'z') return WordId::None;
+    const std::uint8_t from = index.first[w[0] - 'a'][w.size()];
+    if (from == 0) return WordId::None;
+    for (size_t i = from - 1; i < sizeof kWords / sizeof kWords[0]; ++i)
+        if (kWords[i].text.size() == w.size() && kWords[i].text[0] == w[0] && kWords[i].text == w) return kWords[i].id;
+    return WordId::None;
+}
+
+bool IsBraceFrame(FrameKind k) { return k < FrameKind::Paren; }
+
+// A line break inside these ends a statement where the language inserts a ";".
+bool AllowsStatements(FrameKind k) {
+    switch (k) {
+        case FrameKind::Block:
+        case FrameKind::FunctionBody:
+        case FrameKind::FunctionBodyExpr:
+        case FrameKind::ArrowBody:
+        case FrameKind::ClassBody:
+        case FrameKind::ClassBodyExpr: return true;
+        default: return false;
+    }
+}
+
+bool IsClassBody(FrameKind k) { return k == FrameKind::ClassBody || k == FrameKind::ClassBodyExpr; }
+
+// The one decision whether a "/" starts a regular-expression literal: after an operand
+// (a name, a number, a literal, ")", "]", a "}" that ends an expression, a postfix
+// "++") it divides; after an operator, a keyword such as return, typeof or of, a "{" or
+// a "}" that closes a block, it starts a regular expression.
+bool RegExpMayStart(const CScanState& state) { return state.prev.regExpMayFollow; }
+
+// The previous token kinds the scanner sets.
+CPrevToken Operand() {
+    CPrevToken p;
+    p.regExpMayFollow = false;
+    p.endsOperand = true;
+    p.statementStart = false;
+    return p;
+}
+
+CPrevToken Operator(char punct = 0) {
+    CPrevToken p;
+    p.regExpMayFollow = true;
+    p.endsOperand = false;
+    p.statementStart = false;
+    p.punct = punct;
+    return p;
+}
+
+CPrevToken StatementStart(char punct = 0) {
+    CPrevToken p;
+    p.punct = punct;
+    return p;
+}
+
+class CScanner {
+public:
+    CScanner(std::string_view text, CScanState& state, CTokenList* tokens, CTextRanges* comments)
+        : m_s(text), m_n(text.size()), m_st(state), m_tokens(tokens), m_comments(comments) {}
+
+    void Run();
+
+private:
+    char At(size_t i) const { return i < m_n ? m_s[i] : '\0'; }
+    // U+FEFF, a blank wherever it stands.
+    bool IsByteOrderMarkAt(size_t i) const { return At(i) == '\xEF' && At(i + 1) == '\xBB' && At(i + 2) == '\xBF'; }
+    bool IsSeparatorLineAt(size_t i) const {
+        return At(i) == '\xE2' && At(i + 1) == '\x80' && (At(i + 2) == '\xA8' || At(i + 2) == '\xA9');
+    }
+    CScanFrame& Top() { return m_st.frames.back(); }
+    const CScanFrame& Top() const { return m_st.frames.back(); }
+
+    // Token classes.
+    void SkipBlanksAndComments();
+    void ScanBlockComment(size_t begin, size_t from);
+    void ScanLineComment();
+    void ScanShebang();
+    void ScanWord();
+    void ScanNumber();
+    void ScanString(char quote, size_t begin, bool continuing);
+    void StartTemplate();
+    void ScanTemplateChars();
+    bool ScanRegExp();
+    void ScanPunct();
+
+    // A token found: decide the statement end before it, follow the brackets, pass it on.
+    void Emit(size_t begin, size_t end, TokenClass cls, std::string_view own = {}, bool hasOwn = false);
+    bool StartsOperand(TokenClass cls, size_t begin, WordId word) const;
+    bool CannotContinue(TokenClass cls, size_t begin, WordId word) const;
+    void AfterWord(WordId word, size_t end, const CPrevToken& p);
+    void AfterPunct(char c, size_t begin, bool adjacent, const CPrevToken& p, std::uint8_t& flags);
+    FrameKind BraceKind(const CPrevToken& p) const;
+    void CloseBrace(std::uint8_t& flags);
+    void Comment(size_t begin, size_t end) {
+        if (m_comments && m_st.templates == 0) m_comments->emplace_back(begin, end);
+    }
+
+    std::string_view m_s;
+    size_t m_n;
+    size_t m_pos = 0;
+    CScanState& m_st;
+    CTokenList* m_tokens;
+    CTextRanges* m_comments;
+    size_t m_lastEnd = static_cast<size_t>(-1);  // where the last token ended in this text
+    bool m_resumeTemplate = false;              // a "}" closed a "${": the template goes on
+    // Regular expressions that did not close on their line: the line's literal ends,
+    // worked out once for the whole line.
+    size_t m_regExpLineBegin = 0;
+    size_t m_regExpLineEnd = 0;
+    CRegExpLiteral m_regExpLine{std::string_view()};
+};
+
+void CScanner::Run() {
+    if (m_st.frames.empty()) m_st.frames.push_back({FrameKind::Block});
+    if (m_n == 0) return;
+    if (m_st.atFileStart) {
+        m_st.atFileStart = false;
+        // "#!" on the first line is kept as it is.
+        if (m_s.substr(0, 2) == "#!") ScanShebang();
+    }
+    if (m_st.mode == ScanMode::BlockComment) {
+        ScanBlockComment(0, 0);
+    } else if (m_st.mode == ScanMode::Template) {
+        ScanTemplateChars();
+    } else if (m_st.mode == ScanMode::String) {
+        ScanString(m_st.stringQuote, 0, true);
+    }
+    while (true) {
+        SkipBlanksAndComments();
+        if (m_pos >= m_n) break;
+        const char c = m_s[m_pos];
+        switch (ClassOf(c)) {
+            case kQuoteByte: ScanString(c, m_pos, false); break;
+            case kBacktickByte: StartTemplate(); break;
+            case kOperatorByte:
+                if (c == '.' && IsDigit(At(m_pos + 1))) {
+                    ScanNumber();
+                } else if (c != '/' || !RegExpMayStart(m_st) || !ScanRegExp()) {
+                    ScanPunct();
                 }
-            } else if (counts && ch == '[' && *nRegExpSlashes == 1) {
-                carry->bInRegExpClass = 1;
-            } else if (counts && ch == ']') {
-                carry->bInRegExpClass = 0;
-            }
-            buffer += ch;
-        } else if (ch == '/' && (j + 1 >= len || (s[j + 1] != '/' && s[j + 1] != '*')) &&
-                   TokenKinds::RegExpMayFollow(!buffer.empty() ? std::string_view(buffer) : lastToken()) &&
-                   literals.EndOf(j) != 0) {
-            const size_t end = literals.EndOf(j);
-            flush();
-            buffer.assign(s.substr(j, end - j));
-            flush();
-            j = end - 1;
-            backslashes = 0;
-        } else if (IsSpaceByte(ch)) {
-            const bool hadToken = Count(tokens) > firstOfLine;
-            flush();
-            blankSinceFlush = hadToken;
-        } else if (TokenKinds::IsOperatorByte(ch)) {
-            const bool blankBefore = blankSinceFlush && buffer.empty();
-            flush();
-            // "a + ++b": a "+" that white space parts from a following "+" keeps one
-            // blank, so that the two never read as "++" (the same for "-").
-            if ((ch == '+' || ch == '-') && blankBefore && Count(tokens) > firstOfLine) {
-                const std::string_view last = lastToken();
-                if (last.size() == 1 && last[0] == ch) AppendToLast(tokens, ' ');
-            }
-            buffer += ch;
-            flush();
-        } else {
-            buffer += ch;
+                break;
+            default:
+                if (IsDigit(c)) {
+                    ScanNumber();
+                } else {
+                    ScanWord();
+                }
+        }
+        if (m_resumeTemplate) {
+            m_resumeTemplate = false;
+            ScanTemplateChars();
         }
     }
-    flush();
+}
 
-    // A string continued by a backslash: the line's first token belongs to the last
-    // token of the line before, without that backslash.
-    if (continued && firstOfLine > 0 && Count(tokens) > firstOfLine) JoinWithPrevious(tokens, firstOfLine);
-    if ((*bInDQuote || *bInSQuote) && TrailingBackslashes(lastToken()) % 2 == 1)
-        carry->cContinueQuote = *bInDQuote ? '"' : '\'';
-    return 1;
+void CScanner::SkipBlanksAndComments() {
+    while (m_pos < m_n && m_st.mode == ScanMode::Code) {
+        const char c = m_s[m_pos];
+        const ByteClass cls = ClassOf(c);
+        if (cls == kBlankByte) {
+            m_st.pendingFlags |= kBlankBefore;
+            ++m_pos;
+        } else if (cls == kBreakByte) {
+            m_st.pendingFlags |= kLineBefore | kBlankBefore;
+            ++m_pos;
+        } else if (IsSeparatorLineAt(m_pos)) {
+            m_st.pendingFlags |= kLineBefore | kBlankBefore;
+            m_pos += 3;
+        } else if (IsByteOrderMarkAt(m_pos)) {
+            m_st.pendingFlags |= kBlankBefore;
+            m_pos += 3;
+        } else if (c == '/' && At(m_pos + 1) == '/') {
+            ScanLineComment();
+        } else if (c == '/' && At(m_pos + 1) == '*') {
+            ScanBlockComment(m_pos, m_pos + 2);
+        } else {
+            return;
+        }
+    }
+}
+
+// From `from` on, the first "*/" ends the comment: a "/*" inside it means nothing.
+void CScanner::ScanBlockComment(size_t begin, size_t from) {
+    m_st.pendingFlags |= kBlankBefore;
+    const size_t close = m_s.find("*/", from);
+    const size_t end = close == std::string_view::npos ? m_n : close + 2;
+    const std::string_view body = m_s.substr(from, end - from);
+    if (body.find_first_of("\n\r") != std::string_view::npos || body.find("\xE2\x80\xA8") != std::string_view::npos ||
+        body.find("\xE2\x80\xA9") != std::string_view::npos)
+        m_st.pendingFlags |= kLineBefore;
+    m_st.mode = close == std::string_view::npos ? ScanMode::BlockComment : ScanMode::Code;
+    Comment(begin, end);
+    m_pos = end;
+}
+
+void CScanner::ScanLineComment() {
+    const size_t begin = m_pos;
+    while (m_pos < m_n && ClassOf(m_s[m_pos]) != kBreakByte && !IsSeparatorLineAt(m_pos)) ++m_pos;
+    m_st.pendingFlags |= kBlankBefore;
+    Comment(begin, m_pos);
+}
+
+void CScanner::ScanShebang() {
+    const size_t begin = m_pos;
+    while (m_pos < m_n && ClassOf(m_s[m_pos]) != kBreakByte) ++m_pos;
+    Emit(begin, m_pos, TokenClass::Shebang);
+}
+
+void CScanner::ScanWord() {
+    const size_t begin = m_pos;
+    while (m_pos < m_n && ClassOf(m_s[m_pos]) == kWordByte && !IsSeparatorLineAt(m_pos) && !IsByteOrderMarkAt(m_pos))
+        ++m_pos;
+    Emit(begin, m_pos, TokenClass::Word);
+}
+
+// Decimal numbers with a fraction and an exponent, hexadecimal, octal and binary
+// numbers, numeric separators and BigInt: one token.
+void CScanner::ScanNumber() {
+    const size_t begin = m_pos;
+    const bool radix = m_s[m_pos] == '0' && std::strchr("xXoObB", At(m_pos + 1)) && At(m_pos + 1) != '\0';
+    bool dot = false, exponent = false;
+    while (m_pos < m_n) {
+        const char c = m_s[m_pos];
+        if (c == '.' && !radix && !dot && !exponent) {
+            dot = true;
+        } else if ((c == 'e' || c == 'E') && !radix) {
+            exponent = true;
+            if (At(m_pos + 1) == '+' || At(m_pos + 1) == '-') ++m_pos;
+        } else if (ClassOf(c) != kWordByte || static_cast<unsigned char>(c) >= 0x80) {
+            break;
+        }
+        ++m_pos;
+    }
+    Emit(begin, m_pos, TokenClass::Number);
+}
+
+// A string ends at its quote. A backslash with a line break after it continues the
+// string on the next line; the two are taken out. A line break without a backslash
+// ends a string left open.
+void CScanner::ScanString(char quote, size_t begin, bool continuing) {
+    m_st.mode = ScanMode::Code;
+    m_pos = continuing ? begin : begin + 1;
+    bool continued = false;
+    bool endsOnBackslash = false;
+    bool closed = false;
+    while (m_pos < m_n) {
+        const char c = m_s[m_pos];
+        if (c == quote) {
+            ++m_pos;
+            closed = true;
+            break;
+        }
+        if (c == '\n') break;
+        if (c == '\\') {
+            if (At(m_pos + 1) == '\n' || (At(m_pos + 1) == '\r' && At(m_pos + 2) == '\n')) continued = true;
+            endsOnBackslash = m_pos + 1 >= m_n;
+            m_pos = endsOnBackslash ? m_n : m_pos + 2;
+            continue;
+        }
+        ++m_pos;
+    }
+    // A text that ends with a backslash inside the string: the next text goes on with it.
+    if (endsOnBackslash) {
+        m_st.mode = ScanMode::String;
+        m_st.stringQuote = quote;
+    } else if (!closed) {
+        ++m_st.anomalies;
+    }
+    if (!continued) {
+        Emit(begin, m_pos, TokenClass::String);
+        return;
+    }
+    std::string bytes;
+    bytes.reserve(m_pos - begin);
+    for (size_t i = begin; i < m_pos; ++i) {
+        if (m_s[i] == '\\' && (At(i + 1) == '\n' || (At(i + 1) == '\r' && At(i + 2) == '\n'))) {
+            i += At(i + 1) == '\n' ? 1 : 2;
+            continue;
+        }
+        if (m_s[i] == '\\' && i + 1 < m_pos) bytes += m_s[i++];
+        bytes += m_s[i];
+    }
+    Emit(begin, m_pos, TokenClass::String, bytes, true);
+}
+
+void CScanner::StartTemplate() {
+    if (m_st.templates == 0) {
+        m_st.templateStart = m_pos;
+        m_st.templateFlags = m_st.pendingFlags;
+        m_st.templatePrev = m_st.prev;
+        m_st.pendingFlags = 0;
+    }
+    ++m_st.templates;
+    ++m_pos;
+    m_st.mode = ScanMode::Template;
+    ScanTemplateChars();
+}
+
+// The characters of a template literal up to its closing backtick or to a "${", after
+// which code follows until the "}" that closes it.
+void CScanner::ScanTemplateChars() {
+    while (m_pos < m_n) {
+        const char c = m_s[m_pos];
+        if (c == '\\') {
+            m_pos = m_pos + 2 > m_n ? m_n : m_pos + 2;
+        } else if (c == '`') {
+            ++m_pos;
+            m_st.mode = ScanMode::Code;
+            if (--m_st.templates == 0) {
+                m_st.pendingFlags = m_st.templateFlags;
+                m_st.prev = m_st.templatePrev;
+                Emit(m_st.templateStart, m_pos, TokenClass::Template);
+            } else {
+                m_st.prev = Operand();  // a template inside a "${...}" of another
+                m_lastEnd = m_pos;
+            }
+            return;
+        } else if (c == '$' && At(m_pos + 1) == '{') {
+            m_pos += 2;
+            m_st.mode = ScanMode::Code;
+            m_st.frames.push_back({FrameKind::TemplateSubst});
+            m_st.prev = Operator('{');
+            m_lastEnd = m_pos;
+            return;
+        } else {
+            ++m_pos;
+        }
+    }
+}
+
+// A regular-expression literal: from "/" to the next "/" that no backslash escapes and
+// no "[...]" class holds, on the same line, and the flags after it. Without such a "/"
+// the "/" is an operator.
+bool CScanner::ScanRegExp() {
+    const size_t begin = m_pos;
+    if (begin >= m_regExpLineBegin && begin < m_regExpLineEnd) {
+        const size_t end = m_regExpLine.EndOf(begin - m_regExpLineBegin);
+        if (end == 0) {
+            ++m_st.anomalies;
+            return false;
+        }
+        m_pos = m_regExpLineBegin + end;
+        Emit(begin, m_pos, TokenClass::RegExp);
+        return true;
+    }
+    bool inClass = false;
+    size_t i = begin + 1;
+    for (; i < m_n; ++i) {
+        const char c = m_s[i];
+        if (ClassOf(c) == kBreakByte || IsSeparatorLineAt(i)) break;
+        if (c == '\\') {
+            if (i + 1 < m_n && ClassOf(m_s[i + 1]) != kBreakByte) ++i;
+        } else if (c == '[') {
+            inClass = true;
+        } else if (c == ']') {
+            inClass = false;
+        } else if (c == '/' && !inClass) {
+            size_t end = i + 1;
+            while (end < m_n && ClassOf(m_s[end]) == kWordByte && !IsSeparatorLineAt(end)) ++end;
+            m_pos = end;
+            Emit(begin, end, TokenClass::RegExp);
+            return true;
+        }
+    }
+    // No literal closes here. Every later "/" of this line is answered from the ends of
+    // all its literals, worked out once, so a long line costs no more than one pass.
+    size_t lineBegin = begin;
+    while (lineBegin > 0 && ClassOf(m_s[lineBegin - 1]) != kBreakByte && !(lineBegin >= 3 && IsSeparatorLineAt(lineBegin - 3)))
+        --lineBegin;
+    m_regExpLineBegin = lineBegin;
+    m_regExpLineEnd = i;
+    m_regExpLine = CRegExpLiteral(m_s.substr(lineBegin, i - lineBegin));
+    ++m_st.anomalies;
+    return false;
+}
+
+void CScanner::ScanPunct() {
+    const size_t begin = m_pos++;
+    Emit(begin, m_pos, TokenClass::Punct);
+}
+
+// An operand may begin with this token: after return and its kind a line break before
+// it ends the statement.
+bool CScanner::StartsOperand(TokenClass cls, size_t begin, WordId word) const {
+    if (cls == TokenClass::Punct) return std::strchr("([{!~+-", m_s[begin]) != nullptr;
+    if (cls == TokenClass::Word) return word != WordId::In && word != WordId::Instanceof;
+    return true;
+}
+
+// After an operand and a line break, this token cannot go on with the expression, so
+// the language ends the statement before it.
+bool CScanner::CannotContinue(TokenClass cls, size_t begin, WordId word) const {
+    switch (cls) {
+        case TokenClass::Word:
+            if (word == WordId::In || word == WordId::Instanceof) return false;
+            if ((word == WordId::From || word == WordId::As) && m_st.moduleStatement) return false;
+            return true;
+        case TokenClass::Template: return false;  // a tagged template
+        case TokenClass::Punct: {
+            const char c = m_s[begin];
+            if (c == '{' || c == '~') return true;
+            if (c == '!') return At(begin + 1) != '=';
+            if (c == '+' || c == '-') return At(begin + 1) == c;  // "++" and "--" never follow a line break
+            return false;
+        }
+        default: return true;
+    }
+}
+
+void CScanner::Emit(size_t begin, size_t end, TokenClass cls, std::string_view own, bool hasOwn) {
+    std::uint8_t flags = m_st.pendingFlags;
+    m_st.pendingFlags = 0;
+    const bool adjacent = m_lastEnd == begin;
+    m_lastEnd = end;
+    WordId word = WordId::None;
+    if (cls == TokenClass::Word && !m_st.prev.afterDot) {
+        word = ClassifyWord(m_s.substr(begin, end - begin));
+        // The name of a function or a class is a name whatever it spells.
+        const CPrevToken& p = m_st.prev;
+        if ((m_st.pendingFunction && (p.word == WordId::Function || p.punct == '*')) ||
+            (m_st.pendingClass && p.word == WordId::Class && word != WordId::Extends))
+            word = WordId::None;
+        if (word == WordId::While && m_st.afterDoBody) word = WordId::None;  // the end of a do-while
+    }
+
+    // The statement end at a line break.
+    if ((flags & kLineBefore) && m_st.templates == 0) {
+        const CPrevToken& p = m_st.prev;
+        const bool ends = p.restricted ? StartsOperand(cls, begin, word)
+                                       : p.endsOperand && AllowsStatements(Top().kind) &&
+                                             CannotContinue(cls, begin, word);
+        if (ends) {
+            flags |= kSemicolonBefore;
+            m_st.prev = StatementStart(';');
+            m_st.moduleStatement = false;
+            if (IsClassBody(Top().kind)) Top().classInitializer = false;
+        }
+    }
+
+    const CPrevToken p = m_st.prev;
+    const FrameKind expectBody = m_st.expectBody;
+    m_st.expectBody = FrameKind::Paren;
+    m_st.afterDoBody = false;
+    switch (cls) {
+        case TokenClass::Word:
+            if (word == WordId::None) {
+                m_st.prev = Operand();
+                m_st.pendingHeader = false;
+            } else {
+                AfterWord(word, end, p);
+            }
+            break;
+        case TokenClass::Punct:
+            m_st.expectBody = expectBody;
+            AfterPunct(m_s[begin], begin, adjacent, p, flags);
+            if (m_st.expectBody == expectBody && m_s[begin] != '{') m_st.expectBody = FrameKind::Paren;
+            break;
+        case TokenClass::Shebang: m_st.prev = StatementStart(); flags |= kShebang; break;
+        default:
+            m_st.prev = Operand();
+            m_st.pendingHeader = false;
+            m_st.pendingFunction = 0;
+            break;
+    }
+    if (!m_tokens || m_st.templates != 0) return;
+    if (hasOwn) {
+        m_tokens->Add(own, flags);
+    } else {
+        m_tokens->AddSpan(begin, end - begin, flags);
+    }
+}
+
+void CScanner::AfterWord(WordId word, size_t end, const CPrevToken& p) {
+    CPrevToken next = Operand();
+    next.word = word;
+    const bool classMember = IsClassBody(Top().kind) && !Top().classInitializer;
+    const bool declarationPlace = p.statementStart || p.word == WordId::Export || p.word == WordId::Default;
+    if (word != WordId::Await) m_st.pendingHeader = false;
+    switch (word) {
+        case WordId::This:
+        case WordId::Super:
+        case WordId::Null:
+        case WordId::True:
+        case WordId::False: break;
+        case WordId::Return:
+        case WordId::Throw:
+        case WordId::Break:
+        case WordId::Continue:
+        case WordId::Yield:
+        case WordId::Debugger:
+            next = Operator();
+            next.restricted = true;
+            next.word = word;
+            break;
+        case WordId::If:
+        case WordId::For:
+        case WordId::While:
+        case WordId::With:
+        case WordId::Switch:
+        case WordId::Catch:
+            next = Operator();
+            next.word = word;
+            m_st.pendingHeader = true;
+            break;
+        case WordId::Else:
+        case WordId::Do:
+        case WordId::Try:
+        case WordId::Finally:
+            next = StatementStart();
+            next.word = word;
+            break;
+        case WordId::Function:
+            next = Operator();
+            next.word = word;
+            next.regExpMayFollow = false;
+            m_st.pendingFunction =
+                (p.word == WordId::Async ? m_st.asyncAtStatementStart : declarationPlace) ? 1 : 2;
+            m_st.moduleStatement = false;
+            break;
+        case WordId::Class:
+            next = Operator();
+            next.word = word;
+            next.regExpMayFollow = false;
+            m_st.pendingClass = true;
+            m_st.pendingClassExpr = !declarationPlace;
+            m_st.classDepth = m_st.frames.size();
+            m_st.moduleStatement = false;
+            break;
+        case WordId::Import:
+        case WordId::Export:
+            next = Operator();
+            next.word = word;
+            // import(...) and import.meta are expressions.
+            if (word == WordId::Export || (p.statementStart && At(end) != '(' && At(end) != '.'))
+                m_st.moduleStatement = true;
+            break;
+        case WordId::Async:
+            m_st.asyncAtStatementStart = p.statementStart;
+            break;
+        case WordId::Get:
+        case WordId::Set:
+        case WordId::Static:
+            // In a class body a member name follows them, also after a line break.
+            if (classMember) next.endsOperand = false;
+            break;
+        case WordId::From:
+        case WordId::As:
+            if (m_st.moduleStatement) next = Operator();
+            next.word = word;
+            break;
+        case WordId::Of: next.regExpMayFollow = true; break;
+        default:  // typeof, new, case, var, let, const, extends, await, ...: an operand follows
+            next = Operator();
+            next.word = word;
+            if (word == WordId::Var || word == WordId::Let || word == WordId::Const || word == WordId::Default)
+                m_st.moduleStatement = false;
+            break;
+    }
+    if (word != WordId::Function && m_st.pendingFunction != 0 && word != WordId::None) m_st.pendingFunction = 0;
+    m_st.prev = next;
+}
+
+FrameKind CScanner::BraceKind(const CPrevToken& p) const {
+    if (m_st.pendingClass && m_st.frames.size() == m_st.classDepth)
+        return m_st.pendingClassExpr ? FrameKind::ClassBodyExpr : FrameKind::ClassBody;
+    if (m_st.moduleStatement && (p.word == WordId::Import || p.word == WordId::Export || p.punct == ','))
+        return FrameKind::ModuleBraces;
+    if (p.statementStart || p.endsOperand) return FrameKind::Block;
+    if (p.word == WordId::Static && IsClassBody(Top().kind)) return FrameKind::Block;  // a static block
+    return FrameKind::Object;
+}
+
+void CScanner::CloseBrace(std::uint8_t& flags) {
+    // Brackets left open inside the braces close with them.
+    while (m_st.frames.size() > 1 && !IsBraceFrame(Top().kind)) {
+        m_st.frames.pop_back();
+        ++m_st.anomalies;
+    }
+    if (m_st.frames.size() <= 1) {  // a "}" that closes nothing
+        ++m_st.anomalies;
+        m_st.prev = StatementStart('}');
+        return;
+    }
+    const CScanFrame frame = Top();
+    m_st.frames.pop_back();
+    if (m_st.pendingClass && m_st.frames.size() < m_st.classDepth) m_st.pendingClass = false;
+    switch (frame.kind) {
+        case FrameKind::TemplateSubst: m_resumeTemplate = true; m_st.mode = ScanMode::Template; break;
+        case FrameKind::FunctionBody:
+            flags |= kFunctionEnd;
+            m_st.prev = StatementStart('}');
+            break;
+        case FrameKind::FunctionBodyExpr:
+            // The writer ends the line after a function body, which ends a statement where
+            // the language allows it; a ";" is never needed after it.
+            flags |= kFunctionEnd;
+            m_st.prev = Operand();
+            m_st.prev.endsOperand = false;
+            break;
+        case FrameKind::Object:
+        case FrameKind::ModuleBraces:
+        case FrameKind::ArrowBody:
+        case FrameKind::ClassBodyExpr: m_st.prev = Operand(); break;
+        default:
+            m_st.prev = StatementStart('}');
+            m_st.afterDoBody = frame.doBody;
+            break;
+    }
+    m_st.prev.punct = '}';
+}
+
+void CScanner::AfterPunct(char c, size_t begin, bool adjacent, const CPrevToken& p, std::uint8_t& flags) {
+    const bool pendingHeader = m_st.pendingHeader;
+    const int pendingFunction = m_st.pendingFunction;
+    m_st.pendingHeader = false;
+    if (c != '*') m_st.pendingFunction = 0;
+    CPrevToken next = Operator(c);
+    switch (c) {
+        case '(': {
+            CScanFrame frame{FrameKind::Paren};
+            if (IsClassBody(Top().kind) && !Top().classInitializer) {
+                frame.kind = FrameKind::ParamParen;
+                frame.method = true;
+            } else if (pendingFunction) {
+                frame.kind = FrameKind::ParamParen;
+                frame.functionExpr = pendingFunction == 2;
+            } else if (pendingHeader) {
+                frame.kind = FrameKind::HeaderParen;
+            }
+            m_st.frames.push_back(frame);
+            break;
+        }
+        case ')': {
+            if (m_st.frames.size() <= 1 || IsBraceFrame(Top().kind) || Top().kind == FrameKind::Bracket) {
+                ++m_st.anomalies;
+            } else {
+                const CScanFrame frame = Top();
+                m_st.frames.pop_back();
+                if (frame.kind == FrameKind::ParamParen) {
+                    next = Operator(c);
+                    next.regExpMayFollow = false;
+                    m_st.expectBody = frame.method         ? FrameKind::Block
+                                      : frame.functionExpr ? FrameKind::FunctionBodyExpr
+                                                           : FrameKind::FunctionBody;
+                    break;
+                }
+                if (frame.kind == FrameKind::HeaderParen) {
+                    next = StatementStart(c);
+                    next.regExpMayFollow = false;  // ")" divides, as everywhere
+                    break;
+                }
+            }
+            next = Operand();
+            next.punct = c;
+            break;
+        }
+        case '[': m_st.frames.push_back({FrameKind::Bracket}); break;
+        case ']':
+            if (m_st.frames.size() > 1 && Top().kind == FrameKind::Bracket) {
+                m_st.frames.pop_back();
+            } else {
+                ++m_st.anomalies;
+            }
+            next = Operand();
+            next.punct = c;
+            break;
+        case '{': {
+            FrameKind kind = m_st.expectBody != FrameKind::Paren && (p.punct == ')' || p.punct == '>')
+                                 ? m_st.expectBody
+                                 : BraceKind(p);
+            m_st.expectBody = FrameKind::Paren;
+            if (kind != FrameKind::ClassBody && kind != FrameKind::ClassBodyExpr && m_st.pendingClass &&
+                m_st.frames.size() == m_st.classDepth)
+                m_st.pendingClass = false;
+            if (kind == FrameKind::ClassBody || kind == FrameKind::ClassBodyExpr) m_st.pendingClass = false;
+            CScanFrame frame{kind};
+            frame.doBody = p.word == WordId::Do;
+            m_st.frames.push_back(frame);
+            if (kind == FrameKind::Object || kind == FrameKind::ModuleBraces) {
+                next = Operator(c);
+            } else {
+                next = StatementStart(c);
+            }
+            break;
+        }
+        case '}': CloseBrace(flags); return;
+        case ';':
+            if (IsClassBody(Top().kind)) Top().classInitializer = false;
+            m_st.moduleStatement = false;
+            next = StatementStart(c);
+            break;
+        case ':':
+            if (Top().ternaries > 0) {
+                --Top().ternaries;
+            } else if (Top().kind != FrameKind::Object && !IsClassBody(Top().kind)) {
+                next = StatementStart(c);  // a label or a case
+            }
+            break;
+        case '?':
+            if (At(begin + 1) == '?') {
+                next.nullishFirst = true;
+            } else if (p.nullishFirst && adjacent) {
+                // the second "?" of "??"
+            } else if (At(begin + 1) == '.' && !IsDigit(At(begin + 2))) {
+                // "?." of an optional chain; the "." follows
+            } else {
+                ++Top().ternaries;
+            }
+            break;
+        case '.':
+            // A name after "." or "?." is a property; "..." spreads an operand.
+            next.afterDot = At(begin + 1) != '.' && !(p.punct == '.' && adjacent);
+            next.regExpMayFollow = false;
+            break;
+        case '=':
+            if (IsClassBody(Top().kind)) Top().classInitializer = true;
+            if (m_st.pendingClass && m_st.frames.size() == m_st.classDepth) m_st.pendingClass = false;
+            break;
+        case '>':
+            // "=>" of an arrow function, when the "=" is no part of another operator.
+            if (p.punct == '=' && adjacent && (begin < 2 || !std::strchr("=!<>+-*/%&|^", m_s[begin - 2])))
+                m_st.expectBody = FrameKind::ArrowBody;
+            break;
+        case '+':
+        case '-':
+            if ((p.postfixPair || p.prefixPair) && p.punct == c && adjacent) {
+                if (p.postfixPair) {
+                    next = Operand();
+                    next.punct = c;
+                }
+            } else if (At(begin + 1) == c) {
+                if (p.endsOperand && !(flags & kLineBefore)) {
+                    next.postfixPair = true;
+                } else {
+                    next.prefixPair = true;
+                }
+            }
+            break;
+        case ',':
+            if (m_st.pendingClass && m_st.frames.size() == m_st.classDepth) m_st.pendingClass = false;
+            break;
+        default: break;
+    }
+    m_st.prev = next;
 }
 
 }  // namespace
 
-int CScriptShrinker::TokenizeLine(CStringArray& tokens, const CString& line, int* bInComment, int* bInDQuote,
-                                  int* bInSQuote, int* bInRegExp, int* nRegExpSlashes, CLineCarry* carry) {
-    return TokenizeInto(tokens, line, bInComment, bInDQuote, bInSQuote, bInRegExp, nRegExpSlashes, carry);
+void ScanText(std::string_view text, CScanState& state, CTokenList* tokens, CTextRanges* comments) {
+    CScanner(text, state, tokens, comments).Run();
 }
 
-int CScriptShrinker::TokenizeLine(CTokenList& tokens, const CString& line, int* bInComment, int* bInDQuote,
-                                  int* bInSQuote, int* bInRegExp, int* nRegExpSlashes, CLineCarry* carry) {
-    return TokenizeInto(tokens, line, bInComment, bInDQuote, bInSQuote, bInRegExp, nRegExpSlashes, carry);
+void CScriptShrinker::TokenizeText(CTokenList& tokens, std::string_view text, CScanState& state) {
+    tokens.SetText(text);
+    tokens.ReserveForSource(text.size());
+    ScanText(text, state, &tokens, nullptr);
+    // The end of the text closes nothing that is still open.
+    if (state.mode != ScanMode::Code || state.templates != 0 || state.frames.size() > 1) ++state.anomalies;
 }

@@ -1,15 +1,21 @@
-// libFuzzer target: feeds bytes to the engine as a source file. Beside crashes and
-// sanitizer reports it checks that the step-by-step form over CStringArray and the
-// compact CTokenList of a whole run give the same output tokens, and the contract of
-// ShrinkFile: the result is 0 or 1; a failure sets an error text and creates no
-// destination; a success leaves the error text alone and creates the destination.
+// libFuzzer target: feeds bytes to the engine as a source text. Beside crashes and
+// sanitizer reports it checks:
+// - the contract of ShrinkText: the result is 0 or 1; a failure sets an error text; a
+//   success leaves the error text alone (and, for every 64th input, that ShrinkFile
+//   writes the same bytes);
+// - that joining never runs two tokens into one or splits one: for a text that the
+//   scanner reads without an anomaly, the joined text read again gives the joined
+//   tokens, with the ";" that joining put in.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/ScriptShrinker.h"
 
@@ -25,57 +31,70 @@ const std::string& DestinationPath() {
     return path;
 }
 
-bool Exists(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-}
-
 [[noreturn]] void Fail(const char* what) {
     std::fprintf(stderr, "ShrinkFuzz: %s\n", what);
     std::abort();
 }
 
-// The output tokens of both list types, or "!" when the step failed.
-template <class List>
-std::string Transformed(CScriptShrinker& engine) {
-    try {
-        List tokens, output;
-        engine.ReadTokens(SourcePath().c_str(), tokens);
-        engine.TransformTokens(output, tokens);
-        std::string text;
-        for (int i = 0; i < TokenLists::Count(output); ++i) {
-            text += TokenLists::At(output, i);
-            text += '\x01';
-        }
-        return text;
-    } catch (...) {
-        return "!";
+std::vector<std::string> Tokens(const std::string& text, int* anomalies = nullptr) {
+    CTokenList list;
+    CScanState state;
+    CScriptShrinker::TokenizeText(list, text, state);
+    if (anomalies) *anomalies = state.anomalies;
+    std::vector<std::string> out;
+    for (int i = 0; i < list.GetSize(); ++i) out.emplace_back(list.View(i));
+    return out;
+}
+
+void CheckJoin(const std::string& source) {
+    const std::string text = source.substr(0, source.find('\x1A'));
+    CTokenList tokens, output;
+    CScanState state;
+    CScriptShrinker::TokenizeText(tokens, text, state);
+    if (state.anomalies) return;
+    CScriptShrinker::JoinTokens(output, tokens);
+    std::vector<std::string> joined;
+    for (int i = 0; i < output.GetSize(); ++i) {
+        const std::string_view t = output.View(i);
+        if (t != " " && t != "\n") joined.emplace_back(t);
     }
+    std::string written;
+    CScriptShrinker::WriteText(written, output);
+    if (Tokens(written) != joined) Fail("the joined text reads as other tokens");
+}
+
+void CheckFile(CScriptShrinker& engine, const std::uint8_t* data, size_t size, const std::string& expected) {
+    FILE* f = std::fopen(SourcePath().c_str(), "wb");
+    if (!f) return;
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+    unlink(DestinationPath().c_str());
+    CString error;
+    if (engine.ShrinkFile(SourcePath().c_str(), DestinationPath().c_str(), error) != 1) Fail("ShrinkFile failed");
+    std::ifstream in(DestinationPath(), std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    if (s.str() != expected) Fail("ShrinkFile wrote other bytes than ShrinkText");
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     static CScriptShrinker engine;
-    FILE* f = std::fopen(SourcePath().c_str(), "wb");
-    if (!f) return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
-    unlink(DestinationPath().c_str());
+    static unsigned count = 0;
+    const std::string source(reinterpret_cast<const char*>(data), size);
     const char kUnset[] = "unset";
     CString error = kUnset;
-    const int result = engine.ShrinkFile(SourcePath().c_str(), DestinationPath().c_str(), error);
+    std::string out;
+    const int result = engine.ShrinkText(source, out, error);
     if (result == 1) {
         if (error.View() != kUnset) Fail("success changed the error text");
-        if (!Exists(DestinationPath())) Fail("success without a destination file");
+        if (count++ % 64 == 0) CheckFile(engine, data, size, out);
     } else if (result == 0) {
         if (error.View() == kUnset || error.View().empty()) Fail("failure without an error text");
-        // The source is readable and the folder writable, so only the transformation can
-        // fail, and it fails before the destination is created.
-        if (Exists(DestinationPath())) Fail("failure left a destination file");
     } else {
         Fail("result other than 0 or 1");
     }
-    if (Transformed<CStringArray>(engine) != Transformed<CTokenList>(engine)) Fail("the two token lists differ");
+    CheckJoin(source);
     return 0;
 }

@@ -24,7 +24,7 @@ const WrittenRow kWrittenRows[] = {
      "var f=function(){return 1}\r\n;f()"},
     {"SingleToken", {"x"}, "x"},
     {"FirstKeywordThenWord", {"typeof x"}, "typeof x"},
-    {"FirstValueKeywordThenWord", {"this", "x"}, "this ;x"},
+    {"FirstValueKeywordThenWord", {"this", "x"}, "this;x"},
     {"Empty", {""}, ""},
     {"OnlyCommentsAndBlanks", {"  // a", "/* b", " c */  ", "\t"}, ""},
     {"NestedFunctionsEachEndLine", {"a(function() { b(function() { c() }) })"},
@@ -43,18 +43,6 @@ TEST_P(WrittenTest, WritesText) { EXPECT_EQ(EngineTest::Shrink(GetParam().lines)
 
 INSTANTIATE_TEST_SUITE_P(Engine, WrittenTest, testing::ValuesIn(kWrittenRows),
                          [](const testing::TestParamInfo<WrittenRow>& row) { return std::string(row.param.name); });
-
-TEST(EngineJoin, DeclaredNamesAreParametersAndFirstVarNames) {
-    CStringArray tokens;
-    for (const char* t : {"function", "f", "(", "a", ",", "b", ")", "{", "var", "c", "=", "1", ",", "d", "}", "var",
-                          "(", "e", "function", "(", "g"})
-        tokens.Add(t);
-    CStringArray names;
-    EXPECT_EQ(CScriptShrinker::CollectDeclaredNames(tokens, names), 1);
-    std::vector<std::string> got;
-    for (const CString& n : names) got.push_back(n.Str());
-    EXPECT_EQ(got, (std::vector<std::string>{"a", "b", "c", "e", "g"}));
-}
 
 TEST(EngineJoin, KeywordTables) {
     EXPECT_EQ(std::string(CScriptShrinker::s_keywords[0]), "abstract");

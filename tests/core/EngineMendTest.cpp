@@ -27,8 +27,8 @@ const MendRow kMendRows[] = {
     {"ThrowNew", {"throw new Error(x)"}, "throw new Error(x)"},
     {"ReturnTypeof", {"return typeof x"}, "return typeof x"},
     {"ReturnFunction", {"return function() { return 1 }"}, "return function(){return 1}\r\n"},
-    {"KeywordAsPropertyEndsStatement", {"a.return", "var b"}, "a.return ;var b"},
-    {"BreakEndsStatement", {"break", "var x"}, "break ;var x"},
+    {"KeywordAsPropertyEndsStatement", {"a.return", "var b"}, "a.return;var b"},
+    {"BreakEndsStatement", {"break", "var x"}, "break;var x"},
     // "comment" and "label" are names.
     {"LabelIsName", {"label", "x = 1"}, "label;x=1"},
     // Prefix "++" and "--" after something that ends no operand.
@@ -44,6 +44,12 @@ const MendRow kMendRows[] = {
     // "a + ++b" keeps the operators apart.
     {"PlusBeforePrefixIncrement", {"x = a + ++b"}, "x=a+ ++b"},
     {"MinusBeforeUnaryMinus", {"x = a - -b"}, "x=a- -b"},
+    {"MinusBeforePrefixDecrement", {"x = a - --b"}, "x=a- --b"},
+    {"PlusBeforeUnaryPlus", {"x = a + +b"}, "x=a+ +b"},
+    {"PlusWithoutBlankBeforePostfix", {"x = a+ b++"}, "x=a+b++"},
+    {"PostfixThenPlus", {"x = a++ + b"}, "x=a++ +b"},
+    {"PlusAtLineEndBeforePlus", {"x = a +", "+b"}, "x=a+ +b"},
+    {"PlusAtLineEndBeforePrefixIncrement", {"a +", "++b"}, "a+ ++b"},
     // Regular-expression literals wherever an operand may start.
     {"SplitKeepsBlankInRegExp", {"r = s.split(/, /)"}, "r=s.split(/, /)"},
     {"RegExpWithSlashInClass", {"x = /[/]/"}, "x=/[/]/"},

@@ -142,8 +142,8 @@ TEST(EngineRun, DeepNestingIsWrittenLikeShallowNesting) {
         source += "})";
         expected += "}\r\n)";
     }
-    source += "\n{{{{" + std::string(depth, '{') + "x" + std::string(depth, '}');
-    expected += "{{{{" + std::string(depth, '{') + "x" + std::string(depth, '}');
+    source += ";\n{{{{" + std::string(depth, '{') + "x" + std::string(depth, '}');
+    expected += ";{{{{" + std::string(depth, '{') + "x" + std::string(depth, '}');
     const auto r = ShrinkBytes(source);
     EXPECT_EQ(r.result, 1);
     EXPECT_TRUE(r.written == expected);
@@ -153,31 +153,37 @@ TEST(EngineRun, DeepNestingIsWrittenLikeShallowNesting) {
 
 namespace {
 
-// The steps over CStringArray and the compact list of a whole run give the same tokens.
-TEST(EngineRun, BothListTypesGiveSameOutput) {
+// ShrinkFile reads the file whole and writes what ShrinkText gives for its bytes.
+TEST(EngineRun, FileAndTextGiveSameBytes) {
     const std::string sources[] = {
-        "function f(a, b) {\n var c = a + ++b; // x\n return {c: c, get d() { return 1 }}\n}\nf(1, 2)",
-        "s = 'abc\\\n  def' + t.replace(/[/']/g, \"x\") + /a\\/b/g.source\nx = a + ++b",
-        "function g() { function h() { var t = 2; return t } var k = h(); for (var i in k) k++ }",
+        "function f(a, b) {\r\n var c = a + ++b; // x\r\n return {c: c, get d() { return 1 }}\r\n}\r\nf(1, 2)",
+        "s = 'abc\\\n  def' + `t ${u}\n v` + /a\\/b/g.source\nx = a + ++b\x1Ay",
         std::string("a\0b = '\0'\n/* c\n*/ d", 18),
     };
     CScriptShrinker engine;
     for (const std::string& source : sources) {
-        const std::string src = EngineTest::TempPath("both.js");
+        const std::string src = EngineTest::TempPath("same.js");
+        const std::string dst = EngineTest::TempPath("same.out");
         EngineTest::WriteFile(src, source);
-        CStringArray arrayTokens, arrayOutput;
-        CTokenList listTokens, listOutput;
-        engine.ReadTokens(src.c_str(), arrayTokens);
-        engine.ReadTokens(src.c_str(), listTokens);
-        engine.TransformTokens(arrayOutput, arrayTokens);
-        engine.TransformTokens(listOutput, listTokens);
-        std::vector<std::string> a, l;
-        for (const CString& t : arrayOutput) a.push_back(t.Str());
-        for (int i = 0; i < listOutput.GetSize(); ++i) l.emplace_back(listOutput.View(i));
-        EXPECT_EQ(a, l) << source;
-        EXPECT_FALSE(a.empty());
+        CString error;
+        ASSERT_EQ(engine.ShrinkFile(src.c_str(), dst.c_str(), error), 1) << error.Str();
+        const auto text = ShrinkBytes(source, engine);
+        EXPECT_EQ(text.result, 1);
+        EXPECT_FALSE(text.written.empty());
+        EXPECT_EQ(EngineTest::ReadFile(dst), text.written) << source;
         std::remove(src.c_str());
+        std::remove(dst.c_str());
     }
+}
+
+// ShrinkText leaves the error text alone on success and replaces the output.
+TEST(EngineRun, TextLeavesErrorAloneOnSuccess) {
+    CScriptShrinker engine;
+    std::string out = "old";
+    CString error("before");
+    EXPECT_EQ(engine.ShrinkText("var a = 1", out, error), 1);
+    EXPECT_EQ(out, "var a=1");
+    EXPECT_EQ(error, CString("before"));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Helpers for the engine tests: run the engine on source lines held in memory and
-// return the written bytes; tokenize lines into a plain list of strings.
+// Helpers for the engine tests: run the engine on source text held in memory and
+// return the written bytes; tokenize a text into a plain list of strings.
 #pragma once
 
 #include <unistd.h>
@@ -43,18 +43,12 @@ struct RunResult {
     std::string error;
 };
 
-// Runs ShrinkFile on the bytes of a source file.
+// Runs ShrinkText on the bytes of a source.
 inline RunResult ShrinkBytes(const std::string& source, CScriptShrinker& engine) {
-    const std::string src = TempPath("src.js");
-    const std::string dst = TempPath("dst.js");
-    WriteFile(src, source);
     RunResult r;
     CString error;
-    r.result = engine.ShrinkFile(src.c_str(), dst.c_str(), error);
+    r.result = engine.ShrinkText(source, r.written, error);
     r.error = error.Str();
-    r.written = ReadFile(dst);
-    std::remove(src.c_str());
-    std::remove(dst.c_str());
     return r;
 }
 
@@ -63,19 +57,29 @@ inline RunResult ShrinkBytes(const std::string& source) {
     return ShrinkBytes(source, engine);
 }
 
-// The text written for source lines parted by line feeds.
-inline std::string Shrink(const std::vector<std::string>& lines) { return ShrinkBytes(JoinLines(lines)).written; }
+// The text that the engine's steps write for a source, before the output check.
+inline std::string Minify(const std::string& source) {
+    CScriptShrinker engine;
+    CTokenList tokens, output;
+    CScanState state;
+    CScriptShrinker::TokenizeText(tokens, source, state);
+    engine.TransformTokens(output, tokens);
+    std::string written;
+    CScriptShrinker::WriteText(written, output);
+    return written;
+}
 
-// The tokens of source lines, tokenized one after the other with one scan state.
+// The text written for source lines parted by line feeds.
+inline std::string Shrink(const std::vector<std::string>& lines) { return Minify(JoinLines(lines)); }
+
+// The tokens of source lines parted by line feeds.
 inline std::vector<std::string> Tokenize(const std::vector<std::string>& lines) {
-    CStringArray tokens;
-    int bInComment = 0, bInDQuote = 0, bInSQuote = 0, bInRegExp = 0, nRegExpSlashes = 0;
-    CLineCarry carry;
-    for (const std::string& line : lines)
-        CScriptShrinker::TokenizeLine(tokens, CString(line), &bInComment, &bInDQuote, &bInSQuote, &bInRegExp,
-                                      &nRegExpSlashes, &carry);
+    const std::string text = JoinLines(lines);
+    CTokenList tokens;
+    CScanState state;
+    CScriptShrinker::TokenizeText(tokens, text, state);
     std::vector<std::string> out;
-    for (const CString& t : tokens) out.push_back(t.Str());
+    for (int i = 0; i < tokens.GetSize(); ++i) out.emplace_back(tokens.View(i));
     return out;
 }
 

@@ -222,7 +222,7 @@ const AcceptRow kAcceptRows[] = {
     {"AfterString", "x = 'a'\ny = 2", "x='a';y=2"},
     {"AfterBracket", "x = a[0]\ny = 1", "x=a[0];y=1"},
     {"AfterThis", "x = this\ny = 1", "x=this;y=1"},
-    {"BlankBeforeSemicolon", "this\nx", "this ;x"},
+    {"BlankBeforeSemicolon", "this\nx", "this ;x", false},
     {"FunctionExpressionThenCall", "var f = function() {\nreturn 1\n};\nf()", "var f=function(){return 1}\r\n;f()"},
     {"NestedFunctionsEachEndLine", "a(function() { b(function() { c() }) })",
      "a(function(){b(function(){c()}\r\n)}\r\n)"},
@@ -298,7 +298,9 @@ TEST(OutputCheck, ShrinkFileRefusesAndRemovesDestination) {
     CString error;
     EXPECT_EQ(engine.ShrinkFile(src.c_str(), dst.c_str(), error), 0);
     EXPECT_EQ(error.Str(), std::string("VERIFY\t1:7 ") + kUnreadable);
-    EXPECT_FALSE(Exists(dst));
+    // The check comes before writing: the destination stays as it was.
+    EXPECT_EQ(EngineTest::ReadFile(dst), "old");
+    std::remove(dst.c_str());
     std::remove(src.c_str());
 }
 

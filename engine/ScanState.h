@@ -1,0 +1,117 @@
+// What the scanner knows about the text it has read so far: the kind of the token
+// before the next one, the open brackets with what each of them opened, and the
+// construct a piece of text ends inside (a block comment, a template literal). One
+// scan state serves a whole file; the line cleaner also carries it from line to line.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// The words the scanner tells apart; every other word is a plain name.
+enum class WordId : std::uint8_t {
+    None,  // a name, a number or no word at all
+    // Values: an operand, after which "/" divides.
+    This, Super, Null, True, False,
+    // Statement ends that a line break after them completes.
+    Return, Throw, Break, Continue, Yield, Debugger,
+    // Heads of a parenthesised header.
+    If, For, While, With, Switch, Catch,
+    // Lead a block or a statement.
+    Else, Do, Try, Finally,
+    // Operators and declarations that an operand follows.
+    Typeof, Instanceof, In, New, Delete, Void, Case, Default, Await,
+    Var, Let, Const, Function, Class, Extends, Import, Export, Enum,
+    // Contextual words that are names elsewhere.
+    Of, Async, Get, Set, Static, From, As,
+};
+
+// What an opening bracket opened.
+enum class FrameKind : std::uint8_t {
+    Block,             // a block of statements, a switch body or a method body
+    FunctionBody,      // the body of a function declaration
+    FunctionBodyExpr,  // the body of a function expression
+    ArrowBody,         // the block body of an arrow function
+    ClassBody,         // the body of a class declaration
+    ClassBodyExpr,     // the body of a class expression
+    Object,            // an object literal or a destructuring pattern
+    ModuleBraces,      // the names of an import or export statement
+    TemplateSubst,     // "${" of a template literal
+    Paren,             // a call, a group or the parameters of an arrow function
+    HeaderParen,       // the header of if, for, while, with, switch or catch
+    ParamParen,        // the parameters of a function or a method
+    Bracket,           // "[" of an array or a member access
+};
+
+struct CScanFrame {
+    FrameKind kind;
+    std::uint8_t ternaries = 0;     // "?" of a conditional waiting for its ":"
+    bool classInitializer = false;  // inside a class body: a field's initializer is open
+    bool doBody = false;            // a block that follows "do"
+    bool functionExpr = false;      // ParamParen: the function is an expression
+    bool method = false;            // ParamParen: the parameters of a method
+};
+
+// Where a piece of text starts besides ordinary code.
+enum class ScanMode : std::uint8_t {
+    Code,
+    BlockComment,  // inside "/* */"
+    Template,      // inside the characters of a template literal
+    String,        // inside a string that a backslash at the end of the last text continues
+};
+
+// Flags of a token, kept beside it in the token list.
+enum TokenFlag : std::uint8_t {
+    kLineBefore = 1,       // a line break (or a comment holding one) stands before the token
+    kBlankBefore = 2,      // white space or a comment stands before the token
+    kSemicolonBefore = 4,  // the language ends the statement at the line break before the token
+    kFunctionEnd = 8,      // "}" that closes the body of a function
+    kShebang = 16,         // the "#!" line at the start of a file
+};
+
+// The token before the next one, as far as the next one's reading depends on it.
+struct CPrevToken {
+    bool regExpMayFollow = true;  // a "/" after it starts a regular expression
+    bool endsOperand = false;     // an expression may end with it: a line break after it may end the statement
+    bool restricted = false;      // return, throw, break, continue, yield, debugger: a line break ends the statement
+    bool statementStart = true;   // a statement may begin after it
+    bool afterDot = false;        // it is "." or "?.": a word after it is a property name
+    bool postfixPair = false;     // it is the first "+" or "-" of a postfix "++" or "--"
+    bool prefixPair = false;      // it is the first "+" or "-" of a prefix "++" or "--"
+    bool nullishFirst = false;    // it is the first "?" of "??"
+    char punct = 0;               // the operator byte, for an operator token
+    WordId word = WordId::None;   // the word, for a keyword or contextual word
+};
+
+struct CScanState {
+    ScanMode mode = ScanMode::Code;
+    CPrevToken prev;
+    std::vector<CScanFrame> frames;  // open brackets, innermost last
+
+    // Flags collected for the next token: line break and blank since the last token.
+    std::uint8_t pendingFlags = 0;
+
+    // Constructs waiting for their bracket.
+    bool pendingHeader = false;        // if/for/while/with/switch/catch: the next "(" opens the header
+    int pendingFunction = 0;           // 0 none, 1 declaration, 2 expression: the next "(" opens parameters
+    bool pendingClass = false;         // the next "{" at classDepth opens a class body
+    bool pendingClassExpr = false;     // ... of a class expression
+    size_t classDepth = 0;
+    FrameKind expectBody = FrameKind::Paren;  // a "{" right after this token opens this; Paren: none
+    bool afterDoBody = false;          // the last token closed the block of a "do"
+    bool moduleStatement = false;      // inside an import or export statement
+    bool asyncAtStatementStart = false;  // the last token is "async" and stood where a statement begins
+
+    char stringQuote = 0;  // the quote of a continued string
+
+    // Template literals: how many are open, and where the outermost began.
+    int templates = 0;
+    size_t templateStart = 0;
+    std::uint8_t templateFlags = 0;  // the flags of the outermost template's token
+    CPrevToken templatePrev;         // the token before the outermost template
+    bool atFileStart = true;         // nothing read yet: a "#!" line may come
+
+    // Places where the text is no JavaScript as the scanner reads it: a string that a
+    // line break or the end leaves open, a "/" where an operand begins that closes no
+    // regular expression, a closing bracket that matches no opening one.
+    int anomalies = 0;
+};
