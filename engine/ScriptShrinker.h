@@ -8,6 +8,7 @@
 #include "platform/CFile.h"
 #include "platform/CString.h"
 #include "platform/CStringArray.h"
+#include "engine/ShortNameTable.h"
 #include "engine/TokenList.h"
 
 // What the line cleaner and the tokenizer carry from one line to the next besides the
@@ -73,7 +74,10 @@ public:
     static int WriteFunction(CStdioFile& file, const CStringArray& output, int start);
     static int WriteFunction(CStdioFile& file, const CTokenList& output, int start);
 
-    const CStringArray& ShortNames() const { return m_shortNames; }
+    // The short names built so far (the first 512 from the start), and entry x of the
+    // endless table.
+    const CStringArray& ShortNames() const { return m_shortNames.Names(); }
+    const CString& ShortNameAt(int x) const { return m_shortNames.At(x); }
 
     static const char s_operatorChars[24];
     static const char s_spaceChars[4];
@@ -84,5 +88,7 @@ private:
     template <class List>
     void ReadInto(const CString& src, List& tokens);
 
-    CStringArray m_shortNames;  // the 512 short names, built once
+    // The short names; entries past «sr» are added as a run needs them, so the table
+    // grows while the engine is only read otherwise.
+    mutable CShortNameTable m_shortNames;
 };

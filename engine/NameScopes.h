@@ -1,0 +1,59 @@
+// The names of one top-level function as the shortening sees them: which tokens are
+// variables (and may be renamed), which are property names, keys, labels and members
+// (and keep their spelling), which names each declaration brings in and over which
+// tokens each declaration reaches.
+//
+// A declaration reaches exactly the tokens of its scope: a parameter or a "var" of the
+// function itself the whole function, a "var" of a nested function (a function, an
+// arrow with a block body, a method, a class static block) that nested function, a
+// "let" or "const" its block (or its "for" statement). Within its scope every token
+// written like the declared name is that declaration or one nested inside it, so all
+// of them may be renamed alike.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+namespace NameScopes {
+
+enum class ERole : std::uint8_t {
+    kOther,     // an operator, a separator, a keyword or a literal
+    kVariable,  // a reference to a variable or the binding of one
+    kProperty,  // a property name, key, method or member name, label, the function's own name
+};
+
+struct SDeclaration {
+    std::string_view name;
+    int begin;        // first token it reaches (index into the scanned tokens)
+    int end;          // last token it reaches
+    bool everywhere;  // declared by the function itself: it reaches the whole function
+};
+
+struct SFunctionNames {
+    // A direct eval, a "with", an import or export, or an escaped name: which token
+    // means which variable cannot be known, so nothing is renamed.
+    bool unknowable = false;
+    std::vector<ERole> roles;                  // one per scanned token
+    std::vector<SDeclaration> declarations;    // in the order they are found
+    std::unordered_set<std::string_view> fixed;  // names that keep their spelling everywhere in the function
+};
+
+// Scans the tokens of one top-level function: tokens[0] is its "function" token, the
+// last one its closing brace (or the last token of the list when it has none).
+// " " and ";" separator tokens may stand between the tokens.
+SFunctionNames ScanFunction(const std::vector<std::string_view>& tokens);
+
+// An identifier as written: a letter, "_", "$", a backslash or a byte above 0x7F first,
+// then only such bytes and digits; keywords of the engine's tables are no identifiers.
+bool IsIdentifier(std::string_view t);
+
+// The identifier words inside the "${...}" parts of a template literal token.
+void WordsOfSubstitutions(std::string_view templateToken, std::vector<std::string_view>& words);
+
+// The names that a parameter list binds, in order: from tokens[open] ("(") to
+// tokens[close] (its ")"); never "=", "...", a key or a default's expression.
+std::vector<std::string_view> BoundNamesOfParameters(const std::vector<std::string_view>& tokens, int open, int close);
+
+}  // namespace NameScopes
