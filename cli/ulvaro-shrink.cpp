@@ -1,9 +1,11 @@
 // ulvaro-shrink SRC DST: minifies the JavaScript file SRC into DST with the engine.
 // Exit status 0 on success, 1 with the engine's error text on standard error, 2 for
-// wrong usage.
+// wrong usage. ulvaro-shrink --check SRC MIN only checks that MIN, written by any
+// minifier, means what SRC means (exit status 0), or prints the first difference (1).
 #include <cstdio>
 #include <cstring>
 
+#include "engine/OutputCheck.h"
 #include "engine/ScriptShrinker.h"
 
 namespace {
@@ -12,7 +14,22 @@ const char kUsage[] = "usage: ulvaro-shrink SRC DST\n";
 const char kHelp[] =
     "Minifies the JavaScript file SRC into DST: comments and white space go, local names of\n"
     "each top-level function are shortened, and every function body ends with a line break.\n"
-    "Exit status: 0 written, 1 failed (the reason on standard error), 2 wrong usage.\n";
+    "Exit status: 0 written, 1 failed (the reason on standard error), 2 wrong usage.\n"
+    "ulvaro-shrink --check SRC MIN writes nothing: exit status 0 when MIN has the tokens and\n"
+    "meaning of SRC, 1 with the first difference (line and column in SRC) on standard error.\n";
+
+// The check alone, on two existing files.
+int CheckOnly(const char* src, const char* min) {
+    std::string text;
+    try {
+        text = OutputCheck::Check(OutputCheck::ReadWholeFile(src), OutputCheck::ReadWholeFile(min));
+    } catch (const CFileException& e) {
+        text = CScriptShrinker::FileExceptionText(e.m_cause).Str();
+    }
+    if (text.empty()) return 0;
+    std::fprintf(stderr, "%s\n", text.c_str());
+    return 1;
+}
 
 }  // namespace
 
@@ -22,6 +39,7 @@ int main(int argc, char* argv[]) {
         std::fputs(kHelp, stdout);
         return 0;
     }
+    if (argc == 4 && std::strcmp(argv[1], "--check") == 0) return CheckOnly(argv[2], argv[3]);
     if (argc != 3) {
         std::fputs(kUsage, stderr);
         return 2;

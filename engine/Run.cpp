@@ -2,6 +2,7 @@
 // exception of the three steps becomes the result 0 and one error text.
 #include <new>
 
+#include "engine/OutputCheck.h"
 #include "engine/ScriptShrinker.h"
 
 namespace {
@@ -31,7 +32,8 @@ int CScriptShrinker::ShrinkFile(CString src, CString dst, CString& error) {
         TransformTokens(output, tokens);
         tokens.ReleaseTokens();  // the output list still refers to their bytes
         WriteTokens(dst, output);
-        return 1;
+        // A second reading of source and output; an output that differs is removed.
+        return OutputCheck::CheckWrittenFile(src, dst, error);
     } catch (const CFileException& e) {
         error = FileExceptionText(e.m_cause);
     } catch (...) {

@@ -1,0 +1,537 @@
+// The output check's tokenizer of current JavaScript (see CheckLexer.h).
+#include "engine/CheckLexer.h"
+
+#include <array>
+#include <cstring>
+
+namespace OutputCheck {
+
+namespace {
+
+enum : std::uint8_t { kIdStart = 1, kIdPart = 2, kDigit = 4, kHex = 8, kSpace = 16 };
+
+constexpr std::array<std::uint8_t, 256> MakeClasses() {
+    std::array<std::uint8_t, 256> c{};
+    for (int b = 'a'; b <= 'z'; ++b) c[b] = kIdStart | kIdPart;
+    for (int b = 'A'; b <= 'Z'; ++b) c[b] = kIdStart | kIdPart;
+    for (int b = '0'; b <= '9'; ++b) c[b] = kIdPart | kDigit | kHex;
+    for (int b : {'a', 'b', 'c', 'd', 'e', 'f', 'A', 'B', 'C', 'D', 'E', 'F'}) c[b] |= kHex;
+    c['$'] = c['_'] = kIdStart | kIdPart;
+    for (int b = 0x80; b < 0x100; ++b) c[b] = kIdStart | kIdPart;  // unless a Unicode blank, see below
+    for (int b : {' ', '\t', '\v', '\f'}) c[b] = kSpace;
+    return c;
+}
+
+constexpr std::array<std::uint8_t, 256> kClass = MakeClasses();
+
+inline std::uint8_t ClassOf(char ch) { return kClass[static_cast<unsigned char>(ch)]; }
+
+// The length of a Unicode blank or line terminator in UTF-8 at p (0 when there is none);
+// lineEnd tells the line terminators U+2028 and U+2029.
+size_t UnicodeBlank(std::string_view s, size_t p, bool& lineEnd) {
+    lineEnd = false;
+    const auto at = [&](size_t i) { return p + i < s.size() ? static_cast<unsigned char>(s[p + i]) : 0u; };
+    const unsigned b0 = at(0), b1 = at(1), b2 = at(2);
+    if (b0 == 0xC2 && b1 == 0xA0) return 2;                            // U+00A0
+    if (b0 == 0xE1 && b1 == 0x9A && b2 == 0x80) return 3;              // U+1680
+    if (b0 == 0xE2 && b1 == 0x80) {
+        if (b2 >= 0x80 && b2 <= 0x8A) return 3;                        // U+2000 to U+200A
+        if (b2 == 0xA8 || b2 == 0xA9) {                                // U+2028, U+2029
+            lineEnd = true;
+            return 3;
+        }
+        if (b2 == 0xAF) return 3;                                      // U+202F
+    }
+    if (b0 == 0xE2 && b1 == 0x81 && b2 == 0x9F) return 3;              // U+205F
+    if (b0 == 0xE3 && b1 == 0x80 && b2 == 0x80) return 3;              // U+3000
+    if (b0 == 0xEF && b1 == 0xBB && b2 == 0xBF) return 3;              // U+FEFF
+    return 0;
+}
+
+inline bool IsLineEndAt(std::string_view s, size_t p) {
+    const char ch = s[p];
+    if (ch == '\n' || ch == '\r') return true;
+    return ch == '\xE2' && p + 2 < s.size() && s[p + 1] == '\x80' && (s[p + 2] == '\xA8' || s[p + 2] == '\xA9');
+}
+
+bool OneOf(std::string_view t, std::initializer_list<std::string_view> set) {
+    for (std::string_view s : set)
+        if (s == t) return true;
+    return false;
+}
+
+// Names after which an operand begins, so that a "/" opens a regular expression.
+bool KeywordBeforeExpression(std::string_view w) {
+    switch (w.size()) {
+        case 2: return w == "in" || w == "do";
+        case 3: return w == "new";
+        case 4: return w == "case" || w == "else" || w == "void";
+        case 5: return w == "throw" || w == "yield" || w == "await";
+        case 6: return w == "return" || w == "typeof" || w == "delete";
+        case 7: return w == "extends";
+        case 10: return w == "instanceof";
+        default: return false;
+    }
+}
+
+// Keywords that are operands themselves.
+bool ValueKeyword(std::string_view w) { return OneOf(w, {"this", "super", "null", "true", "false"}); }
+
+// Keywords after which a line break ends the statement.
+bool RestrictedKeyword(std::string_view w) { return OneOf(w, {"return", "break", "continue", "throw", "yield"}); }
+
+}  // namespace
+
+bool IsReservedWord(std::string_view w) {
+    if (w.size() < 2 || w.size() > 10 || w[0] < 'a' || w[0] > 'y') return false;
+    static constexpr std::string_view kWords[] = {
+        "await",  "break",   "case",     "catch",      "class",      "const",     "continue", "debugger",
+        "default", "delete", "do",       "else",       "enum",       "export",    "extends",  "false",
+        "finally", "for",    "function", "if",         "implements", "import",    "in",       "instanceof",
+        "interface", "let",  "new",      "null",       "package",    "private",   "protected", "public",
+        "return", "static",  "super",    "switch",     "this",       "throw",     "true",     "try",
+        "typeof", "var",     "void",     "while",      "with",       "yield"};
+    for (std::string_view k : kWords)
+        if (k == w) return true;
+    return false;
+}
+
+CCheckLexer::CCheckLexer(std::string_view text) : m_text(text) {
+    m_stack.reserve(64);
+    m_stack.push_back({Ctx::Top, 0});
+    // A "#!" line at the very start is a comment.
+    if (m_text.size() >= 2 && m_text[0] == '#' && m_text[1] == '!') {
+        m_pos = 2;
+        while (m_pos < m_text.size() && !IsLineEndAt(m_text, m_pos)) ++m_pos;
+    }
+}
+
+bool CCheckLexer::SkipBlanks(bool& newline) {
+    const std::string_view s = m_text;
+    const size_t n = s.size();
+    size_t p = m_pos;
+    while (p < n) {
+        const char ch = s[p];
+        if (ClassOf(ch) & kSpace) {
+            ++p;
+        } else if (ch == '\n' || ch == '\r') {
+            newline = true;
+            ++p;
+        } else if (ch == '/' && p + 1 < n && s[p + 1] == '/') {
+            p += 2;
+            while (p < n && !IsLineEndAt(s, p)) ++p;
+        } else if (ch == '/' && p + 1 < n && s[p + 1] == '*') {
+            const size_t start = p;
+            p += 2;
+            for (;;) {
+                const void* star = std::memchr(s.data() + p, '*', n - p);
+                const size_t q = star ? static_cast<size_t>(static_cast<const char*>(star) - s.data()) : n;
+                if (!newline) {
+                    for (size_t i = p; i < q; ++i)
+                        if (IsLineEndAt(s, i)) {
+                            newline = true;
+                            break;
+                        }
+                }
+                if (q + 1 >= n) {
+                    m_pos = start;
+                    return false;
+                }
+                p = q + 1;
+                if (s[p] == '/') {
+                    ++p;
+                    break;
+                }
+            }
+        } else if (static_cast<unsigned char>(ch) >= 0x80) {
+            bool lineEnd;
+            const size_t len = UnicodeBlank(s, p, lineEnd);
+            if (!len) break;
+            newline = newline || lineEnd;
+            p += len;
+        } else {
+            break;
+        }
+    }
+    m_pos = p;
+    return true;
+}
+
+size_t CCheckLexer::ScanName(size_t p) const {
+    const std::string_view s = m_text;
+    const size_t n = s.size();
+    while (p < n) {
+        const char ch = s[p];
+        if (ch == '\\') {
+            if (p + 1 >= n || s[p + 1] != 'u') break;
+            p += 2;
+            if (p < n && s[p] == '{') {
+                while (p < n && s[p] != '}' && (ClassOf(s[p]) & kHex || s[p] == '{')) ++p;
+                if (p < n && s[p] == '}') ++p;
+            } else {
+                for (int k = 0; k < 4 && p < n && (ClassOf(s[p]) & kHex); ++k) ++p;
+            }
+            continue;
+        }
+        if (!(ClassOf(ch) & kIdPart)) break;
+        if (static_cast<unsigned char>(ch) >= 0x80) {
+            bool lineEnd;
+            if (UnicodeBlank(s, p, lineEnd)) break;
+        }
+        ++p;
+    }
+    return p;
+}
+
+size_t CCheckLexer::ScanNumber(size_t p) const {
+    const std::string_view s = m_text;
+    const size_t n = s.size();
+    auto run = [&](std::uint8_t cls) {
+        while (p < n && ((ClassOf(s[p]) & cls) || s[p] == '_')) ++p;
+    };
+    if (s[p] == '0' && p + 1 < n && std::strchr("xXoObB", s[p + 1]) && s[p + 1] != '\0') {
+        p += 2;
+        run(kHex);
+    } else {
+        run(kDigit);
+        if (p < n && s[p] == '.') {
+            ++p;
+            run(kDigit);
+        }
+        if (p < n && (s[p] == 'e' || s[p] == 'E')) {
+            size_t q = p + 1;
+            if (q < n && (s[q] == '+' || s[q] == '-')) ++q;
+            if (q < n && (ClassOf(s[q]) & kDigit)) {
+                p = q;
+                run(kDigit);
+            }
+        }
+    }
+    if (p < n && s[p] == 'n') ++p;
+    return p;
+}
+
+size_t CCheckLexer::ScanString(size_t p) const {
+    const std::string_view s = m_text;
+    const size_t n = s.size();
+    const char quote = s[p++];
+    while (p < n) {
+        const char ch = s[p];
+        if (ch == quote) return p + 1;
+        if (ch == '\\') {
+            p += (p + 2 < n && s[p + 1] == '\r' && s[p + 2] == '\n') ? 3 : 2;
+        } else if (ch == '\n' || (ch == '\r' && p + 1 < n && s[p + 1] == '\n')) {
+            return 0;  // a line end without a backslash: the string does not end
+        } else {
+            ++p;  // a lone carriage return is read as a byte of the string
+        }
+    }
+    return 0;
+}
+
+size_t CCheckLexer::ScanTemplate(size_t p, bool& opensSubstitution) const {
+    const std::string_view s = m_text;
+    const size_t n = s.size();
+    ++p;  // "`" or "}"
+    while (p < n) {
+        const char ch = s[p];
+        if (ch == '`') {
+            opensSubstitution = false;
+            return p + 1;
+        }
+        if (ch == '\\') {
+            p += 2;
+        } else if (ch == '$' && p + 1 < n && s[p + 1] == '{') {
+            opensSubstitution = true;
+            return p + 2;
+        } else {
+            ++p;
+        }
+    }
+    return 0;
+}
+
+size_t CCheckLexer::ScanRegExp(size_t p) const {
+    const std::string_view s = m_text;
+    const size_t n = s.size();
+    ++p;
+    bool inClass = false;
+    for (;;) {
+        if (p >= n || IsLineEndAt(s, p)) return 0;
+        const char ch = s[p];
+        if (ch == '\\') {
+            if (p + 1 >= n || IsLineEndAt(s, p + 1)) return 0;
+            p += 2;
+            continue;
+        }
+        ++p;
+        if (ch == '[') {
+            inClass = true;
+        } else if (ch == ']') {
+            inClass = false;
+        } else if (ch == '/' && !inClass) {
+            break;
+        }
+    }
+    while (p < n && (ClassOf(s[p]) & kIdPart) && static_cast<unsigned char>(s[p]) < 0x80) ++p;
+    return p;
+}
+
+size_t CCheckLexer::ScanPunct(size_t p) const {
+    const std::string_view s = m_text;
+    const size_t n = s.size();
+    const auto at = [&](size_t i) { return p + i < n ? s[p + i] : '\0'; };
+    const char c0 = s[p], c1 = at(1), c2 = at(2);
+    switch (c0) {
+        case '.': return c1 == '.' && c2 == '.' ? 3 : 1;
+        case '?':
+            if (c1 == '?') return c2 == '=' ? 3 : 2;
+            if (c1 == '.' && !(ClassOf(c2) & kDigit)) return 2;
+            return 1;
+        case '<':
+            if (c1 == '<') return c2 == '=' ? 3 : 2;
+            return c1 == '=' ? 2 : 1;
+        case '>':
+            if (c1 == '>') {
+                if (c2 == '>') return at(3) == '=' ? 4 : 3;
+                return c2 == '=' ? 3 : 2;
+            }
+            return c1 == '=' ? 2 : 1;
+        case '=':
+            if (c1 == '=') return c2 == '=' ? 3 : 2;
+            return c1 == '>' ? 2 : 1;
+        case '!':
+            if (c1 == '=') return c2 == '=' ? 3 : 2;
+            return 1;
+        case '+':
+        case '-': return c1 == c0 || c1 == '=' ? 2 : 1;
+        case '*':
+            if (c1 == '*') return c2 == '=' ? 3 : 2;
+            return c1 == '=' ? 2 : 1;
+        case '&':
+        case '|':
+            if (c1 == c0) return c2 == '=' ? 3 : 2;
+            return c1 == '=' ? 2 : 1;
+        case '/':
+        case '%':
+        case '^': return c1 == '=' ? 2 : 1;
+        default: return 1;
+    }
+}
+
+// The kind of a "{" that opens neither a function body nor a class body.
+Ctx CCheckLexer::BraceKind(bool newline) const {
+    if (m_statementStart || m_prevClosedHead || m_prevArrow) return Ctx::BraceBlock;
+    if (newline && !m_exprAllowed) return Ctx::BraceBlock;
+    if (m_prevKind == TokKind::Name && !m_prevAfterDot && RestrictedKeyword(m_prev) && newline) return Ctx::BraceBlock;
+    return m_exprAllowed ? Ctx::BraceExpr : Ctx::BraceBlock;
+}
+
+Token CCheckLexer::Next() {
+    Token t;
+    if (m_failed) {
+        t.kind = TokKind::Error;
+        t.pos = static_cast<std::uint32_t>(m_pos);
+        return t;
+    }
+    bool newline = false;
+    if (!SkipBlanks(newline)) {
+        m_failed = true;
+        t.kind = TokKind::Error;
+        t.pos = static_cast<std::uint32_t>(m_pos);
+        return t;
+    }
+    const std::string_view s = m_text;
+    const size_t n = s.size();
+    t.pos = static_cast<std::uint32_t>(m_pos);
+    if (newline) t.flags |= kNewlineBefore;
+    if (m_pos >= n) {
+        t.kind = TokKind::End;
+        return t;
+    }
+    const bool prevRestricted = m_prevKind == TokKind::Name && !m_prevAfterDot && RestrictedKeyword(m_prev);
+    if (m_statementStart || (newline && m_prevKind != TokKind::End && (!m_exprAllowed || prevRestricted)))
+        t.flags |= kStatementStart;
+    if (newline && m_prevKind != TokKind::End) {
+        const bool incDec = (s[m_pos] == '+' || s[m_pos] == '-') && m_pos + 1 < n && s[m_pos + 1] == s[m_pos];
+        if (prevRestricted || (incDec && !m_exprAllowed)) t.flags |= kLineEndsStatement;
+    }
+    t.ctx = m_stack.back().ctx;
+    t.depth = static_cast<std::uint32_t>(m_stack.size() - 1);
+
+    const size_t p = m_pos;
+    const char ch = s[p];
+    const std::uint8_t cls = ClassOf(ch);
+    size_t end = 0;
+    bool opens = false;
+    bool templateContinues = false;
+    if ((cls & kIdStart) || (ch == '\\' && p + 1 < n && s[p + 1] == 'u')) {
+        bool lineEnd;
+        if (static_cast<unsigned char>(ch) < 0x80 || !UnicodeBlank(s, p, lineEnd)) {
+            t.kind = TokKind::Name;
+            end = ScanName(p);
+        }
+    }
+    if (end) {
+        // a name
+    } else if (ch == '#' && p + 1 < n && ((ClassOf(s[p + 1]) & kIdStart) || s[p + 1] == '\\')) {
+        t.kind = TokKind::PrivateName;
+        end = ScanName(p + 1);
+    } else if ((cls & kDigit) || (ch == '.' && p + 1 < n && (ClassOf(s[p + 1]) & kDigit))) {
+        t.kind = TokKind::Number;
+        end = ScanNumber(p);
+    } else if (ch == '"' || ch == '\'') {
+        t.kind = TokKind::String;
+        end = ScanString(p);
+    } else if (ch == '`') {
+        t.kind = TokKind::Template;
+        end = ScanTemplate(p, opens);
+    } else if (ch == '}' && m_stack.back().ctx == Ctx::BraceTemplate) {
+        t.kind = TokKind::Template;
+        templateContinues = true;
+        end = ScanTemplate(p, opens);
+    } else if (ch == '/' && m_exprAllowed) {
+        t.kind = TokKind::RegExp;
+        end = ScanRegExp(p);
+    } else {
+        t.kind = TokKind::Punct;
+        end = p + ScanPunct(p);
+    }
+    if (end == 0) {
+        m_failed = true;
+        t.kind = TokKind::Error;
+        return t;
+    }
+    t.len = static_cast<std::uint32_t>(end - p);
+    m_pos = end;
+    if (templateContinues) m_stack.pop_back();
+    if (t.kind == TokKind::Template && opens) m_stack.push_back({Ctx::BraceTemplate, 0});
+    AfterToken(t, s.substr(p, end - p));
+    return t;
+}
+
+void CCheckLexer::AfterToken(Token& t, std::string_view text) {
+    const bool afterDot = m_prevKind == TokKind::Punct && (m_prev == "." || m_prev == "?.");
+    const bool statementStart = t.flags & kStatementStart;
+    const bool newline = t.flags & kNewlineBefore;
+    bool exprAllowed = false;
+    bool nextStatement = false;
+    bool closedHead = false;
+    bool arrow = false;
+    const std::uint32_t depth = static_cast<std::uint32_t>(m_stack.size() - 1);
+    switch (t.kind) {
+        case TokKind::Name:
+            if (afterDot) {
+                t.flags |= kAfterDot;
+                break;
+            }
+            if (ValueKeyword(text)) break;
+            exprAllowed = KeywordBeforeExpression(text) || (IsReservedWord(text) && text != "let" && text != "static");
+            if (text == "function") {
+                m_functionPending = 1;
+                m_functionIsExpr = !statementStart;
+                m_functionDepth = depth;
+            } else if (text == "class" && !(t.ctx == Ctx::BraceExpr && (m_prev == "{" || m_prev == ","))) {
+                m_classPending = true;
+                m_classIsExpr = !statementStart;
+                m_classDepth = depth;
+            } else if (OneOf(text, {"else", "do", "try", "finally", "export", "default"})) {
+                nextStatement = true;
+            } else if (text == "async") {
+                nextStatement = statementStart;
+            }
+            break;
+        case TokKind::Template:
+            exprAllowed = text.back() != '`';
+            break;
+        case TokKind::Punct: {
+            Frame& top = m_stack.back();
+            const char c0 = text[0];
+            // "class" as a key or a name of its own: no class body follows.
+            if (m_classPending && (depth < m_classDepth || (depth == m_classDepth && text.size() == 1 && std::strchr(",;:)]}", c0))))
+                m_classPending = false;
+            if (text.size() == 1 && (c0 == '(' || c0 == '[' || c0 == '{')) {
+                Ctx kind = Ctx::Bracket;
+                if (c0 == '(') {
+                    kind = Ctx::ParenExpr;
+                    if (m_functionPending == 1 && depth == m_functionDepth) {
+                        kind = Ctx::ParenParams;
+                    } else if (m_prevKind == TokKind::Name && !m_prevAfterDot &&
+                               OneOf(m_prev, {"if", "for", "while", "with", "switch", "catch"})) {
+                        kind = Ctx::ParenHead;
+                    }
+                } else if (c0 == '{') {
+                    if (m_functionPending == 2 && depth == m_functionDepth) {
+                        kind = m_functionIsExpr ? Ctx::BraceFuncExpr : Ctx::BraceBlock;
+                    } else if (m_classPending && depth == m_classDepth) {
+                        kind = m_classIsExpr ? Ctx::BraceClassExpr : Ctx::BraceClass;
+                        m_classPending = false;
+                    } else {
+                        kind = BraceKind(newline);
+                    }
+                    if (depth == m_functionDepth) m_functionPending = 0;
+                    nextStatement = kind == Ctx::BraceBlock || kind == Ctx::BraceFuncExpr;
+                }
+                m_stack.push_back({kind, 0});
+                exprAllowed = true;
+            } else if (text.size() == 1 && (c0 == ')' || c0 == ']' || c0 == '}')) {
+                const Ctx closed = top.ctx;
+                const bool matches = c0 == ')'   ? (closed == Ctx::ParenHead || closed == Ctx::ParenParams ||
+                                                  closed == Ctx::ParenExpr)
+                                     : c0 == ']' ? closed == Ctx::Bracket
+                                                 : (closed == Ctx::BraceBlock || closed == Ctx::BraceExpr ||
+                                                    closed == Ctx::BraceFuncExpr || IsClassBody(closed));
+                if (matches && m_stack.size() > 1) m_stack.pop_back();
+                if (!matches) break;
+                if (closed == Ctx::ParenHead) {
+                    exprAllowed = nextStatement = closedHead = true;
+                    t.flags |= kClosesHead;
+                } else if (closed == Ctx::ParenParams) {
+                    closedHead = true;
+                    exprAllowed = true;
+                    t.flags |= kClosesHead;
+                    if (m_functionPending == 1 && m_functionDepth == depth - 1) m_functionPending = 2;
+                } else if (closed == Ctx::BraceBlock || closed == Ctx::BraceClass) {
+                    exprAllowed = nextStatement = true;
+                }
+            } else if (text == ";") {
+                exprAllowed = true;
+                nextStatement = top.ctx != Ctx::ParenHead;
+            } else if (text == "?") {
+                ++top.ternaries;
+                exprAllowed = true;
+            } else if (text == ":") {
+                exprAllowed = true;
+                if (top.ternaries > 0) {
+                    --top.ternaries;
+                    t.flags |= kTernaryColon;
+                } else if (top.ctx != Ctx::BraceExpr && !IsClassBody(top.ctx)) {
+                    nextStatement = true;  // after a label or a case
+                }
+            } else if (text == "++" || text == "--") {
+                if (!m_exprAllowed && !newline) {
+                    t.flags |= kPostfix;
+                } else {
+                    exprAllowed = true;
+                }
+            } else if (text == "=>") {
+                arrow = exprAllowed = true;
+            } else if (text == "." || text == "?.") {
+                exprAllowed = false;
+            } else {
+                exprAllowed = true;
+            }
+            break;
+        }
+        default: break;  // numbers, strings, regular expressions, private names: operands
+    }
+    m_exprAllowed = exprAllowed;
+    m_statementStart = nextStatement;
+    m_prevKind = t.kind;
+    m_prev = text;
+    m_prevAfterDot = afterDot;
+    m_prevClosedHead = closedHead;
+    m_prevArrow = arrow;
+}
+
+}  // namespace OutputCheck

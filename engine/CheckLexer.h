@@ -1,0 +1,126 @@
+// A tokenizer of current JavaScript for the output check. It shares nothing with the
+// engine's cleaner and tokenizer: it is the second opinion that the output is read
+// with. Tokens are handed out one at a time; comments and white space are skipped,
+// and each token records whether a line terminator stood before it.
+//
+// Whether a "/" opens a regular expression is decided from the token before it, with a
+// stack of the open brackets, braces and template substitutions: a "}" that closes a
+// block or a function declaration lets an expression begin, one that closes an object
+// literal or a function expression does not; a ")" that closes the head of an "if",
+// "for", "while" or "with" lets one begin, other ")" do not.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace OutputCheck {
+
+enum class TokKind : std::uint8_t {
+    End,
+    Name,         // identifiers and keywords, with \u escapes and bytes above 0x7F
+    PrivateName,  // #name
+    Punct,        // punctuators; an unknown byte is a punctuator of its own
+    Number,
+    String,
+    Template,  // a whole template, or the part of one up to "${" or from "}" on
+    RegExp,
+    Error,  // a string, template, comment or regular expression that does not end
+};
+
+// What encloses a token.
+enum class Ctx : std::uint8_t {
+    Top,
+    BraceBlock,       // a block or a function body that is a statement
+    BraceExpr,        // an object literal or a binding pattern
+    BraceFuncExpr,    // the body of a function expression
+    BraceClass,       // the body of a class
+    BraceClassExpr,   // the body of a class expression
+    BraceTemplate,    // "${" ... "}" of a template
+    ParenHead,        // the head of if, for, while, with, switch, catch
+    ParenParams,      // the parameters of a "function"
+    ParenExpr,        // any other parenthesis
+    Bracket,
+};
+
+inline bool IsClassBody(Ctx c) { return c == Ctx::BraceClass || c == Ctx::BraceClassExpr; }
+
+// Token flags.
+enum : std::uint8_t {
+    kNewlineBefore = 1,   // a line terminator (also one inside a comment) before the token
+    kStatementStart = 2,  // the token can only begin a statement here
+    kPostfix = 4,         // "++" or "--" that follows its operand
+    kTernaryColon = 8,    // ":" of a conditional expression
+    kClosesHead = 16,     // ")" that closes a statement head or a parameter list
+    kAfterDot = 32,       // a name right after "." or "?."
+    // The line break before the token ends the statement although the token could go
+    // on with it: after return, break, continue, throw or yield, and before a "++" or
+    // "--" that follows an operand on the line before.
+    kLineEndsStatement = 64,
+};
+
+struct Token {
+    std::uint32_t pos = 0;
+    std::uint32_t len = 0;
+    TokKind kind = TokKind::End;
+    std::uint8_t flags = 0;
+    Ctx ctx = Ctx::Top;       // the innermost bracket, brace or parenthesis around the token
+    std::uint32_t depth = 0;  // how many are open around it (a closing one counts itself)
+
+    bool NewlineBefore() const { return flags & kNewlineBefore; }
+};
+
+class CCheckLexer {
+public:
+    explicit CCheckLexer(std::string_view text);
+
+    // The next token; TokKind::End at the end and TokKind::Error (at the place that
+    // does not end) once the text cannot be read further.
+    Token Next();
+
+    std::string_view Text(const Token& t) const { return m_text.substr(t.pos, t.len); }
+    std::string_view Source() const { return m_text; }
+
+private:
+    struct Frame {
+        Ctx ctx;
+        std::uint32_t ternaries;  // "?" of conditional expressions awaiting their ":"
+    };
+
+    // Skips white space and comments; false when a block comment does not end.
+    bool SkipBlanks(bool& newline);
+    size_t ScanName(size_t p) const;
+    size_t ScanNumber(size_t p) const;
+    size_t ScanString(size_t p) const;
+    size_t ScanTemplate(size_t p, bool& opensSubstitution) const;
+    size_t ScanRegExp(size_t p) const;
+    size_t ScanPunct(size_t p) const;
+    Ctx BraceKind(bool newline) const;
+    void AfterToken(Token& t, std::string_view text);
+
+    std::string_view m_text;
+    size_t m_pos = 0;
+    bool m_failed = false;
+    std::vector<Frame> m_stack;
+
+    // About the token before the next one.
+    bool m_exprAllowed = true;     // an operand may begin: a "/" opens a regular expression
+    bool m_statementStart = true;  // a statement may begin
+    TokKind m_prevKind = TokKind::End;
+    std::string_view m_prev;       // its text
+    bool m_prevAfterDot = false;
+    bool m_prevClosedHead = false;  // ")" of a statement head or a parameter list
+    bool m_prevArrow = false;       // "=>"
+    // A "function" or "class" seen, waiting for its parameters or body.
+    int m_functionPending = 0;  // 0 none, 1 before the parameters, 2 before the body
+    bool m_functionIsExpr = false;
+    std::uint32_t m_functionDepth = 0;
+    bool m_classPending = false;
+    bool m_classIsExpr = false;
+    std::uint32_t m_classDepth = 0;
+};
+
+// Keywords that may not be used as a binding name in any code.
+bool IsReservedWord(std::string_view name);
+
+}  // namespace OutputCheck

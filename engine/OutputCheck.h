@@ -1,0 +1,59 @@
+// The check of a minified output against its source, made after every run of the
+// engine. Both texts are read with the check's own tokenizer (CheckLexer.h), and the
+// output is accepted only when
+//   1. its tokens are the source's tokens (comments and white space dropped), no token
+//      joined to or split from another, strings, templates and regular expressions
+//      byte for byte the same (a string may lose its line continuations);
+//   2. every ";" it adds stands at a line break of the source where the language
+//      itself inserts one, and every line break of the source that ends a statement
+//      although the next token could go on with it (after return, break, continue,
+//      throw, yield; before a "++" or "--") is still a ";" or a line break, while no
+//      line break of the output ends a statement that the source goes on with;
+//   3. names differ only where a local name inside a top-level function was renamed:
+//      never a property after "." or "?.", a key, a shorthand property, a label or a
+//      class member, and never outside functions; within one top-level function no
+//      two names become one and no new name equals a name left as written there, and
+//      inside one function a name is renamed alike everywhere.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "platform/CString.h"
+
+namespace OutputCheck {
+
+enum class Difference {
+    None,
+    InputUnreadable,   // the source has a string, comment, template or literal that does not end
+    Tokens,            // a token differs, is missing, extra, joined or split
+    SemicolonAdded,    // a statement end where the source goes on
+    StatementEndLost,  // a statement end of the source is gone
+    NameRenamed,       // a name changed where it must stay, or was renamed unlike elsewhere
+    NameMerged,        // two names of the source became one
+};
+
+struct Result {
+    Difference what = Difference::None;
+    size_t inputPos = 0;  // byte offset in the source of the first difference
+};
+
+Result Compare(std::string_view input, std::string_view output);
+
+// "VERIFY\t<line>:<column> <what differs>", the line and column (counted in
+// characters, from 1) of the first difference in the source; "" when equivalent.
+std::string ErrorText(std::string_view input, const Result& result);
+
+// Compare and ErrorText together.
+std::string Check(std::string_view input, std::string_view output);
+
+// Checks a written output file against its source file as the engine read it (up to a
+// byte 0x1A). On a difference the output file is removed, error holds the text and the
+// result is 0; 1 when equivalent. A file that cannot be read raises CFileException.
+int CheckWrittenFile(const CString& src, const CString& dst, CString& error);
+
+// The whole contents of a file; raises CFileException.
+std::string ReadWholeFile(const CString& path);
+
+}  // namespace OutputCheck

@@ -1,0 +1,353 @@
+// The output check: its tokenizer, the damage it refuses, the outputs it accepts, and
+// how ShrinkFile and ulvaro-shrink --check use it.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+
+#include "engine/CheckLexer.h"
+#include "engine/OutputCheck.h"
+#include "tests/core/EngineTestSupport.h"
+
+namespace {
+
+using OutputCheck::CCheckLexer;
+using OutputCheck::TokKind;
+
+// The tokens of a text as "kind:text", a "\n" before the kind when a line break precedes.
+std::vector<std::string> Lex(std::string_view text) {
+    static const char* const kKinds[] = {"end", "name", "private", "punct", "number",
+                                         "string", "template", "regexp", "error"};
+    CCheckLexer lexer(text);
+    std::vector<std::string> out;
+    for (;;) {
+        const OutputCheck::Token t = lexer.Next();
+        if (t.kind == TokKind::End) break;
+        out.push_back(std::string(t.NewlineBefore() ? "\n" : "") + kKinds[static_cast<int>(t.kind)] + ":" +
+                      std::string(lexer.Text(t)));
+        if (t.kind == TokKind::Error) break;
+    }
+    return out;
+}
+
+struct LexRow {
+    const char* name;
+    std::string text;
+    std::vector<std::string> tokens;
+};
+
+const LexRow kLexRows[] = {
+    {"DivisionAfterName", "a = b / c / d",
+     {"name:a", "punct:=", "name:b", "punct:/", "name:c", "punct:/", "name:d"}},
+    {"RegExpAfterOperator", "a = /b[/]c/g.test(d)",
+     {"name:a", "punct:=", "regexp:/b[/]c/g", "punct:.", "name:test", "punct:(", "name:d", "punct:)"}},
+    {"DivisionOnNextLine", "x = a\n/b/g", {"name:x", "punct:=", "name:a", "\npunct:/", "name:b", "punct:/", "name:g"}},
+    {"RegExpAfterIfHead", "if (x) /re/.test(y)",
+     {"name:if", "punct:(", "name:x", "punct:)", "regexp:/re/", "punct:.", "name:test", "punct:(", "name:y",
+      "punct:)"}},
+    {"DivisionAfterCall", "f(x) / 2", {"name:f", "punct:(", "name:x", "punct:)", "punct:/", "number:2"}},
+    {"RegExpAfterBlock", "{}\n/re/", {"punct:{", "punct:}", "\nregexp:/re/"}},
+    {"DivisionAfterObjectLiteral", "x = {} / 2", {"name:x", "punct:=", "punct:{", "punct:}", "punct:/", "number:2"}},
+    {"DivisionAfterFunctionExpression", "x = function(){} / 2",
+     {"name:x", "punct:=", "name:function", "punct:(", "punct:)", "punct:{", "punct:}", "punct:/", "number:2"}},
+    {"RegExpAfterFunctionDeclaration", "function f(){}\n/re/",
+     {"name:function", "name:f", "punct:(", "punct:)", "punct:{", "punct:}", "\nregexp:/re/"}},
+    {"RegExpAfterKeyword", "return /a/", {"name:return", "regexp:/a/"}},
+    {"DivisionAfterProperty", "a.return / 2", {"name:a", "punct:.", "name:return", "punct:/", "number:2"}},
+    {"NestedTemplates", "`a${ {b: `c${d}`} }e`",
+     {"template:`a${", "punct:{", "name:b", "punct::", "template:`c${", "name:d", "template:}`", "punct:}",
+      "template:}e`"}},
+    {"TemplateKeepsBlanksAndLines", "`a ${b} c\n`", {"template:`a ${", "name:b", "template:} c\n`"}},
+    {"Numbers", "0x1F 0o17 0b101 1_000 .5 1e-3 1.5E+2 10n 0x1Fn 017 08 1..a",
+     {"number:0x1F", "number:0o17", "number:0b101", "number:1_000", "number:.5", "number:1e-3", "number:1.5E+2",
+      "number:10n", "number:0x1Fn", "number:017", "number:08", "number:1.", "punct:.", "name:a"}},
+    {"OptionalChainingNotBeforeDigit", "a?.b; a?.5:1",
+     {"name:a", "punct:?.", "name:b", "punct:;", "name:a", "punct:?", "number:.5", "punct::", "number:1"}},
+    {"PrivateNames", "this.#x in #y", {"name:this", "punct:.", "private:#x", "name:in", "private:#y"}},
+    {"HashBangLine", "#!/usr/bin/env node\nx", {"\nname:x"}},
+    {"UnicodeLineTerminators", "a\xE2\x80\xA8" "b\xE2\x80\xA9" "c", {"name:a", "\nname:b", "\nname:c"}},
+    {"CarriageReturnEndsLine", "a\rb", {"name:a", "\nname:b"}},
+    {"UnicodeBlanks", "a\xC2\xA0" "b\xEF\xBB\xBF" "c", {"name:a", "name:b", "name:c"}},
+    {"LineContinuationInString", "'a\\\nb' \"c\\\r\nd\"", {"string:'a\\\nb'", "string:\"c\\\r\nd\""}},
+    {"EscapedAndNonAsciiNames", "\\u0061b caf\xC3\xA9 \\u{62}c",
+     {"name:\\u0061b", "name:caf\xC3\xA9", "name:\\u{62}c"}},
+    {"LongestPunctuators", "a >>>= b ?\?= c **= ...d => e?.[f] !== g",
+     {"name:a", "punct:>>>=", "name:b", "punct:?\?=", "name:c", "punct:**=", "punct:...", "name:d", "punct:=>",
+      "name:e", "punct:?.", "punct:[", "name:f", "punct:]", "punct:!==", "name:g"}},
+    {"CommentWithLineBreakCountsAsOne", "a /*\n*/ b // c\nd", {"name:a", "\nname:b", "\nname:d"}},
+    {"CommentEndsAtFirstStarSlash", "a /*/*/ b", {"name:a", "name:b"}},
+    {"UnterminatedString", "s = 'abc\nx", {"name:s", "punct:=", "error:"}},
+    {"UnterminatedComment", "a /* b", {"name:a", "error:"}},
+    {"UnterminatedTemplate", "`a${b}", {"template:`a${", "name:b", "error:"}},
+    {"UnterminatedRegExp", "x = /a\n/", {"name:x", "punct:=", "error:"}},
+};
+
+class CheckLexerTest : public testing::TestWithParam<LexRow> {};
+
+TEST_P(CheckLexerTest, Tokens) { EXPECT_EQ(Lex(GetParam().text), GetParam().tokens); }
+
+INSTANTIATE_TEST_SUITE_P(OutputCheck, CheckLexerTest, testing::ValuesIn(kLexRows),
+                         [](const testing::TestParamInfo<LexRow>& info) { return std::string(info.param.name); });
+
+const char kTokens[] = "出力の字句が入力と一致しません";
+const char kSemicolon[] = "自動挿入されない位置で文が区切られています";
+const char kEndLost[] = "入力の文の区切りが出力で失われています";
+const char kRenamed[] = "変えてはならない名前が変わっています";
+const char kMerged[] = "異なる名前が同じ名前になっています";
+const char kUnreadable[] = "入力を字句に分けられません";
+
+struct RefusalRow {
+    const char* name;
+    std::string input;
+    std::string output;
+    std::string where;  // line:column in the input
+    const char* words;
+};
+
+const RefusalRow kRefusalRows[] = {
+    // Modern code the way an ES3 joiner breaks it.
+    {"LetDeclaration", "let x", "let;x", "1:5", kSemicolon},
+    {"ImportFrom", "import {x} from \"m\"", "import{x}from;\"m\"", "1:17", kSemicolon},
+    {"TemplateLosesBlanks", "x = `a ${b} c`", "x=`a${b}c`", "1:5", kTokens},
+    {"ClassExtends", "class B extends A {}", "class B;extends A{}", "1:9", kSemicolon},
+    {"ForOf", "for (const v of a) f(v)", "for(const v;of a)f(v)", "1:14", kSemicolon},
+    {"GetterBecomesFieldAndMethod", "class A { m() {} get x() { return 1 } }",
+     "class A{m(){}get;x(){return 1}}", "1:22", kSemicolon},
+    {"GetterOnItsOwnLine", "class A {\n  get\n  x() { return 1 }\n}", "class A{get;x(){return 1}}", "3:3",
+     kSemicolon},
+    {"YieldValue", "function* g() { yield 1 }", "function* g(){yield;1}", "1:23", kSemicolon},
+    {"ShorthandPropertyRenamed", "function f(name, age) { return {name, age} }", "function f(a,b){return{a,b}}",
+     "1:33", kRenamed},
+    // ES5 faults.
+    {"CommentEndingInSlash", "var a = 47 /*/*/;\nvar b = 2;\nconsole.log(a, b);", "var a=47", "1:17", kTokens},
+    {"ObjectLiteralThenFunction", "var o = {a: 1}\nfunction f(){}", "var o={a:1}function f(){}", "2:1", kEndLost},
+    {"ParenthesisThenBreak", "s = (s + \"y\")\nbreak", "s=(s+\"y\")break", "2:1", kEndLost},
+    {"IncrementThenBreak", "n++\nbreak", "n++break", "2:1", kEndLost},
+    {"ReturnThenValue", "return\n42", "return 42", "2:1", kEndLost},
+    {"ThrowThenValue", "throw\ne", "throw e", "2:1", kEndLost},
+    {"PrefixIncrementJoined", "a +\n++b", "a+++b", "1:3", kTokens},
+    {"PrefixIncrementOnNextLine", "a\n++b", "a++b", "2:1", kEndLost},
+    // Semicolons where the language inserts none.
+    {"AfterIfHead", "if (a)\nb()", "if(a);b()", "2:1", kSemicolon},
+    {"AfterWhileHead", "while (a)\nb()", "while(a);b()", "2:1", kSemicolon},
+    {"BeforeParenthesis", "a = b\n(c)", "a=b;(c)", "2:1", kSemicolon},
+    {"BeforeBracket", "a = b\n[1]", "a=b;[1]", "2:1", kSemicolon},
+    {"BeforeTemplate", "a = b\n`t`", "a=b;`t`", "2:1", kSemicolon},
+    {"BeforeOperator", "a = b\n+ c", "a=b;+c", "2:1", kSemicolon},
+    {"BeforeDot", "a = b\n.c", "a=b;.c", "2:1", kSemicolon},
+    {"WithoutLineBreak", "a = b + c", "a=b;+c", "1:7", kSemicolon},
+    {"InsideArguments", "f(a,\nb)", "f(a,;b)", "2:1", kSemicolon},
+    {"InsideObjectLiteral", "x = {a: b\n}", "x={a:b;}", "2:1", kSemicolon},
+    {"BeforeElseAfterBlock", "if (a) {}\nelse {}", "if(a){};else{}", "2:1", kSemicolon},
+    {"BeforeWhileOfDo", "do {}\nwhile (a)", "do{};while(a)", "2:1", kSemicolon},
+    {"AfterOperator", "a = b +\nc", "a=b+;c", "2:1", kSemicolon},
+    {"OutputLineBreakAfterReturn", "return x", "return\r\nx", "1:8", kSemicolon},
+    {"OutputLineBreakBeforePostfix", "a++", "a\r\n++", "1:2", kSemicolon},
+    // Tokens joined, split or changed.
+    {"PlusesJoined", "a + +b", "a++b", "1:3", kTokens},
+    {"OperatorSplit", "a += 1", "a+ =1", "1:3", kTokens},
+    {"KeywordJoinedToName", "return x", "returnx", "1:1", kTokens},
+    {"StringChanged", "s = \"a  b\"", "s=\"a b\"", "1:5", kTokens},
+    {"RegExpChanged", "r = /a b/", "r=/ab/", "1:5", kTokens},
+    {"NumberChanged", "n = 0x10", "n=16", "1:5", kTokens},
+    {"TokenMissing", "a = b;", "a=b", "1:6", kTokens},
+    {"TokenExtra", "a = b", "a=b c", "1:6", kTokens},
+    {"PrivateNameChanged", "class A { #x = 1 }", "class A{#y=1}", "1:11", kTokens},
+    {"KeywordRenamed", "function f(a) { if (a) {} }", "function f(b){do(b){}}", "1:17", kTokens},
+    {"RenamedToKeyword", "function f(a) { return a }", "function f(in){return in}", "1:12", kTokens},
+    // Names.
+    {"PropertyRenamed", "function f(a) { return o.a }", "function f(b){return o.b}", "1:26", kRenamed},
+    {"OptionalPropertyRenamed", "function f(a) { return o?.a }", "function f(b){return o?.b}", "1:27", kRenamed},
+    {"KeyRenamed", "function f(a) { return {a: a} }", "function f(b){return{b:b}}", "1:25", kRenamed},
+    {"MethodNameRenamed", "function f(a) { return {a() {}} }", "function f(b){return{b(){}}}", "1:25", kRenamed},
+    {"AccessorNameRenamed", "function f(a) { return {get a() {}} }", "function f(b){return{get b(){}}}", "1:29",
+     kRenamed},
+    {"LabelRenamed", "function f(x) { x: for (;;) break x }", "function f(a){a:for(;;)break a}", "1:17", kRenamed},
+    {"ClassMemberRenamed", "function f(x) { return class { x() {} } }", "function f(a){return class{a(){}}}",
+     "1:32", kRenamed},
+    {"ImportNameRenamed", "import {a as b} from \"m\"", "import{c as b}from\"m\"", "1:9", kRenamed},
+    {"GlobalRenamed", "var count = 1", "var a=1", "1:5", kRenamed},
+    {"FunctionNameRenamed", "function count() { var count }", "function a(){var a}", "1:10", kRenamed},
+    {"RenamedUnlikeElsewhere", "function f(a) { a(); g(a) }", "function f(b){b();g(c)}", "1:24", kRenamed},
+    {"TwoNamesBecomeOne", "function f(a, b) { return a + b }", "function f(a,a){return a+a}", "1:15", kMerged},
+    {"NewNameEqualsKeptName", "function f(a) { return a + c }", "function f(c){return c+c}", "1:28", kMerged},
+    // Input that is not JavaScript.
+    {"UnterminatedStringInInput", "s = \"abc\nx", "s=\"abc;x", "1:5", kUnreadable},
+    {"UnterminatedCommentInInput", "a = 1 /* never closed\nb = 2", "a=1", "1:7", kUnreadable},
+};
+
+class RefusalTest : public testing::TestWithParam<RefusalRow> {};
+
+TEST_P(RefusalTest, NamesFirstDifference) {
+    const RefusalRow& row = GetParam();
+    EXPECT_EQ(OutputCheck::Check(row.input, row.output), "VERIFY\t" + row.where + " " + row.words);
+}
+
+INSTANTIATE_TEST_SUITE_P(OutputCheck, RefusalTest, testing::ValuesIn(kRefusalRows),
+                         [](const testing::TestParamInfo<RefusalRow>& info) { return std::string(info.param.name); });
+
+struct AcceptRow {
+    const char* name;
+    std::string input;
+    std::string output;
+    bool engineWrites = true;  // the output is what the engine writes for the input
+};
+
+// Outputs that mean what their input means, written as the engine writes them.
+const AcceptRow kAcceptRows[] = {
+    {"WholeFile",
+     EngineTest::JoinLines({"// utility", "function greet(name, times) {",
+                            "  var msg = \"Hello, \" + name; /* build */", "  for (var i = 0; i < times; i++) {",
+                            "    alert(msg);", "  }", "  return msg.replace(/l+/g, \"L\");", "}", "var count = 2",
+                            "greet(\"world\", count)"}),
+     "function greet(a,b){var c=\"Hello, \"+a;for(var d=0;d<b;d++){alert(c);}return c.replace(/l+/g,\"L\");}\r\n"
+     "var count=2;greet(\"world\",count)"},
+    {"Shortening",
+     EngineTest::JoinLines({"function add(first, second) {", "var total = first + second; /* sum */", "return total",
+                            "}", "var x = add(1, 2)"}),
+     "function add(a,b){var c=a+b;return c}\r\nvar x=add(1,2)"},
+    {"NestedFunction",
+     EngineTest::JoinLines({"function outer(p, q) {", "var count = 0;", "var list = [], i;", "function inner(v) {",
+                            "var tmp = v * 2;", "return tmp + count;", "}", "for (var k = 0; k < p; k++) {",
+                            "list.push(inner(k));", "}", "return obj.count + list.length + q;", "}"}),
+     "function outer(a,b){var c=0;var d=[],i;function inner(v){var e=v*2;return e+c;}\r\n"
+     "for(var f=0;f<a;f++){d.push(inner(f));}return obj.count+d.length+b;}\r\n"},
+    {"Statements", "var a = 1\nvar b = a\nb++\na = b", "var a=1;var b=a;b++;a=b"},
+    {"ElseIf", "if (x) y = 1\nelse if (z) y = 2", "if(x)y=1;else if(z)y=2"},
+    {"Calls", "foo(a)\nbar(b)", "foo(a);bar(b)"},
+    {"AfterString", "x = 'a'\ny = 2", "x='a';y=2"},
+    {"AfterBracket", "x = a[0]\ny = 1", "x=a[0];y=1"},
+    {"AfterThis", "x = this\ny = 1", "x=this;y=1"},
+    {"BlankBeforeSemicolon", "this\nx", "this ;x"},
+    {"FunctionExpressionThenCall", "var f = function() {\nreturn 1\n};\nf()", "var f=function(){return 1}\r\n;f()"},
+    {"NestedFunctionsEachEndLine", "a(function() { b(function() { c() }) })",
+     "a(function(){b(function(){c()}\r\n)}\r\n)"},
+    {"BlockThenStatement", "if (a) {\n}\nfoo()", "if(a){}foo()"},
+    {"FunctionDeclarationThenStatement", "function f() {}\nfoo()", "function f(){}\r\nfoo()"},
+    {"DoWhileBody", "do x++\nwhile (y)", "do x++;while(y)", false},
+    {"ElseAfterStatement", "if (a) x()\nelse y()", "if(a)x();else y()"},
+    {"ReturnOnItsOwnLine", "function f() {\nreturn\n}", "function f(){return}\r\n"},
+    {"SemicolonAfterReturn", "return\nx", "return;x", false},
+    {"PrefixIncrementAfterLineBreak", "a\n++b", "a;++b", false},
+    {"BlankKeepsPlusesApart", "a + ++b", "a+ ++b"},
+    {"SwappedNames", "function f(a, b) { return a - b }", "function f(b,a){return b-a}", false},
+    {"KeyKeepsName", "function f(a) { return {a: a} }", "function f(b){return{a:b}}\r\n"},
+    {"LabelKeepsName", "function f(x) { x: for (;;) { break x } }", "function f(a){x:for(;;){break x}}\r\n"},
+    {"AccessorKeepsName", "function f(x) { return {get x() { return 1 }, set x(v) {}} }",
+     "function f(a){return{get x(){return 1},set x(v){}}}\r\n"},
+    {"PropertyKeepsName", "function f(a) { return o.a + a }", "function f(b){return o.a+b}\r\n"},
+    {"NestedVarRenamedOnlyInside", "function f() { x(); function g() { var x; x = 1 } }",
+     "function f(){x();function g(){var a;a=1}\r\n}\r\n"},
+    {"StringLosesLineContinuation", "s = 'ab\\\ncd'", "s='abcd'"},
+    {"CommentsAndBlanksGo", "#!/usr/bin/env node\n/* a */ x = 1 // b\n\xE2\x80\xA8y = 2", "x=1;y=2", false},
+    {"RegExpAndDivision", "a = b / c\nd = /e/g.test(f)", "a=b/c;d=/e/g.test(f)"},
+    {"ModernTokens", "const {a, b: [c]} = o ?? {}; x = `t${a}` ?.5:1n", "const{a,b:[c]}=o??{};x=`t${a}`?.5:1n", false},
+};
+
+class AcceptTest : public testing::TestWithParam<AcceptRow> {};
+
+TEST_P(AcceptTest, Accepts) { EXPECT_EQ(OutputCheck::Check(GetParam().input, GetParam().output), ""); }
+
+INSTANTIATE_TEST_SUITE_P(OutputCheck, AcceptTest, testing::ValuesIn(kAcceptRows),
+                         [](const testing::TestParamInfo<AcceptRow>& info) { return std::string(info.param.name); });
+
+// Where a row holds the engine's own output, ShrinkFile writes it through the check.
+// (The engine's tests compare ShrinkFile's output with their worked examples, so each
+// of their rows is an accepted output as well.)
+TEST(OutputCheck, EngineWritesAcceptedOutputs) {
+    CScriptShrinker engine;
+    for (const AcceptRow& row : kAcceptRows) {
+        if (!row.engineWrites) continue;
+        const auto r = EngineTest::ShrinkBytes(row.input, engine);
+        EXPECT_EQ(r.result, 1) << row.name << ": " << r.error;
+        EXPECT_EQ(r.written, row.output) << row.name;
+    }
+}
+
+TEST(OutputCheck, PositionCountsLinesAndCharacters) {
+    // CR LF, a lone CR and U+2028 each end one line; a character of several bytes is one column.
+    const std::string input = "a\r\nb\rc\xE2\x80\xA8\xC3\xA9\xE3\x81\x82 = 1";
+    EXPECT_EQ(OutputCheck::Check(input, "a;b;c;\xC3\xA9\xE3\x81\x82=2"), std::string("VERIFY\t4:6 ") + kTokens);
+}
+
+TEST(OutputCheck, TextsStayShort) {
+    for (const RefusalRow& row : kRefusalRows) EXPECT_LT(OutputCheck::Check(row.input, row.output).size(), 255u);
+    const std::string longLines(1000000, '\n');
+    EXPECT_LT(OutputCheck::Check(longLines + "x", "y").size(), 255u);
+}
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+TEST(OutputCheck, ShrinkFileRefusesAndRemovesDestination) {
+    const std::string src = EngineTest::TempPath("refused.js");
+    const std::string dst = EngineTest::TempPath("refused.out");
+    EngineTest::WriteFile(src, "a = 1 /* never closed\nb = 2");
+    EngineTest::WriteFile(dst, "old");
+    CScriptShrinker engine;
+    CString error;
+    EXPECT_EQ(engine.ShrinkFile(src.c_str(), dst.c_str(), error), 0);
+    EXPECT_EQ(error.Str(), std::string("VERIFY\t1:7 ") + kUnreadable);
+    EXPECT_FALSE(Exists(dst));
+    std::remove(src.c_str());
+}
+
+TEST(OutputCheck, WrittenFileCheckedUpToCtrlZ) {
+    const std::string src = EngineTest::TempPath("ctrlz.js");
+    const std::string dst = EngineTest::TempPath("ctrlz.out");
+    EngineTest::WriteFile(src, "x = 1\ny = 2\x1Az = 3");
+    EngineTest::WriteFile(dst, "x=1;y=2");
+    CString error("kept");
+    EXPECT_EQ(OutputCheck::CheckWrittenFile(src.c_str(), dst.c_str(), error), 1);
+    EXPECT_EQ(error.Str(), "kept");
+    EngineTest::WriteFile(dst, "x=1;y=3");
+    EXPECT_EQ(OutputCheck::CheckWrittenFile(src.c_str(), dst.c_str(), error), 0);
+    EXPECT_EQ(error.Str(), std::string("VERIFY\t2:5 ") + kTokens);
+    EXPECT_FALSE(Exists(dst));
+    std::remove(src.c_str());
+}
+
+struct CliOutcome {
+    int status = -1;
+    std::string stderrText;
+};
+
+CliOutcome RunCheck(const std::string& src, const std::string& min) {
+    const std::string errPath = EngineTest::TempPath("stderr");
+    const std::string command =
+        std::string(ULVARO_BINARY_DIR) + "/ulvaro-shrink --check '" + src + "' '" + min + "' 2>" + errPath;
+    const int status = std::system(command.c_str());
+    CliOutcome out;
+    out.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    out.stderrText = EngineTest::ReadFile(errPath);
+    std::remove(errPath.c_str());
+    return out;
+}
+
+TEST(OutputCheck, CommandLineCheckOnly) {
+    const std::string src = EngineTest::TempPath("cli-src.js");
+    const std::string min = EngineTest::TempPath("cli-min.js");
+    EngineTest::WriteFile(src, "var o = {a: 1}\nfunction f(x) { return x }\n");
+    EngineTest::WriteFile(min, "var o={a:1}\nfunction f(a){return a}");
+    CliOutcome r = RunCheck(src, min);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.stderrText, "");
+
+    EngineTest::WriteFile(min, "var o={a:1}function f(a){return a}");
+    r = RunCheck(src, min);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.stderrText, std::string("VERIFY\t2:1 ") + kEndLost + "\n");
+    EXPECT_EQ(EngineTest::ReadFile(min), "var o={a:1}function f(a){return a}");  // nothing is written
+
+    r = RunCheck(src, "/nonexistent-ulvaro-min.js");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.stderrText, "CFileException::fileNotFound\n");
+    std::remove(src.c_str());
+    std::remove(min.c_str());
+}
+
+}  // namespace
