@@ -111,6 +111,8 @@ private:
     int Pattern(int j, std::vector<int>& bound) const;
     int SkipExpression(int k) const;
     void NoteParameters(int open, int close);
+    void NoteFunctionKeyword(int i);
+    void AssignFunctions();
 
     const Tokens& m_t;
     const int m_n;
@@ -125,6 +127,7 @@ private:
     // Per parameter list with defaults: the names its defaults read that it does not bind.
     std::unordered_map<int, std::vector<std::string_view>> m_defaultReads;
     std::vector<std::pair<std::string_view, int>> m_varFrames;  // each "var" name and its frame's begin
+    std::vector<SFrame> m_keywordFunctions;  // each function written with "function": its "(" to its "}"
     SFunctionNames m_out;
 };
 
@@ -373,6 +376,8 @@ void CFunctionScanner::Keyword(int i) {
         DeclareVar(n);
     } else if (t == "const") {
         DeclareLexical(n);
+    } else if (t == "function") {
+        NoteFunctionKeyword(i);
     } else if (t == "class") {
         m_pendingClassDepth = static_cast<int>(m_stack.size());
     } else if (t == "with" && At(n) == "(") {
@@ -488,6 +493,29 @@ void CFunctionScanner::DeclareLexical(int first) {
     for (const int b : bound) Declare(b, begin, end, false);
 }
 
+// A function written with "function": from its parameter list to its body's "}".
+void CFunctionScanner::NoteFunctionKeyword(int i) {
+    int j = Next(i);
+    if (At(j) == "*") j = Next(j);
+    if (IsIdentifier(At(j))) j = Next(j);
+    if (At(j) != "(" || MatchOf(j) < 0) return;
+    const int body = Next(MatchOf(j));
+    const int end = At(body) == "{" && MatchOf(body) >= 0 ? MatchOf(body) : m_n - 1;
+    m_keywordFunctions.push_back({j, end});
+}
+
+void CFunctionScanner::AssignFunctions() {
+    m_out.functionOf.assign(static_cast<size_t>(m_n), -1);
+    std::vector<SFrame> open;
+    size_t next = 0;  // m_keywordFunctions are in the order of their "(", nested ones inside
+    for (int i = 0; i < m_n; ++i) {
+        while (!open.empty() && open.back().end < i) open.pop_back();
+        for (; next < m_keywordFunctions.size() && m_keywordFunctions[next].begin <= i; ++next)
+            open.push_back(m_keywordFunctions[next]);
+        if (!open.empty()) m_out.functionOf[static_cast<size_t>(i)] = open.back().begin;
+    }
+}
+
 SFunctionNames CFunctionScanner::Scan() {
     m_out.roles.assign(static_cast<size_t>(m_n), ERole::kOther);
     m_colonOpensObject.assign(static_cast<size_t>(m_n), 1);
@@ -535,6 +563,7 @@ SFunctionNames CFunctionScanner::Scan() {
         if (it != m_defaultReads.end() && std::find(it->second.begin(), it->second.end(), name) != it->second.end())
             m_out.fixed.insert(name);
     }
+    AssignFunctions();
     return std::move(m_out);
 }
 

@@ -38,6 +38,11 @@ struct SFunctionNames {
     std::vector<ERole> roles;                  // one per scanned token
     std::vector<SDeclaration> declarations;    // in the order they are found
     std::unordered_set<std::string_view> fixed;  // names that keep their spelling everywhere in the function
+    // Per token, the "(" of the innermost function written with "function" whose
+    // parameters or body hold it (-1 for the function's own head). Within one such
+    // function every name must be written one way only: the output check reads
+    // arrows, methods and blocks as parts of the function around them.
+    std::vector<int> functionOf;
 };
 
 // Scans the tokens of one top-level function: tokens[0] is its "function" token, the

@@ -123,6 +123,34 @@ std::vector<int> DecideRenamedTokens(const std::vector<std::string_view>& tokens
     return renamedTo;
 }
 
+// The names that some variable tokens of one function (written with "function")
+// would carry renamed and others as written: such a name keeps its spelling.
+std::vector<std::string_view> NamesRenamedOnlyInPart(const std::vector<std::string_view>& tokens,
+                                                     const NameScopes::SFunctionNames& names,
+                                                     const SNamePositions& positions,
+                                                     const std::vector<int>& renamedTo) {
+    struct SKey {
+        int function;
+        int position;
+        bool operator==(const SKey& o) const { return function == o.function && position == o.position; }
+    };
+    struct SKeyHash {
+        size_t operator()(const SKey& k) const { return std::hash<long long>()((static_cast<long long>(k.function) << 32) ^ k.position); }
+    };
+    std::unordered_map<SKey, int, SKeyHash> ways;  // bit 1 renamed, bit 2 as written
+    std::vector<std::string_view> conflicts;
+    for (size_t m = 0; m < tokens.size(); ++m) {
+        if (names.roles[m] != NameScopes::ERole::kVariable) continue;
+        const auto it = positions.ofName.find(tokens[m]);
+        if (it == positions.ofName.end() || names.fixed.count(it->first)) continue;
+        int& way = ways[SKey{names.functionOf[m], it->second}];
+        const int before = way;
+        way |= renamedTo[m] >= 0 ? 1 : 2;
+        if (way == 3 && before != 3) conflicts.push_back(it->first);
+    }
+    return conflicts;
+}
+
 bool CouldBeShortName(std::string_view t) {
     if (t.empty()) return false;
     for (const char ch : t)
@@ -160,10 +188,15 @@ template <class List>
 int Shorten(CShortNameTable& table, List& output, int start) {
     const int end = FindFunctionEnd(output, start);
     const std::vector<std::string_view> tokens = TokensOf(output, start, end);
-    const NameScopes::SFunctionNames names = NameScopes::ScanFunction(tokens);
+    NameScopes::SFunctionNames names = NameScopes::ScanFunction(tokens);
     if (names.unknowable || names.declarations.empty()) return end;
     const SNamePositions positions = NumberNames(names);
-    const std::vector<int> renamedTo = DecideRenamedTokens(tokens, names, positions);
+    std::vector<int> renamedTo = DecideRenamedTokens(tokens, names, positions);
+    const std::vector<std::string_view> conflicts = NamesRenamedOnlyInPart(tokens, names, positions, renamedTo);
+    if (!conflicts.empty()) {
+        names.fixed.insert(conflicts.begin(), conflicts.end());
+        renamedTo = DecideRenamedTokens(tokens, names, positions);
+    }
     const int highest = *std::max_element(renamedTo.begin(), renamedTo.end());
     if (highest < 0) return end;
     const std::vector<int> chosen = ChooseShortNames(table, highest, KeptWords(tokens, renamedTo, names));

@@ -69,12 +69,8 @@ const char* const kScript =
     "var count = 2\n"
     "greet(\"world\", count)\n";
 
-// A function with more parameters than there are short names: the engine refuses it.
-std::string RefusedScript() {
-    std::string s = "function f(v0";
-    for (int i = 1; i < 600; ++i) s += ",v" + std::to_string(i);
-    return s + "){}\n";
-}
+// A comment that never ends: the output check refuses the file.
+std::string RefusedScript() { return "a = 1 /* never closed\nb = 2\n"; }
 
 // What the engine writes for a source, made by a second engine.
 std::string Minified(const std::string& source, const std::string& scratch) {
@@ -224,7 +220,7 @@ TEST_F(CompressWorkerTest, EngineFailureReportsItsTextAndDiscardChangesNothing) 
     CCompressWorker worker;
 
     ASSERT_EQ(0, RunEngine(worker, entry));
-    EXPECT_STREQ("UNKNOWN\tWHAT A RETARD", target_.m_szWorkerError);
+    EXPECT_STREQ("VERIFY\t1:7 入力を字句に分けられません", target_.m_szWorkerError);
     EXPECT_TRUE(worker.Discard());
     EXPECT_FALSE(worker.IsBusy());
     EXPECT_EQ(source, ReadAll(path));

@@ -112,7 +112,9 @@ TEST(EngineRun, ManyNamesNeedNoLimit) {
     source += ") { return p599 }";
     const auto r = ShrinkBytes(source);
     EXPECT_EQ(r.result, 1) << r.error;
-    EXPECT_EQ(r.written.substr(r.written.size() - 14), "{return wf}\r\n");
+    const std::string end = "{return wf}\r\n";
+    ASSERT_GE(r.written.size(), end.size());
+    EXPECT_EQ(r.written.substr(r.written.size() - end.size()), end);
 }
 
 TEST(EngineRun, FileExceptionTexts) {
