@@ -57,28 +57,30 @@ struct SFrame {
     int end;
 };
 
+}  // namespace
+
 class CFunctionScanner {
 public:
-    explicit CFunctionScanner(const Tokens& tokens) : m_t(tokens), m_n(static_cast<int>(tokens.size())) {
-        MatchBrackets();
-    }
+    CFunctionScanner() = default;
+    // Takes the tokens of the next function; the buffers of the last one are reused.
+    void Reset(const Tokens& tokens);
 
-    SFunctionNames Scan();
+    SFunctionNames& Scan();
     // The indices of the names a parameter list binds; `defaults` tells whether it has any.
     std::vector<int> ParameterList(int open, int close, bool* defaults = nullptr) const;
 
 private:
-    std::string_view At(int i) const { return i >= 0 && i < m_n ? m_t[static_cast<size_t>(i)] : std::string_view(); }
+    std::string_view At(int i) const { return i >= 0 && i < m_n ? (*m_t)[static_cast<size_t>(i)] : std::string_view(); }
     int MatchOf(int i) const { return i >= 0 && i < m_n ? m_match[static_cast<size_t>(i)] : -1; }
     // The token before or after i, passing over " " separators; -1 at either end.
     int Prev(int i) const {
         for (--i; i >= 0; --i)
-            if (m_t[static_cast<size_t>(i)] != " ") return i;
+            if ((*m_t)[static_cast<size_t>(i)] != " ") return i;
         return -1;
     }
     int Next(int i) const {
         for (++i; i < m_n; ++i)
-            if (m_t[static_cast<size_t>(i)] != " ") return i;
+            if ((*m_t)[static_cast<size_t>(i)] != " ") return i;
         return -1;
     }
     SBracket* Top() { return m_stack.empty() ? nullptr : &m_stack.back(); }
@@ -108,14 +110,15 @@ private:
     void DeclareVar(int first);
     void DeclareLexical(int first);
     void Declare(int nameIndex, int begin, int end, bool everywhere);
-    int Pattern(int j, std::vector<int>& bound) const;
+    int Pattern(int j, std::vector<int>& bound, int depth = 0) const;
     int SkipExpression(int k) const;
     void NoteParameters(int open, int close);
     void NoteFunctionKeyword(int i);
     void AssignFunctions();
+    void NoteReaches();
 
-    const Tokens& m_t;
-    const int m_n;
+    const Tokens* m_t = nullptr;
+    int m_n = 0;
     std::vector<int> m_match;
     int m_ownName = -1;
     int m_ownParameters = -1;
@@ -125,7 +128,8 @@ private:
     std::vector<SFrame> m_frames;
     std::vector<char> m_colonOpensObject;  // per ":": an object literal may follow it
     // Per parameter list with defaults: the names its defaults read that it does not bind.
-    std::unordered_map<int, std::vector<std::string_view>> m_defaultReads;
+    std::vector<std::pair<int, std::vector<std::string_view>>> m_defaultReads;
+    std::vector<std::string_view> m_words;
     std::vector<std::pair<std::string_view, int>> m_varFrames;  // each "var" name and its frame's begin
     std::vector<SFrame> m_keywordFunctions;  // each function written with "function": its "(" to its "}"
     SFunctionNames m_out;
@@ -135,13 +139,13 @@ void CFunctionScanner::MatchBrackets() {
     m_match.assign(static_cast<size_t>(m_n), -1);
     std::vector<int> open;
     for (int i = 0; i < m_n; ++i) {
-        const std::string_view t = m_t[static_cast<size_t>(i)];
+        const std::string_view t = (*m_t)[static_cast<size_t>(i)];
         if (t.size() != 1) continue;
         const char ch = t[0];
         if (ch == '(' || ch == '[' || ch == '{') {
             open.push_back(i);
         } else if ((ch == ')' || ch == ']' || ch == '}') && !open.empty()) {
-            const char opener = m_t[static_cast<size_t>(open.back())][0];
+            const char opener = (*m_t)[static_cast<size_t>(open.back())][0];
             if ((ch == ')' && opener == '(') || (ch == ']' && opener == '[') || (ch == '}' && opener == '{')) {
                 m_match[static_cast<size_t>(i)] = open.back();
                 m_match[static_cast<size_t>(open.back())] = i;
@@ -205,7 +209,7 @@ void CFunctionScanner::NoteParameters(int open, int close) {
     std::vector<std::string_view> reads;
     for (int m = open + 1; m < close; ++m)
         if (IsIdentifier(At(m)) && std::find(bound.begin(), bound.end(), m) == bound.end()) reads.push_back(At(m));
-    m_defaultReads[open] = std::move(reads);
+    m_defaultReads.emplace_back(open, std::move(reads));
 }
 
 std::vector<int> CFunctionScanner::ParameterList(int open, int close, bool* defaults) const {
@@ -357,10 +361,10 @@ void CFunctionScanner::Name(int i) {
         role = ERole::kProperty;
         const std::string_view next = At(n);
         if (TopIs(EBracket::kObject) && (n < 0 || OneOf(next, {",", "}", "="})))
-            m_out.fixed.insert(t);  // a shorthand property: the name is also the key
+            m_out.Fix(t);  // a shorthand property: the name is also the key
     }
     if (role == ERole::kVariable && IsContextualWord(t) && IsKeywordUse(i)) {
-        m_out.fixed.insert(t);
+        m_out.Fix(t);
         role = ERole::kOther;
     }
     if (t == "eval" && role == ERole::kVariable) m_out.unknowable = true;  // a direct eval may read any name
@@ -391,13 +395,14 @@ void CFunctionScanner::Keyword(int i) {
 
 // A binding pattern at j: a name, «[…]» or «{…}». Adds the indices of the names it
 // binds; returns the token after it, or -1 when there is no pattern at j.
-int CFunctionScanner::Pattern(int j, std::vector<int>& bound) const {
+int CFunctionScanner::Pattern(int j, std::vector<int>& bound, int depth) const {
     const std::string_view t = At(j);
     if (IsIdentifier(t)) {
         bound.push_back(j);
         return Next(j);
     }
-    if ((t != "[" && t != "{") || MatchOf(j) < 0) return -1;
+    // Patterns nested deeper than any written by hand bind no names the shortening takes.
+    if ((t != "[" && t != "{") || MatchOf(j) < 0 || depth > 64) return -1;
     const int close = MatchOf(j);
     int k = Next(j);
     while (k >= 0 && k < close) {
@@ -407,15 +412,15 @@ int CFunctionScanner::Pattern(int j, std::vector<int>& bound) const {
         }
         const int before = k;
         if (At(k) == "." && At(k + 1) == "." && At(k + 2) == ".") {
-            k = Pattern(Next(k + 2), bound);
+            k = Pattern(Next(k + 2), bound, depth + 1);
         } else if (t == "[") {
-            k = Pattern(k, bound);
+            k = Pattern(k, bound, depth + 1);
         } else {
             // A property: «key: pattern», «[computed]: pattern», or a shorthand name.
             const int key = k;
             const int afterKey = At(key) == "[" && MatchOf(key) >= 0 ? Next(MatchOf(key)) : Next(key);
             if (At(afterKey) == ":") {
-                k = Pattern(Next(afterKey), bound);
+                k = Pattern(Next(afterKey), bound, depth + 1);
             } else if (IsIdentifier(At(key))) {
                 bound.push_back(key);
                 k = afterKey;
@@ -516,13 +521,41 @@ void CFunctionScanner::AssignFunctions() {
     }
 }
 
-SFunctionNames CFunctionScanner::Scan() {
+void CFunctionScanner::Reset(const Tokens& tokens) {
+    m_t = &tokens;
+    m_n = static_cast<int>(tokens.size());
+    m_ownName = m_ownParameters = m_ownBody = m_pendingClassDepth = -1;
+    m_stack.clear();
+    m_frames.clear();
+    m_defaultReads.clear();
+    m_varFrames.clear();
+    m_keywordFunctions.clear();
+    m_out.unknowable = false;
+    m_out.partialReaches = false;
+    m_out.declarations.clear();
+    m_out.fixed.clear();
+    MatchBrackets();
+}
+
+// Whether some declaration reaches less than a whole function written with "function".
+void CFunctionScanner::NoteReaches() {
+    for (const SDeclaration& d : m_out.declarations) {
+        if (d.everywhere) continue;
+        const bool whole = std::any_of(m_keywordFunctions.begin(), m_keywordFunctions.end(),
+                                       [&](const SFrame& f) { return f.begin == d.begin && f.end == d.end; });
+        if (!whole) {
+            m_out.partialReaches = true;
+            return;
+        }
+    }
+}
+
+SFunctionNames& CFunctionScanner::Scan() {
     m_out.roles.assign(static_cast<size_t>(m_n), ERole::kOther);
     m_colonOpensObject.assign(static_cast<size_t>(m_n), 1);
     FindOwnHead();
-    std::vector<std::string_view> words;
     for (int i = 0; i < m_n; ++i) {
-        std::string_view t = m_t[static_cast<size_t>(i)];
+        std::string_view t = (*m_t)[static_cast<size_t>(i)];
         if (t.empty() || t == " ") continue;
         if (t == "\n") t = ";";  // a line feed that ends a statement
         if (t.size() == 1 && TokenKinds::IsOperatorByte(t[0])) {
@@ -547,9 +580,9 @@ SFunctionNames CFunctionScanner::Scan() {
                 default: break;
             }
         } else if (t[0] == '`') {
-            words.clear();
-            WordsOfSubstitutions(t, words);
-            m_out.fixed.insert(words.begin(), words.end());
+            m_words.clear();
+            WordsOfSubstitutions(t, m_words);
+            for (const std::string_view w : m_words) m_out.Fix(w);
         } else if (TokenKinds::IsKeyword(t)) {
             Keyword(i);
         } else if (IsIdentifier(t)) {
@@ -559,15 +592,26 @@ SFunctionNames CFunctionScanner::Scan() {
     // A default that reads a name which a "var" of the same function declares reads
     // the name from outside: that name keeps its spelling.
     for (const auto& [name, frameBegin] : m_varFrames) {
-        const auto it = m_defaultReads.find(frameBegin);
-        if (it != m_defaultReads.end() && std::find(it->second.begin(), it->second.end(), name) != it->second.end())
-            m_out.fixed.insert(name);
+        for (const auto& [open, reads] : m_defaultReads)
+            if (open == frameBegin && std::find(reads.begin(), reads.end(), name) != reads.end()) m_out.Fix(name);
     }
-    AssignFunctions();
-    return std::move(m_out);
+    NoteReaches();
+    if (m_out.partialReaches) AssignFunctions();
+    std::sort(m_out.fixed.begin(), m_out.fixed.end());
+    m_out.fixed.erase(std::unique(m_out.fixed.begin(), m_out.fixed.end()), m_out.fixed.end());
+    return m_out;
 }
 
-}  // namespace
+void SFunctionNames::Fix(std::string_view name) { fixed.push_back(name); }
+
+CNameScanner::CNameScanner() : m_scanner(std::make_unique<CFunctionScanner>()) {}
+
+CNameScanner::~CNameScanner() = default;
+
+SFunctionNames& CNameScanner::Scan(const std::vector<std::string_view>& tokens) {
+    m_scanner->Reset(tokens);
+    return m_scanner->Scan();
+}
 
 bool IsIdentifier(std::string_view t) {
     if (t.empty() || !IsNameStart(t[0])) return false;
@@ -645,14 +689,16 @@ void WordsOfSubstitutions(std::string_view token, std::vector<std::string_view>&
 }
 
 std::vector<std::string_view> BoundNamesOfParameters(const std::vector<std::string_view>& tokens, int open, int close) {
-    const CFunctionScanner scanner(tokens);
+    CFunctionScanner scanner;
+    scanner.Reset(tokens);
     std::vector<std::string_view> names;
     for (const int b : scanner.ParameterList(open, close)) names.push_back(tokens[static_cast<size_t>(b)]);
     return names;
 }
 
 SFunctionNames ScanFunction(const std::vector<std::string_view>& tokens) {
-    CFunctionScanner scanner(tokens);
+    CFunctionScanner scanner;
+    scanner.Reset(tokens);
     return scanner.Scan();
 }
 

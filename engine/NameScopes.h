@@ -11,9 +11,10 @@
 // of them may be renamed alike.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 namespace NameScopes {
@@ -37,12 +38,38 @@ struct SFunctionNames {
     bool unknowable = false;
     std::vector<ERole> roles;                  // one per scanned token
     std::vector<SDeclaration> declarations;    // in the order they are found
-    std::unordered_set<std::string_view> fixed;  // names that keep their spelling everywhere in the function
+    std::vector<std::string_view> fixed;       // names that keep their spelling in the whole function, sorted
+    // Some declaration reaches less than a whole function written with "function"
+    // (a block, an arrow, a method): a name may then be renamed in one part of such a
+    // function and not in another.
+    bool partialReaches = false;
     // Per token, the "(" of the innermost function written with "function" whose
     // parameters or body hold it (-1 for the function's own head). Within one such
     // function every name must be written one way only: the output check reads
-    // arrows, methods and blocks as parts of the function around them.
+    // arrows, methods and blocks as parts of the function around them. Filled only
+    // when partialReaches is set.
     std::vector<int> functionOf;
+
+    bool IsFixed(std::string_view name) const { return std::binary_search(fixed.begin(), fixed.end(), name); }
+    void Fix(std::string_view name);
+};
+
+class CFunctionScanner;
+
+// Scans one function after the other; the buffers of one scan serve the next.
+class CNameScanner {
+public:
+    CNameScanner();
+    ~CNameScanner();
+    CNameScanner(const CNameScanner&) = delete;
+    CNameScanner& operator=(const CNameScanner&) = delete;
+
+    // The names of the function whose tokens are given (see ScanFunction); valid until
+    // the next call.
+    SFunctionNames& Scan(const std::vector<std::string_view>& tokens);
+
+private:
+    std::unique_ptr<CFunctionScanner> m_scanner;
 };
 
 // Scans the tokens of one top-level function: tokens[0] is its "function" token, the

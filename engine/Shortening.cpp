@@ -12,6 +12,7 @@
 // names that equal a token staying as written in the function, and keywords, are
 // skipped, so no two names meet.
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -62,148 +63,173 @@ int FindFunctionEnd(const List& output, int start) {
     return n - 1;
 }
 
-template <class List>
-std::vector<std::string_view> TokensOf(const List& output, int start, int end) {
-    std::vector<std::string_view> tokens;
-    tokens.reserve(static_cast<size_t>(end - start + 1));
-    for (int i = start; i <= end; ++i) tokens.push_back(At(output, i));
-    return tokens;
-}
+// What the shortening of one function works with; the buffers serve one function
+// after the other.
+class CShortening {
+public:
+    explicit CShortening(CShortNameTable& table) : m_table(table) {}
 
-// Each collected name's position: the place of its first collection. A name collected
-// again uses up a position that no token is renamed with.
-struct SNamePositions {
-    std::unordered_map<std::string_view, int> ofName;
-    std::vector<int> ofDeclaration;  // per declaration, the position of its name
+    template <class List>
+    int Shorten(List& output, int start);
+
+private:
+    void NumberNames();
+    void DecideRenamedTokens();
+    bool FixNamesRenamedOnlyInPart();
+    void CollectKeptWords(size_t longest);
+    size_t ChooseShortNames();
+
+    CShortNameTable& m_table;
+    NameScopes::CNameScanner m_scanner;
+    NameScopes::SFunctionNames* m_names = nullptr;
+    std::vector<std::string_view> m_tokens;
+    // Each collected name's position: the place of its first collection. A name
+    // collected again uses up a position that no token is renamed with.
+    std::unordered_map<std::string_view, int> m_positionOfName;
+    std::vector<int> m_positionOfDeclaration;
+    std::vector<int> m_positionOfToken;  // per token written like a collected name, else -1
+    std::vector<char> m_fixedPosition;   // per position: its name keeps its spelling
+    std::vector<int> m_renamedTo;        // per token: the position whose short name it gets, or -1
+    std::vector<std::pair<int, int>> m_events;
+    std::vector<int> m_inReach;
+    std::vector<char> m_everywhere;
+    std::unordered_map<std::uint64_t, char> m_ways;
+    std::unordered_set<std::string_view> m_kept;
+    std::vector<int> m_chosen;
 };
 
-SNamePositions NumberNames(const NameScopes::SFunctionNames& names) {
-    SNamePositions positions;
+void CShortening::NumberNames() {
+    if (m_positionOfName.bucket_count() > 4096) m_positionOfName = {};
+    m_positionOfName.clear();
+    m_positionOfDeclaration.clear();
     int next = 0;
-    for (const NameScopes::SDeclaration& d : names.declarations) {
-        positions.ofDeclaration.push_back(positions.ofName.try_emplace(d.name, next).first->second);
+    for (const NameScopes::SDeclaration& d : m_names->declarations) {
+        m_positionOfDeclaration.push_back(m_positionOfName.try_emplace(d.name, next).first->second);
         ++next;
     }
-    return positions;
+    m_fixedPosition.assign(static_cast<size_t>(next), 0);
+    for (const auto& [name, position] : m_positionOfName)
+        if (m_names->IsFixed(name)) m_fixedPosition[static_cast<size_t>(position)] = 1;
+    m_positionOfToken.assign(m_tokens.size(), -1);
+    for (size_t m = 0; m < m_tokens.size(); ++m) {
+        if (m_names->roles[m] != NameScopes::ERole::kVariable) continue;
+        const auto it = m_positionOfName.find(m_tokens[m]);
+        if (it != m_positionOfName.end()) m_positionOfToken[m] = it->second;
+    }
 }
 
 // For each token, the position whose short name it gets, or -1 when it stays as
 // written: it must stand for a variable, be written like a collected name that keeps
 // no fixed spelling, and lie within the reach of a declaration of that name.
-std::vector<int> DecideRenamedTokens(const std::vector<std::string_view>& tokens,
-                                     const NameScopes::SFunctionNames& names, const SNamePositions& positions) {
-    const size_t count = names.declarations.size();
-    std::vector<char> everywhere(count, 0);
-    std::vector<std::pair<int, int>> events;  // (token, +position+1 entering a reach / -(position+1) leaving it)
+void CShortening::DecideRenamedTokens() {
+    const size_t count = m_positionOfDeclaration.size();
+    m_everywhere.assign(count, 0);
+    m_events.clear();  // (token, +position+1 entering a reach / -(position+1) leaving it)
     for (size_t d = 0; d < count; ++d) {
-        const NameScopes::SDeclaration& decl = names.declarations[d];
-        if (names.fixed.count(decl.name)) continue;
-        const int position = positions.ofDeclaration[d];
+        const int position = m_positionOfDeclaration[d];
+        if (m_fixedPosition[static_cast<size_t>(position)]) continue;
+        const NameScopes::SDeclaration& decl = m_names->declarations[d];
         if (decl.everywhere) {
-            everywhere[static_cast<size_t>(position)] = 1;
+            m_everywhere[static_cast<size_t>(position)] = 1;
         } else {
-            events.emplace_back(decl.begin, position + 1);
-            events.emplace_back(decl.end + 1, -(position + 1));
+            m_events.emplace_back(decl.begin, position + 1);
+            m_events.emplace_back(decl.end + 1, -(position + 1));
         }
     }
-    std::sort(events.begin(), events.end());
-
-    std::vector<int> inReach(count, 0);
-    std::vector<int> renamedTo(tokens.size(), -1);
+    std::sort(m_events.begin(), m_events.end());
+    m_inReach.assign(count, 0);
+    m_renamedTo.assign(m_tokens.size(), -1);
     size_t e = 0;
-    for (int m = 0; m < static_cast<int>(tokens.size()); ++m) {
-        for (; e < events.size() && events[e].first <= m; ++e)
-            inReach[static_cast<size_t>(std::abs(events[e].second) - 1)] += events[e].second > 0 ? 1 : -1;
-        if (names.roles[static_cast<size_t>(m)] != NameScopes::ERole::kVariable) continue;
-        const auto it = positions.ofName.find(tokens[static_cast<size_t>(m)]);
-        if (it == positions.ofName.end() || names.fixed.count(it->first)) continue;
-        const size_t position = static_cast<size_t>(it->second);
-        if (everywhere[position] || inReach[position] > 0) renamedTo[static_cast<size_t>(m)] = it->second;
+    for (int m = 0; m < static_cast<int>(m_tokens.size()); ++m) {
+        for (; e < m_events.size() && m_events[e].first <= m; ++e)
+            m_inReach[static_cast<size_t>(std::abs(m_events[e].second) - 1)] += m_events[e].second > 0 ? 1 : -1;
+        const int position = m_positionOfToken[static_cast<size_t>(m)];
+        if (position < 0 || m_fixedPosition[static_cast<size_t>(position)]) continue;
+        if (m_everywhere[static_cast<size_t>(position)] || m_inReach[static_cast<size_t>(position)] > 0)
+            m_renamedTo[static_cast<size_t>(m)] = position;
     }
-    return renamedTo;
 }
 
-// The names that some variable tokens of one function (written with "function")
-// would carry renamed and others as written: such a name keeps its spelling.
-std::vector<std::string_view> NamesRenamedOnlyInPart(const std::vector<std::string_view>& tokens,
-                                                     const NameScopes::SFunctionNames& names,
-                                                     const SNamePositions& positions,
-                                                     const std::vector<int>& renamedTo) {
-    struct SKey {
-        int function;
-        int position;
-        bool operator==(const SKey& o) const { return function == o.function && position == o.position; }
-    };
-    struct SKeyHash {
-        size_t operator()(const SKey& k) const { return std::hash<long long>()((static_cast<long long>(k.function) << 32) ^ k.position); }
-    };
-    std::unordered_map<SKey, int, SKeyHash> ways;  // bit 1 renamed, bit 2 as written
-    std::vector<std::string_view> conflicts;
-    for (size_t m = 0; m < tokens.size(); ++m) {
-        if (names.roles[m] != NameScopes::ERole::kVariable) continue;
-        const auto it = positions.ofName.find(tokens[m]);
-        if (it == positions.ofName.end() || names.fixed.count(it->first)) continue;
-        int& way = ways[SKey{names.functionOf[m], it->second}];
-        const int before = way;
-        way |= renamedTo[m] >= 0 ? 1 : 2;
-        if (way == 3 && before != 3) conflicts.push_back(it->first);
+// A name that some variable tokens of one function (written with "function") would
+// carry renamed and others as written keeps its spelling: the output check holds a
+// name to one spelling within such a function. Returns whether any name was fixed.
+bool CShortening::FixNamesRenamedOnlyInPart() {
+    if (!m_names->partialReaches) return false;  // every reach is a whole function
+    if (m_ways.bucket_count() > 4096) m_ways = {};
+    m_ways.clear();  // (function, position) -> bit 1 renamed, bit 2 as written
+    bool fixedAny = false;
+    for (size_t m = 0; m < m_tokens.size(); ++m) {
+        const int position = m_positionOfToken[m];
+        if (position < 0 || m_fixedPosition[static_cast<size_t>(position)]) continue;
+        const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(m_names->functionOf[m])) << 32) |
+                                  static_cast<std::uint32_t>(position);
+        char& way = m_ways[key];
+        way = static_cast<char>(way | (m_renamedTo[m] >= 0 ? 1 : 2));
+        if (way == 3) {
+            m_fixedPosition[static_cast<size_t>(position)] = 1;
+            fixedAny = true;
+        }
     }
-    return conflicts;
+    return fixedAny;
 }
 
-bool CouldBeShortName(std::string_view t) {
-    if (t.empty()) return false;
+bool CouldBeShortName(std::string_view t, size_t longest) {
+    if (t.empty() || t.size() > longest) return false;
     for (const char ch : t)
         if (ch < 'a' || ch > 'z') return false;
     return true;
 }
 
-// The words that stay as written in the function and that a short name could equal:
-// the tokens not renamed and the words of template substitutions.
-std::unordered_set<std::string_view> KeptWords(const std::vector<std::string_view>& tokens,
-                                               const std::vector<int>& renamedTo,
-                                               const NameScopes::SFunctionNames& names) {
-    std::unordered_set<std::string_view> kept;
-    for (size_t m = 0; m < tokens.size(); ++m)
-        if (renamedTo[m] < 0 && CouldBeShortName(tokens[m])) kept.insert(tokens[m]);
-    for (const std::string_view word : names.fixed)
-        if (CouldBeShortName(word)) kept.insert(word);
-    return kept;
+// The words of at most `longest` bytes that stay as written in the function and that
+// a short name could equal: the tokens not renamed and the words of template
+// substitutions.
+void CShortening::CollectKeptWords(size_t longest) {
+    if (m_kept.bucket_count() > 4096) m_kept = {};
+    m_kept.clear();
+    for (size_t m = 0; m < m_tokens.size(); ++m)
+        if (m_renamedTo[m] < 0 && CouldBeShortName(m_tokens[m], longest)) m_kept.insert(m_tokens[m]);
+    for (const std::string_view word : m_names->fixed)
+        if (CouldBeShortName(word, longest)) m_kept.insert(word);
 }
 
-// The table entries the function's positions 0 to `highest` get, in table order:
-// every entry that is no keyword and equals no kept word.
-std::vector<int> ChooseShortNames(CShortNameTable& table, int highest,
-                                  const std::unordered_set<std::string_view>& kept) {
-    std::vector<int> chosen;
-    for (int x = 0; static_cast<int>(chosen.size()) <= highest; ++x) {
-        const std::string_view name = table.At(x).View();
-        if (TokenKinds::IsKeyword(name) || kept.count(name)) continue;
-        chosen.push_back(x);
+// The table entries the function's positions get, in table order: every entry that is
+// no keyword and equals no kept word. Returns the length of the longest one.
+size_t CShortening::ChooseShortNames() {
+    const int highest = *std::max_element(m_renamedTo.begin(), m_renamedTo.end());
+    m_chosen.clear();
+    size_t longest = 0;
+    for (int x = 0; static_cast<int>(m_chosen.size()) <= highest; ++x) {
+        const std::string_view name = m_table.At(x).View();
+        if (TokenKinds::IsKeyword(name) || m_kept.count(name)) continue;
+        m_chosen.push_back(x);
+        longest = std::max(longest, name.size());
     }
-    return chosen;
+    return longest;
 }
 
 template <class List>
-int Shorten(CShortNameTable& table, List& output, int start) {
+int CShortening::Shorten(List& output, int start) {
     const int end = FindFunctionEnd(output, start);
-    const std::vector<std::string_view> tokens = TokensOf(output, start, end);
-    NameScopes::SFunctionNames names = NameScopes::ScanFunction(tokens);
-    if (names.unknowable || names.declarations.empty()) return end;
-    const SNamePositions positions = NumberNames(names);
-    std::vector<int> renamedTo = DecideRenamedTokens(tokens, names, positions);
-    const std::vector<std::string_view> conflicts = NamesRenamedOnlyInPart(tokens, names, positions, renamedTo);
-    if (!conflicts.empty()) {
-        names.fixed.insert(conflicts.begin(), conflicts.end());
-        renamedTo = DecideRenamedTokens(tokens, names, positions);
+    m_tokens.clear();
+    for (int i = start; i <= end; ++i) m_tokens.push_back(At(output, i));
+    m_names = &m_scanner.Scan(m_tokens);
+    if (m_names->unknowable || m_names->declarations.empty()) return end;
+    NumberNames();
+    DecideRenamedTokens();
+    if (FixNamesRenamedOnlyInPart()) DecideRenamedTokens();
+    if (*std::max_element(m_renamedTo.begin(), m_renamedTo.end()) < 0) return end;
+    // Kept words longer than the short names in use cannot meet them; short names of
+    // more than three letters are seldom needed, and then all kept words are looked at.
+    CollectKeptWords(3);
+    if (ChooseShortNames() > 3) {
+        CollectKeptWords(static_cast<size_t>(-1));
+        ChooseShortNames();
     }
-    const int highest = *std::max_element(renamedTo.begin(), renamedTo.end());
-    if (highest < 0) return end;
-    const std::vector<int> chosen = ChooseShortNames(table, highest, KeptWords(tokens, renamedTo, names));
-    for (size_t m = 0; m < renamedTo.size(); ++m) {
-        const int position = renamedTo[m];
+    for (size_t m = 0; m < m_renamedTo.size(); ++m) {
+        const int position = m_renamedTo[m];
         if (position >= 0)
-            TokenLists::SetName(output, start + static_cast<int>(m), table.Names(), chosen[static_cast<size_t>(position)]);
+            TokenLists::SetName(output, start + static_cast<int>(m), m_table.Names(),
+                                m_chosen[static_cast<size_t>(position)]);
     }
     return end;
 }
@@ -218,9 +244,10 @@ bool StartsFunction(const List& output, int i) {
 
 template <class List>
 void ShortenAll(CShortNameTable& table, List& output) {
+    CShortening shortening(table);
     const int n = Count(output);
     for (int i = 0; i < n; ++i)
-        if (StartsFunction(output, i)) i = Shorten(table, output, i);
+        if (StartsFunction(output, i)) i = shortening.Shorten(output, i);
 }
 
 }  // namespace
@@ -230,9 +257,9 @@ void CScriptShrinker::ShortenNames(CStringArray& output) const { ShortenAll(m_sh
 void CScriptShrinker::ShortenNames(CTokenList& output) const { ShortenAll(m_shortNames, output); }
 
 int CScriptShrinker::ShortenFunction(CStringArray& output, int start) const {
-    return Shorten(m_shortNames, output, start);
+    return CShortening(m_shortNames).Shorten(output, start);
 }
 
 int CScriptShrinker::ShortenFunction(CTokenList& output, int start) const {
-    return Shorten(m_shortNames, output, start);
+    return CShortening(m_shortNames).Shorten(output, start);
 }
