@@ -114,6 +114,8 @@ private:
     int SkipExpression(int k) const;
     void NoteParameters(int open, int close);
     void NoteFunctionKeyword(int i);
+    int ArrowBodyEnd(int arrow) const;
+    void DeclareArrowParameters(int open, int close, int arrow);
     void AssignFunctions();
     void NoteReaches();
 
@@ -193,6 +195,7 @@ void CFunctionScanner::OpenParenthesis(int i) {
         const bool functionParameters = At(after) == "{" && !IsControlParenthesis(i);
         const bool arrowParameters = IsArrowAt(after) && At(Next(after + 1)) == "{";
         if (functionParameters || arrowParameters || i == m_ownParameters) NoteParameters(i, close);
+        if (IsArrowAt(after)) DeclareArrowParameters(i, close, after);
     }
     m_stack.push_back(b);
 }
@@ -210,6 +213,48 @@ void CFunctionScanner::NoteParameters(int open, int close) {
     for (int m = open + 1; m < close; ++m)
         if (IsIdentifier(At(m)) && std::find(bound.begin(), bound.end(), m) == bound.end()) reads.push_back(At(m));
     m_defaultReads.emplace_back(open, std::move(reads));
+}
+
+// The last token of the body of the arrow whose "=" stands at `arrow`: the "}" of a
+// block, or the last token of an expression, which ends at a "," or ";" outside
+// brackets, at a ":" that no "?" of its own opened, or before the bracket that closes
+// around the arrow; -1 when the end cannot be found.
+int CFunctionScanner::ArrowBodyEnd(int arrow) const {
+    const int body = Next(arrow + 1);
+    if (At(body) == "{") return MatchOf(body);
+    int questions = 0;
+    for (int k = body; k >= 0 && k < m_n; ++k) {
+        const std::string_view t = At(k);
+        if (t == "(" || t == "[" || t == "{") {
+            if (MatchOf(k) < 0) return -1;
+            k = MatchOf(k);
+            continue;
+        }
+        if (t == "?") {
+            if (At(k + 1) == "?" || At(k + 1) == ".") {
+                ++k;  // "??" or "?."
+            } else {
+                ++questions;
+            }
+            continue;
+        }
+        if (t == ":" && questions > 0) {
+            --questions;
+            continue;
+        }
+        if (OneOf(t, {")", "]", "}", ",", ";", "\n", ":"})) {
+            const int last = Prev(k);
+            return last > arrow + 1 ? last : -1;
+        }
+    }
+    return -1;
+}
+
+// The parameters of an arrow reach its parameter list and its body.
+void CFunctionScanner::DeclareArrowParameters(int open, int close, int arrow) {
+    const int end = ArrowBodyEnd(arrow);
+    if (end < 0) return;
+    for (const int b : ParameterList(open, close)) Declare(b, open, end, false);
 }
 
 std::vector<int> CFunctionScanner::ParameterList(int open, int close, bool* defaults) const {
@@ -369,6 +414,10 @@ void CFunctionScanner::Name(int i) {
     }
     if (t == "eval" && role == ERole::kVariable) m_out.unknowable = true;  // a direct eval may read any name
     if (t == "let" && At(p) != "." && (IsIdentifier(At(n)) || At(n) == "[" || At(n) == "{")) DeclareLexical(n);
+    if (role == ERole::kVariable && IsArrowAt(n)) {
+        const int end = ArrowBodyEnd(n);  // «x => …»: the one parameter reaches the body
+        if (end >= 0) Declare(i, i, end, false);
+    }
     m_out.roles[static_cast<size_t>(i)] = role;
 }
 
