@@ -33,15 +33,20 @@ bench: build
 clean:
 	rm -rf $(BUILD)
 
-# make fuzz [FUZZ_SECONDS=600]: the engine's libFuzzer target built with clang,
-# AddressSanitizer and UndefinedBehaviorSanitizer, run for FUZZ_SECONDS seconds from the
-# seeds in fuzz/seeds and the words of fuzz/javascript.dict; crashing inputs are written to $(BUILD)/fuzz/.
+# make fuzz [FUZZ_SECONDS=600]: every libFuzzer target of fuzz/ (one per fuzz/*.cpp) built
+# with clang, AddressSanitizer and UndefinedBehaviorSanitizer in $(FUZZ_BUILD), each run for
+# FUZZ_SECONDS seconds from the seeds in fuzz/seeds and the words of fuzz/javascript.dict;
+# crashing inputs are written to $(FUZZ_BUILD)/fuzz/<name>/.
 FUZZ_SECONDS ?= 600
-FUZZ_SOURCES = fuzz/ShrinkFuzz.cpp $(wildcard engine/*.cpp) platform/CString.cpp platform/CFile.cpp platform/Exceptions.cpp
+FUZZ_BUILD ?= build-fuzz
 
 fuzz:
-	mkdir -p $(BUILD)/fuzz/corpus
-	clang++ -std=c++20 -O1 -g -I. -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-	    $(FUZZ_SOURCES) -o $(BUILD)/fuzz/shrink-fuzz
-	$(BUILD)/fuzz/shrink-fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -timeout=10 \
-	    -dict=fuzz/javascript.dict -artifact_prefix=$(BUILD)/fuzz/ $(BUILD)/fuzz/corpus fuzz/seeds
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	    -DULVARO_FUZZ=ON -DULVARO_GUI=OFF -DBUILD_TESTING=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
+	@set -u; for src in fuzz/*.cpp; do \
+	    name=$$(basename "$$src" .cpp); out=$(FUZZ_BUILD)/fuzz/$$name; mkdir -p "$$out/corpus"; \
+	    echo "== $$name ($(FUZZ_SECONDS) s)"; \
+	    $(FUZZ_BUILD)/fuzz/fuzz-$$name -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -timeout=10 \
+	        -dict=fuzz/javascript.dict -artifact_prefix="$$out/" "$$out/corpus" fuzz/seeds || exit 1; \
+	done

@@ -54,46 +54,70 @@ inline bool IsLineEndAt(std::string_view s, size_t p) {
     return ch == '\xE2' && p + 2 < s.size() && s[p + 1] == '\x80' && (s[p + 2] == '\xA8' || s[p + 2] == '\xA9');
 }
 
-bool OneOf(std::string_view t, std::initializer_list<std::string_view> set) {
-    for (std::string_view s : set)
-        if (s == t) return true;
-    return false;
-}
-
 // Names after which an operand begins, so that a "/" opens a regular expression.
-bool KeywordBeforeExpression(std::string_view w) {
-    switch (w.size()) {
-        case 2: return w == "in" || w == "do";
-        case 3: return w == "new";
-        case 4: return w == "case" || w == "else" || w == "void";
-        case 5: return w == "throw" || w == "yield" || w == "await";
-        case 6: return w == "return" || w == "typeof" || w == "delete";
-        case 7: return w == "extends";
-        case 10: return w == "instanceof";
+bool KeywordBeforeExpression(std::uint32_t kw) {
+    switch (kw) {
+        case kwIn: case kwDo: case kwNew: case kwCase: case kwElse: case kwVoid: case kwThrow: case kwYield:
+        case kwAwait: case kwReturn: case kwTypeof: case kwDelete: case kwExtends: case kwInstanceof: return true;
         default: return false;
     }
 }
 
 // Keywords that are operands themselves.
-bool ValueKeyword(std::string_view w) { return OneOf(w, {"this", "super", "null", "true", "false"}); }
+bool ValueKeyword(std::uint32_t kw) {
+    return kw == kwThis || kw == kwSuper || kw == kwNull || kw == kwTrue || kw == kwFalse;
+}
 
 // Keywords after which a line break ends the statement.
-bool RestrictedKeyword(std::string_view w) { return OneOf(w, {"return", "break", "continue", "throw", "yield"}); }
+bool RestrictedKeyword(std::uint32_t kw) {
+    return kw == kwReturn || kw == kwBreak || kw == kwContinue || kw == kwThrow || kw == kwYield;
+}
+
+// The keywords by length and first letter.
+class CKeywordTable {
+public:
+    CKeywordTable() {
+        static constexpr std::pair<std::string_view, Kw> kWords[] = {
+            {"await", kwAwait}, {"break", kwBreak}, {"case", kwCase}, {"catch", kwCatch}, {"class", kwClass},
+            {"const", kwConst}, {"continue", kwContinue}, {"debugger", kwDebugger}, {"default", kwDefault},
+            {"delete", kwDelete}, {"do", kwDo}, {"else", kwElse}, {"enum", kwEnum}, {"export", kwExport},
+            {"extends", kwExtends}, {"false", kwFalse}, {"finally", kwFinally}, {"for", kwFor},
+            {"function", kwFunction}, {"if", kwIf}, {"implements", kwImplements}, {"import", kwImport},
+            {"in", kwIn}, {"instanceof", kwInstanceof}, {"interface", kwInterface}, {"let", kwLet}, {"new", kwNew},
+            {"null", kwNull}, {"package", kwPackage}, {"private", kwPrivate}, {"protected", kwProtected},
+            {"public", kwPublic}, {"return", kwReturn}, {"static", kwStatic}, {"super", kwSuper},
+            {"switch", kwSwitch}, {"this", kwThis}, {"throw", kwThrow}, {"true", kwTrue}, {"try", kwTry},
+            {"typeof", kwTypeof}, {"var", kwVar}, {"void", kwVoid}, {"while", kwWhile}, {"with", kwWith},
+            {"yield", kwYield}, {"accessor", kwAccessor}, {"as", kwAs}, {"async", kwAsync}, {"from", kwFrom},
+            {"get", kwGet}, {"of", kwOf}, {"set", kwSet}};
+        for (const auto& [word, kw] : kWords) {
+            Bucket& b = m_buckets[word.size()][word[0] - 'a'];
+            b.words[b.count] = word;
+            b.kws[b.count++] = kw;
+        }
+    }
+    Kw Find(std::string_view s) const {
+        if (s.size() < 2 || s.size() > 10 || s[0] < 'a' || s[0] > 'z') return kwNone;
+        const Bucket& b = m_buckets[s.size()][s[0] - 'a'];
+        for (int i = 0; i < b.count; ++i)
+            if (std::memcmp(b.words[i].data(), s.data(), s.size()) == 0) return b.kws[i];
+        return kwNone;
+    }
+
+private:
+    struct Bucket {
+        std::string_view words[4];
+        Kw kws[4] = {};
+        int count = 0;
+    };
+    Bucket m_buckets[11][26];
+};
 
 }  // namespace
 
-bool IsReservedWord(std::string_view w) {
-    if (w.size() < 2 || w.size() > 10 || w[0] < 'a' || w[0] > 'y') return false;
-    static constexpr std::string_view kWords[] = {
-        "await",  "break",   "case",     "catch",      "class",      "const",     "continue", "debugger",
-        "default", "delete", "do",       "else",       "enum",       "export",    "extends",  "false",
-        "finally", "for",    "function", "if",         "implements", "import",    "in",       "instanceof",
-        "interface", "let",  "new",      "null",       "package",    "private",   "protected", "public",
-        "return", "static",  "super",    "switch",     "this",       "throw",     "true",     "try",
-        "typeof", "var",     "void",     "while",      "with",       "yield"};
-    for (std::string_view k : kWords)
-        if (k == w) return true;
-    return false;
+Kw KeywordOf(std::string_view name) {
+    static const CKeywordTable table;
+    return table.Find(name);
 }
 
 CCheckLexer::CCheckLexer(std::string_view text) : m_text(text) {
@@ -119,7 +143,10 @@ bool CCheckLexer::SkipBlanks(bool& newline) {
             ++p;
         } else if (ch == '/' && p + 1 < n && s[p + 1] == '/') {
             p += 2;
-            while (p < n && !IsLineEndAt(s, p)) ++p;
+            for (; p < n; ++p) {
+                const char c = s[p];
+                if ((c == '\n' || c == '\r' || c == '\xE2') && IsLineEndAt(s, p)) break;
+            }
         } else if (ch == '/' && p + 1 < n && s[p + 1] == '*') {
             const size_t start = p;
             p += 2;
@@ -323,7 +350,8 @@ size_t CCheckLexer::ScanPunct(size_t p) const {
 Ctx CCheckLexer::BraceKind(bool newline) const {
     if (m_statementStart || m_prevClosedHead || m_prevArrow) return Ctx::BraceBlock;
     if (newline && !m_exprAllowed) return Ctx::BraceBlock;
-    if (m_prevKind == TokKind::Name && !m_prevAfterDot && RestrictedKeyword(m_prev) && newline) return Ctx::BraceBlock;
+    if (m_prevKind == TokKind::Name && !m_prevAfterDot && RestrictedKeyword(m_prevCode) && newline)
+        return Ctx::BraceBlock;
     return m_exprAllowed ? Ctx::BraceExpr : Ctx::BraceBlock;
 }
 
@@ -349,7 +377,7 @@ Token CCheckLexer::Next() {
         t.kind = TokKind::End;
         return t;
     }
-    const bool prevRestricted = m_prevKind == TokKind::Name && !m_prevAfterDot && RestrictedKeyword(m_prev);
+    const bool prevRestricted = m_prevKind == TokKind::Name && !m_prevAfterDot && RestrictedKeyword(m_prevCode);
     if (m_statementStart || (newline && m_prevKind != TokKind::End && (!m_exprAllowed || prevRestricted)))
         t.flags |= kStatementStart;
     if (newline && m_prevKind != TokKind::End) {
@@ -403,6 +431,11 @@ Token CCheckLexer::Next() {
         return t;
     }
     t.len = static_cast<std::uint32_t>(end - p);
+    if (t.kind == TokKind::Name) {
+        t.code = KeywordOf(s.substr(p, end - p));
+    } else if (t.kind == TokKind::Punct) {
+        t.code = P(s.substr(p, end - p));
+    }
     m_pos = end;
     if (templateContinues) m_stack.pop_back();
     if (t.kind == TokKind::Template && opens) m_stack.push_back({Ctx::BraceTemplate, 0});
@@ -411,34 +444,47 @@ Token CCheckLexer::Next() {
 }
 
 void CCheckLexer::AfterToken(Token& t, std::string_view text) {
-    const bool afterDot = m_prevKind == TokKind::Punct && (m_prev == "." || m_prev == "?.");
+    const bool afterDot = m_prevKind == TokKind::Punct && (m_prevCode == P(".") || m_prevCode == P("?."));
     const bool statementStart = t.flags & kStatementStart;
     const bool newline = t.flags & kNewlineBefore;
     bool exprAllowed = false;
     bool nextStatement = false;
     bool closedHead = false;
     bool arrow = false;
+    bool closedDoBody = false;
+    const bool doWhile = t.kind == TokKind::Name && t.code == kwWhile && m_prevClosedDoBody;
     const std::uint32_t depth = static_cast<std::uint32_t>(m_stack.size() - 1);
+    const std::uint32_t code = t.code;
     switch (t.kind) {
         case TokKind::Name:
             if (afterDot) {
                 t.flags |= kAfterDot;
                 break;
             }
-            if (ValueKeyword(text)) break;
-            exprAllowed = KeywordBeforeExpression(text) || (IsReservedWord(text) && text != "let" && text != "static");
-            if (text == "function") {
-                m_functionPending = 1;
-                m_functionIsExpr = !statementStart;
-                m_functionDepth = depth;
-            } else if (text == "class" && !(t.ctx == Ctx::BraceExpr && (m_prev == "{" || m_prev == ","))) {
-                m_classPending = true;
-                m_classIsExpr = !statementStart;
-                m_classDepth = depth;
-            } else if (OneOf(text, {"else", "do", "try", "finally", "export", "default"})) {
-                nextStatement = true;
-            } else if (text == "async") {
-                nextStatement = statementStart;
+            if (code == kwNone || ValueKeyword(code)) break;
+            exprAllowed = KeywordBeforeExpression(code) || (IsReserved(code) && code != kwLet && code != kwStatic);
+            switch (code) {
+                case kwFunction:
+                    m_functionPending = 1;
+                    m_functionIsExpr = !statementStart;
+                    m_functionDepth = depth;
+                    break;
+                case kwClass:
+                    // "class" as a key of an object literal opens no class body.
+                    if (t.ctx == Ctx::BraceExpr && m_prevKind == TokKind::Punct && (m_prevCode == P("{") || m_prevCode == P(",")))
+                        break;
+                    m_classPending = true;
+                    m_classIsExpr = !statementStart;
+                    m_classDepth = depth;
+                    break;
+                case kwElse:
+                case kwDo:
+                case kwTry:
+                case kwFinally:
+                case kwExport:
+                case kwDefault: nextStatement = true; break;
+                case kwAsync: nextStatement = statementStart; break;
+                default: break;
             }
             break;
         case TokKind::Template:
@@ -446,18 +492,21 @@ void CCheckLexer::AfterToken(Token& t, std::string_view text) {
             break;
         case TokKind::Punct: {
             Frame& top = m_stack.back();
+            const bool single = t.len == 1;
             const char c0 = text[0];
-            // "class" as a key or a name of its own: no class body follows.
-            if (m_classPending && (depth < m_classDepth || (depth == m_classDepth && text.size() == 1 && std::strchr(",;:)]}", c0))))
+            // A "class" used as a name of its own: no class body follows.
+            if (m_classPending &&
+                (depth < m_classDepth || (depth == m_classDepth && single && std::strchr(",;:)]}", c0))))
                 m_classPending = false;
-            if (text.size() == 1 && (c0 == '(' || c0 == '[' || c0 == '{')) {
+            if (single && (c0 == '(' || c0 == '[' || c0 == '{')) {
                 Ctx kind = Ctx::Bracket;
                 if (c0 == '(') {
                     kind = Ctx::ParenExpr;
                     if (m_functionPending == 1 && depth == m_functionDepth) {
                         kind = Ctx::ParenParams;
                     } else if (m_prevKind == TokKind::Name && !m_prevAfterDot &&
-                               OneOf(m_prev, {"if", "for", "while", "with", "switch", "catch"})) {
+                               (m_prevCode == kwIf || m_prevCode == kwFor || m_prevCode == kwWhile ||
+                                m_prevCode == kwWith || m_prevCode == kwSwitch || m_prevCode == kwCatch)) {
                         kind = Ctx::ParenHead;
                     }
                 } else if (c0 == '{') {
@@ -472,10 +521,14 @@ void CCheckLexer::AfterToken(Token& t, std::string_view text) {
                     if (depth == m_functionDepth) m_functionPending = 0;
                     nextStatement = kind == Ctx::BraceBlock || kind == Ctx::BraceFuncExpr;
                 }
-                m_stack.push_back({kind, 0});
+                // The body of a "do", and the head of the "while" that ends it.
+                const bool doPart = (c0 == '{' && m_prevKind == TokKind::Name && m_prevCode == kwDo) ||
+                                    (c0 == '(' && m_doWhile);
+                m_stack.push_back({kind, 0, doPart});
                 exprAllowed = true;
-            } else if (text.size() == 1 && (c0 == ')' || c0 == ']' || c0 == '}')) {
+            } else if (single && (c0 == ')' || c0 == ']' || c0 == '}')) {
                 const Ctx closed = top.ctx;
+                const bool doPart = top.doPart;
                 const bool matches = c0 == ')'   ? (closed == Ctx::ParenHead || closed == Ctx::ParenParams ||
                                                   closed == Ctx::ParenExpr)
                                      : c0 == ']' ? closed == Ctx::Bracket
@@ -483,7 +536,10 @@ void CCheckLexer::AfterToken(Token& t, std::string_view text) {
                                                     closed == Ctx::BraceFuncExpr || IsClassBody(closed));
                 if (matches && m_stack.size() > 1) m_stack.pop_back();
                 if (!matches) break;
-                if (closed == Ctx::ParenHead) {
+                if (closed == Ctx::ParenHead && doPart) {
+                    exprAllowed = nextStatement = true;
+                    t.flags |= kClosesDoWhile;
+                } else if (closed == Ctx::ParenHead) {
                     exprAllowed = nextStatement = closedHead = true;
                     t.flags |= kClosesHead;
                 } else if (closed == Ctx::ParenParams) {
@@ -493,14 +549,15 @@ void CCheckLexer::AfterToken(Token& t, std::string_view text) {
                     if (m_functionPending == 1 && m_functionDepth == depth - 1) m_functionPending = 2;
                 } else if (closed == Ctx::BraceBlock || closed == Ctx::BraceClass) {
                     exprAllowed = nextStatement = true;
+                    closedDoBody = doPart;
                 }
-            } else if (text == ";") {
+            } else if (code == P(";")) {
                 exprAllowed = true;
                 nextStatement = top.ctx != Ctx::ParenHead;
-            } else if (text == "?") {
+            } else if (code == P("?")) {
                 ++top.ternaries;
                 exprAllowed = true;
-            } else if (text == ":") {
+            } else if (code == P(":")) {
                 exprAllowed = true;
                 if (top.ternaries > 0) {
                     --top.ternaries;
@@ -508,15 +565,15 @@ void CCheckLexer::AfterToken(Token& t, std::string_view text) {
                 } else if (top.ctx != Ctx::BraceExpr && !IsClassBody(top.ctx)) {
                     nextStatement = true;  // after a label or a case
                 }
-            } else if (text == "++" || text == "--") {
+            } else if (code == P("++") || code == P("--")) {
                 if (!m_exprAllowed && !newline) {
                     t.flags |= kPostfix;
                 } else {
                     exprAllowed = true;
                 }
-            } else if (text == "=>") {
+            } else if (code == P("=>")) {
                 arrow = exprAllowed = true;
-            } else if (text == "." || text == "?.") {
+            } else if (code == P(".") || code == P("?.")) {
                 exprAllowed = false;
             } else {
                 exprAllowed = true;
@@ -528,10 +585,12 @@ void CCheckLexer::AfterToken(Token& t, std::string_view text) {
     m_exprAllowed = exprAllowed;
     m_statementStart = nextStatement;
     m_prevKind = t.kind;
-    m_prev = text;
+    m_prevCode = code;
     m_prevAfterDot = afterDot;
     m_prevClosedHead = closedHead;
     m_prevArrow = arrow;
+    m_prevClosedDoBody = closedDoBody;
+    m_doWhile = doWhile;
 }
 
 }  // namespace OutputCheck

@@ -57,17 +57,44 @@ enum : std::uint8_t {
     // on with it: after return, break, continue, throw or yield, and before a "++" or
     // "--" that follows an operand on the line before.
     kLineEndsStatement = 64,
+    kClosesDoWhile = 128,  // ")" that ends a do-while statement, where a ";" is optional
 };
+
+// Words the check tells apart: the reserved words, then names that are keywords only
+// in some places.
+enum Kw : std::uint8_t {
+    kwNone,
+    kwAwait, kwBreak, kwCase, kwCatch, kwClass, kwConst, kwContinue, kwDebugger, kwDefault, kwDelete, kwDo,
+    kwElse, kwEnum, kwExport, kwExtends, kwFalse, kwFinally, kwFor, kwFunction, kwIf, kwImplements, kwImport,
+    kwIn, kwInstanceof, kwInterface, kwLet, kwNew, kwNull, kwPackage, kwPrivate, kwProtected, kwPublic,
+    kwReturn, kwStatic, kwSuper, kwSwitch, kwThis, kwThrow, kwTrue, kwTry, kwTypeof, kwVar, kwVoid, kwWhile,
+    kwWith, kwYield,
+    kwLastReserved = kwYield,
+    kwAccessor, kwAs, kwAsync, kwFrom, kwGet, kwOf, kwSet,
+};
+
+Kw KeywordOf(std::string_view name);
+inline bool IsReserved(std::uint32_t kw) { return kw != kwNone && kw <= kwLastReserved; }
+
+// The code of a punctuator: its bytes packed into an integer, the first in the lowest byte.
+constexpr std::uint32_t P(std::string_view s) {
+    std::uint32_t code = 0;
+    for (size_t i = 0; i < s.size() && i < 4; ++i) code |= static_cast<std::uint32_t>(static_cast<unsigned char>(s[i])) << (8 * i);
+    return code;
+}
 
 struct Token {
     std::uint32_t pos = 0;
     std::uint32_t len = 0;
+    std::uint32_t code = 0;  // a name's Kw, a punctuator's P code
     TokKind kind = TokKind::End;
     std::uint8_t flags = 0;
     Ctx ctx = Ctx::Top;       // the innermost bracket, brace or parenthesis around the token
     std::uint32_t depth = 0;  // how many are open around it (a closing one counts itself)
 
     bool NewlineBefore() const { return flags & kNewlineBefore; }
+    bool Is(std::uint32_t punct) const { return kind == TokKind::Punct && code == punct; }
+    bool IsWord(Kw kw) const { return kind == TokKind::Name && code == kw; }
 };
 
 class CCheckLexer {
@@ -85,6 +112,7 @@ private:
     struct Frame {
         Ctx ctx;
         std::uint32_t ternaries;  // "?" of conditional expressions awaiting their ":"
+        bool doPart = false;      // the body of a "do", or the head of its "while"
     };
 
     // Skips white space and comments; false when a block comment does not end.
@@ -107,10 +135,12 @@ private:
     bool m_exprAllowed = true;     // an operand may begin: a "/" opens a regular expression
     bool m_statementStart = true;  // a statement may begin
     TokKind m_prevKind = TokKind::End;
-    std::string_view m_prev;       // its text
+    std::uint32_t m_prevCode = 0;  // its code
     bool m_prevAfterDot = false;
     bool m_prevClosedHead = false;  // ")" of a statement head or a parameter list
     bool m_prevArrow = false;       // "=>"
+    bool m_prevClosedDoBody = false;  // "}" of the body of a "do"
+    bool m_doWhile = false;           // "while" after the body of a "do"
     // A "function" or "class" seen, waiting for its parameters or body.
     int m_functionPending = 0;  // 0 none, 1 before the parameters, 2 before the body
     bool m_functionIsExpr = false;
@@ -121,6 +151,6 @@ private:
 };
 
 // Keywords that may not be used as a binding name in any code.
-bool IsReservedWord(std::string_view name);
+inline bool IsReservedWord(std::string_view name) { return IsReserved(KeywordOf(name)); }
 
 }  // namespace OutputCheck

@@ -3,8 +3,7 @@
 #include "engine/OutputCheck.h"
 
 #include <cstdio>
-#include <functional>
-#include <unordered_map>
+#include <cstring>
 #include <vector>
 
 #include "engine/CheckLexer.h"
@@ -13,16 +12,6 @@
 namespace OutputCheck {
 
 namespace {
-
-bool OneOf(std::string_view t, std::initializer_list<std::string_view> set) {
-    for (std::string_view s : set)
-        if (s == t) return true;
-    return false;
-}
-
-bool IsPunct(const Token& t, std::string_view text, std::string_view what) {
-    return t.kind == TokKind::Punct && text == what;
-}
 
 // A string of the source equals one of the output with the source's line
 // continuations (a backslash and a line terminator) taken out.
@@ -54,16 +43,111 @@ bool SameStringValue(std::string_view in, std::string_view out) {
     return o == out.size();
 }
 
-struct FrameName {
-    std::uint32_t frame;
-    std::string_view name;
-    bool operator==(const FrameName& o) const { return frame == o.frame && name == o.name; }
+inline std::uint64_t HashName(std::string_view s) {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
+    size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s.data() + i, 8);
+        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+    }
+    std::uint64_t w = 0;
+    std::memcpy(&w, s.data() + i, s.size() - i);
+    h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
+    return h ^ (h >> 29);
+}
+
+// Gives every distinct name a small number.
+class CNameIds {
+public:
+    CNameIds() : m_slots(1024) {}
+    std::uint32_t Id(std::string_view name) {
+        const std::uint64_t h = HashName(name);
+        size_t mask = m_slots.size() - 1;
+        for (size_t i = h & mask;; i = (i + 1) & mask) {
+            Slot& slot = m_slots[i];
+            if (slot.id == 0) {
+                if ((m_count + 1) * 2 > m_slots.size()) {
+                    Grow();
+                    return Id(name);
+                }
+                slot = {h, name, ++m_count};
+                return slot.id;
+            }
+            if (slot.hash == h && slot.name == name) return slot.id;
+        }
+    }
+    std::uint32_t Count() const { return m_count; }
+
+private:
+    struct Slot {
+        std::uint64_t hash = 0;
+        std::string_view name;
+        std::uint32_t id = 0;  // 0: empty
+    };
+    void Grow() {
+        std::vector<Slot> old(m_slots.size() * 2);
+        old.swap(m_slots);
+        const size_t mask = m_slots.size() - 1;
+        for (const Slot& slot : old) {
+            if (!slot.id) continue;
+            size_t i = slot.hash & mask;
+            while (m_slots[i].id) i = (i + 1) & mask;
+            m_slots[i] = slot;
+        }
+    }
+    std::vector<Slot> m_slots;
+    std::uint32_t m_count = 0;
 };
 
-struct FrameNameHash {
-    size_t operator()(const FrameName& k) const noexcept {
-        return std::hash<std::string_view>()(k.name) * 31u + k.frame;
+// A map from (function, source name) to output name that empties at once when a new
+// generation begins.
+class CFrameMap {
+public:
+    CFrameMap() : m_slots(1024) {}
+    void Clear() {
+        ++m_generation;
+        m_count = 0;
     }
+    // The output name stored for the key, storing out when there is none.
+    std::uint32_t FindOrAdd(std::uint64_t key, std::uint32_t out) {
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = (key * 0x9E3779B97F4A7C15ull >> 20) & mask;; i = (i + 1) & mask) {
+            Slot& slot = m_slots[i];
+            if (slot.generation != m_generation) {
+                if ((m_count + 1) * 2 > m_slots.size()) {
+                    Grow();
+                    return FindOrAdd(key, out);
+                }
+                slot = {key, out, m_generation};
+                ++m_count;
+                return out;
+            }
+            if (slot.key == key) return slot.out;
+        }
+    }
+
+private:
+    struct Slot {
+        std::uint64_t key = 0;
+        std::uint32_t out = 0;
+        std::uint32_t generation = 0;
+    };
+    void Grow() {
+        std::vector<Slot> old(m_slots.size() * 2);
+        old.swap(m_slots);
+        const size_t mask = m_slots.size() - 1;
+        for (const Slot& slot : old) {
+            if (slot.generation != m_generation) continue;
+            size_t i = (slot.key * 0x9E3779B97F4A7C15ull >> 20) & mask;
+            while (m_slots[i].generation == m_generation) i = (i + 1) & mask;
+            m_slots[i] = slot;
+        }
+    }
+    std::vector<Slot> m_slots;
+    std::uint32_t m_generation = 1;
+    size_t m_count = 0;
 };
 
 class CComparer {
@@ -78,7 +162,6 @@ private:
     bool SemicolonAllowed() const;
     bool StatementEndsAtLineBreak() const;
     bool EndsStatement(const Token& t) const;
-    Difference NameDifference() const;
     bool IsKeyLabelOrMember() const;
     Difference Record(std::string_view in, std::string_view out);
     void TrackFunctions();
@@ -102,31 +185,46 @@ private:
     bool m_functionPending = false;
     std::uint32_t m_functionPendingDepth = 0;
     std::uint32_t m_nextFunctionId = 0;
-    // Within the current top-level function: the source name of every output name, and
-    // the output name of every source name in each function.
-    std::unordered_map<std::string_view, std::string_view> m_outToIn;
-    std::unordered_map<FrameName, std::string_view, FrameNameHash> m_inToOut;
+    // Within the current top-level function (number m_topLevel): the source name of
+    // every output name, and the output name of every source name in each function.
+    CNameIds m_ids;
+    std::uint32_t m_topLevel = 1;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> m_outToIn;  // by output id: (top level, source id)
+    CFrameMap m_inToOut;
 };
+
+bool IsKeyword(const Token& t, std::initializer_list<Kw> set) {
+    if (t.kind != TokKind::Name || (t.flags & kAfterDot)) return false;
+    for (Kw kw : set)
+        if (t.code == kw) return true;
+    return false;
+}
+
+bool IsPunct(const Token& t, std::initializer_list<std::uint32_t> set) {
+    if (t.kind != TokKind::Punct) return false;
+    for (std::uint32_t p : set)
+        if (t.code == p) return true;
+    return false;
+}
 
 // Whether the source token t can end a statement, so that a ";" may follow it.
 bool CComparer::EndsStatement(const Token& t) const {
-    const std::string_view text = In(t);
     switch (t.kind) {
         case TokKind::Number:
         case TokKind::String:
         case TokKind::RegExp: return true;
-        case TokKind::Template: return text.back() == '`';
+        case TokKind::Template: return In(t).back() == '`';
         case TokKind::Name:
             if (t.flags & kAfterDot) return true;
-            if (IsClassBody(t.ctx) && OneOf(text, {"get", "set", "static", "async", "accessor"})) return false;
-            if (OneOf(text, {"this", "super", "null", "true", "false", "debugger", "return", "break", "continue",
-                             "yield"}))
+            if (IsClassBody(t.ctx) && IsKeyword(t, {kwGet, kwSet, kwStatic, kwAsync, kwAccessor})) return false;
+            if (IsKeyword(t, {kwThis, kwSuper, kwNull, kwTrue, kwFalse, kwDebugger, kwReturn, kwBreak, kwContinue,
+                              kwYield}))
                 return true;
-            return !IsReservedWord(text) && text != "async" && text != "await";
+            return !IsReserved(t.code) && t.code != kwAsync;
         case TokKind::Punct:
-            if (text == ")") return !(t.flags & kClosesHead);
-            if (text == "]" || text == "}") return true;
-            if (text == "++" || text == "--") return t.flags & kPostfix;
+            if (t.code == P(")")) return !(t.flags & kClosesHead);
+            if (t.code == P("]") || t.code == P("}")) return true;
+            if (t.code == P("++") || t.code == P("--")) return t.flags & kPostfix;
             return false;
         default: return false;
     }
@@ -145,27 +243,21 @@ bool CComparer::SemicolonAllowed() const {
         case Ctx::BraceClassExpr: break;
         default: return false;  // inside parentheses, brackets, object literals, substitutions
     }
-    const std::string_view at = In(a);
-    const std::string_view pt = In(m_prev);
-    if (a.kind == TokKind::Punct && at == "}") return false;
+    if (a.Is(P("}"))) return false;
     // After return, break, continue, throw, yield the line break always ends the statement.
     if (a.flags & kLineEndsStatement) return true;
     // The next token must not go on with the expression.
     switch (a.kind) {
         case TokKind::Template: return false;
         case TokKind::Punct:
-            if (!OneOf(at, {"!", "~"})) return false;
+            if (!IsPunct(a, {P("!"), P("~")})) return false;
             break;
         case TokKind::Name:
-            if (!(a.flags & kAfterDot) &&
-                OneOf(at, {"in", "instanceof", "of", "catch", "finally", "extends", "from", "as"}))
-                return false;
-            if ((at == "else" || at == "while") && IsPunct(m_prev, pt, "}")) return false;
+            if (IsKeyword(a, {kwIn, kwInstanceof, kwOf, kwCatch, kwFinally, kwExtends, kwFrom, kwAs})) return false;
+            if (IsKeyword(a, {kwElse, kwWhile}) && m_prev.Is(P("}"))) return false;
             break;
         default: break;
     }
-    if (m_prev.kind == TokKind::Punct && pt == "}" && a.kind == TokKind::Name && OneOf(at, {"else", "while"}))
-        return false;
     return EndsStatement(m_prev);
 }
 
@@ -173,11 +265,11 @@ bool CComparer::SemicolonAllowed() const {
 // where the language inserts a ";", unless the token before is the "}" of a block or
 // of a class or function declaration, which ends its statement anyway.
 bool CComparer::StatementEndsAtLineBreak() const {
-    if (m_a.kind == TokKind::Punct && (In(m_a) == ";" || In(m_a) == "}")) return false;
+    if (IsPunct(m_a, {P(";"), P("}")})) return false;
     if (m_a.flags & kLineEndsStatement) return true;
+    if (m_prev.flags & kClosesDoWhile) return false;  // a do-while statement ends by itself
     if (!SemicolonAllowed()) return false;
-    return !(m_prev.kind == TokKind::Punct && In(m_prev) == "}" &&
-             (m_prev.ctx == Ctx::BraceBlock || m_prev.ctx == Ctx::BraceClass));
+    return !(m_prev.Is(P("}")) && (m_prev.ctx == Ctx::BraceBlock || m_prev.ctx == Ctx::BraceClass));
 }
 
 // A name that is a property after "." or "?.", a key, a shorthand property, a method
@@ -185,41 +277,34 @@ bool CComparer::StatementEndsAtLineBreak() const {
 bool CComparer::IsKeyLabelOrMember() const {
     const Token& a = m_a;
     if (a.flags & kAfterDot) return true;
-    const std::string_view pt = In(m_prev);
-    const std::string_view nt = In(m_next);
-    const bool prevPunct = m_prev.kind == TokKind::Punct;
-    if (m_prev.kind == TokKind::Name && (pt == "break" || pt == "continue") && !a.NewlineBefore()) return true;
-    if (m_next.kind == TokKind::Punct && nt == ":" && !(m_next.flags & kTernaryColon) && a.ctx != Ctx::BraceExpr &&
-        (a.flags & kStatementStart))
+    if (IsKeyword(m_prev, {kwBreak, kwContinue}) && !a.NewlineBefore()) return true;
+    if (m_next.Is(P(":")) && !(m_next.flags & kTernaryColon) && a.ctx != Ctx::BraceExpr && (a.flags & kStatementStart))
         return true;
     if (a.ctx == Ctx::BraceExpr) {
-        if (prevPunct && OneOf(pt, {"{", ",", "*"})) return true;
+        if (IsPunct(m_prev, {P("{"), P(","), P("*")})) return true;
         // «get x() {}», but not the parameter of «async x => 1».
-        if (m_prev.kind == TokKind::Name && OneOf(pt, {"get", "set", "async"}) && nt != "=>") return true;
+        if (IsKeyword(m_prev, {kwGet, kwSet, kwAsync}) && !m_next.Is(P("=>"))) return true;
     }
     if (IsClassBody(a.ctx)) {
-        if (prevPunct && OneOf(pt, {"{", ";", "}", "*"})) return true;
-        if (m_prev.kind == TokKind::Name && OneOf(pt, {"static", "get", "set", "async", "accessor"})) return true;
+        if (IsPunct(m_prev, {P("{"), P(";"), P("}"), P("*")})) return true;
+        if (IsKeyword(m_prev, {kwStatic, kwGet, kwSet, kwAsync, kwAccessor})) return true;
         if (a.NewlineBefore() && EndsStatement(m_prev)) return true;
     }
     return false;
 }
 
 Difference CComparer::Record(std::string_view in, std::string_view out) {
-    const auto [it, added] = m_outToIn.try_emplace(out, in);
-    if (!added && it->second != in) return Difference::NameMerged;
-    const auto [it2, added2] = m_inToOut.try_emplace(FrameName{m_functions.back().id, in}, out);
-    if (!added2 && it2->second != out) return Difference::NameRenamed;
-    return Difference::None;
-}
-
-// For the name pair m_a, m_b: what is wrong with it, if anything.
-Difference CComparer::NameDifference() const {
-    const std::string_view in = In(m_a);
-    const std::string_view out = Out(m_b);
-    if (in == out) return Difference::None;
-    if (IsReservedWord(in) || IsReservedWord(out)) return Difference::Tokens;
-    if (m_functions.empty() || IsKeyLabelOrMember()) return Difference::NameRenamed;
+    const std::uint32_t inId = m_ids.Id(in);
+    const std::uint32_t outId = in == out ? inId : m_ids.Id(out);
+    if (m_outToIn.size() <= m_ids.Count()) m_outToIn.resize(m_ids.Count() * 2 + 16, {0, 0});
+    auto& seen = m_outToIn[outId];
+    if (seen.first != m_topLevel) {
+        seen = {m_topLevel, inId};
+    } else if (seen.second != inId) {
+        return Difference::NameMerged;
+    }
+    const std::uint64_t key = (static_cast<std::uint64_t>(m_functions.back().id) << 32) | inId;
+    if (m_inToOut.FindOrAdd(key, outId) != outId) return Difference::NameRenamed;
     return Difference::None;
 }
 
@@ -227,27 +312,26 @@ Difference CComparer::NameDifference() const {
 void CComparer::TrackFunctions() {
     const Token& a = m_a;
     if (a.kind == TokKind::Name) {
-        if (!(a.flags & kAfterDot) && In(a) == "function") {
+        if (IsKeyword(a, {kwFunction})) {
             m_functionPending = true;
             m_functionPendingDepth = a.depth;
         }
         return;
     }
-    if (a.kind != TokKind::Punct || a.len != 1) return;
-    const char c = In(a)[0];
-    if (c == '(' && m_functionPending && a.depth == m_functionPendingDepth) {
+    if (a.kind != TokKind::Punct) return;
+    if (a.code == P("(") && m_functionPending && a.depth == m_functionPendingDepth) {
         m_functions.push_back({m_nextFunctionId++, a.depth, 0, false});
         m_functionPending = false;
-    } else if (c == '{' && !m_functions.empty() && !m_functions.back().inBody &&
+    } else if (a.code == P("{") && !m_functions.empty() && !m_functions.back().inBody &&
                a.depth == m_functions.back().parenDepth) {
         m_functions.back().inBody = true;
         m_functions.back().bodyDepth = a.depth;
-    } else if (c == '}' && !m_functions.empty() && m_functions.back().inBody &&
+    } else if (a.code == P("}") && !m_functions.empty() && m_functions.back().inBody &&
                a.depth == m_functions.back().bodyDepth + 1) {
         m_functions.pop_back();
         if (m_functions.empty()) {
-            m_outToIn.clear();
-            m_inToOut.clear();
+            ++m_topLevel;
+            m_inToOut.Clear();
         }
     }
 }
@@ -261,9 +345,7 @@ Result CComparer::Run() {
     for (;;) {
         if (m_a.kind == TokKind::Error) return fail(Difference::InputUnreadable);
         if (m_b.kind == TokKind::Error) return fail(Difference::Tokens);
-        const std::string_view at = In(m_a);
-        const std::string_view bt = Out(m_b);
-        if (IsPunct(m_b, bt, ";") && !IsPunct(m_a, at, ";")) {
+        if (m_b.Is(P(";")) && !m_a.Is(P(";"))) {
             if (!SemicolonAllowed()) return fail(Difference::SemicolonAdded);
             endProvided = true;
             m_b = m_out.Next();
@@ -275,12 +357,18 @@ Result CComparer::Run() {
         if ((m_b.flags & kLineEndsStatement) && !(m_a.flags & kLineEndsStatement))
             return fail(Difference::SemicolonAdded);
         if (m_a.kind != m_b.kind) return fail(Difference::Tokens);
+        const std::string_view at = In(m_a);
+        const std::string_view bt = Out(m_b);
         if (m_a.kind == TokKind::Name) {
-            const Difference d = NameDifference();
-            if (d != Difference::None) return fail(d);
-            if (!m_functions.empty() && !IsReservedWord(at) && !IsKeyLabelOrMember()) {
-                const Difference r = Record(at, bt);
-                if (r != Difference::None) return fail(r);
+            const bool same = at == bt;
+            if (!same && (IsReserved(m_a.code) || IsReserved(m_b.code))) return fail(Difference::Tokens);
+            if (!IsReserved(m_a.code) && (!same || !m_functions.empty())) {
+                if (IsKeyLabelOrMember() || m_functions.empty()) {
+                    if (!same) return fail(Difference::NameRenamed);
+                } else {
+                    const Difference r = Record(at, bt);
+                    if (r != Difference::None) return fail(r);
+                }
             }
         } else if (at != bt && !(m_a.kind == TokKind::String && SameStringValue(at, bt))) {
             return fail(Difference::Tokens);

@@ -3,8 +3,6 @@
 // and putting files back from their backups (110, 111). One file is in progress at a
 // time; the worker minifies it on its thread and the frame commits or discards the
 // result when the worker's message arrives.
-#include <QMainWindow>  // the frame is a Qt window; this source belongs with it
-
 #include "app/MainFrame.h"
 #include "app/UlvaroView.h"
 #include "jobs/SafeFileOps.h"

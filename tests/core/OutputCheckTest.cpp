@@ -132,6 +132,7 @@ const RefusalRow kRefusalRows[] = {
     // Semicolons where the language inserts none.
     {"AfterIfHead", "if (a)\nb()", "if(a);b()", "2:1", kSemicolon},
     {"AfterWhileHead", "while (a)\nb()", "while(a);b()", "2:1", kSemicolon},
+    {"AfterWhileHeadAfterBlock", "if (a) {} while (a)\nb()", "if(a){}while(a);b()", "2:1", kSemicolon},
     {"BeforeParenthesis", "a = b\n(c)", "a=b;(c)", "2:1", kSemicolon},
     {"BeforeBracket", "a = b\n[1]", "a=b;[1]", "2:1", kSemicolon},
     {"BeforeTemplate", "a = b\n`t`", "a=b;`t`", "2:1", kSemicolon},
@@ -226,6 +227,8 @@ const AcceptRow kAcceptRows[] = {
      "a(function(){b(function(){c()}\r\n)}\r\n)"},
     {"BlockThenStatement", "if (a) {\n}\nfoo()", "if(a){}foo()"},
     {"FunctionDeclarationThenStatement", "function f() {}\nfoo()", "function f(){}\r\nfoo()"},
+    {"DoWhileThenStatement", "do {\n} while (a)\nfoo()", "do{}while(a)foo()"},
+    {"DoWhileThenSemicolon", "do {\n} while (a)\nfoo()", "do{}while(a);foo()", false},
     {"DoWhileBody", "do x++\nwhile (y)", "do x++;while(y)", false},
     {"ElseAfterStatement", "if (a) x()\nelse y()", "if(a)x();else y()"},
     {"ReturnOnItsOwnLine", "function f() {\nreturn\n}", "function f(){return}\r\n"},

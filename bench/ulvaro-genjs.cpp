@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "bench/ScriptGenerator.h"
+#include "ScriptGenerator.h"
 
 int main(int argc, char* argv[]) {
     if (argc != 2) {

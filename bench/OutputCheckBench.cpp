@@ -1,0 +1,54 @@
+// Throughput of the output check alone, in process, on generated ES5 of 1, 4 and 16 MB
+// and the engine's output for it: bytes of source checked per second (the output is
+// read as well). The check must read at least 100 MB/s.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "ScriptGenerator.h"
+#include "engine/OutputCheck.h"
+#include "engine/ScriptShrinker.h"
+
+namespace {
+
+struct Pair {
+    std::string input;
+    std::string output;
+};
+
+// A generated source and the engine's output for it, written without the check.
+Pair MakePair(size_t megabytes) {
+    Pair p;
+    p.input = ScriptGenerator().Generate(megabytes << 20);
+    const std::string base = "/tmp/ulvaro-check-bench-" + std::to_string(getpid());
+    std::ofstream(base + ".js", std::ios::binary) << p.input;
+    CScriptShrinker engine;
+    CTokenList tokens, output;
+    engine.ReadTokens((base + ".js").c_str(), tokens);
+    engine.TransformTokens(output, tokens);
+    engine.WriteTokens((base + ".out.js").c_str(), output);
+    p.output = OutputCheck::ReadWholeFile((base + ".out.js").c_str());
+    std::remove((base + ".js").c_str());
+    std::remove((base + ".out.js").c_str());
+    return p;
+}
+
+void BM_OutputCheck(benchmark::State& state) {
+    const Pair p = MakePair(static_cast<size_t>(state.range(0)));
+    const OutputCheck::Result first = OutputCheck::Compare(p.input, p.output);
+    if (first.what != OutputCheck::Difference::None) {
+        state.SkipWithError(OutputCheck::ErrorText(p.input, first).c_str());
+        return;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(OutputCheck::Compare(p.input, p.output));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(p.input.size()));
+    state.counters["output_bytes"] = static_cast<double>(p.output.size());
+}
+
+}  // namespace
+
+BENCHMARK(BM_OutputCheck)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
