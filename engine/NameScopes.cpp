@@ -737,18 +737,4 @@ void WordsOfSubstitutions(std::string_view token, std::vector<std::string_view>&
     }
 }
 
-std::vector<std::string_view> BoundNamesOfParameters(const std::vector<std::string_view>& tokens, int open, int close) {
-    CFunctionScanner scanner;
-    scanner.Reset(tokens);
-    std::vector<std::string_view> names;
-    for (const int b : scanner.ParameterList(open, close)) names.push_back(tokens[static_cast<size_t>(b)]);
-    return names;
-}
-
-SFunctionNames ScanFunction(const std::vector<std::string_view>& tokens) {
-    CFunctionScanner scanner;
-    scanner.Reset(tokens);
-    return scanner.Scan();
-}
-
 }  // namespace NameScopes

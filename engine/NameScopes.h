@@ -64,18 +64,15 @@ public:
     CNameScanner(const CNameScanner&) = delete;
     CNameScanner& operator=(const CNameScanner&) = delete;
 
-    // The names of the function whose tokens are given (see ScanFunction); valid until
-    // the next call.
+    // The names of one top-level function: tokens[0] is its "function" token, the last
+    // one its closing brace (or the last token of the list when it has none); " ", ";"
+    // and line-feed separator tokens may stand between the tokens. Valid until the
+    // next call.
     SFunctionNames& Scan(const std::vector<std::string_view>& tokens);
 
 private:
     std::unique_ptr<CFunctionScanner> m_scanner;
 };
-
-// Scans the tokens of one top-level function: tokens[0] is its "function" token, the
-// last one its closing brace (or the last token of the list when it has none).
-// " " and ";" separator tokens may stand between the tokens.
-SFunctionNames ScanFunction(const std::vector<std::string_view>& tokens);
 
 // An identifier as written: a letter, "_", "$", a backslash or a byte above 0x7F first,
 // then only such bytes and digits; keywords of the engine's tables are no identifiers.
@@ -83,9 +80,5 @@ bool IsIdentifier(std::string_view t);
 
 // The identifier words inside the "${...}" parts of a template literal token.
 void WordsOfSubstitutions(std::string_view templateToken, std::vector<std::string_view>& words);
-
-// The names that a parameter list binds, in order: from tokens[open] ("(") to
-// tokens[close] (its ")"); never "=", "...", a key or a default's expression.
-std::vector<std::string_view> BoundNamesOfParameters(const std::vector<std::string_view>& tokens, int open, int close);
 
 }  // namespace NameScopes

@@ -2,6 +2,7 @@
 // the scopes of current JavaScript on joined token lists.
 #include <gtest/gtest.h>
 
+#include "engine/NameScopes.h"
 #include "engine/ShortNameTable.h"
 #include "tests/core/EngineTestSupport.h"
 
@@ -89,7 +90,7 @@ class ShortenTest : public testing::TestWithParam<ShortenRow> {};
 TEST_P(ShortenTest, Shortens) { EXPECT_EQ(EngineTest::Shrink(GetParam().lines), GetParam().written); }
 
 INSTANTIATE_TEST_SUITE_P(Engine, ShortenTest, testing::ValuesIn(kShortenRows),
-                         [](const testing::TestParamInfo<ShortenRow>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<ShortenRow>& row) { return std::string(row.param.name); });
 
 // The tokens of a joined text as the joiner leaves them: words, strings, template
 // literals and "#" names whole, every operator byte a token, a blank a " " token and a
@@ -239,7 +240,31 @@ class ScopeTest : public testing::TestWithParam<ScopeRow> {};
 TEST_P(ScopeTest, Shortens) { EXPECT_EQ(ShortenJoined(GetParam().joined), GetParam().shortened); }
 
 INSTANTIATE_TEST_SUITE_P(Engine, ScopeTest, testing::ValuesIn(kScopeRows),
-                         [](const testing::TestParamInfo<ScopeRow>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<ScopeRow>& row) { return std::string(row.param.name); });
+
+// The names a template literal's substitutions may read: every word of their code,
+// none of the text; where the token cannot be followed to its end, every word.
+TEST(EngineShorten, WordsOfSubstitutions) {
+    struct Row {
+        const char* token;
+        std::vector<std::string> words;
+    };
+    const Row rows[] = {
+        {"`plain text`", {}},
+        {"`a ${b} c ${d + e.f}`", {"b", "d", "e", "f"}},
+        {"`${x ? '}' : \"{\"} ${y}`", {"x", "y"}},
+        {"`${`in ${inner} ${`deep ${z}`}`} text ${outer}`", {"inner", "z", "outer"}},
+        {"`${{a: 1}[key]}`", {"a", "key"}},
+        {"`\\${notCode} ${code}`", {"code"}},
+        {"`${ 12px + 3 }`", {}},
+        {"`open ${never closed`", {"open", "$", "never", "closed"}},
+    };
+    for (const Row& r : rows) {
+        std::vector<std::string_view> words;
+        NameScopes::WordsOfSubstitutions(r.token, words);
+        EXPECT_EQ(std::vector<std::string>(words.begin(), words.end()), r.words) << r.token;
+    }
+}
 
 // ShortenFunction returns the closing brace of the body, or the last token when there
 // is none; braces of the parameter list do not count.
