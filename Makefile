@@ -1,10 +1,11 @@
 # make run: install what is missing, build, start Ulvaro from the current folder.
 # make test: install what is missing, build, run every test.
+# make package: the Debian package build/ulvaro_<version>_amd64.deb.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps configure build run test bench fuzz clean
+.PHONY: all deps configure build run test package bench fuzz clean
 
 all: build
 
@@ -26,6 +27,9 @@ run: build
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks

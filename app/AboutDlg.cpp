@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "platform/DialogFrame.h"
+
 namespace {
 
 // A control's rectangle in dialog units: x, y, width, height.
@@ -45,6 +47,7 @@ private:
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("IDD_ABOUTBOX"));
     setWindowTitle(QString::fromUtf8("バージョン情報 Ulvaro"));
+    UseDialogFrame(this);
     // The face of the Windows desktop; elsewhere a Japanese gothic font stands in.
     QFont::insertSubstitutions(QStringLiteral("MS UI Gothic"),
                                {QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans CJK JP"),

@@ -22,6 +22,7 @@
 #include <cmath>
 
 #include "filelist/Setting.h"
+#include "platform/DialogFrame.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
 #include "util/BrowseForFolder.h"
@@ -55,8 +56,7 @@ bool CreateOneFolder(const CString& path) { return !path.IsEmpty() && ::mkdir(pa
 CDlgSetting::CDlgSetting(CSetting& setting, QWidget* parent) : QDialog(parent), m_setting(setting) {
     setObjectName(QStringLiteral("CDlgSetting"));
     setWindowTitle(QStringLiteral("Dialog"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    UseDialogFrame(this);
     setModal(true);
     CreateControls();
     LayOut();
@@ -243,12 +243,14 @@ void CDlgSetting::OnOK() {
     accept();
 }
 
-// Programs on this system mostly have no extension, which "*.*" does not match here;
-// the last filter offers every file.
+// Programs on this system mostly have no extension, which neither "*.exe" nor "*.*"
+// matches: the dialog opens on the files the user may run, and the last filter
+// offers every file.
 void CDlgSetting::OnProgramBrowse() {
     FileDialogRequest request;
     request.kind = FileDialogRequest::OpenFile;
-    request.filters = {"exe (*.exe)", "All Files (*.*)", "All Files (*)"};
+    request.filters = {"実行可能ファイル (*)", "exe (*.exe)", "All Files (*.*)", "All Files (*)"};
+    request.executablesFilter = 0;
     const std::vector<CString> chosen = RunFileDialog(request);
     if (!chosen.empty()) m_editProgram->setText(PathToQt(chosen.front()));
 }

@@ -118,17 +118,23 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
 
 // The list is written at every close, whatever the settings say and whether or not
 // a run is in progress.
-void CMainFrame::OnClose() { m_setting.SaveList(m_fileList); }
+void CMainFrame::OnClose() {
+    SaveFileList();
+    ReportListSaveFailure();
+}
 
 namespace {
 
-// The local files and folders of a drop from a file manager, as byte paths.
+// The local files and folders of a drop from a file manager, as byte paths. The path
+// is decoded from the URL's percent-encoded form, so a name that is not valid UTF-8
+// keeps its bytes.
 std::vector<CString> DroppedPaths(const QMimeData* data) {
     std::vector<CString> paths;
     if (data == nullptr || !data->hasUrls()) return paths;
     for (const QUrl& url : data->urls()) {
         if (!url.isLocalFile()) continue;
-        const QByteArray bytes = QFile::encodeName(url.toLocalFile());
+        const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+        if (bytes.isEmpty()) continue;
         paths.emplace_back(bytes.constData(), static_cast<int>(bytes.size()));
     }
     return paths;

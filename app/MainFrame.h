@@ -33,6 +33,7 @@
 
 class QAction;
 class QLabel;
+class CStatusPane;
 class QMenu;
 class QStatusBar;
 class QToolBar;
@@ -124,6 +125,12 @@ public:
     void CompressNextEntry();
     void OnRestoreAll();
     void OnRestoreSelected();
+    // Writes the file list to the settings file now (after every commit and restore);
+    // FALSE when it could not be written. Shows nothing: ReportListSaveFailure does.
+    BOOL SaveFileList() override;
+    // Says once that the list could not be saved, after a failed save; a later save
+    // that works makes the next failure say so again.
+    void ReportListSaveFailure();
 
     // Settings and viewing (app/MainFrameView.cpp).
     void OnSettings();
@@ -139,6 +146,8 @@ public:
     // (waiting for a file in progress) before m_setting writes the settings.
     CCompressWorker m_worker;
     BOOL m_bListShown = FALSE;
+    BOOL m_bListSaveFailed = FALSE;    // the last save of the list failed
+    BOOL m_bListSaveReported = FALSE;  // ... and the user has been told
     // m_szWorkerError and m_strRunBackupFolder are those of CWorkerTarget.
 
 protected:
@@ -159,6 +168,7 @@ private:
     static const CommandEntry* FindCommand(unsigned id);
     QAction* MakeAction(unsigned id, const char* text);
     void CreateMenus();
+    void FocusMenuBar();
     BOOL CreateToolBar();
     BOOL CreateStatusBar();
     BOOL SetUpBackupFolder();
@@ -167,7 +177,7 @@ private:
 
     CUlvaroView* m_pView = nullptr;
     QMenu* m_pListPopup = nullptr;
-    QLabel* m_pMessagePane = nullptr;
+    CStatusPane* m_pMessagePane = nullptr;
     QLabel* m_pLockPanes[3] = {};
     QTimer m_recheckTimer;
     QTimer m_lockTimer;

@@ -1,5 +1,8 @@
 // The command table, the menus, the toolbar, the status bar and the enabling rules.
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QProxyStyle>
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
@@ -9,6 +12,7 @@
 
 #include "app/AboutDlg.h"
 #include "app/MainFrame.h"
+#include "app/StatusPane.h"
 #include "app/UlvaroView.h"
 #include "platform/KeyLocks.h"
 
@@ -102,6 +106,17 @@ const char* const s_idleText = "レディ";
 
 QString Utf8(const char* s) { return QString::fromUtf8(s); }
 
+// Alt pressed and released alone takes the focus to the menu bar, whatever the
+// desktop's style would do.
+class CMenuBarStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_MenuBar_AltKeyNavigation) return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
 }  // namespace
 
 const CMainFrame::CommandEntry* CMainFrame::FindCommand(unsigned id) {
@@ -166,6 +181,31 @@ void CMainFrame::CreateMenus() {
     open->setShortcutContext(Qt::WindowShortcut);
     addAction(open);
     m_actions.emplace_back(ID_FILE_OPEN, open);
+
+    // F10, like Alt alone, takes the focus to the menu bar with its first title lit.
+    auto* style = new CMenuBarStyle;
+    style->setParent(this);  // goes after the menu bar, which was made first
+    menuBar()->setStyle(style);
+    auto* focusMenuBar = new QAction(this);
+    focusMenuBar->setObjectName(QStringLiteral("focusMenuBar"));
+    focusMenuBar->setShortcut(QKeySequence(Qt::Key_F10));
+    focusMenuBar->setShortcutContext(Qt::WindowShortcut);
+    connect(focusMenuBar, &QAction::triggered, this, &CMainFrame::FocusMenuBar);
+    addAction(focusMenuBar);
+}
+
+// The menu bar enters its keyboard mode when it sees Alt pressed and released alone;
+// F10 hands it that same pair of events.
+void CMainFrame::FocusMenuBar() {
+    QWidget* target = QApplication::focusWidget();
+    if (target == nullptr || target->window() != this) target = this;
+    // Unaccepted, so that they travel up to the window, where the menu bar watches.
+    QKeyEvent press(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::NoModifier);
+    press.ignore();
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+    release.ignore();
+    QApplication::sendEvent(target, &release);
 }
 
 BOOL CMainFrame::CreateToolBar() {
@@ -193,7 +233,7 @@ BOOL CMainFrame::CreateToolBar() {
 BOOL CMainFrame::CreateStatusBar() {
     m_wndStatusBar = statusBar();
     m_wndStatusBar->setObjectName(QStringLiteral("statusBar"));
-    m_pMessagePane = new QLabel(Utf8(s_idleText), m_wndStatusBar);
+    m_pMessagePane = new CStatusPane(Utf8(s_idleText), m_wndStatusBar);
     m_pMessagePane->setObjectName(QStringLiteral("messagePane"));
     m_wndStatusBar->addWidget(m_pMessagePane, 1);
     for (int i = 0; i < 3; ++i) {
@@ -223,12 +263,12 @@ void CMainFrame::UpdateLockPanes() {
 }
 
 void CMainFrame::SetMessageText(const CString& text) {
-    if (m_pMessagePane != nullptr) m_pMessagePane->setText(QString::fromUtf8(text.GetString(), text.GetLength()));
+    if (m_pMessagePane != nullptr) m_pMessagePane->SetFullText(QString::fromUtf8(text.GetString(), text.GetLength()));
 }
 
 CString CMainFrame::GetMessageText() const {
     if (m_pMessagePane == nullptr) return CString();
-    const QByteArray bytes = m_pMessagePane->text().toUtf8();
+    const QByteArray bytes = m_pMessagePane->FullText().toUtf8();
     return CString(bytes.constData(), static_cast<int>(bytes.size()));
 }
 

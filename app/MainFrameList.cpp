@@ -61,7 +61,8 @@ void CMainFrame::OnAddFiles() {
     request.kind = FileDialogRequest::OpenFiles;
     CString javascript;
     javascript.Format("Javascript (%s)", pattern.GetString());
-    request.filters = {javascript, "All Files (*.*)"};
+    // "*.*" names only files with a dot; "*" lists every file of the folder.
+    request.filters = {javascript, "All Files (*.*)", "All Files (*)"};
     const CString before = m_setting.GetOpenedBefore();
     if (!before.IsEmpty() && PathExists(before)) request.startFolder = before;
 
@@ -97,6 +98,9 @@ void CMainFrame::OnDeleteRow() {
     CFileEntry* entry = m_pView->GetItemData(row);
     if (entry != nullptr) m_fileList.RemoveAt(entry->m_nIndex);
     m_pView->DeleteItem(row);
+    // No other row takes over the selection: a second delete must not remove a file
+    // the user never chose.
+    m_pView->SelectRow(-1);
 }
 
 void CMainFrame::SetTimer(unsigned id, int periodMs) {

@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QSocketNotifier>
 #include <csignal>
 #include <sys/socket.h>
@@ -17,6 +20,7 @@
 #include "app/SingleInstance.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
+#include "util/UserFolders.h"
 
 namespace {
 
@@ -27,10 +31,58 @@ void OnTerminationSignal(int) {
     [[maybe_unused]] const ssize_t written = ::write(s_signalPipe[1], &byte, 1);
 }
 
-// The paths named on the command line, absolute, as byte strings.
-QByteArrayList CommandLineFiles(const QStringList& arguments) {
+// The program's arguments exactly as the system passed them: names are bytes, and one
+// that is not valid UTF-8 would not survive a trip through a Qt string.
+QByteArrayList RawArguments() {
+    QByteArrayList arguments;
+    QFile cmdline(QStringLiteral("/proc/self/cmdline"));
+    if (!cmdline.open(QIODevice::ReadOnly)) return arguments;
+    QByteArray all = cmdline.readAll();
+    if (all.endsWith('\0')) all.chop(1);
+    arguments = all.split('\0');
+    return arguments;
+}
+
+// path made absolute against the current folder, with "." and ".." steps and doubled
+// separators taken out, byte for byte.
+QByteArray AbsoluteBytes(const QByteArray& path) {
+    QByteArray full = path;
+    if (!full.startsWith('/')) full = QFile::encodeName(QDir::currentPath()) + '/' + full;
+    QByteArrayList parts;
+    for (const QByteArray& part : full.split('/')) {
+        if (part.isEmpty() || part == ".") continue;
+        if (part == "..") {
+            if (!parts.isEmpty()) parts.removeLast();
+            continue;
+        }
+        parts << part;
+    }
+    return '/' + parts.join('/');
+}
+
+// The paths named on the command line, absolute, as byte strings. The parser has
+// checked the options; the names themselves are taken from the raw arguments (every
+// argument after the program's name that is no option, all of them after "--").
+QByteArrayList CommandLineFiles(const QStringList& positional) {
+    QByteArrayList raw;
+    const QByteArrayList arguments = RawArguments();
+    bool optionsEnd = false;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QByteArray& argument = arguments[i];
+        if (!optionsEnd && argument == "--") {
+            optionsEnd = true;
+            continue;
+        }
+        if (!optionsEnd && argument.size() > 1 && argument.startsWith('-')) continue;
+        raw << argument;
+    }
     QByteArrayList files;
-    for (const QString& argument : arguments) files << QFile::encodeName(QFileInfo(argument).absoluteFilePath());
+    if (raw.size() == positional.size()) {
+        for (const QByteArray& argument : raw) files << AbsoluteBytes(argument);
+    } else {
+        // Arguments that cannot be read back (no /proc): the parser's view of them.
+        for (const QString& argument : positional) files << QFile::encodeName(QFileInfo(argument).absoluteFilePath());
+    }
     return files;
 }
 
@@ -40,7 +92,41 @@ std::vector<CString> ToPaths(const QByteArrayList& files) {
     return paths;
 }
 
+// What --help shows before the options: where the program keeps its files.
+const char* const s_description =
+    "Compresses JavaScript files in place and keeps a backup of each.\n"
+    "\n"
+    "Settings and the list of files: Ulvaro.ini in the current folder, or with\n"
+    "--user-settings $XDG_CONFIG_HOME/ulvaro/Ulvaro.ini (default ~/.config/ulvaro).\n"
+    "Backups (folder \"backup\", unless the settings name another) and the folder\n"
+    "\"temp\" of the file in progress: beside the program when the user may write there,\n"
+    "else in $XDG_DATA_HOME/ulvaro (default ~/.local/share/ulvaro).";
+
+// The settings file: in the current folder (a list per working folder), or with
+// --user-settings in the user's configuration folder.
+CString SettingsFileName(bool userSettings) {
+    if (userSettings) {
+        const CString folder = GetUserConfigFolder();
+        if (!folder.IsEmpty()) return folder + "Ulvaro.ini";
+    }
+    return CString(QFile::encodeName(QDir::currentPath() + QStringLiteral("/Ulvaro.ini")).constData());
+}
+
 }  // namespace
+
+BOOL LoadStandardDialogTexts() {
+    static QTranslator* s_translator = nullptr;
+    if (s_translator != nullptr) return TRUE;
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !QCoreApplication::installTranslator(translator)) {
+        delete translator;
+        return FALSE;
+    }
+    s_translator = translator;
+    return TRUE;
+}
 
 CUlvaroApp::CUlvaroApp() = default;
 
@@ -50,18 +136,24 @@ CUlvaroApp::~CUlvaroApp() {
     m_instance.reset();
 }
 
-bool CUlvaroApp::InitInstance(QApplication& app) {
+bool CUlvaroApp::InitInstance(QApplication& app) { return InitInstance(app.arguments()); }
+
+bool CUlvaroApp::InitInstance(const QStringList& arguments) {
     QApplication::setApplicationName(QStringLiteral("Ulvaro"));
     QApplication::setApplicationVersion(QStringLiteral("2.0.0.1"));
     QApplication::setWindowIcon(ProgramIcon());
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Compresses JavaScript files in place and keeps a backup of each."));
+    parser.setApplicationDescription(QString::fromUtf8(s_description));
     parser.addHelpOption();
     parser.addVersionOption();
+    const QCommandLineOption userSettings(
+        QStringLiteral("user-settings"),
+        QStringLiteral("Keep the settings and the list in $XDG_CONFIG_HOME/ulvaro/Ulvaro.ini instead of the current folder."));
+    parser.addOption(userSettings);
     parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("JavaScript files to add to the list."),
                                  QStringLiteral("[files...]"));
-    parser.process(app);
+    parser.process(arguments);
     const QByteArrayList files = CommandLineFiles(parser.positionalArguments());
 
     m_instance = std::make_unique<CSingleInstance>();
@@ -73,7 +165,9 @@ bool CUlvaroApp::InitInstance(QApplication& app) {
         return false;
     }
 
-    SetProfileFileName(CString(QFile::encodeName(QDir::currentPath() + QStringLiteral("/Ulvaro.ini")).constData()));
+    // The program's texts are Japanese whatever the locale; Qt's dialogs follow them.
+    LoadStandardDialogTexts();
+    SetProfileFileName(SettingsFileName(parser.isSet(userSettings)));
 
     m_pFrame = std::make_unique<CMainFrame>();
     if (m_pFrame->OnCreate() == -1) {

@@ -1,13 +1,21 @@
 // CUlvaroApp: starts the tool as one instance per user, points the settings at
-// "Ulvaro.ini" in the current folder, creates the main frame and shows it.
+// "Ulvaro.ini" in the current folder (or, with --user-settings, in the user's
+// configuration folder), creates the main frame and shows it.
 #pragma once
 
 #include <QByteArrayList>
+#include <QStringList>
 #include <memory>
+
+#include "platform/Types.h"
 
 class CMainFrame;
 class CSingleInstance;
 class QApplication;
+
+// Installs Qt's own Japanese texts for the standard dialogs and buttons; FALSE when
+// they are not installed (the dialogs then stay in English).
+BOOL LoadStandardDialogTexts();
 
 class CUlvaroApp {
 public:
@@ -18,6 +26,8 @@ public:
 
     // TRUE when the message loop should run; otherwise ExitCode says how to end.
     bool InitInstance(QApplication& app);
+    // The same with the given command line (the program's name first).
+    bool InitInstance(const QStringList& arguments);
     int ExitCode() const { return m_nExitCode; }
     CMainFrame* GetMainFrame() const { return m_pFrame.get(); }
 

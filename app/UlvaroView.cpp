@@ -4,6 +4,7 @@
 #include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include "app/MainFrame.h"
@@ -157,14 +158,34 @@ BOOL CUlvaroView::DeleteAllItems() {
 void CUlvaroView::SelectRow(int row) {
     if (row < 0 || row >= rowCount()) {
         clearSelection();
+        // Nor a current row, which the arrow keys or a later change would select.
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
         return;
     }
     selectRow(row);
 }
 
 void CUlvaroView::contextMenuEvent(QContextMenuEvent* event) {
-    OnContextMenu(event->globalPos());
+    OnContextMenu(event->reason() == QContextMenuEvent::Keyboard ? KeyboardMenuPoint() : event->globalPos());
     event->accept();
+}
+
+void CUlvaroView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F10 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier) {
+        OnContextMenu(KeyboardMenuPoint());
+        event->accept();
+        return;
+    }
+    QTableWidget::keyPressEvent(event);
+}
+
+QPoint CUlvaroView::KeyboardMenuPoint() {
+    const int row = GetSelectedIndex();
+    if (row < 0) return viewport()->mapToGlobal(QPoint(0, 0));
+    const QModelIndex index = model()->index(row, 0);
+    scrollTo(index);
+    const QRect cell = visualRect(index);
+    return viewport()->mapToGlobal(QPoint(cell.left() + cell.height(), cell.center().y()));
 }
 
 void CUlvaroView::OnContextMenu(const QPoint& screenPoint) {

@@ -41,10 +41,15 @@ public:
 
     // Pixel width of the columns: the larger of heading and sample text, plus "12".
     int MeasuredColumnWidth(int column) const;
+    // Where a context menu asked for from the keyboard opens: at the selected row (in
+    // view), else at the top of the list; in screen coordinates.
+    QPoint KeyboardMenuPoint();
 
 protected:
-    // Right click: the frame's context menu at the point of the request.
+    // Right click: the frame's context menu at the point of the request; the Menu
+    // key and Shift+F10: at the selected row, wherever the mouse is.
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     // Double click: the frame views the selected file, also during a run.
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 

@@ -1,6 +1,7 @@
 // Throughput of the output check alone, in process, on generated ES5 of 1, 4 and 16 MB
 // and the engine's output for it: bytes of source checked per second (the output is
-// read as well). The check must read at least 100 MB/s.
+// read as well). The check must read at least 100 MB/s. For calibration on a busy
+// machine, BM_ByteLoop gives the speed of a plain loop over the same bytes.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -48,7 +49,21 @@ void BM_OutputCheck(benchmark::State& state) {
     state.counters["output_bytes"] = static_cast<double>(p.output.size());
 }
 
+// A loop that looks at every byte once, as a measure of the machine.
+void BM_ByteLoop(benchmark::State& state) {
+    const std::string input = ScriptGenerator().Generate(static_cast<size_t>(state.range(0)) << 20);
+    for (auto _ : state) {
+        size_t lines = 0;
+        for (char c : input) {
+            lines += c == '\n';
+            benchmark::DoNotOptimize(lines);
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(input.size()));
+}
+
 }  // namespace
 
+BENCHMARK(BM_ByteLoop)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OutputCheck)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

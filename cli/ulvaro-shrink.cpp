@@ -2,13 +2,48 @@
 // Exit status 0 on success, 1 with the engine's error text on standard error, 2 for
 // wrong usage. ulvaro-shrink --check SRC MIN only checks that MIN, written by any
 // minifier, means what SRC means (exit status 0), or prints the first difference (1).
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/OutputCheck.h"
 #include "engine/ScriptShrinker.h"
+#include "platform/AtomicFile.h"
 
 namespace {
+
+// Minifies src into a hidden file beside dst and renames it over dst, so that a
+// failure leaves dst as it was (or absent), and src and dst may be the same file.
+// Only a regular source is read: a device or FIFO would never end. 0 or 1 as main.
+int ShrinkInPlace(const char* src, const char* dst) {
+    struct stat st {};
+    if (::stat(src, &st) == 0 && !S_ISREG(st.st_mode)) {
+        std::fprintf(stderr, "%s: not a regular file\n", src);
+        return 1;
+    }
+    atomic_file::CAtomicFile out(dst);
+    struct stat old {};
+    const mode_t mode = ::stat(dst, &old) == 0 ? (old.st_mode & 07777) : 0666;
+    if (!out.Open(0666) || (mode != 0666 && ::fchmod(out.Descriptor(), mode) != 0)) {
+        std::fprintf(stderr, "%s: cannot write beside it\n", dst);
+        return 1;
+    }
+    CScriptShrinker engine;
+    CString error;
+    if (!engine.ShrinkFile(src, out.TempPath().c_str(), error)) {
+        std::fwrite(error.View().data(), 1, error.View().size(), stderr);
+        std::fputc('\n', stderr);
+        return 1;
+    }
+    if (!out.Commit(true)) {
+        std::fprintf(stderr, "%s: cannot be written\n", dst);
+        return 1;
+    }
+    return 0;
+}
 
 const char kUsage[] = "usage: ulvaro-shrink SRC DST\n";
 const char kHelp[] =
@@ -44,12 +79,5 @@ int main(int argc, char* argv[]) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    CScriptShrinker engine;
-    CString error;
-    if (!engine.ShrinkFile(argv[1], argv[2], error)) {
-        std::fwrite(error.View().data(), 1, error.View().size(), stderr);
-        std::fputc('\n', stderr);
-        return 1;
-    }
-    return 0;
+    return ShrinkInPlace(argv[1], argv[2]);
 }

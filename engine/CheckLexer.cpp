@@ -8,7 +8,7 @@ namespace OutputCheck {
 
 namespace {
 
-enum : std::uint8_t { kIdStart = 1, kIdPart = 2, kDigit = 4, kHex = 8, kSpace = 16 };
+enum : std::uint8_t { kIdStart = 1, kIdPart = 2, kDigit = 4, kHex = 8, kSpace = 16, kBlankStart = 32 };
 
 constexpr std::array<std::uint8_t, 256> MakeClasses() {
     std::array<std::uint8_t, 256> c{};
@@ -19,6 +19,9 @@ constexpr std::array<std::uint8_t, 256> MakeClasses() {
     c['$'] = c['_'] = kIdStart | kIdPart;
     for (int b = 0x80; b < 0x100; ++b) c[b] = kIdStart | kIdPart;  // unless a Unicode blank, see below
     for (int b : {' ', '\t', '\v', '\f'}) c[b] = kSpace;
+    // Bytes that may begin white space or a comment.
+    for (int b : {' ', '\t', '\v', '\f', '\n', '\r', '/'}) c[b] |= kBlankStart;
+    for (int b = 0xC2; b <= 0xEF; ++b) c[b] |= kBlankStart;
     return c;
 }
 
@@ -363,7 +366,8 @@ Token CCheckLexer::Next() {
         return t;
     }
     bool newline = false;
-    if (!SkipBlanks(newline)) {
+    // Minified text has few blanks: look at the next byte before calling the skipper.
+    if (m_pos < m_text.size() && (ClassOf(m_text[m_pos]) & kBlankStart) && !SkipBlanks(newline)) {
         m_failed = true;
         t.kind = TokKind::Error;
         t.pos = static_cast<std::uint32_t>(m_pos);
@@ -462,7 +466,7 @@ void CCheckLexer::AfterToken(Token& t, std::string_view text) {
                 break;
             }
             if (code == kwNone || ValueKeyword(code)) break;
-            exprAllowed = KeywordBeforeExpression(code) || (IsReserved(code) && code != kwLet && code != kwStatic);
+            exprAllowed = KeywordBeforeExpression(code) || IsAlwaysReserved(code);
             switch (code) {
                 case kwFunction:
                     m_functionPending = 1;

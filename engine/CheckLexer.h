@@ -75,6 +75,16 @@ enum Kw : std::uint8_t {
 
 Kw KeywordOf(std::string_view name);
 inline bool IsReserved(std::uint32_t kw) { return kw != kwNone && kw <= kwLastReserved; }
+// Reserved only in strict code or modules: names of their own in other code.
+inline bool IsStrictOnlyReserved(std::uint32_t kw) {
+    switch (kw) {
+        case kwAwait: case kwImplements: case kwInterface: case kwLet: case kwPackage: case kwPrivate:
+        case kwProtected: case kwPublic: case kwStatic: case kwYield: return true;
+        default: return false;
+    }
+}
+// Reserved in every kind of code.
+inline bool IsAlwaysReserved(std::uint32_t kw) { return IsReserved(kw) && !IsStrictOnlyReserved(kw); }
 
 // The code of a punctuator: its bytes packed into an integer, the first in the lowest byte.
 constexpr std::uint32_t P(std::string_view s) {

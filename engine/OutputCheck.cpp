@@ -43,6 +43,15 @@ bool SameStringValue(std::string_view in, std::string_view out) {
     return o == out.size();
 }
 
+// Byte equality without a library call for the short texts that most tokens are.
+inline bool SameBytes(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    if (a.size() > 16) return std::memcmp(a.data(), b.data(), a.size()) == 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 inline std::uint64_t HashName(std::string_view s) {
     std::uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
     size_t i = 0;
@@ -75,7 +84,7 @@ public:
                 slot = {h, name, ++m_count};
                 return slot.id;
             }
-            if (slot.hash == h && slot.name == name) return slot.id;
+            if (slot.hash == h && SameBytes(slot.name, name)) return slot.id;
         }
     }
     std::uint32_t Count() const { return m_count; }
@@ -220,7 +229,7 @@ bool CComparer::EndsStatement(const Token& t) const {
             if (IsKeyword(t, {kwThis, kwSuper, kwNull, kwTrue, kwFalse, kwDebugger, kwReturn, kwBreak, kwContinue,
                               kwYield}))
                 return true;
-            return !IsReserved(t.code) && t.code != kwAsync;
+            return !IsAlwaysReserved(t.code) && t.code != kwLet && t.code != kwAwait && t.code != kwAsync;
         case TokKind::Punct:
             if (t.code == P(")")) return !(t.flags & kClosesHead);
             if (t.code == P("]") || t.code == P("}")) return true;
@@ -295,7 +304,7 @@ bool CComparer::IsKeyLabelOrMember() const {
 
 Difference CComparer::Record(std::string_view in, std::string_view out) {
     const std::uint32_t inId = m_ids.Id(in);
-    const std::uint32_t outId = in == out ? inId : m_ids.Id(out);
+    const std::uint32_t outId = SameBytes(in, out) ? inId : m_ids.Id(out);
     if (m_outToIn.size() <= m_ids.Count()) m_outToIn.resize(m_ids.Count() * 2 + 16, {0, 0});
     auto& seen = m_outToIn[outId];
     if (seen.first != m_topLevel) {
@@ -360,9 +369,11 @@ Result CComparer::Run() {
         const std::string_view at = In(m_a);
         const std::string_view bt = Out(m_b);
         if (m_a.kind == TokKind::Name) {
-            const bool same = at == bt;
-            if (!same && (IsReserved(m_a.code) || IsReserved(m_b.code))) return fail(Difference::Tokens);
-            if (!IsReserved(m_a.code) && (!same || !m_functions.empty())) {
+            const bool same = SameBytes(at, bt);
+            // A name reserved only in strict code may be a local name of other code; no name
+            // may become a reserved word.
+            if (!same && (IsAlwaysReserved(m_a.code) || IsReserved(m_b.code))) return fail(Difference::Tokens);
+            if (!IsAlwaysReserved(m_a.code) && (!same || !m_functions.empty())) {
                 if (IsKeyLabelOrMember() || m_functions.empty()) {
                     if (!same) return fail(Difference::NameRenamed);
                 } else {
@@ -370,7 +381,7 @@ Result CComparer::Run() {
                     if (r != Difference::None) return fail(r);
                 }
             }
-        } else if (at != bt && !(m_a.kind == TokKind::String && SameStringValue(at, bt))) {
+        } else if (!SameBytes(at, bt) && !(m_a.kind == TokKind::String && SameStringValue(at, bt))) {
             return fail(Difference::Tokens);
         }
         TrackFunctions();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/CString.h"
+#include "util/FileIdentity.h"
 
 class CFileEntry {
 public:
@@ -10,4 +11,7 @@ public:
     CString m_strStamp;       // last-write stamp recorded when the list was read, or empty
     int m_bProcessed = 0;     // nonzero: the file holds the minified text
     int m_nIndex = 0;         // current position in the list
+    // The minified file as the last commit of this run of the program left it; not
+    // kept in the settings file (not valid after a restart, when m_strStamp serves).
+    CFileIdentity m_committed;
 };

@@ -18,7 +18,8 @@ CFileEntry* CFileList::Add(const CString& path, const CString& backupPath, int p
         entry->m_strBackupPath = backupPath;
         entry->m_bProcessed = processed;
         entry->m_nIndex = GetCount();
-        m_entries.reserve(m_entries.size() + 1);
+        // Room first, so that a failure leaves the count and the entries as they were.
+        if (m_entries.size() == m_entries.capacity()) m_entries.reserve(m_entries.size() * 2 + 8);
         ++m_pathCount[path];
         m_entries.push_back(std::move(entry));
         return m_entries.back().get();

@@ -42,12 +42,18 @@ void CSetting::Load() {
 
 void CSetting::Save() {
     CProfileBatch batch;
-    WriteProfileString(kFolder, "Backup", m_strBackupFolder);
-    WriteProfileString(kFolder, "OpenedBefore", m_strOpenedBefore);
-    WriteProfileString(kExt, "Default", m_strExt);
-    WriteProfileInt(kOpen, "type", m_nOpenType);
-    WriteProfileString(kOpen, "Program", m_strProgram);
-    WriteProfileInt(kSave, "AutoSave", m_nAutoSave);
+    // A value is written when the program changed it, or when the file lacks it; a
+    // value the user edited in the file while the program ran is left as it is.
+    auto wanted = [&](const char* section, const char* key, unsigned bit) {
+        return (m_changed & bit) != 0 || !HasProfileKey(section, key);
+    };
+    if (wanted(kFolder, "Backup", kBackupFolder)) WriteProfileString(kFolder, "Backup", m_strBackupFolder);
+    if (wanted(kFolder, "OpenedBefore", kOpenedBefore)) WriteProfileString(kFolder, "OpenedBefore", m_strOpenedBefore);
+    if (!HasProfileKey(kExt, "Default")) WriteProfileString(kExt, "Default", m_strExt);
+    if (wanted(kOpen, "type", kOpenType)) WriteProfileInt(kOpen, "type", m_nOpenType);
+    if (wanted(kOpen, "Program", kProgram)) WriteProfileString(kOpen, "Program", m_strProgram);
+    if (wanted(kSave, "AutoSave", kAutoSave)) WriteProfileInt(kSave, "AutoSave", m_nAutoSave);
+    if (batch.Flush()) m_changed = 0;
 }
 
 void CSetting::LoadList(CFileList& list) {
@@ -55,6 +61,7 @@ void CSetting::LoadList(CFileList& list) {
     list.RemoveAll();
     const int count = GetProfileInt(kSave, "Count", 0);
     int missingRun = 0;  // empty positions read but not added yet
+    int placeholders = 0;  // empty positions added
     for (int i = 0; i < count; ++i) {
         const CString srcKey = IndexedKey("src", i);
         const CString bckKey = IndexedKey("bck", i);
@@ -70,27 +77,38 @@ void CSetting::LoadList(CFileList& list) {
             if (++missingRun >= kMaxMissingRun) return;
             continue;
         }
-        for (; missingRun > 0; --missingRun) {
+        // Past the limit the count cannot be believed either.
+        if (placeholders + missingRun > kMaxPlaceholders) return;
+        for (; missingRun > 0; --missingRun, ++placeholders) {
             if (!list.Add(CString(), CString(), 0)) return;
         }
         CFileEntry* entry = list.Add(path, backup, flag);
         if (!entry) return;
         entry->m_strStamp = stamp;
     }
+    if (placeholders + missingRun > kMaxPlaceholders) return;
     for (; missingRun > 0; --missingRun) {
         if (!list.Add(CString(), CString(), 0)) return;
     }
 }
 
-void CSetting::SaveList(const CFileList& list) {
+BOOL CSetting::SaveList(const CFileList& list) {
     CProfileBatch batch;
     const int count = list.GetCount();
-    WriteProfileInt(kSave, "Count", count);
+    bool ok = WriteProfileInt(kSave, "Count", count) != FALSE;
     for (int i = 0; i < count; ++i) {
         const CFileEntry* entry = list.GetAt(i);
-        WriteProfileString(kSave, IndexedKey("src", i), entry->m_strPath);
-        WriteProfileString(kSave, IndexedKey("bck", i), entry->m_strBackupPath);
-        WriteProfileInt(kSave, IndexedKey("flg", i), entry->m_bProcessed);
-        WriteProfileString(kSave, IndexedKey("sdt", i), GetFileTimeStamp(entry->m_strPath));
+        ok = WriteProfileString(kSave, IndexedKey("src", i), entry->m_strPath) && ok;
+        ok = WriteProfileString(kSave, IndexedKey("bck", i), entry->m_strBackupPath) && ok;
+        ok = WriteProfileInt(kSave, IndexedKey("flg", i), entry->m_bProcessed) && ok;
+        // A processed file keeps the stamp its commit recorded: the list is saved while
+        // files are committed, and an edit made since must still show at the next
+        // start. Any other file (and a processed one without a recorded stamp) gets
+        // its stamp of now.
+        const CString stamp = entry->m_bProcessed != 0 && !entry->m_strStamp.IsEmpty()
+                                  ? entry->m_strStamp
+                                  : GetFileTimeStamp(entry->m_strPath);
+        ok = WriteProfileString(kSave, IndexedKey("sdt", i), stamp) && ok;
     }
+    return (batch.Flush() && ok) ? TRUE : FALSE;
 }

@@ -22,18 +22,34 @@ public:
     int GetOpenType() const { return m_nOpenType; }
     int GetAutoSave() const { return m_nAutoSave; }
 
-    void SetBackupFolder(const CString& s) { m_strBackupFolder = s; }
-    void SetOpenedBefore(const CString& s) { m_strOpenedBefore = s; }
-    void SetProgram(const CString& s) { m_strProgram = s; }
-    void SetOpenType(int n) { m_nOpenType = n; }
-    void SetAutoSave(int n) { m_nAutoSave = n; }
+    // Setters change the value in memory and mark it as changed in the program: Save
+    // writes only such values (and those the file lacks), so that a setting edited in
+    // the file by hand while the program runs is kept unless the program changed it.
+    void SetBackupFolder(const CString& s) { Change(m_strBackupFolder, s, kBackupFolder); }
+    void SetOpenedBefore(const CString& s) { Change(m_strOpenedBefore, s, kOpenedBefore); }
+    void SetProgram(const CString& s) { Change(m_strProgram, s, kProgram); }
+    void SetOpenType(int n) { Change(m_nOpenType, n, kOpenType); }
+    void SetAutoSave(int n) { Change(m_nAutoSave, n, kAutoSave); }
 
-    // Replaces the list's contents with the list in the settings file.
+    // Replaces the list's contents with the list in the settings file. Positions
+    // without any key of their own between saved entries become empty entries, at most
+    // kMaxPlaceholders of them in all; the others are skipped, so a hostile "Count"
+    // neither hangs the start nor fills memory.
     void LoadList(CFileList& list);
-    // Writes the list into the settings file.
-    void SaveList(const CFileList& list);
+    // Writes the list into the settings file; FALSE when it could not be written.
+    BOOL SaveList(const CFileList& list);
+
+    static constexpr int kMaxPlaceholders = 256;
 
 private:
+    enum : unsigned { kBackupFolder = 1, kOpenedBefore = 2, kOpenType = 4, kProgram = 8, kAutoSave = 16 };
+    template <class T>
+    void Change(T& field, const T& value, unsigned bit) {
+        if (!(field == value)) m_changed |= bit;
+        field = value;
+    }
+
+    unsigned m_changed = 0;  // settings changed in the program since they were read
     CString m_strBackupFolder;
     CString m_strOpenedBefore;
     CString m_strExt;

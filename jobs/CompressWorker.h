@@ -30,8 +30,22 @@ public:
     // Keeps the original in the run's backup folder and puts the minified file at the
     // entry's path; on success the entry is processed, with its backup path and the new
     // file's stamp. On failure the original stays at its path and no backup of it is
-    // left. The temporary files go in either case.
+    // left (GetCommitError tells why). The temporary files go in either case. The file
+    // list is saved through the target before the original leaves its place, and
+    // again when the entry changed after that: PrepareCommit, SaveFileList,
+    // FinishCommit.
     BOOL Commit();
+    // Commit in two steps, for callers that save the list once for several files.
+    // PrepareCommit checks that the file is still the one that was copied, makes the
+    // backup and points the entry at it; FinishCommit puts the minified file in place,
+    // or puts the entry back as it was. After a FALSE from PrepareCommit the result is
+    // handled and FinishCommit is not called.
+    BOOL PrepareCommit();
+    BOOL FinishCommit();
+    enum CommitError { COMMIT_OK, COMMIT_FAILED, COMMIT_FILE_CHANGED };
+    // Why the last commit failed: COMMIT_FILE_CHANGED when the file was written, moved
+    // or replaced after its copy was taken.
+    CommitError GetCommitError() const { return m_nCommitError; }
     // Throws the result away; the entry and its file stay as they are. Always TRUE.
     BOOL Discard();
 
@@ -45,17 +59,28 @@ public:
 
 private:
     void RemoveTempFiles();
+    BOOL FinishFailed();
 
     CScriptShrinker m_engine;              // one engine, used by one thread at a time
     CWorkerTarget* m_pTargetWnd = nullptr;  // receives WM_USER and the error text
     CFileEntry* m_pEntry = nullptr;         // the entry in progress; not owned
-    CString m_strSourcePath;                // the entry's path, the worker's own copy
+    CString m_strSourcePath;                // the file the entry leads to (links followed)
     unsigned m_nOutputMode = 0;             // permission bits the minified file will get
     CString m_strTempSource;                // copy of the entry's file
     CString m_strTempOutput;                // the engine's output, "cmp.js"
     int m_nResult = 0;                      // nonzero: the engine succeeded
     CString m_strError;                     // the engine's error text
     bool m_bResultPending = false;          // Begin succeeded, no Commit/Discard yet
+    CFileIdentity m_sourceIdentity;         // the file as its copy was taken
+    CommitError m_nCommitError = COMMIT_OK;
+    // Between PrepareCommit and FinishCommit: the backup made and the entry as it was.
+    bool m_bPrepared = false;
+    bool m_bMadeRunFolder = false;
+    CString m_strBackup;
+    CString m_strOldBackup;
+    CString m_strOldStamp;
+    int m_nOldProcessed = 0;
+    CFileIdentity m_oldIdentity;
 };
 
 namespace compress_worker_testing {

@@ -15,18 +15,27 @@ BOOL CopyFile(const CString& src, const CString& dst, BOOL bFailIfExists, BOOL b
 
 // Makes backup a complete copy of path, flushed to disk, without replacing an existing
 // file: a hard link where possible (same bytes, permission bits and times by nature),
-// else a copy keeping the permission bits and last-write time.
+// else a copy keeping the permission bits and last-write time. A file with more than
+// one name is always copied, so that the backup owns its bytes.
 BOOL MakeBackup(const CString& path, const CString& backup);
 
 // Puts newFile in the place of path in one step with the permission bits mode: flushed
-// and renamed when both are on one file system, else copied into path's folder and
-// flushed first. newFile is gone afterwards only when it could be renamed.
+// and renamed when both are on one file system, else copied into path's folder (with
+// newFile's modification time) and flushed first. newFile is gone afterwards only when
+// it could be renamed.
 BOOL ReplaceWithFile(const CString& newFile, const CString& path, unsigned mode);
 
 // Puts the backup back at path with the backup's bytes, permission bits and last-write
 // time. Refuses when the current file at path is not writable (no owner write
-// permission, or no write access) or is not a file; a missing path is created.
+// permission, or no write access) or is not a file, and when the backup is not a
+// regular file (never waits on a FIFO); a missing path is created. When path is a
+// symbolic link, the file it leads to is restored and the link stays.
 BOOL RestoreFromBackup(const CString& backup, const CString& path);
+
+// Keeps a copy of the file at path beside backup, named after the backup with ".1",
+// ".2", ... appended (the first free one; nothing is ever replaced). Returns the copy's
+// path, or an empty text when no copy could be made.
+CString KeepFurtherBackup(const CString& path, const CString& backup);
 
 // Writes the file's data to disk.
 BOOL FlushFile(const CString& path);

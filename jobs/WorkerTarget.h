@@ -10,4 +10,8 @@ class CWorkerTarget : public CWnd {
 public:
     char m_szWorkerError[256] = {};  // engine error text of the last failed file
     CString m_strRunBackupFolder;    // backup folder of the current run
+
+    // Writes the file list to the settings file now; FALSE when it could not be
+    // written. Called by commits; shows nothing.
+    virtual BOOL SaveFileList() { return TRUE; }
 };

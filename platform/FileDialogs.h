@@ -1,6 +1,6 @@
 // File and folder selection: every file dialog goes through RunFileDialog, a Qt
-// dialog over the active window. Tests install a hook that answers instead of a
-// person and can see what was asked.
+// dialog over the active window, opened on the first filter. Tests install a hook
+// that answers instead of a person and can see what was asked.
 #pragma once
 
 #include <functional>
@@ -14,6 +14,7 @@ struct FileDialogRequest {
     CString caption;               // window title; empty for the dialog's own
     CString startFolder;           // folder shown first; empty for the dialog's own
     std::vector<CString> filters;  // "Javascript (*.js)", ... in order; not for Folder
+    int executablesFilter = -1;    // index of a filter that lists only the files the user may run
 };
 
 // Shows the dialog and returns the chosen paths (one for OpenFile and Folder), empty

@@ -5,6 +5,8 @@
 #include <QMessageBox>
 #include <QWidget>
 
+#include "platform/DialogFrame.h"
+
 namespace {
 MessageBoxHook s_hook;
 }  // namespace
@@ -17,16 +19,22 @@ MessageBoxHook SetMessageBoxHook(MessageBoxHook hook) {
 
 int AfxMessageBox(const CString& text, unsigned type) {
     if (s_hook) return s_hook(text, type);
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    const bool question = (type & 0x0F) == MB_YESNO;
+    // A box that only says OK warns and a box that offers a choice asks, as the desktop
+    // the users come from shows them, unless the caller names another sign.
+    QMessageBox::Icon icon = question ? QMessageBox::Question : QMessageBox::Warning;
     switch (type & 0xF0) {
     case MB_ICONSTOP: icon = QMessageBox::Critical; break;
     case MB_ICONEXCLAMATION: icon = QMessageBox::Warning; break;
+    case MB_ICONQUESTION: icon = QMessageBox::Question; break;
     case MB_ICONINFORMATION: icon = QMessageBox::Information; break;
     default: break;
     }
-    QMessageBox box(icon, QStringLiteral("Ulvaro"),
-                    QString::fromUtf8(text.GetString(), text.GetLength()), QMessageBox::Ok,
+    QMessageBox box(icon, QStringLiteral("Ulvaro"), QString::fromUtf8(text.GetString(), text.GetLength()),
+                    question ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok,
                     QApplication::activeWindow());
-    box.exec();
+    UseDialogFrame(&box);
+    const int pressed = box.exec();
+    if (question) return pressed == QMessageBox::Yes ? IDYES : IDNO;
     return IDOK;
 }

@@ -1,5 +1,5 @@
 // Message boxes: every message the user sees goes through AfxMessageBox, a Qt message
-// box captioned "Ulvaro" with an OK button. Tests install a hook that records the text
+// box captioned "Ulvaro" with an OK button (or Yes and No for a question). Tests install a hook that records the text
 // and answers instead of a person.
 #pragma once
 
@@ -8,12 +8,17 @@
 #include "platform/CString.h"
 
 constexpr unsigned MB_OK = 0x00;
+constexpr unsigned MB_YESNO = 0x04;
 constexpr unsigned MB_ICONSTOP = 0x10;
+constexpr unsigned MB_ICONQUESTION = 0x20;
 constexpr unsigned MB_ICONEXCLAMATION = 0x30;
 constexpr unsigned MB_ICONINFORMATION = 0x40;
 constexpr int IDOK = 1;
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
 
-// Shows text modally over the active window and returns the button pressed (IDOK).
+// Shows text modally over the active window and returns the button pressed: IDOK, or
+// IDYES / IDNO for MB_YESNO.
 int AfxMessageBox(const CString& text, unsigned type = MB_OK);
 
 // Test hook: when set, receives every message instead of the screen and returns the

@@ -23,6 +23,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/AtomicFile.h"
+
 namespace {
 
 struct Line {
@@ -44,6 +46,7 @@ struct Document {
     std::unordered_map<std::string, size_t> index;
     bool finalLineEnd = true;  // the last line ends with a line end
     bool crlf = false;         // line end of new lines
+    bool bom = false;          // the file starts with a UTF-8 byte-order mark
 };
 
 struct FileSignature {
@@ -157,6 +160,11 @@ void AddBodyLine(Section& section, Line line) {
 Document Parse(const std::string& data) {
     Document doc;
     size_t pos = 0;
+    // A byte-order mark is no part of the first line; it is written back as it was.
+    if (data.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        doc.bom = true;
+        pos = 3;
+    }
     bool first = true;
     while (pos < data.size()) {
         const size_t lf = data.find('\n', pos);
@@ -203,13 +211,14 @@ std::string Serialize(const Document& doc) {
         for (const Line& l : s.body) size += l.text.size() + 2;
     }
     std::string out;
-    out.reserve(size);
+    out.reserve(size + 3);
+    if (doc.bom) out += "\xEF\xBB\xBF";
     for (const Line& l : doc.prologue) AppendLine(out, l);
     for (const Section& s : doc.sections) {
         AppendLine(out, s.header);
         for (const Line& l : s.body) AppendLine(out, l);
     }
-    if (!doc.finalLineEnd && !out.empty()) {
+    if (!doc.finalLineEnd && out.size() > (doc.bom ? 3u : 0u)) {
         out.pop_back();
         if (!out.empty() && out.back() == '\r') out.pop_back();
     }
@@ -265,29 +274,8 @@ void Refresh(ProfileState& st) {
     st.unreadable = false;
 }
 
-bool WriteAll(int fd, const std::string& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-void SyncFolder(const std::string& folder) {
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
-// Replaces the file at path by data in one step: a new file beside it is written,
-// flushed to disk and renamed over it. On failure the file at path is untouched and
-// the new file is removed. Fills sig with the new file's signature.
+// Replaces the file at path by data in one step through the atomic writer. On failure
+// the file at path is untouched. Fills sig with the new file's signature.
 bool ReplaceFile(const std::string& requestedPath, const std::string& data, FileSignature& sig) {
     // A settings file that is a symbolic link is replaced at the link's target, so the
     // link stays.
@@ -299,31 +287,13 @@ bool ReplaceFile(const std::string& requestedPath, const std::string& data, File
             std::free(real);
         }
     }
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-
-    static unsigned counter = 0;
-    std::string tmp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        tmp = folder + "." + base + "." + std::to_string(::getpid()) + "." + std::to_string(++counter) + ".tmp";
-        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return false;
-    }
-    if (fd < 0) return false;
-
+    atomic_file::CAtomicFile file(path);
+    if (!file.Open(0666)) return false;
     struct stat old {};
-    if (::stat(path.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
+    if (::stat(path.c_str(), &old) == 0) ::fchmod(file.Descriptor(), old.st_mode & 07777);
     struct stat sb {};
-    bool ok = WriteAll(fd, data) && ::fsync(fd) == 0 && ::fstat(fd, &sb) == 0;
-    if (::close(fd) != 0) ok = false;
-    if (ok) ok = ::rename(tmp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    SyncFolder(folder);
+    if (!file.Write(data.data(), data.size()) || ::fstat(file.Descriptor(), &sb) != 0) return false;
+    if (!file.Commit(true)) return false;
     // The signature is taken at the name that the reads stat, which may be a link.
     struct stat now {};
     sig = ::stat(requestedPath.c_str(), &now) == 0 ? FileSignature::Of(now) : FileSignature::Of(sb);
@@ -350,12 +320,15 @@ bool FlushLocked(ProfileState& st) {
 bool HasAny(std::string_view s, std::string_view bytes) { return s.find_first_of(bytes) != std::string_view::npos; }
 
 // Names and values that the file could not hold as one line of their own are refused:
-// a line break would inject lines, "=" in a key or "]" in a section would be read back
-// differently, and so would a key starting like a comment or a section header.
+// a line feed would inject lines, "=" in a key or "]" in a section would be read back
+// differently, and so would a key starting like a comment or a section header. A
+// carriage return inside a value is kept (lines end only at a line feed), and a value
+// ending with one gets a CR LF line end, which reads it back whole.
 bool IsWritable(std::string_view section, std::string_view key, std::string_view value) {
     using namespace std::string_view_literals;
     const std::string_view breaks("\r\n\0", 3);
-    if (HasAny(section, breaks) || HasAny(key, breaks) || HasAny(value, breaks)) return false;
+    const std::string_view valueBreaks("\n\0", 2);
+    if (HasAny(section, breaks) || HasAny(key, breaks) || HasAny(value, valueBreaks)) return false;
     if (HasAny(section, "]"sv) || HasAny(key, "="sv)) return false;
     const std::string_view k = Trim(key);
     if (Trim(section).empty() || k.empty()) return false;
@@ -384,17 +357,18 @@ bool SetKey(Document& doc, std::string_view section, std::string_view key, std::
     Section& sec = doc.sections[s->second];
     const auto k = sec.keys.find(Lower(Trim(key)));
     if (k != sec.keys.end()) {
-        std::string& text = sec.body[k->second].text;
-        if (ValueOf(text) == value) return false;
-        text.erase(text.find('=') + 1);
-        text += value;
+        Line& line = sec.body[k->second];
+        if (ValueOf(line.text) == value) return false;
+        line.text.erase(line.text.find('=') + 1);
+        line.text += value;
+        if (!value.empty() && value.back() == '\r') line.crlf = true;
         return true;
     }
     // After the last non-blank line: blank lines that separate it from the next
     // section stay behind the new key.
     size_t at = sec.body.size();
     while (at > 0 && Trim(sec.body[at - 1].text).empty()) --at;
-    Line line{std::string(key) + "=" + std::string(value), doc.crlf};
+    Line line{std::string(key) + "=" + std::string(value), doc.crlf || (!value.empty() && value.back() == '\r')};
     sec.body.insert(sec.body.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
     sec.keys.emplace(Lower(Trim(key)), at);
     if (at + 1 == sec.body.size() && &sec == &doc.sections.back()) doc.finalLineEnd = true;

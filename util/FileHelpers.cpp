@@ -8,6 +8,7 @@
 
 #include "platform/CTime.h"
 #include "util/OpenFiles.h"
+#include "util/UserFolders.h"
 
 BOOL PathExists(const CString& path) {
     struct stat st {};
@@ -47,7 +48,14 @@ CString GetModulePath() {
     }
 }
 
-CString GetModuleFolder() { return GetFolderOfPath(GetModulePath()); }
+// The program's folder is where the backups and the temporary copies go. An installed
+// program lies in a folder the user may not write to; the user's data folder then
+// takes its place.
+CString GetModuleFolder() {
+    const CString folder = GetFolderOfPath(GetModulePath());
+    if (folder.IsEmpty() || ::access(folder, W_OK | X_OK) == 0) return folder;
+    return GetUserDataFolder();
+}
 
 CString GetFileTimeStamp(const CString& path) {
     struct stat st {};

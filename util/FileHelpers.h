@@ -25,7 +25,8 @@ CString GetFileNameOfPath(const CString& path);
 CString GetFolderOfPath(const CString& path);
 // Full path of the running program, or empty.
 CString GetModulePath();
-// Folder of the running program ending with "/", or empty.
+// Folder of the running program ending with "/" when the user may write to it,
+// otherwise the user's data folder (GetUserDataFolder); empty when neither is known.
 CString GetModuleFolder();
 // Last-write time in local time as "%Y%m%d%H%M%S", or empty.
 CString GetFileTimeStamp(const CString& path);

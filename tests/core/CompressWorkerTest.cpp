@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <mutex>
 #include <set>
@@ -56,6 +57,8 @@ std::set<std::string> NamesIn(const std::string& folder) {
     for (const auto& e : fs::directory_iterator(folder, ec)) names.insert(e.path().filename().string());
     return names;
 }
+
+const std::string kLongName = std::string(252, 'n') + ".js";
 
 const char* const kScript =
     "// utility\n"
@@ -107,6 +110,14 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_posts.size();
     }
+    // The list's save: counted, and handed to the test to look at the disk right then.
+    BOOL SaveFileList() override {
+        ++m_saves;
+        if (m_onSave) m_onSave();
+        return TRUE;
+    }
+    int m_saves = 0;
+    std::function<void()> m_onSave;
 
 private:
     struct Post {
@@ -169,6 +180,9 @@ TEST_F(CompressWorkerTest, CommitPutsTheMinifiedTextInPlaceAndKeepsAFaithfulBack
         {"temporary folder on another file system", "d.js", 0604, 0604, true, false},
         {"everything copied across", "e.js", 0644, 0644, false, true},
         {"a source called like the engine's output", "cmp.js", 0644, 0644, false, false},
+        // The hidden files made beside a name at the file-name limit must still fit.
+        {"a 255-byte name, copied across", kLongName.c_str(), 0644, 0644, false, true},
+        {"a 255-byte name with a second hard link", kLongName.c_str(), 0644, 0644, false, false},
     };
     const std::string expected = Minified(kScript, root_);
     ASSERT_NE(expected, kScript);
@@ -183,8 +197,13 @@ TEST_F(CompressWorkerTest, CommitPutsTheMinifiedTextInPlaceAndKeepsAFaithfulBack
             compress_worker_testing::SetTempFolder(temp_.c_str());
         }
         safe_file_ops_testing::ForceCrossDevice(c.forceCrossDevice);
+        fs::remove_all(RunFolder());
         const std::string path = File(c.name);
         WriteFile(path, kScript, c.mode, 1400000000);
+        const bool secondLink = std::string(c.what).find("hard link") != std::string::npos;
+        if (secondLink) {
+            ASSERT_EQ(0, ::link(path.c_str(), (root_ + "/second-name").c_str()));
+        }
         CFileEntry entry;
         entry.m_strPath = path.c_str();
         entry.m_strStamp = "19990101000000";
@@ -207,6 +226,7 @@ TEST_F(CompressWorkerTest, CommitPutsTheMinifiedTextInPlaceAndKeepsAFaithfulBack
         EXPECT_FALSE(fs::exists(CCompressWorker::GetTempFolder().Str()));
         EXPECT_EQ(std::set<std::string>{c.name}, NamesIn(fs::path(path).parent_path()));
         fs::remove(path);
+        if (secondLink) fs::remove(root_ + "/second-name");
     }
 }
 
@@ -322,6 +342,137 @@ TEST_F(CompressWorkerTest, DestroyingTheWorkerWaitsForTheFileInProgress) {
     EXPECT_EQ(1u, target_.PostCount()) << "the thread finished its file before the worker went";
     EXPECT_EQ(big, ReadAll(File("big.js")));
     EXPECT_FALSE(entry.m_bProcessed);
+}
+
+// A file written, touched or replaced after its copy was taken is kept as it is now:
+// the minified text of its old content must not take its place.
+TEST_F(CompressWorkerTest, CommitKeepsAFileThatChangedDuringProcessing) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> change;
+        bool commits;
+    } cases[] = {
+        {"unchanged", [](const std::string&) {}, true},
+        {"appended to", [](const std::string& p) { std::ofstream(p, std::ios::app) << "var late = 1;\n"; }, false},
+        {"same size, new time",
+         [](const std::string& p) {
+             const struct timespec t[2] = {{1400000001, 0}, {1400000001, 0}};
+             ::utimensat(AT_FDCWD, p.c_str(), t, 0);
+         },
+         false},
+        {"replaced by another file of the same size and time",
+         [](const std::string& p) {
+             const std::string tmp = p + ".new";
+             WriteFile(tmp, ReadAll(p), 0644, 1400000000);
+             fs::rename(tmp, p);
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(RunFolder());
+        const std::string path = File("k.js");
+        WriteFile(path, kScript, 0644, 1400000000);
+        CFileEntry entry;
+        entry.m_strPath = path.c_str();
+        CCompressWorker worker;
+        ASSERT_EQ(1, RunEngine(worker, entry));
+        c.change(path);
+        const std::string now = ReadAll(path);
+        const BOOL committed = worker.Commit();
+        EXPECT_EQ(c.commits, committed != FALSE);
+        EXPECT_FALSE(worker.IsBusy());
+        if (c.commits) {
+            EXPECT_EQ(CCompressWorker::COMMIT_OK, worker.GetCommitError());
+            EXPECT_TRUE(entry.m_bProcessed);
+            continue;
+        }
+        EXPECT_EQ(CCompressWorker::COMMIT_FILE_CHANGED, worker.GetCommitError());
+        EXPECT_EQ(now, ReadAll(path));
+        EXPECT_FALSE(entry.m_bProcessed);
+        EXPECT_TRUE(entry.m_strBackupPath.IsEmpty());
+        EXPECT_FALSE(fs::exists(RunFolder()));
+        EXPECT_FALSE(fs::exists(temp_));
+    }
+}
+
+// The list is saved naming the backup before the original leaves its place, so a crash
+// at any moment leaves a list whose processed entries name the true originals; a commit
+// that fails afterwards saves the entry as it was again.
+TEST_F(CompressWorkerTest, CommitSavesTheListBeforeTheOriginalLeavesItsPlace) {
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "placing fails" : "commits");
+        fs::remove_all(RunFolder());
+        const std::string path = File("s.js");
+        WriteFile(path, kScript, 0644, 1400000000);
+        CFileEntry entry;
+        entry.m_strPath = path.c_str();
+        entry.m_strBackupPath = "/earlier/s.js";
+        std::vector<std::string> seen;  // at each save: flag, backup, file content, backup content
+        target_.m_saves = 0;
+        target_.m_onSave = [&] {
+            seen.push_back(std::to_string(entry.m_bProcessed) + "|" + entry.m_strBackupPath.Str() + "|" +
+                           (ReadAll(path) == kScript ? "original" : "minified") + "|" +
+                           (ReadAll(entry.m_strBackupPath.Str()) == kScript ? "original" : "other"));
+        };
+        CCompressWorker worker;
+        ASSERT_EQ(1, RunEngine(worker, entry));
+        if (fails) fs::remove(temp_ + "/cmp.js");
+        EXPECT_EQ(!fails, worker.Commit() != FALSE);
+        const std::string backup = RunFolder() + "/s.js";
+        std::vector<std::string> expected = {"1|" + backup + "|original|original"};
+        if (fails) expected.push_back("0|/earlier/s.js|original|other");
+        EXPECT_EQ(expected, seen);
+        target_.m_onSave = nullptr;
+    }
+}
+
+// Backups own their bytes: a file with a second name is copied, not linked; a symbolic
+// link in the list leads to the file that is minified, backed up and restored, and the
+// link stays a link.
+TEST_F(CompressWorkerTest, BackupsOwnTheirBytesAndLinksStayLinks) {
+    const std::string expected = Minified(kScript, root_);
+    {
+        const std::string path = File("shared.js");
+        const std::string other = root_ + "/other-name.js";
+        WriteFile(path, kScript, 0644, 1400000000);
+        ASSERT_EQ(0, ::link(path.c_str(), other.c_str()));
+        CFileEntry entry;
+        entry.m_strPath = path.c_str();
+        CCompressWorker worker;
+        ASSERT_EQ(1, RunEngine(worker, entry));
+        ASSERT_TRUE(worker.Commit());
+        const std::string backup = entry.m_strBackupPath.Str();
+        EXPECT_NE(StatOf(other).st_ino, StatOf(backup).st_ino);
+        std::ofstream(other, std::ios::app) << "// written through the other name\n";
+        EXPECT_EQ(kScript, ReadAll(backup));
+        EXPECT_EQ(expected, ReadAll(path));
+    }
+    {
+        const std::string real = root_ + "/real.js";
+        const std::string link = File("link.js");
+        WriteFile(real, kScript, 0640, 1400000000);
+        ASSERT_EQ(0, ::symlink("../real.js", link.c_str()));
+        CFileEntry entry;
+        entry.m_strPath = link.c_str();
+        CCompressWorker worker;
+        ASSERT_EQ(1, RunEngine(worker, entry));
+        ASSERT_TRUE(worker.Commit());
+        struct stat lst {};
+        ASSERT_EQ(0, ::lstat(link.c_str(), &lst));
+        EXPECT_TRUE(S_ISLNK(lst.st_mode));
+        EXPECT_EQ(expected, ReadAll(real));
+        EXPECT_EQ(RunFolder() + "/link.js", entry.m_strBackupPath.Str());
+        EXPECT_EQ(kScript, ReadAll(entry.m_strBackupPath.Str()));
+        EXPECT_EQ(GetFileTimeStamp(link.c_str()), entry.m_strStamp);
+
+        ASSERT_TRUE(RestoreFromBackup(entry.m_strBackupPath, link.c_str()));
+        ASSERT_EQ(0, ::lstat(link.c_str(), &lst));
+        EXPECT_TRUE(S_ISLNK(lst.st_mode));
+        EXPECT_EQ(kScript, ReadAll(real));
+        EXPECT_EQ(0640u, StatOf(real).st_mode & 07777);
+        EXPECT_EQ(1400000000, StatOf(real).st_mtim.tv_sec);
+    }
 }
 
 }  // namespace

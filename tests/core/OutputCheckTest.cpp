@@ -89,7 +89,7 @@ class CheckLexerTest : public testing::TestWithParam<LexRow> {};
 TEST_P(CheckLexerTest, Tokens) { EXPECT_EQ(Lex(GetParam().text), GetParam().tokens); }
 
 INSTANTIATE_TEST_SUITE_P(OutputCheck, CheckLexerTest, testing::ValuesIn(kLexRows),
-                         [](const testing::TestParamInfo<LexRow>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<LexRow>& row) { return std::string(row.param.name); });
 
 const char kTokens[] = "出力の字句が入力と一致しません";
 const char kSemicolon[] = "自動挿入されない位置で文が区切られています";
@@ -158,6 +158,7 @@ const RefusalRow kRefusalRows[] = {
     {"PrivateNameChanged", "class A { #x = 1 }", "class A{#y=1}", "1:11", kTokens},
     {"KeywordRenamed", "function f(a) { if (a) {} }", "function f(b){do(b){}}", "1:17", kTokens},
     {"RenamedToKeyword", "function f(a) { return a }", "function f(in){return in}", "1:12", kTokens},
+    {"RenamedToStrictKeyword", "function f(a) { return a }", "function f(let){return let}", "1:12", kTokens},
     // Names.
     {"PropertyRenamed", "function f(a) { return o.a }", "function f(b){return o.b}", "1:26", kRenamed},
     {"OptionalPropertyRenamed", "function f(a) { return o?.a }", "function f(b){return o?.b}", "1:27", kRenamed},
@@ -187,7 +188,7 @@ TEST_P(RefusalTest, NamesFirstDifference) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OutputCheck, RefusalTest, testing::ValuesIn(kRefusalRows),
-                         [](const testing::TestParamInfo<RefusalRow>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<RefusalRow>& row) { return std::string(row.param.name); });
 
 struct AcceptRow {
     const char* name;
@@ -240,6 +241,8 @@ const AcceptRow kAcceptRows[] = {
     {"LabelKeepsName", "function f(x) { x: for (;;) { break x } }", "function f(a){x:for(;;){break x}}\r\n"},
     {"AccessorKeepsName", "function f(x) { return {get x() { return 1 }, set x(v) {}} }",
      "function f(a){return{get x(){return 1},set x(v){}}}\r\n"},
+    {"SloppyModeNameRenamed", "function f(package, yield) { return package + yield }",
+     "function f(a,b){return a+b}\r\n"},
     {"PropertyKeepsName", "function f(a) { return o.a + a }", "function f(b){return o.a+b}\r\n"},
     {"NestedVarRenamedOnlyInside", "function f() { x(); function g() { var x; x = 1 } }",
      "function f(){x();function g(){var a;a=1}\r\n}\r\n"},
@@ -254,7 +257,7 @@ class AcceptTest : public testing::TestWithParam<AcceptRow> {};
 TEST_P(AcceptTest, Accepts) { EXPECT_EQ(OutputCheck::Check(GetParam().input, GetParam().output), ""); }
 
 INSTANTIATE_TEST_SUITE_P(OutputCheck, AcceptTest, testing::ValuesIn(kAcceptRows),
-                         [](const testing::TestParamInfo<AcceptRow>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<AcceptRow>& row) { return std::string(row.param.name); });
 
 // Where a row holds the engine's own output, ShrinkFile writes it through the check.
 // (The engine's tests compare ShrinkFile's output with their worked examples, so each

@@ -134,7 +134,7 @@ TEST_F(ProfileTest, RefusesWritesThatWouldInjectLines) {
     struct Case {
         std::string section, key, value;
     } cases[] = {
-        {"s", "k", "a\nb=c"},       {"s", "k", "a\rb"},          {"s", "k\n[x]", "v"},
+        {"s", "k", "a\nb=c"},       {"s", "k\rx", "v"},          {"s", "k\n[x]", "v"},
         {"s\n", "k", "v"},          {"s]\nk", "v", "v"},         {"s", "k=1", "v"},
         {"s", "", "v"},             {"", "k", "v"},              {"s", "  ", "v"},
         {"s", "[x", "v"},           {"s", ";k", "v"},            {"s", "k", std::string("a\0b", 3)},
@@ -147,6 +147,33 @@ TEST_F(ProfileTest, RefusesWritesThatWouldInjectLines) {
     SetProfileFileName((m_dir + "/other.ini").c_str());
     EXPECT_FALSE(WriteProfileString("s", "k", "a\nb"));
     EXPECT_EQ(::access((m_dir + "/other.ini").c_str(), F_OK), -1) << "a refused write creates no file";
+}
+
+// A carriage return inside a value ends no line here: it is written and read back whole,
+// also at the end of the value, in LF and in CR LF files.
+TEST_F(ProfileTest, ValuesWithCarriageReturnsRoundTrip) {
+    const char* values[] = {"a\rb", "end\r", "\r", "two\r\r"};
+    for (const char* file : {"[s]\nk=1\n", "[s]\r\nk=1\r\n"}) {
+        for (const char* v : values) {
+            Use(file);
+            ASSERT_TRUE(WriteProfileString("s", "k", v)) << v;
+            ASSERT_TRUE(WriteProfileString("s", "new", v)) << v;
+            SetProfileFileName((m_dir + "/x").c_str());  // forget the parsed file
+            SetProfileFileName(m_ini.c_str());
+            EXPECT_EQ(GetProfileString("s", "k"), CString(v));
+            EXPECT_EQ(GetProfileString("s", "new"), CString(v));
+            EXPECT_EQ(GetProfileString("s", "missing", "d"), CString("d"));
+        }
+    }
+}
+
+// A UTF-8 byte-order mark before the first section hides nothing and stays.
+TEST_F(ProfileTest, SkipsAByteOrderMarkAndKeepsIt) {
+    Use("\xEF\xBB\xBF[save]\nCount=2\n[Folder]\nBackup=/b\n");
+    EXPECT_EQ(GetProfileInt("save", "Count", -1), 2);
+    EXPECT_TRUE(HasProfileKey("save", "Count"));
+    ASSERT_TRUE(WriteProfileInt("save", "Count", 3));
+    EXPECT_EQ(ReadFile(m_ini), "\xEF\xBB\xBF[save]\nCount=3\n[Folder]\nBackup=/b\n") << "no second [save]";
 }
 
 TEST_F(ProfileTest, ReplacesTheFileAtomicallyAndKeepsItsMode) {

@@ -9,7 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
+#include <vector>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -194,6 +197,8 @@ TEST_F(SafeFileOpsTest, ReplacePutsTheNewFileInPlaceWithTheGivenBits) {
         ASSERT_TRUE(ReplaceWithFile(newFile.c_str(), L("d.js").c_str(), 0644));
         EXPECT_EQ("minified", ReadAll(L("d.js")));
         EXPECT_EQ(0644u, StatOf(L("d.js")).st_mode & 07777);
+        // The new file's time comes along, so a stamp taken of it beforehand holds.
+        EXPECT_EQ(1500000000, StatOf(L("d.js")).st_mtim.tv_sec);
         EXPECT_EQ(!c.newFileGone, fs::exists(newFile));
         EXPECT_EQ((std::set<std::string>{"d.js", "tmp"}), NamesIn(local_));
         ::unlink(newFile.c_str());
@@ -256,6 +261,59 @@ TEST_F(SafeFileOpsTest, RestoreRefusesAndChangesNothing) {
     fs::create_directories(L("folder.js"));
     EXPECT_FALSE(RestoreFromBackup(L("run/f.js").c_str(), L("folder.js").c_str()));
     EXPECT_TRUE(fs::is_directory(L("folder.js")));
+}
+
+TEST_F(SafeFileOpsTest, BackupOfAFileWithASecondNameIsACopy) {
+    WriteFile(L("m.js"), "original");
+    ASSERT_EQ(0, ::link(L("m.js").c_str(), L("elsewhere.js").c_str()));
+    ASSERT_TRUE(MakeBackup(L("m.js").c_str(), L("m.bak").c_str()));
+    EXPECT_NE(StatOf(L("m.js")).st_ino, StatOf(L("m.bak")).st_ino);
+    ExpectSameFile(L("m.js"), L("m.bak"));
+    WriteFile(L("elsewhere.js"), "changed through the other name");
+    EXPECT_EQ("original", ReadAll(L("m.bak")));
+}
+
+// A backup that is no regular file is never opened for reading: a FIFO would wait for
+// a writer forever.
+TEST_F(SafeFileOpsTest, RestoreFromAFifoFailsAtOnce) {
+    ASSERT_EQ(0, ::mkfifo(L("fifo.js").c_str(), 0600));
+    WriteFile(L("p.js"), "min");
+    auto done = std::async(std::launch::async, [&] { return RestoreFromBackup(L("fifo.js").c_str(), L("p.js").c_str()); });
+    if (done.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        const int w = ::open(L("fifo.js").c_str(), O_WRONLY | O_NONBLOCK);
+        if (w >= 0) ::close(w);
+        FAIL() << "the restore waits on the FIFO";
+    }
+    EXPECT_FALSE(done.get());
+    EXPECT_EQ("min", ReadAll(L("p.js")));
+}
+
+// The current file is kept beside the backup under the first free number; nothing is
+// replaced, and a name at the file-name limit still gets its number.
+TEST_F(SafeFileOpsTest, FurtherBackupsTakeTheFirstFreeNumber) {
+    fs::create_directories(L("run"));
+    const std::string longName = std::string(252, 'n') + ".js";
+    struct Case {
+        std::string name;
+        std::vector<std::string> taken;
+        std::string expected;
+    } cases[] = {
+        {"q.js", {}, "q.js.1"},
+        {"r.js", {"r.js.1", "r.js.2"}, "r.js.3"},
+        {longName, {}, longName.substr(0, 253) + ".1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        WriteFile(L("run/") + c.name, "backup");
+        for (const auto& t : c.taken) WriteFile(L("run/") + t, "earlier " + t);
+        WriteFile(L("cur.js"), "edited after the run", 0640, 1600000000);
+        const CString kept = KeepFurtherBackup(L("cur.js").c_str(), (L("run/") + c.name).c_str());
+        EXPECT_EQ(L("run/") + c.expected, kept.Str());
+        ExpectSameFile(L("cur.js"), kept.Str());
+        for (const auto& t : c.taken) EXPECT_EQ("earlier " + t, ReadAll(L("run/") + t));
+        EXPECT_EQ("backup", ReadAll(L("run/") + c.name));
+    }
+    EXPECT_TRUE(KeepFurtherBackup(L("missing.js").c_str(), L("run/q.js").c_str()).IsEmpty());
 }
 
 TEST_F(SafeFileOpsTest, ReadOnlyPathMeansNoOwnerWritePermission) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -200,6 +201,114 @@ TEST_F(SettingTest, AShorterListLeavesTheOlderKeysBehind) {
     setting.LoadList(loaded);
     ASSERT_EQ(loaded.GetCount(), 3);
     EXPECT_EQ(loaded.GetAt(0)->m_strPath, CString("/a.js"));
+}
+
+// Keys far beyond the saved entries, spaced just under the gap that ends reading, give
+// a bounded number of empty entries, and saving that list does not blow up the file.
+TEST_F(SettingTest, SparseHostileKeysNeitherHangNorGrowTheFile) {
+    std::string ini = "[save]\nCount=2147483647\n";
+    for (int i = 0; i < 400; ++i) ini += "flg" + std::to_string(i * 255) + "=1\n";
+    WriteFile(m_ini, ini);
+    CSetting setting;
+    CFileList list;
+    setting.LoadList(list);
+    int placeholders = 0;
+    for (int i = 0; i < list.GetCount(); ++i) placeholders += list.GetAt(i)->m_bProcessed == 0 ? 1 : 0;
+    EXPECT_LE(placeholders, CSetting::kMaxPlaceholders);
+    EXPECT_LE(list.GetCount(), CSetting::kMaxPlaceholders + 400);
+    EXPECT_TRUE(list.GetAt(0)->m_bProcessed);
+    ASSERT_TRUE(setting.SaveList(list));
+    EXPECT_LT(ReadFile(m_ini).size(), 64u * 1024) << "from " << ini.size() << " bytes";
+}
+
+// A path holding a carriage return (edited by hand) is written back like any other, so
+// removing the row before it cannot leave a deleted entry's path at its position.
+TEST_F(SettingTest, APathWithACarriageReturnIsWrittenBack) {
+    WriteFile(m_ini, "[save]\nCount=3\nsrc0=/a.js\nsrc1=/b\r.js\nsrc2=/c.js\n");
+    CSetting setting;
+    CFileList list;
+    setting.LoadList(list);
+    ASSERT_EQ(list.GetCount(), 3);
+    EXPECT_EQ(list.GetAt(1)->m_strPath, CString("/b\r.js"));
+    list.RemoveAt(0);
+    EXPECT_TRUE(setting.SaveList(list));
+    CFileList again;
+    setting.LoadList(again);
+    ASSERT_EQ(again.GetCount(), 2);
+    EXPECT_EQ(again.GetAt(0)->m_strPath, CString("/b\r.js"));
+    EXPECT_EQ(again.GetAt(1)->m_strPath, CString("/c.js"));
+}
+
+// What the user edits in the file while the program runs stays, unless the program
+// changed that very setting; a setting missing from the file is written.
+TEST_F(SettingTest, HandEditsMadeWhileRunningAreKept) {
+    struct Case {
+        const char* what;
+        std::function<void(CSetting&)> change;  // what the program changes
+        const char* expected;
+    } cases[] = {
+        {"nothing changed in the program", [](CSetting&) {},
+         "[Folder]\nBackup=/hand\nOpenedBefore=/o\n[Ext]\nDefault=*.mjs\n[Open]\ntype=0\nProgram=vi\n"
+         "[save]\nAutoSave=2\n"},
+        {"the program sets the same value again", [](CSetting& s) { s.SetProgram("notepad"); },
+         "[Folder]\nBackup=/hand\nOpenedBefore=/o\n[Ext]\nDefault=*.mjs\n[Open]\ntype=0\nProgram=vi\n"
+         "[save]\nAutoSave=2\n"},
+        {"the program changed the program and the backup folder",
+         [](CSetting& s) {
+             s.SetProgram("gedit");
+             s.SetBackupFolder("/prog");
+         },
+         "[Folder]\nBackup=/prog\nOpenedBefore=/o\n[Ext]\nDefault=*.mjs\n[Open]\ntype=0\nProgram=gedit\n"
+         "[save]\nAutoSave=2\n"},
+        {"the program changed the integers",
+         [](CSetting& s) {
+             s.SetOpenType(0);
+             s.SetAutoSave(0);
+         },
+         "[Folder]\nBackup=/hand\nOpenedBefore=/o\n[Ext]\nDefault=*.mjs\n[Open]\ntype=0\nProgram=vi\n"
+         "[save]\nAutoSave=0\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(m_ini, "[Folder]\nBackup=/b\nOpenedBefore=/o\n[Ext]\nDefault=*.js\n[Open]\ntype=1\n"
+                         "Program=notepad\n[save]\nAutoSave=1\n");
+        {
+            CSetting setting;
+            // Edited by hand while the program runs (a different size, so it is seen).
+            WriteFile(m_ini, "[Folder]\nBackup=/hand\nOpenedBefore=/o\n[Ext]\nDefault=*.mjs\n[Open]\ntype=0\n"
+                             "Program=vi\n[save]\nAutoSave=2\n");
+            c.change(setting);
+        }
+        EXPECT_EQ(ReadFile(m_ini), c.expected);
+    }
+}
+
+TEST_F(SettingTest, SaveListTellsWhetherTheListReachedTheFile) {
+    CSetting setting;
+    CFileList list;
+    list.Add("/a.js");
+    EXPECT_TRUE(setting.SaveList(list));
+    SetProfileFileName((m_dir + "/missing/Ulvaro.ini").c_str());
+    EXPECT_FALSE(setting.SaveList(list));
+    ASSERT_EQ(::mkdir((m_dir + "/missing").c_str(), 0755), 0);
+    EXPECT_TRUE(setting.SaveList(list)) << "the next save tries again";
+}
+
+// A processed entry is saved with the stamp its commit recorded, so an edit made after
+// the commit still counts as a change at the next start.
+TEST_F(SettingTest, AProcessedEntryKeepsTheStampOfItsCommit) {
+    const std::string a = m_dir + "/a.js";
+    WriteFile(a, "edited after the commit\n");
+    SetLocalMtime(a, 2024, 3, 2, 10, 0, 0);
+    CSetting setting;
+    CFileList list;
+    CFileEntry* e = list.Add(a.c_str(), "/backup/a.js", 1);
+    e->m_strStamp = "20240301093016";
+    CFileEntry* u = list.Add(a.c_str());
+    u->m_strStamp = "20000101000000";
+    ASSERT_TRUE(setting.SaveList(list));
+    EXPECT_EQ(GetProfileString("save", "sdt0"), CString("20240301093016"));
+    EXPECT_EQ(GetProfileString("save", "sdt1"), CString("20240302100000"));
 }
 
 }  // namespace

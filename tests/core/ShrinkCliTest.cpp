@@ -4,6 +4,11 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sys/stat.h>
+#include <string>
+#include <unistd.h>
 
 #include "tests/core/EngineTestSupport.h"
 
@@ -64,6 +69,51 @@ TEST(ShrinkCli, FailureAndUsage) {
     const Outcome help = RunShrink("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.stdoutText.rfind("usage: ulvaro-shrink SRC DST\n", 0), 0u);
+}
+
+// The destination appears only complete: a failure leaves an earlier destination as it
+// was (or none at all) and no hidden file beside it; the source may be the destination;
+// a source that is no regular file is refused at once.
+TEST(ShrinkCli, WritesBesideAndRenamesIntoPlace) {
+    const std::string dir = EngineTest::TempPath("cli-dir");  // a fresh name under /tmp
+    ASSERT_EQ(0, ::mkdir(dir.c_str(), 0755));
+    std::string refused = "function f(v0";
+    for (int i = 1; i < 600; ++i) refused += ",v" + std::to_string(i);
+    refused += "){}\n";
+    EngineTest::WriteFile(dir + "/bad.js", refused);
+    EngineTest::WriteFile(dir + "/good.js", "function f(x) {\n  return x + 1 // one\n}\nf(2)\n");
+    struct Row {
+        const char* what;
+        std::string src, dst;
+        const char* before;  // destination content before, or null for none
+        int status;
+        const char* after;   // destination content after, or null for none
+    } rows[] = {
+        {"engine fails, no destination", dir + "/bad.js", dir + "/new.js", nullptr, 1, nullptr},
+        {"engine fails, destination kept", dir + "/bad.js", dir + "/old.js", "old text", 1, "old text"},
+        {"not a regular file", "/dev/zero", dir + "/zero.js", nullptr, 1, nullptr},
+        {"a folder", dir, dir + "/folder.js", nullptr, 1, nullptr},
+        {"source is destination", dir + "/good.js", dir + "/good.js", nullptr, 0, "function f(a){return a+1}\r\nf(2)"},
+    };
+    for (const Row& row : rows) {
+        if (row.before) EngineTest::WriteFile(row.dst, row.before);
+        const Outcome r = RunShrink("'" + row.src + "' '" + row.dst + "'");
+        EXPECT_EQ(r.status, row.status) << row.what << ": " << r.stderrText;
+        if (row.after) {
+            EXPECT_EQ(EngineTest::ReadFile(row.dst), row.after) << row.what;
+        } else {
+            EXPECT_NE(::access(row.dst.c_str(), F_OK), 0) << row.what;
+        }
+        // Nothing hidden is left beside the destination.
+        FILE* ls = ::popen(("ls -A '" + dir + "' | grep '^\\.' | wc -l").c_str(), "r");
+        char count[16] = {};
+        if (ls) {
+            std::fgets(count, sizeof count, ls);
+            ::pclose(ls);
+        }
+        EXPECT_EQ(std::string(count), "0\n") << row.what;
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -95,9 +95,11 @@ void AddRemoveTest::dialogUsesPatternOfSettings() {
         frame->OnAddFiles();
         QCOMPARE(env.DialogRequests().size(), size_t(1));
         const FileDialogRequest& request = env.DialogRequests().front();
-        QCOMPARE(request.filters.size(), size_t(2));
+        QCOMPARE(request.filters.size(), size_t(3));
         QCOMPARE(ToQt(request.filters[0]), QString::fromUtf8(c.firstFilter));
         QCOMPARE(ToQt(request.filters[1]), QStringLiteral("All Files (*.*)"));
+        QCOMPARE(ToQt(request.filters[2]), QStringLiteral("All Files (*)"));
+        QCOMPARE(request.executablesFilter, -1);
         QVERIFY(request.startFolder.IsEmpty());  // a last folder that is gone is not offered
     }
 }

@@ -335,10 +335,12 @@ void DlgSettingTest::programBrowse() {
     QCOMPARE(Child<QLineEdit>("IDC_PROGRAM")->text(), QStringLiteral("vi"));
     QCOMPARE(int(m_requests.size()), 1);
     QCOMPARE(m_requests[0].kind, FileDialogRequest::OpenFile);
-    QCOMPARE(int(m_requests[0].filters.size()), 3);
-    QCOMPARE(m_requests[0].filters[0], CString("exe (*.exe)"));
-    QCOMPARE(m_requests[0].filters[1], CString("All Files (*.*)"));
-    QCOMPARE(m_requests[0].filters[2], CString("All Files (*)"));
+    QCOMPARE(int(m_requests[0].filters.size()), 4);
+    QCOMPARE(m_requests[0].filters[0], CString("実行可能ファイル (*)"));
+    QCOMPARE(m_requests[0].executablesFilter, 0);
+    QCOMPARE(m_requests[0].filters[1], CString("exe (*.exe)"));
+    QCOMPARE(m_requests[0].filters[2], CString("All Files (*.*)"));
+    QCOMPARE(m_requests[0].filters[3], CString("All Files (*)"));
 
     m_answer = {CString("/opt/my viewer/bin/view")};
     Child<QPushButton>("IDC_PROGRAM_BROWSE")->click();

@@ -1,0 +1,149 @@
+// The real main frame killed (SIGKILL) at random moments of runs and restores, started
+// again, killed again, many times in a row: after every kill each file holds either its
+// original or the minified original, and every entry that the saved list calls
+// processed names a backup holding the file's true original. At the end a restore of
+// everything gives back every original, and every backup the list names is one.
+// The frame is driven by tests/tools/frame_run_loop. ULVARO_KILLS sets the number of
+// kills (default 30); a big run needs QTEST_FUNCTION_TIMEOUT raised as well.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdlib>
+
+#include "engine/ScriptShrinker.h"
+#include "tests/gui/support/FrameTestSupport.h"
+
+namespace {
+
+const QString s_tool = QStringLiteral(ULVARO_TOOLS_DIR "/frame_run_loop");
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool WriteAll(const QString& path, const QByteArray& data) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
+}
+
+// A script of about size bytes with functions whose locals get shortened.
+QByteArray Script(int seed, int size) {
+    QByteArray s = "// file " + QByteArray::number(seed) + "\n";
+    for (int i = 0; s.size() < size; ++i) {
+        s += "function f" + QByteArray::number(i) + "(alpha, beta) {\n  var gamma = alpha + beta * " +
+             QByteArray::number(seed + i) + "; /* sum */\n  return gamma;\n}\n";
+    }
+    return s;
+}
+
+}  // namespace
+
+class CrashRestartTest : public QObject {
+    Q_OBJECT
+private slots:
+    void killedAnywhereLosesNothing();
+
+private:
+    // What the saved list says of each file: (path, backup, flag).
+    struct Entry {
+        QString path, backup;
+        bool processed;
+    };
+    QList<Entry> SavedList() const;
+    // Checks the files and the saved list against the originals; an empty text when
+    // everything holds.
+    QString Check(bool finished) const;
+
+    QTemporaryDir m_root;
+    QMap<QString, QByteArray> m_original;  // path -> original text
+    QMap<QString, QByteArray> m_minified;  // path -> minified original
+};
+
+QList<CrashRestartTest::Entry> CrashRestartTest::SavedList() const {
+    const QByteArray ini = ReadAll(m_root.filePath("Ulvaro.ini"));
+    QList<Entry> entries;
+    const int count = IniValue(ini, "save", "Count").toInt();
+    for (int i = 0; i < count; ++i) {
+        const QString n = QString::number(i);
+        entries.append({IniValue(ini, "save", "src" + n), IniValue(ini, "save", "bck" + n),
+                        IniValue(ini, "save", "flg" + n).toInt() != 0});
+    }
+    return entries;
+}
+
+QString CrashRestartTest::Check(bool finished) const {
+    const QList<Entry> entries = SavedList();
+    if (entries.size() != m_original.size())
+        return QStringLiteral("the list holds %1 entries").arg(entries.size());
+    for (const Entry& e : entries) {
+        if (!m_original.contains(e.path)) return "unknown entry " + e.path;
+        const QByteArray now = ReadAll(e.path);
+        if (finished ? now != m_original[e.path] : (now != m_original[e.path] && now != m_minified[e.path]))
+            return "file " + e.path + " holds neither its original nor the minified original";
+        // An unprocessed entry may name a backup that a failed commit removed again.
+        const bool mustHold = e.processed || (finished && QFile::exists(e.backup));
+        if (mustHold && !e.backup.isEmpty() && ReadAll(e.backup) != m_original[e.path])
+            return "entry " + e.path + " names backup " + e.backup + ", which is not its original";
+        if (e.processed && e.backup.isEmpty()) return "processed entry " + e.path + " without backup";
+    }
+    return QString();
+}
+
+void CrashRestartTest::killedAnywhereLosesNothing() {
+    QVERIFY(m_root.isValid());
+    QVERIFY(QDir(m_root.path()).mkpath("files"));
+    QVERIFY(QDir(m_root.path()).mkpath("backup"));
+    QVERIFY(WriteAll(m_root.filePath("Ulvaro.ini"),
+                     ("[Folder]\nBackup=" + m_root.filePath("backup") + "\n[save]\nAutoSave=1\n").toUtf8()));
+    const int sizes[] = {300, 4000, 60000, 250000, 300000, 2000, 120000, 700};
+    for (int i = 0; i < 8; ++i) {
+        const QString path = m_root.filePath(QStringLiteral("files/s%1.js").arg(i));
+        m_original[path] = Script(i, sizes[i]);
+        QVERIFY(WriteAll(path, m_original[path]));
+        // An old time stamp, so no original shares its second with a minified file.
+        QFile(path).setFileTime(QDateTime(QDate(2001, 1, 1), QTime(0, 0)), QFileDevice::FileModificationTime);
+        const QString out = m_root.filePath(QStringLiteral("ref%1.js").arg(i));
+        CScriptShrinker engine;
+        CString error;
+        QVERIFY(engine.ShrinkFile(QFile::encodeName(path).constData(), QFile::encodeName(out).constData(), error));
+        m_minified[path] = ReadAll(out);
+        QVERIFY(QFile::remove(out));
+    }
+
+    const int kills = qEnvironmentVariableIsSet("ULVARO_KILLS") ? qEnvironmentVariableIntValue("ULVARO_KILLS") : 30;
+    int duringRun = 0, duringRestore = 0;
+    for (int k = 0; k < kills; ++k) {
+        QProcess loop;
+        loop.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        loop.start(s_tool, {m_root.path(), QStringLiteral("loop")});
+        QVERIFY(loop.waitForStarted(20000));
+        while (!loop.canReadLine()) QVERIFY2(loop.waitForReadyRead(60000), "the loop did not start");
+        QCOMPARE(loop.readLine().trimmed(), QByteArray("ready"));
+        const int delay = 1 + static_cast<int>(QRandomGenerator::global()->bounded(4000));
+        QVERIFY2(!loop.waitForFinished(delay), "the loop ended by itself");
+        loop.kill();
+        QVERIFY(loop.waitForFinished(20000));
+        const QList<QByteArray> phases = loop.readAllStandardOutput().trimmed().split('\n');
+        (phases.last() == "restore" ? duringRestore : duringRun) += 1;
+        const QString problem = Check(false);
+        QVERIFY2(problem.isEmpty(), qPrintable(QStringLiteral("after kill %1: %2").arg(k + 1).arg(problem)));
+    }
+
+    QProcess finish;
+    finish.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    finish.start(s_tool, {m_root.path(), QStringLiteral("finish")});
+    QVERIFY(finish.waitForFinished(120000));
+    QCOMPARE(finish.exitCode(), 0);
+    const QString problem = Check(true);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    for (const Entry& e : SavedList()) QVERIFY2(!e.processed, qPrintable(e.path));
+    qInfo("%d kills (%d in runs, %d in restores), %lld run folders", kills, duringRun, duringRestore,
+          static_cast<long long>(QDir(m_root.filePath("backup")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()));
+}
+
+QTEST_MAIN(CrashRestartTest)
+#include "CrashRestartTest.moc"
