@@ -632,10 +632,10 @@ SFunctionNames& CFunctionScanner::Scan() {
             m_words.clear();
             WordsOfSubstitutions(t, m_words);
             for (const std::string_view w : m_words) m_out.Fix(w);
-        } else if (TokenKinds::IsKeyword(t)) {
-            Keyword(i);
         } else if (IsIdentifier(t)) {
             Name(i);
+        } else if (TokenKinds::IsKeyword(t)) {
+            Keyword(i);
         }
     }
     // A default that reads a name which a "var" of the same function declares reads
@@ -662,11 +662,20 @@ SFunctionNames& CNameScanner::Scan(const std::vector<std::string_view>& tokens) 
     return m_scanner->Scan();
 }
 
+// Words that are never names in JavaScript. The engine's keyword table also holds
+// words such as "package", "int" or "static", which a function may use as names.
+bool IsReservedInJavaScript(std::string_view t) {
+    return OneOf(t, {"break", "case", "catch", "class", "const", "continue", "debugger", "default", "delete", "do",
+                     "else", "enum", "export", "extends", "false", "finally", "for", "function", "if", "import", "in",
+                     "instanceof", "new", "null", "return", "super", "switch", "this", "throw", "true", "try",
+                     "typeof", "var", "void", "while", "with"});
+}
+
 bool IsIdentifier(std::string_view t) {
     if (t.empty() || !IsNameStart(t[0])) return false;
     for (const char ch : t)
         if (!IsNameByte(ch)) return false;
-    return !TokenKinds::IsKeyword(t);
+    return !IsReservedInJavaScript(t);
 }
 
 void WordsOfSubstitutions(std::string_view token, std::vector<std::string_view>& words) {

@@ -75,7 +75,7 @@ private:
 };
 
 // An identifier as written: a letter, "_", "$", a backslash or a byte above 0x7F first,
-// then only such bytes and digits; keywords of the engine's tables are no identifiers.
+// then only such bytes and digits, and no word JavaScript reserves.
 bool IsIdentifier(std::string_view t);
 
 // The identifier words inside the "${...}" parts of a template literal token.
