@@ -10,6 +10,7 @@
 #include "platform/CString.h"
 #include "platform/CStringArray.h"
 #include "engine/ScanState.h"
+#include "engine/ShortNameTable.h"
 #include "engine/TokenList.h"
 
 class CScriptShrinker {
@@ -54,12 +55,17 @@ public:
     int ShortenFunction(CStringArray& output, int start) const;
     int ShortenFunction(CTokenList& output, int start) const;
 
-    const CStringArray& ShortNames() const { return m_shortNames; }
+    // The short names built so far (the first 512 from the start), and entry x of the
+    // endless table.
+    const CStringArray& ShortNames() const { return m_shortNames.Names(); }
+    const CString& ShortNameAt(int x) const { return m_shortNames.At(x); }
 
     static const char s_operatorChars[24];
     static const char s_keywords[59][32];
     static const char s_nonValueKeywords[55][32];
 
 private:
-    CStringArray m_shortNames;  // the 512 short names, built once
+    // The short names; entries past «sr» are added as a run needs them, so the table
+    // grows while the engine is only read otherwise.
+    mutable CShortNameTable m_shortNames;
 };

@@ -1,202 +1,253 @@
-// Shortening: the parameters and "var" names of each top-level function get names of
-// one or two letters from m_shortNames, in the order they are collected.
+// Shortening: the names that each top-level function declares get short names from
+// the short-name table, in the order they are collected.
 //
-// A token is renamed when it equals a collected name and is no property name, key,
-// label or accessor name. A name that a "var" of a nested function declares is renamed
-// only inside that nested function. Short names that equal a token staying as written
-// in the function, and "do", "if", "in", are skipped, so no two names meet.
+// Collected are the function's own parameters (only the names they bind), the first
+// name or pattern of every "var" and every name of a "let" or "const". A collected
+// name is renamed at every token written like it within the scope of its declaration,
+// where the token stands for a variable (never a property name, key, shorthand
+// property, method or class member name, label or the function's own name). A name
+// keeps its spelling in the whole function when a shorthand property, a template
+// substitution or a keyword use of a contextual word shows it, and no name is renamed
+// in a function where eval, with, import or export could read names unseen. Short
+// names that equal a token staying as written in the function, and keywords, are
+// skipped, so no two names meet.
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "engine/NameScopes.h"
 #include "engine/ScriptShrinker.h"
-#include "engine/TokenList.h"
 #include "engine/TokenKinds.h"
+#include "engine/TokenList.h"
 
-using TokenKinds::BeginsWithOperator;
 using TokenLists::At;
 using TokenLists::Count;
 
-CScriptShrinker::CScriptShrinker() {
-    // "a" to "z", then "aa" to "az", "ba" to "bz", ... up to "sr": 512 names.
-    char fast = 'a';
-    char slow = 'a';
-    for (int i = 0; i < 512; ++i) {
-        if (i < 26) {
-            m_shortNames.Add(CString(fast));
-        } else {
-            CString name;
-            name.Format("%s%s", CString(slow).GetString(), CString(fast).GetString());
-            m_shortNames.Add(name);
-            if (fast == 'z') ++slow;
-        }
-        fast = fast == 'z' ? 'a' : static_cast<char>(fast + 1);
-    }
-}
+CScriptShrinker::CScriptShrinker() = default;
 
 namespace {
 
-// A collected name: the whole function is its scope, or the nested function that
-// declares it with "var" (from the "(" of its parameter list to its closing brace).
-struct Declaration {
-    int nameId;
-    int frame;  // -1 for the whole function
-};
-
-struct NestedFunction {
-    int begin;             // its "(", or its "function" token while none was met
-    int end;               // its closing brace, or the end of the range
-    int bodyDepth;         // the brace depth outside its body, once the body has opened
-    bool parenthesisSeen;  // its parameter list has begun
-};
-
-bool OneOf(std::string_view t, std::initializer_list<std::string_view> set) {
-    return std::find(set.begin(), set.end(), t) != set.end();
-}
-
-// Keys of object literals, labels, and accessor names keep their names.
+// The "}" that closes the function's body: the parameter list is passed over (a
+// pattern or default in it may hold braces), then the "}" that brings the brace depth
+// back to 0 ends it; the last token when there is none.
 template <class List>
-bool IsKeyOrLabel(const List& list, int m) {
-    const int n = Count(list);
-    auto at = [&](int i) { return i >= 0 && i < n ? At(list, i) : std::string_view(); };
-    const std::string_view prev = at(m - 1);
-    const std::string_view next = at(m + 1);
-    if (next == ":" && (m == 0 || OneOf(prev, {"{", ",", ";", "}", ")"}) || (prev == " " && at(m - 2) == "else")))
-        return true;
-    if (prev == " " && OneOf(at(m - 2), {"break", "continue"})) return true;
-    return prev == " " && OneOf(at(m - 2), {"get", "set"}) && OneOf(at(m - 3), {"{", ","}) && next == "(";
-}
-
-template <class List>
-int Shorten(const CStringArray& shortNames, List& output, int start) {
+int FindFunctionEnd(const List& output, int start) {
     const int n = Count(output);
-    // 1. The end: the "}" that brings the brace depth back to 0; the last token without one.
-    int end = n - 1;
-    for (int i = start, depth = 0; i < n; ++i) {
+    int body = start;
+    for (int i = start + 1; i < n; ++i) {
+        const std::string_view t = At(output, i);
+        if (t == "{") break;
+        if (t != "(") continue;
+        for (int depth = 0; i < n; ++i) {
+            const std::string_view p = At(output, i);
+            if (p == "(") {
+                ++depth;
+            } else if (p == ")" && --depth == 0) {
+                body = i;
+                break;
+            }
+        }
+        break;
+    }
+    for (int i = body, depth = 0; i < n; ++i) {
         const std::string_view t = At(output, i);
         if (t == "{") {
             ++depth;
         } else if (t == "}" && --depth == 0) {
-            end = i;
-            break;
+            return i;
         }
     }
+    return n - 1;
+}
 
-    std::unordered_map<std::string_view, int> ids;  // name -> position of its first collection
-    std::vector<Declaration> declarations;
-    int positions = 0;
-    auto collect = [&](std::string_view name, int frame) {
-        const auto it = ids.try_emplace(name, positions).first;
-        ++positions;
-        declarations.push_back({it->second, frame});
-    };
+// What the shortening of one function works with; the buffers serve one function
+// after the other.
+class CShortening {
+public:
+    explicit CShortening(CShortNameTable& table) : m_table(table) {}
 
-    // 2. The parameters of the function itself.
-    for (int i = start, inParameters = 0; i <= end; ++i) {
-        const std::string_view t = At(output, i);
-        if (t == "(") {
-            inParameters = 1;
-        } else if (t == ")" || t == "{") {
-            break;
-        } else if (inParameters && t != ",") {
-            collect(t, -1);
+    template <class List>
+    int Shorten(List& output, int start);
+
+private:
+    void NumberNames();
+    void DecideRenamedTokens();
+    bool FixNamesRenamedOnlyInPart();
+    void CollectKeptWords(size_t longest);
+    size_t ChooseShortNames();
+
+    CShortNameTable& m_table;
+    NameScopes::CNameScanner m_scanner;
+    NameScopes::SFunctionNames* m_names = nullptr;
+    std::vector<std::string_view> m_tokens;
+    // Each collected name's position: the place of its first collection. A name
+    // collected again uses up a position that no token is renamed with.
+    std::unordered_map<std::string_view, int> m_positionOfName;
+    std::vector<int> m_positionOfDeclaration;
+    std::vector<int> m_positionOfToken;  // per token written like a collected name, else -1
+    std::vector<char> m_fixedPosition;   // per position: its name keeps its spelling
+    std::vector<int> m_renamedTo;        // per token: the position whose short name it gets, or -1
+    std::vector<std::pair<int, int>> m_events;
+    std::vector<int> m_inReach;
+    std::vector<char> m_everywhere;
+    std::unordered_map<std::uint64_t, char> m_ways;
+    std::unordered_set<std::string_view> m_kept;
+    std::vector<int> m_chosen;
+};
+
+void CShortening::NumberNames() {
+    if (m_positionOfName.bucket_count() > 4096) m_positionOfName = {};
+    m_positionOfName.clear();
+    m_positionOfDeclaration.clear();
+    int next = 0;
+    for (const NameScopes::SDeclaration& d : m_names->declarations) {
+        m_positionOfDeclaration.push_back(m_positionOfName.try_emplace(d.name, next).first->second);
+        ++next;
+    }
+    m_fixedPosition.assign(static_cast<size_t>(next), 0);
+    for (const auto& [name, position] : m_positionOfName)
+        if (m_names->IsFixed(name)) m_fixedPosition[static_cast<size_t>(position)] = 1;
+    m_positionOfToken.assign(m_tokens.size(), -1);
+    for (size_t m = 0; m < m_tokens.size(); ++m) {
+        if (m_names->roles[m] != NameScopes::ERole::kVariable) continue;
+        const auto it = m_positionOfName.find(m_tokens[m]);
+        if (it != m_positionOfName.end()) m_positionOfToken[m] = it->second;
+    }
+}
+
+// For each token, the position whose short name it gets, or -1 when it stays as
+// written: it must stand for a variable, be written like a collected name that keeps
+// no fixed spelling, and lie within the reach of a declaration of that name.
+void CShortening::DecideRenamedTokens() {
+    const size_t count = m_positionOfDeclaration.size();
+    m_everywhere.assign(count, 0);
+    m_events.clear();  // (token, +position+1 entering a reach / -(position+1) leaving it)
+    for (size_t d = 0; d < count; ++d) {
+        const int position = m_positionOfDeclaration[d];
+        if (m_fixedPosition[static_cast<size_t>(position)]) continue;
+        const NameScopes::SDeclaration& decl = m_names->declarations[d];
+        if (decl.everywhere) {
+            m_everywhere[static_cast<size_t>(position)] = 1;
+        } else {
+            m_events.emplace_back(decl.begin, position + 1);
+            m_events.emplace_back(decl.end + 1, -(position + 1));
         }
     }
-
-    // 3. The first name of every "var", with the nested function it belongs to.
-    std::vector<NestedFunction> frames;
-    std::vector<int> open;
-    bool varMark = false;
-    int varFrame = -1;
-    for (int i = start, depth = 0; i <= end; ++i) {
-        const std::string_view t = At(output, i);
-        NestedFunction* top = open.empty() ? nullptr : &frames[static_cast<size_t>(open.back())];
-        if (i > start && t == "function") {
-            open.push_back(static_cast<int>(frames.size()));
-            frames.push_back({i, end, -1, false});
-        } else if (t == "(" && top && top->bodyDepth < 0 && !top->parenthesisSeen) {
-            top->begin = i;
-            top->parenthesisSeen = true;
-        } else if (t == "{") {
-            if (top && top->bodyDepth < 0) top->bodyDepth = depth;
-            ++depth;
-        } else if (t == "}") {
-            --depth;
-            if (top && top->bodyDepth == depth) {
-                top->end = i;
-                open.pop_back();
-            }
-        }
-        if (t == "var") {
-            varMark = true;
-            varFrame = open.empty() ? -1 : open.back();
-        } else if (varMark && !BeginsWithOperator(t) && t != " ") {
-            collect(t, varFrame);
-            varMark = false;
-        }
-    }
-    if (declarations.empty()) return end;
-
-    // Where each name is renamed: everywhere, or inside the nested functions declaring it.
-    std::vector<char> everywhere(static_cast<size_t>(positions), 0);
-    std::vector<std::pair<int, int>> events;  // (index, +id+1 entering / -(id+1) leaving)
-    for (const Declaration& d : declarations) {
-        if (d.frame < 0) {
-            everywhere[static_cast<size_t>(d.nameId)] = 1;
-            continue;
-        }
-        const NestedFunction& f = frames[static_cast<size_t>(d.frame)];
-        events.emplace_back(f.begin, d.nameId + 1);
-        events.emplace_back(f.end + 1, -(d.nameId + 1));
-    }
-    std::sort(events.begin(), events.end());
-
-    // 4. Decide every token first: renamed (with the position of its name) or kept.
-    std::vector<int> active(static_cast<size_t>(positions), 0);
-    std::vector<int> renamedTo(static_cast<size_t>(end - start + 1), -1);
-    std::unordered_set<std::string_view> kept;  // kept tokens that look like short names
-    int highest = -1;
+    std::sort(m_events.begin(), m_events.end());
+    m_inReach.assign(count, 0);
+    m_renamedTo.assign(m_tokens.size(), -1);
     size_t e = 0;
-    for (int m = start; m <= end; ++m) {
-        for (; e < events.size() && events[e].first <= m; ++e)
-            active[static_cast<size_t>(std::abs(events[e].second) - 1)] += events[e].second > 0 ? 1 : -1;
-        const std::string_view t = At(output, m);
-        const auto it = ids.find(t);
-        const bool renamed = it != ids.end() && (everywhere[static_cast<size_t>(it->second)] ||
-                                                 active[static_cast<size_t>(it->second)] > 0) &&
-                             !(m > 0 && At(output, m - 1) == ".") && !IsKeyOrLabel(output, m);
-        if (renamed) {
-            renamedTo[static_cast<size_t>(m - start)] = it->second;
-            highest = std::max(highest, it->second);
-        } else if (t.size() <= 2) {
-            kept.insert(t);
+    for (int m = 0; m < static_cast<int>(m_tokens.size()); ++m) {
+        for (; e < m_events.size() && m_events[e].first <= m; ++e)
+            m_inReach[static_cast<size_t>(std::abs(m_events[e].second) - 1)] += m_events[e].second > 0 ? 1 : -1;
+        const int position = m_positionOfToken[static_cast<size_t>(m)];
+        if (position < 0 || m_fixedPosition[static_cast<size_t>(position)]) continue;
+        if (m_everywhere[static_cast<size_t>(position)] || m_inReach[static_cast<size_t>(position)] > 0)
+            m_renamedTo[static_cast<size_t>(m)] = position;
+    }
+}
+
+// A name that some variable tokens of one function (written with "function") would
+// carry renamed and others as written keeps its spelling: the output check holds a
+// name to one spelling within such a function. Returns whether any name was fixed.
+bool CShortening::FixNamesRenamedOnlyInPart() {
+    if (!m_names->partialReaches) return false;  // every reach is a whole function
+    if (m_ways.bucket_count() > 4096) m_ways = {};
+    m_ways.clear();  // (function, position) -> bit 1 renamed, bit 2 as written
+    bool fixedAny = false;
+    for (size_t m = 0; m < m_tokens.size(); ++m) {
+        const int position = m_positionOfToken[m];
+        if (position < 0 || m_fixedPosition[static_cast<size_t>(position)]) continue;
+        const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(m_names->functionOf[m])) << 32) |
+                                  static_cast<std::uint32_t>(position);
+        char& way = m_ways[key];
+        way = static_cast<char>(way | (m_renamedTo[m] >= 0 ? 1 : 2));
+        if (way == 3) {
+            m_fixedPosition[static_cast<size_t>(position)] = 1;
+            fixedAny = true;
         }
     }
-    if (highest < 0) return end;
+    return fixedAny;
+}
 
-    // The short names this function may use, in table order.
-    std::vector<int> table;  // indices into shortNames
-    for (int x = 0; x < shortNames.GetSize() && static_cast<int>(table.size()) <= highest; ++x) {
-        const std::string_view name = shortNames[x].View();
-        if (name == "do" || name == "if" || name == "in" || kept.count(name)) continue;
-        table.push_back(x);
+bool CouldBeShortName(std::string_view t, size_t longest) {
+    if (t.empty() || t.size() > longest) return false;
+    for (const char ch : t)
+        if (ch < 'a' || ch > 'z') return false;
+    return true;
+}
+
+// The words of at most `longest` bytes that stay as written in the function and that
+// a short name could equal: the tokens not renamed and the words of template
+// substitutions.
+void CShortening::CollectKeptWords(size_t longest) {
+    if (m_kept.bucket_count() > 4096) m_kept = {};
+    m_kept.clear();
+    for (size_t m = 0; m < m_tokens.size(); ++m)
+        if (m_renamedTo[m] < 0 && CouldBeShortName(m_tokens[m], longest)) m_kept.insert(m_tokens[m]);
+    for (const std::string_view word : m_names->fixed)
+        if (CouldBeShortName(word, longest)) m_kept.insert(word);
+}
+
+// The table entries the function's positions get, in table order: every entry that is
+// no keyword and equals no kept word. Returns the length of the longest one.
+size_t CShortening::ChooseShortNames() {
+    const int highest = *std::max_element(m_renamedTo.begin(), m_renamedTo.end());
+    m_chosen.clear();
+    size_t longest = 0;
+    for (int x = 0; static_cast<int>(m_chosen.size()) <= highest; ++x) {
+        const std::string_view name = m_table.At(x).View();
+        if (TokenKinds::IsKeyword(name) || m_kept.count(name)) continue;
+        m_chosen.push_back(x);
+        longest = std::max(longest, name.size());
     }
-    if (static_cast<int>(table.size()) <= highest) throw CInvalidArgException();  // more names than short names
+    return longest;
+}
 
-    for (int m = start; m <= end; ++m) {
-        const int x = renamedTo[static_cast<size_t>(m - start)];
-        if (x >= 0) TokenLists::SetName(output, m, shortNames, table[static_cast<size_t>(x)]);
+template <class List>
+int CShortening::Shorten(List& output, int start) {
+    const int end = FindFunctionEnd(output, start);
+    m_tokens.clear();
+    for (int i = start; i <= end; ++i) m_tokens.push_back(At(output, i));
+    m_names = &m_scanner.Scan(m_tokens);
+    if (m_names->unknowable || m_names->declarations.empty()) return end;
+    NumberNames();
+    DecideRenamedTokens();
+    if (FixNamesRenamedOnlyInPart()) DecideRenamedTokens();
+    if (*std::max_element(m_renamedTo.begin(), m_renamedTo.end()) < 0) return end;
+    // Kept words longer than the short names in use cannot meet them; short names of
+    // more than three letters are seldom needed, and then all kept words are looked at.
+    CollectKeptWords(3);
+    if (ChooseShortNames() > 3) {
+        CollectKeptWords(static_cast<size_t>(-1));
+        ChooseShortNames();
+    }
+    for (size_t m = 0; m < m_renamedTo.size(); ++m) {
+        const int position = m_renamedTo[m];
+        if (position >= 0)
+            TokenLists::SetName(output, start + static_cast<int>(m), m_table.Names(),
+                                m_chosen[static_cast<size_t>(position)]);
     }
     return end;
 }
 
+// A "function" token that starts a function (not a property name or key).
 template <class List>
-void ShortenAll(const CStringArray& shortNames, List& output) {
+bool StartsFunction(const List& output, int i) {
+    if (At(output, i) != "function") return false;
+    if (i > 0 && At(output, i - 1) == ".") return false;
+    return !(i + 1 < Count(output) && At(output, i + 1) == ":");
+}
+
+template <class List>
+void ShortenAll(CShortNameTable& table, List& output) {
+    CShortening shortening(table);
     const int n = Count(output);
     for (int i = 0; i < n; ++i)
-        if (At(output, i) == "function") i = Shorten(shortNames, output, i);
+        if (StartsFunction(output, i)) i = shortening.Shorten(output, i);
 }
 
 }  // namespace
@@ -205,6 +256,10 @@ void CScriptShrinker::ShortenNames(CStringArray& output) const { ShortenAll(m_sh
 
 void CScriptShrinker::ShortenNames(CTokenList& output) const { ShortenAll(m_shortNames, output); }
 
-int CScriptShrinker::ShortenFunction(CStringArray& output, int start) const { return Shorten(m_shortNames, output, start); }
+int CScriptShrinker::ShortenFunction(CStringArray& output, int start) const {
+    return CShortening(m_shortNames).Shorten(output, start);
+}
 
-int CScriptShrinker::ShortenFunction(CTokenList& output, int start) const { return Shorten(m_shortNames, output, start); }
+int CScriptShrinker::ShortenFunction(CTokenList& output, int start) const {
+    return CShortening(m_shortNames).Shorten(output, start);
+}

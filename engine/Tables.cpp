@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/ScriptShrinker.h"
+#include "engine/ShortNameTable.h"
 #include "engine/TokenKinds.h"
 
 // Operator characters: each one is a token of its own. Keep this order.
@@ -87,3 +88,54 @@ bool IsKeyword(std::string_view s) { return KeywordSet().Contains(s); }
 bool IsNonValueKeyword(std::string_view s) { return NonValueKeywordSet().Contains(s); }
 
 }  // namespace TokenKinds
+
+CShortNameTable::CShortNameTable() : m_nextWord(512) {
+    // "a" to "z", then "aa" to "az", "ba" to "bz", ... up to "sr": 512 names.
+    char fast = 'a';
+    char slow = 'a';
+    for (int i = 0; i < 512; ++i) {
+        if (i < 26) {
+            m_names.Add(CString(fast));
+        } else {
+            CString name;
+            name.Format("%s%s", CString(slow).GetString(), CString(fast).GetString());
+            m_names.Add(name);
+            if (fast == 'z') ++slow;
+        }
+        fast = fast == 'z' ? 'a' : static_cast<char>(fast + 1);
+    }
+}
+
+const CString& CShortNameTable::At(int x) {
+    if (x < 0) throw CInvalidArgException();
+    while (m_names.GetSize() <= x) {
+        const std::string word = WordAt(m_nextWord++);
+        if (!IsReservedWord(word)) m_names.Add(CString(word));
+    }
+    return m_names[x];
+}
+
+std::string CShortNameTable::WordAt(long long ordinal) {
+    // 26 words of one letter come first, then 26 * 26 of two letters, and so on.
+    size_t length = 1;
+    long long count = 26;
+    while (ordinal >= count) {
+        ordinal -= count;
+        count *= 26;
+        ++length;
+    }
+    std::string word(length, 'a');
+    for (size_t k = length; k-- > 0; ordinal /= 26) word[k] = static_cast<char>('a' + ordinal % 26);
+    return word;
+}
+
+bool CShortNameTable::IsReservedWord(std::string_view word) {
+    // Reserved and contextual words of JavaScript that the keyword table lacks, and
+    // names a program cannot shadow without changing what it means.
+    static const std::string_view s_more[] = {"let", "yield", "await", "async", "of",        "as",
+                                             "get", "set",   "from",  "eval",  "arguments", "undefined"};
+    if (TokenKinds::IsKeyword(word)) return true;
+    for (std::string_view w : s_more)
+        if (w == word) return true;
+    return false;
+}

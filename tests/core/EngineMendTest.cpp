@@ -111,20 +111,24 @@ TEST(EngineMend, ShortNamesSkipReservedWords) {
     EXPECT_EQ(big.find(",in,"), std::string::npos);
 }
 
-TEST(EngineMend, PositionBeyondFilteredTableFails) {
-    // 512 names less "do", "if", "in": 509 fit; with the global "a" kept only 508.
+TEST(EngineMend, NoLimitOnShortNames) {
+    // 512 names less "do", "if", "in" leave 509; the positions after them go on with
+    // «ss», «st», «su» …, skipping a kept global «ss».
     struct Row {
         int count;
         std::string extra;
-        int result;
+        std::string end;
     };
-    const Row rows[] = {{509, "", 1}, {510, "", 0}, {508, " + a", 1}, {509, " + a", 0}};
+    const Row rows[] = {{509, "", "return sq+sr}"},
+                        {510, "", "return sr+ss}"},
+                        {512, "", "return st+su}"},
+                        {512, " + ss", "return su+sv+ss}"},
+                        {800, "", "return adv+adw}"}};
     for (const Row& r : rows) {
         const auto run = EngineTest::ShrinkBytes(ManyParameters(r.count, r.extra));
-        EXPECT_EQ(run.result, r.result) << r.count << r.extra;
-        if (!r.result) {
-            EXPECT_EQ(run.error, "UNKNOWN\tWHAT A RETARD");
-        }
+        EXPECT_EQ(run.result, 1) << r.count << r.extra << run.error;
+        ASSERT_GE(run.written.size(), r.end.size() + 2);
+        EXPECT_EQ(run.written.substr(run.written.size() - r.end.size() - 2), r.end + "\r\n") << r.count << r.extra;
     }
 }
 

@@ -104,19 +104,17 @@ TEST(EngineRun, RunsOnOneEngineAreIndependent) {
     EXPECT_EQ(ShrinkBytes("x = 1\ny = 2", engine).written, "x=1;y=2");
 }
 
-TEST(EngineRun, TooManyNamesFailsWithoutDestination) {
+TEST(EngineRun, ManyNamesNeedNoLimit) {
+    // More names than the 512 of the first table: the table goes on past «sr» (leaving
+    // out "do", "if", "in" and the function's own name "f").
     std::string source = "function f(";
-    for (int i = 0; i < 513; ++i) source += (i ? ", p" : "p") + std::to_string(i);
-    source += ") { return p512 }";
-    const std::string src = EngineTest::TempPath("many.js");
-    const std::string dst = EngineTest::TempPath("many.out");
-    EngineTest::WriteFile(src, source);
-    CScriptShrinker engine;
-    CString error;
-    EXPECT_EQ(engine.ShrinkFile(src.c_str(), dst.c_str(), error), 0);
-    EXPECT_EQ(error, CString("UNKNOWN\tWHAT A RETARD"));
-    EXPECT_FALSE(Exists(dst));
-    std::remove(src.c_str());
+    for (int i = 0; i < 600; ++i) source += (i ? ", p" : "p") + std::to_string(i);
+    source += ") { return p599 }";
+    const auto r = ShrinkBytes(source);
+    EXPECT_EQ(r.result, 1) << r.error;
+    const std::string end = "{return wf}\r\n";
+    ASSERT_GE(r.written.size(), end.size());
+    EXPECT_EQ(r.written.substr(r.written.size() - end.size()), end);
 }
 
 TEST(EngineRun, FileExceptionTexts) {

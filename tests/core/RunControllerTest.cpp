@@ -42,12 +42,8 @@ const char* const kScript =
     "var count = 2\n"
     "greet(\"world\", count)\n";
 
-// A function with more parameters than there are short names: the engine refuses it.
-std::string RefusedScript() {
-    std::string s = "function f(v0";
-    for (int i = 1; i < 600; ++i) s += ",v" + std::to_string(i);
-    return s + "){}\n";
-}
+// A comment that never ends: the output check refuses the file.
+std::string RefusedScript() { return "a = 1 /* never closed\nb = 2\n"; }
 
 std::string Big(int functions) {
     std::string s;
@@ -272,9 +268,9 @@ TEST_F(RunControllerTest, RunGoesOnAfterAnEngineFailureAndTakesRowsAddedOnTheWay
     CFileEntry* late = Add("late.js", kScript);
     ASSERT_TRUE(frame_.Pump(*run_));
 
-    EXPECT_EQ((std::vector<std::string>{"異常発生：UNKNOWN\tWHAT A RETARD\n処理は続行します。", "処理を終了しました。"}),
+    EXPECT_EQ((std::vector<std::string>{"異常発生：VERIFY\t1:7 入力を字句に分けられません\n処理は続行します。", "処理を終了しました。"}),
               frame_.TakeMessages());
-    EXPECT_STREQ("UNKNOWN\tWHAT A RETARD", run_->m_szWorkerError);
+    EXPECT_STREQ("VERIFY\t1:7 入力を字句に分けられません", run_->m_szWorkerError);
     EXPECT_TRUE(a->m_bProcessed && c->m_bProcessed && late->m_bProcessed);
     EXPECT_FALSE(bad->m_bProcessed);
     EXPECT_EQ("未処理（異常発生のため）", frame_.rows[1]);

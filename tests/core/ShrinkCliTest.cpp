@@ -77,10 +77,8 @@ TEST(ShrinkCli, FailureAndUsage) {
 TEST(ShrinkCli, WritesBesideAndRenamesIntoPlace) {
     const std::string dir = EngineTest::TempPath("cli-dir");  // a fresh name under /tmp
     ASSERT_EQ(0, ::mkdir(dir.c_str(), 0755));
-    std::string refused = "function f(v0";
-    for (int i = 1; i < 600; ++i) refused += ",v" + std::to_string(i);
-    refused += "){}\n";
-    EngineTest::WriteFile(dir + "/bad.js", refused);
+    // A comment that never ends: the output check refuses the file.
+    EngineTest::WriteFile(dir + "/bad.js", "a = 1 /* never closed\nb = 2\n");
     EngineTest::WriteFile(dir + "/good.js", "function f(x) {\n  return x + 1 // one\n}\nf(2)\n");
     struct Row {
         const char* what;

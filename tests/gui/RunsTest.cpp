@@ -23,11 +23,8 @@ namespace {
 const QByteArray kScript =
     "// utility\nfunction greet(name, times) {\n  var msg = \"Hello, \" + name;\n  return msg;\n}\nvar count = 2\n";
 
-QByteArray Refused() {
-    QByteArray s = "function f(v0";
-    for (int i = 1; i < 600; ++i) s += ",v" + QByteArray::number(i);
-    return s + "){}\n";
-}
+// A comment that never ends: the output check refuses the file.
+QByteArray Refused() { return "a = 1 /* never closed\nb = 2\n"; }
 
 QByteArray Big(int functions) {
     QByteArray s;
@@ -104,7 +101,7 @@ void RunsTest::runOverAllFilesGoesOnAfterAnEngineFailure() {
 
     frame->OnCommand(ID_COMPRESS_START);
     QVERIFY(WaitIdle(*frame));
-    QCOMPARE(env.TakeMessages(), QStringList({U("異常発生：UNKNOWN\tWHAT A RETARD\n処理は続行します。"), U("処理を終了しました。")}));
+    QCOMPARE(env.TakeMessages(), QStringList({U("異常発生：VERIFY\t1:7 入力を字句に分けられません\n処理は続行します。"), U("処理を終了しました。")}));
 
     QVERIFY(QRegularExpression("^\\d{14}_\\d{3}$").match(ToQt(GetFileNameOfPath(frame->m_strRunBackupFolder))).hasMatch());
     QCOMPARE(ToQt(GetFolderOfPath(frame->m_strRunBackupFolder)), ToQt(env.Path("backup/")));

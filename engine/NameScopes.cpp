@@ -1,0 +1,749 @@
+// The scan of one top-level function for the shortening: one pass over its tokens
+// with a stack of the brackets it stands in (blocks, object literals and patterns,
+// class bodies, parentheses, square brackets) and a stack of the nested functions.
+// What a name token is follows from the bracket it stands in and its neighbours.
+#include "engine/NameScopes.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <unordered_map>
+
+#include "engine/TokenKinds.h"
+
+namespace NameScopes {
+
+namespace {
+
+using Tokens = std::vector<std::string_view>;
+
+bool OneOf(std::string_view t, std::initializer_list<std::string_view> set) {
+    return std::find(set.begin(), set.end(), t) != set.end();
+}
+
+// Bytes of an identifier as written: ASCII letters and digits, "_", "$", the backslash
+// of an escape, and every byte above 0x7F.
+bool IsNameByte(char ch) {
+    const unsigned char u = static_cast<unsigned char>(ch);
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '$' ||
+           u == '\\' || u >= 0x80;
+}
+
+bool IsNameStart(char ch) { return IsNameByte(ch) && !(ch >= '0' && ch <= '9'); }
+
+// Words that are names in some places and keywords in others. A variable written
+// like one of them keeps its name wherever the function also uses the word as a keyword.
+bool IsContextualWord(std::string_view t) {
+    return OneOf(t, {"async", "await", "yield", "let", "get", "set", "of", "from", "as"});
+}
+
+// Keywords whose "(" heads a statement rather than a parameter list.
+bool IsControlKeyword(std::string_view t) { return OneOf(t, {"if", "for", "while", "switch", "catch", "with"}); }
+
+enum class EBracket : std::uint8_t { kBlock, kObject, kClassBody, kParen, kSquare };
+
+struct SBracket {
+    EBracket kind;
+    int open;
+    int questions = 0;         // block: "?" of conditional expressions not yet met by their ":"
+    bool initializer = false;  // class body: inside the initializer of a field
+    bool forHead = false;      // parenthesis: the head of a "for" statement
+    bool functionBody = false; // block: the body of a nested function
+};
+
+// A function nested in the scanned one, or the scanned one itself: the tokens its
+// "var" declarations reach, from its parameter list to its closing brace.
+struct SFrame {
+    int begin;
+    int end;
+};
+
+}  // namespace
+
+class CFunctionScanner {
+public:
+    CFunctionScanner() = default;
+    // Takes the tokens of the next function; the buffers of the last one are reused.
+    void Reset(const Tokens& tokens);
+
+    SFunctionNames& Scan();
+    // The indices of the names a parameter list binds; `defaults` tells whether it has any.
+    std::vector<int> ParameterList(int open, int close, bool* defaults = nullptr) const;
+
+private:
+    std::string_view At(int i) const { return i >= 0 && i < m_n ? (*m_t)[static_cast<size_t>(i)] : std::string_view(); }
+    int MatchOf(int i) const { return i >= 0 && i < m_n ? m_match[static_cast<size_t>(i)] : -1; }
+    // The token before or after i, passing over " " separators; -1 at either end.
+    int Prev(int i) const {
+        for (--i; i >= 0; --i)
+            if ((*m_t)[static_cast<size_t>(i)] != " ") return i;
+        return -1;
+    }
+    int Next(int i) const {
+        for (++i; i < m_n; ++i)
+            if ((*m_t)[static_cast<size_t>(i)] != " ") return i;
+        return -1;
+    }
+    SBracket* Top() { return m_stack.empty() ? nullptr : &m_stack.back(); }
+    bool TopIs(EBracket kind) const { return !m_stack.empty() && m_stack.back().kind == kind; }
+
+    void MatchBrackets();
+    void FindOwnHead();
+    bool IsArrowAt(int i) const { return At(i) == "=" && At(i + 1) == ">"; }
+    bool IsSpreadBefore(int i) const { return At(i - 1) == "." && At(i - 2) == "." && At(i - 3) == "."; }
+    bool IsControlParenthesis(int open) const;
+    int ArrowParametersBegin(int arrow) const;
+
+    void OpenParenthesis(int i);
+    void OpenBrace(int i);
+    EBracket BraceKind(int i) const;
+    void Close(int i);
+    void Question(int& i);
+    void Colon(int i);
+
+    void Keyword(int i);
+    void Name(int i);
+    bool IsKeyPosition(int i) const;
+    bool IsKeyOrLabel(int m) const;
+    bool IsMethodName(int i) const;
+    bool IsKeywordUse(int i) const;
+
+    void DeclareVar(int first);
+    void DeclareLexical(int first);
+    void Declare(int nameIndex, int begin, int end, bool everywhere);
+    int Pattern(int j, std::vector<int>& bound, int depth = 0) const;
+    int SkipExpression(int k) const;
+    void NoteParameters(int open, int close);
+    void NoteFunctionKeyword(int i);
+    int ArrowBodyEnd(int arrow) const;
+    void DeclareArrowParameters(int open, int close, int arrow);
+    void AssignFunctions();
+    void NoteReaches();
+
+    const Tokens* m_t = nullptr;
+    int m_n = 0;
+    std::vector<int> m_match;
+    int m_ownName = -1;
+    int m_ownParameters = -1;
+    int m_ownBody = -1;
+    int m_pendingClassDepth = -1;  // the bracket depth of a "class" whose body has not opened yet
+    std::vector<SBracket> m_stack;
+    std::vector<SFrame> m_frames;
+    std::vector<char> m_colonOpensObject;  // per ":": an object literal may follow it
+    // Per parameter list with defaults: the names its defaults read that it does not bind.
+    std::vector<std::pair<int, std::vector<std::string_view>>> m_defaultReads;
+    std::vector<std::string_view> m_words;
+    std::vector<std::pair<std::string_view, int>> m_varFrames;  // each "var" name and its frame's begin
+    std::vector<SFrame> m_keywordFunctions;  // each function written with "function": its "(" to its "}"
+    SFunctionNames m_out;
+};
+
+void CFunctionScanner::MatchBrackets() {
+    m_match.assign(static_cast<size_t>(m_n), -1);
+    std::vector<int> open;
+    for (int i = 0; i < m_n; ++i) {
+        const std::string_view t = (*m_t)[static_cast<size_t>(i)];
+        if (t.size() != 1) continue;
+        const char ch = t[0];
+        if (ch == '(' || ch == '[' || ch == '{') {
+            open.push_back(i);
+        } else if ((ch == ')' || ch == ']' || ch == '}') && !open.empty()) {
+            const char opener = (*m_t)[static_cast<size_t>(open.back())][0];
+            if ((ch == ')' && opener == '(') || (ch == ']' && opener == '[') || (ch == '}' && opener == '{')) {
+                m_match[static_cast<size_t>(i)] = open.back();
+                m_match[static_cast<size_t>(open.back())] = i;
+                open.pop_back();
+            }
+        }
+    }
+}
+
+// The function's own name, parameter list and body: «function», «*», name, «(…)», «{».
+void CFunctionScanner::FindOwnHead() {
+    int j = Next(0);
+    if (At(j) == "*") j = Next(j);
+    if (IsIdentifier(At(j))) {
+        m_ownName = j;
+        j = Next(j);
+    }
+    if (At(j) != "(" || MatchOf(j) < 0) return;
+    m_ownParameters = j;
+    const int body = Next(MatchOf(j));
+    if (At(body) == "{") m_ownBody = body;
+}
+
+bool CFunctionScanner::IsControlParenthesis(int open) const {
+    const int p = Prev(open);
+    if (IsControlKeyword(At(p))) return true;
+    return At(p) == "await" && At(Prev(p)) == "for";  // for await (…)
+}
+
+// The first token of the parameters of the arrow whose "=" stands at `arrow`: the
+// "(" of a parenthesized list, or the one parameter written alone.
+int CFunctionScanner::ArrowParametersBegin(int arrow) const {
+    const int p = Prev(arrow);
+    if (At(p) == ")" && MatchOf(p) >= 0) return MatchOf(p);
+    return p;
+}
+
+void CFunctionScanner::OpenParenthesis(int i) {
+    SBracket b{EBracket::kParen, i};
+    const int p = Prev(i);
+    b.forHead = At(p) == "for" || (At(p) == "await" && At(Prev(p)) == "for");
+    const int close = MatchOf(i);
+    if (close >= 0) {
+        const int after = Next(close);
+        const bool functionParameters = At(after) == "{" && !IsControlParenthesis(i);
+        const bool arrowParameters = IsArrowAt(after) && At(Next(after + 1)) == "{";
+        if (functionParameters || arrowParameters || i == m_ownParameters) NoteParameters(i, close);
+        if (IsArrowAt(after)) DeclareArrowParameters(i, close, after);
+    }
+    m_stack.push_back(b);
+}
+
+// The parameters of a function: the function's own are declared for the whole
+// function; for every function, a default that reads a name the parameters do not
+// bind is remembered, since a "var" of that function does not reach it.
+void CFunctionScanner::NoteParameters(int open, int close) {
+    bool defaults = false;
+    const std::vector<int> bound = ParameterList(open, close, &defaults);
+    if (open == m_ownParameters)
+        for (const int b : bound) Declare(b, 0, m_n - 1, true);
+    if (!defaults) return;
+    std::vector<std::string_view> reads;
+    for (int m = open + 1; m < close; ++m)
+        if (IsIdentifier(At(m)) && std::find(bound.begin(), bound.end(), m) == bound.end()) reads.push_back(At(m));
+    m_defaultReads.emplace_back(open, std::move(reads));
+}
+
+// The last token of the body of the arrow whose "=" stands at `arrow`: the "}" of a
+// block, or the last token of an expression, which ends at a "," or ";" outside
+// brackets, at a ":" that no "?" of its own opened, or before the bracket that closes
+// around the arrow; -1 when the end cannot be found.
+int CFunctionScanner::ArrowBodyEnd(int arrow) const {
+    const int body = Next(arrow + 1);
+    if (At(body) == "{") return MatchOf(body);
+    int questions = 0;
+    for (int k = body; k >= 0 && k < m_n; ++k) {
+        const std::string_view t = At(k);
+        if (t == "(" || t == "[" || t == "{") {
+            if (MatchOf(k) < 0) return -1;
+            k = MatchOf(k);
+            continue;
+        }
+        if (t == "?") {
+            if (At(k + 1) == "?" || At(k + 1) == ".") {
+                ++k;  // "??" or "?."
+            } else {
+                ++questions;
+            }
+            continue;
+        }
+        if (t == ":" && questions > 0) {
+            --questions;
+            continue;
+        }
+        if (OneOf(t, {")", "]", "}", ",", ";", "\n", ":"})) {
+            const int last = Prev(k);
+            return last > arrow + 1 ? last : -1;
+        }
+    }
+    return -1;
+}
+
+// The parameters of an arrow reach its parameter list and its body.
+void CFunctionScanner::DeclareArrowParameters(int open, int close, int arrow) {
+    const int end = ArrowBodyEnd(arrow);
+    if (end < 0) return;
+    for (const int b : ParameterList(open, close)) Declare(b, open, end, false);
+}
+
+std::vector<int> CFunctionScanner::ParameterList(int open, int close, bool* defaults) const {
+    std::vector<int> bound;
+    int k = Next(open);
+    while (k >= 0 && k < close) {
+        if (At(k) == ",") {
+            k = Next(k);
+            continue;
+        }
+        const int before = k;
+        if (At(k) == "." && At(k + 1) == "." && At(k + 2) == ".") k = Next(k + 2);  // a rest parameter
+        k = Pattern(k, bound);
+        if (k < 0) break;
+        if (At(k) == "=") {
+            if (defaults) *defaults = true;
+            k = SkipExpression(Next(k));
+        }
+        if (k < 0 || k <= before || (At(k) != "," && k != close)) break;
+    }
+    return bound;
+}
+
+// Whether a "{" opens a block (statements) or an object literal or pattern.
+EBracket CFunctionScanner::BraceKind(int i) const {
+    const int p = Prev(i);
+    if (p < 0) return EBracket::kBlock;
+    const std::string_view t = At(p);
+    if (t == ">" && At(p - 1) == "=") return EBracket::kBlock;  // an arrow's body
+    if (t.size() == 1 && TokenKinds::IsOperatorByte(t[0])) {
+        if (OneOf(t, {")", "]", "}", ";", "{"})) return EBracket::kBlock;
+        if (t == ":") return m_colonOpensObject[static_cast<size_t>(p)] ? EBracket::kObject : EBracket::kBlock;
+        return EBracket::kObject;
+    }
+    if (OneOf(t, {"else", "do", "try", "finally", "catch", "static"})) return EBracket::kBlock;
+    if (TokenKinds::IsKeyword(t) || OneOf(t, {"let", "of", "yield", "await"})) return EBracket::kObject;
+    return EBracket::kBlock;  // a word before "{": a statement ended without ";"
+}
+
+void CFunctionScanner::OpenBrace(int i) {
+    SBracket b{BraceKind(i), i};
+    if (m_pendingClassDepth == static_cast<int>(m_stack.size())) {
+        b.kind = EBracket::kClassBody;
+        m_pendingClassDepth = -1;
+    }
+    if (b.kind == EBracket::kBlock) {
+        const int p = Prev(i);
+        int begin = -1;
+        if (At(p) == ")" && MatchOf(p) >= 0 && !IsControlParenthesis(MatchOf(p))) {
+            begin = MatchOf(p);  // a function's or method's body
+        } else if (At(p) == ">" && IsArrowAt(p - 1)) {
+            begin = ArrowParametersBegin(p - 1);
+        } else if (At(p) == "static" && TopIs(EBracket::kClassBody)) {
+            begin = i;  // a class static block
+        }
+        if (begin >= 0) {
+            b.functionBody = true;
+            m_frames.push_back({begin, MatchOf(i) >= 0 ? MatchOf(i) : m_n - 1});
+        }
+    }
+    m_stack.push_back(b);
+}
+
+void CFunctionScanner::Close(int i) {
+    if (m_stack.empty() || m_stack.back().open != MatchOf(i)) return;
+    if (m_stack.back().functionBody && !m_frames.empty()) m_frames.pop_back();
+    m_stack.pop_back();
+}
+
+// "?" of a conditional expression, "??" or "?." (not before a digit: «a?.5:b»).
+void CFunctionScanner::Question(int& i) {
+    if (At(i + 1) == "?") {
+        ++i;
+        return;
+    }
+    if (At(i + 1) == "." && !(At(i + 2).size() && At(i + 2)[0] >= '0' && At(i + 2)[0] <= '9')) return;
+    if (SBracket* top = Top(); top && top->kind == EBracket::kBlock) ++top->questions;
+}
+
+// A ":" of a key, of a conditional expression (an object literal may follow), of a
+// label or of a case (a block may follow).
+void CFunctionScanner::Colon(int i) {
+    bool object = true;
+    if (SBracket* top = Top(); top && top->kind == EBracket::kBlock) {
+        if (top->questions > 0) {
+            --top->questions;
+        } else {
+            object = false;
+        }
+    }
+    m_colonOpensObject[static_cast<size_t>(i)] = object;
+}
+
+// A word at the place of a key in an object literal or of a member in a class body.
+bool CFunctionScanner::IsKeyPosition(int i) const {
+    if (m_stack.empty()) return false;
+    const SBracket& top = m_stack.back();
+    if (top.kind == EBracket::kClassBody) return !top.initializer;
+    return top.kind == EBracket::kObject && OneOf(At(Prev(i)), {"{", ","});
+}
+
+// Keys of object literals, labels, and the names of ES5 accessors.
+bool CFunctionScanner::IsKeyOrLabel(int m) const {
+    const std::string_view prev = At(m - 1);
+    const std::string_view next = At(m + 1);
+    if (next == ":" && (OneOf(prev, {"{", ",", ";", "\n", "}", ")"}) || (prev == " " && At(m - 2) == "else"))) return true;
+    if (prev == " " && OneOf(At(m - 2), {"break", "continue"})) return true;
+    return prev == " " && OneOf(At(m - 2), {"get", "set"}) && OneOf(At(m - 3), {"{", ","}) && next == "(";
+}
+
+// «name(…) {» outside a "function" head: the name of a method, accessor or class member.
+bool CFunctionScanner::IsMethodName(int i) const {
+    const int n = Next(i);
+    if (At(n) != "(" || MatchOf(n) < 0 || At(Next(MatchOf(n))) != "{") return false;
+    const int p = Prev(i);
+    if (At(p) == "function") return false;
+    return !(At(p) == "*" && At(Prev(p)) == "function");
+}
+
+// A contextual word used as a keyword: «let x», «let [a] = …», «async function»,
+// «async (a) => …», «await x», «x of y». A variable is never followed by a word or "{".
+bool CFunctionScanner::IsKeywordUse(int i) const {
+    const std::string_view t = At(i);
+    const int n = Next(i);
+    const std::string_view next = At(n);
+    if (next.empty()) return false;
+    if (next == "{" || !TokenKinds::BeginsWithOperator(next)) return true;  // a word, literal or "#name"
+    if (t == "let" && next == "[") return true;
+    if (t == "async" && next == "(" && MatchOf(n) >= 0) return IsArrowAt(Next(MatchOf(n)));
+    if (t == "of" || t == "as" || t == "from") {
+        // After the name or pattern of a "for" head, an import or an export.
+        const std::string_view prev = At(Prev(i));
+        return IsIdentifier(prev) || prev == "]" || prev == "}" || prev == "*";
+    }
+    return false;
+}
+
+void CFunctionScanner::Name(int i) {
+    const std::string_view t = At(i);
+    ERole role = ERole::kVariable;
+    const int p = Prev(i);
+    const int n = Next(i);
+    if (t.find('\\') != std::string_view::npos) m_out.unknowable = true;  // an escaped name
+    if (At(i - 1) == "." && !IsSpreadBefore(i)) {
+        role = ERole::kProperty;
+    } else if (i == m_ownName || IsKeyOrLabel(i) || IsMethodName(i)) {
+        role = ERole::kProperty;
+    } else if (IsKeyPosition(i)) {
+        role = ERole::kProperty;
+        const std::string_view next = At(n);
+        if (TopIs(EBracket::kObject) && (n < 0 || OneOf(next, {",", "}", "="})))
+            m_out.Fix(t);  // a shorthand property: the name is also the key
+    }
+    if (role == ERole::kVariable && IsContextualWord(t) && IsKeywordUse(i)) {
+        m_out.Fix(t);
+        role = ERole::kOther;
+    }
+    if (t == "eval" && role == ERole::kVariable) m_out.unknowable = true;  // a direct eval may read any name
+    if (t == "let" && At(p) != "." && (IsIdentifier(At(n)) || At(n) == "[" || At(n) == "{")) DeclareLexical(n);
+    if (role == ERole::kVariable && IsArrowAt(n)) {
+        const int end = ArrowBodyEnd(n);  // «x => …»: the one parameter reaches the body
+        if (end >= 0) Declare(i, i, end, false);
+    }
+    m_out.roles[static_cast<size_t>(i)] = role;
+}
+
+void CFunctionScanner::Keyword(int i) {
+    const std::string_view t = At(i);
+    const int n = Next(i);
+    if (At(i - 1) == "." || IsKeyPosition(i) || At(n) == ":") return;  // a property name or key
+    if (t == "var") {
+        DeclareVar(n);
+    } else if (t == "const") {
+        DeclareLexical(n);
+    } else if (t == "function") {
+        NoteFunctionKeyword(i);
+    } else if (t == "class") {
+        m_pendingClassDepth = static_cast<int>(m_stack.size());
+    } else if (t == "with" && At(n) == "(") {
+        m_out.unknowable = true;
+    } else if (t == "import" && At(n) != "(" && At(n) != ".") {
+        m_out.unknowable = true;
+    } else if (t == "export") {
+        m_out.unknowable = true;
+    }
+}
+
+// A binding pattern at j: a name, «[…]» or «{…}». Adds the indices of the names it
+// binds; returns the token after it, or -1 when there is no pattern at j.
+int CFunctionScanner::Pattern(int j, std::vector<int>& bound, int depth) const {
+    const std::string_view t = At(j);
+    if (IsIdentifier(t)) {
+        bound.push_back(j);
+        return Next(j);
+    }
+    // Patterns nested deeper than any written by hand bind no names the shortening takes.
+    if ((t != "[" && t != "{") || MatchOf(j) < 0 || depth > 64) return -1;
+    const int close = MatchOf(j);
+    int k = Next(j);
+    while (k >= 0 && k < close) {
+        if (At(k) == ",") {
+            k = Next(k);
+            continue;
+        }
+        const int before = k;
+        if (At(k) == "." && At(k + 1) == "." && At(k + 2) == ".") {
+            k = Pattern(Next(k + 2), bound, depth + 1);
+        } else if (t == "[") {
+            k = Pattern(k, bound, depth + 1);
+        } else {
+            // A property: «key: pattern», «[computed]: pattern», or a shorthand name.
+            const int key = k;
+            const int afterKey = At(key) == "[" && MatchOf(key) >= 0 ? Next(MatchOf(key)) : Next(key);
+            if (At(afterKey) == ":") {
+                k = Pattern(Next(afterKey), bound, depth + 1);
+            } else if (IsIdentifier(At(key))) {
+                bound.push_back(key);
+                k = afterKey;
+            } else {
+                return Next(close);
+            }
+        }
+        if (k < 0) return Next(close);
+        if (At(k) == "=") k = SkipExpression(Next(k));
+        if (k < 0 || k <= before || (At(k) != "," && k != close)) break;
+    }
+    return Next(close);
+}
+
+// The token that ends the expression starting at k: a "," or ";" outside brackets,
+// or the bracket that closes around it; -1 at the end.
+int CFunctionScanner::SkipExpression(int k) const {
+    while (k >= 0 && k < m_n) {
+        const std::string_view t = At(k);
+        if (t == "(" || t == "[" || t == "{") {
+            if (MatchOf(k) < 0) return -1;
+            k = MatchOf(k) + 1;
+            continue;
+        }
+        if (OneOf(t, {")", "]", "}", ",", ";", "\n"})) return k;
+        ++k;
+    }
+    return -1;
+}
+
+void CFunctionScanner::Declare(int nameIndex, int begin, int end, bool everywhere) {
+    m_out.declarations.push_back({At(nameIndex), begin, end, everywhere});
+}
+
+// The first name (or pattern) of a "var": it belongs to the innermost function.
+void CFunctionScanner::DeclareVar(int first) {
+    std::vector<int> bound;
+    if (IsIdentifier(At(first))) {
+        bound.push_back(first);
+    } else if (At(first) == "[" || At(first) == "{") {
+        Pattern(first, bound);
+    }
+    const bool own = m_frames.empty() || (m_ownBody >= 0 && m_frames.size() == 1 && m_frames[0].begin == m_ownParameters);
+    const SFrame frame = own ? SFrame{0, m_n - 1} : m_frames.back();
+    for (const int b : bound) {
+        Declare(b, frame.begin, frame.end, own);
+        m_varFrames.emplace_back(At(b), own ? m_ownParameters : frame.begin);
+    }
+}
+
+// Every name of a "let" or "const": it belongs to the block around it, or to the
+// "for" statement whose head it stands in when the loop's body is a block.
+void CFunctionScanner::DeclareLexical(int first) {
+    if (m_stack.empty()) return;
+    const SBracket& top = m_stack.back();
+    int begin = top.open;
+    int end = -1;
+    if (top.kind == EBracket::kBlock) {
+        end = MatchOf(top.open);
+    } else if (top.kind == EBracket::kParen && top.forHead) {
+        const int body = Next(MatchOf(top.open));
+        if (At(body) == "{") end = MatchOf(body);
+    }
+    if (end < 0) return;  // the scope cannot be told: the names stay as written
+    std::vector<int> bound;
+    int k = first;
+    while (k >= 0) {
+        const int before = k;
+        k = Pattern(k, bound);
+        if (k < 0) break;
+        if (At(k) == "=") k = SkipExpression(Next(k));
+        if (At(k) != "," || k <= before) break;
+        k = Next(k);
+    }
+    for (const int b : bound) Declare(b, begin, end, false);
+}
+
+// A function written with "function": from its parameter list to its body's "}".
+void CFunctionScanner::NoteFunctionKeyword(int i) {
+    int j = Next(i);
+    if (At(j) == "*") j = Next(j);
+    if (IsIdentifier(At(j))) j = Next(j);
+    if (At(j) != "(" || MatchOf(j) < 0) return;
+    const int body = Next(MatchOf(j));
+    const int end = At(body) == "{" && MatchOf(body) >= 0 ? MatchOf(body) : m_n - 1;
+    m_keywordFunctions.push_back({j, end});
+}
+
+void CFunctionScanner::AssignFunctions() {
+    m_out.functionOf.assign(static_cast<size_t>(m_n), -1);
+    std::vector<SFrame> open;
+    size_t next = 0;  // m_keywordFunctions are in the order of their "(", nested ones inside
+    for (int i = 0; i < m_n; ++i) {
+        while (!open.empty() && open.back().end < i) open.pop_back();
+        for (; next < m_keywordFunctions.size() && m_keywordFunctions[next].begin <= i; ++next)
+            open.push_back(m_keywordFunctions[next]);
+        if (!open.empty()) m_out.functionOf[static_cast<size_t>(i)] = open.back().begin;
+    }
+}
+
+void CFunctionScanner::Reset(const Tokens& tokens) {
+    m_t = &tokens;
+    m_n = static_cast<int>(tokens.size());
+    m_ownName = m_ownParameters = m_ownBody = m_pendingClassDepth = -1;
+    m_stack.clear();
+    m_frames.clear();
+    m_defaultReads.clear();
+    m_varFrames.clear();
+    m_keywordFunctions.clear();
+    m_out.unknowable = false;
+    m_out.partialReaches = false;
+    m_out.declarations.clear();
+    m_out.fixed.clear();
+    MatchBrackets();
+}
+
+// Whether some declaration reaches less than a whole function written with "function".
+void CFunctionScanner::NoteReaches() {
+    for (const SDeclaration& d : m_out.declarations) {
+        if (d.everywhere) continue;
+        const bool whole = std::any_of(m_keywordFunctions.begin(), m_keywordFunctions.end(),
+                                       [&](const SFrame& f) { return f.begin == d.begin && f.end == d.end; });
+        if (!whole) {
+            m_out.partialReaches = true;
+            return;
+        }
+    }
+}
+
+SFunctionNames& CFunctionScanner::Scan() {
+    m_out.roles.assign(static_cast<size_t>(m_n), ERole::kOther);
+    m_colonOpensObject.assign(static_cast<size_t>(m_n), 1);
+    FindOwnHead();
+    for (int i = 0; i < m_n; ++i) {
+        std::string_view t = (*m_t)[static_cast<size_t>(i)];
+        if (t.empty() || t == " ") continue;
+        if (t == "\n") t = ";";  // a line feed that ends a statement
+        if (t.size() == 1 && TokenKinds::IsOperatorByte(t[0])) {
+            switch (t[0]) {
+                case '(': OpenParenthesis(i); break;
+                case '[': m_stack.push_back({EBracket::kSquare, i}); break;
+                case '{': OpenBrace(i); break;
+                case ')':
+                case ']':
+                case '}': Close(i); break;
+                case '?': Question(i); break;
+                case ':': Colon(i); break;
+                case ';':
+                    if (SBracket* top = Top()) {
+                        top->questions = 0;
+                        top->initializer = false;
+                    }
+                    break;
+                case '=':
+                    if (SBracket* top = Top(); top && top->kind == EBracket::kClassBody) top->initializer = true;
+                    break;
+                default: break;
+            }
+        } else if (t[0] == '`') {
+            m_words.clear();
+            WordsOfSubstitutions(t, m_words);
+            for (const std::string_view w : m_words) m_out.Fix(w);
+        } else if (IsIdentifier(t)) {
+            Name(i);
+        } else if (TokenKinds::IsKeyword(t)) {
+            Keyword(i);
+        }
+    }
+    // A default that reads a name which a "var" of the same function declares reads
+    // the name from outside: that name keeps its spelling.
+    for (const auto& [name, frameBegin] : m_varFrames) {
+        for (const auto& [open, reads] : m_defaultReads)
+            if (open == frameBegin && std::find(reads.begin(), reads.end(), name) != reads.end()) m_out.Fix(name);
+    }
+    NoteReaches();
+    if (m_out.partialReaches) AssignFunctions();
+    std::sort(m_out.fixed.begin(), m_out.fixed.end());
+    m_out.fixed.erase(std::unique(m_out.fixed.begin(), m_out.fixed.end()), m_out.fixed.end());
+    return m_out;
+}
+
+void SFunctionNames::Fix(std::string_view name) { fixed.push_back(name); }
+
+CNameScanner::CNameScanner() : m_scanner(std::make_unique<CFunctionScanner>()) {}
+
+CNameScanner::~CNameScanner() = default;
+
+SFunctionNames& CNameScanner::Scan(const std::vector<std::string_view>& tokens) {
+    m_scanner->Reset(tokens);
+    return m_scanner->Scan();
+}
+
+// Words that are never names in JavaScript. The engine's keyword table also holds
+// words such as "package", "int" or "static", which a function may use as names.
+bool IsReservedInJavaScript(std::string_view t) {
+    return OneOf(t, {"break", "case", "catch", "class", "const", "continue", "debugger", "default", "delete", "do",
+                     "else", "enum", "export", "extends", "false", "finally", "for", "function", "if", "import", "in",
+                     "instanceof", "new", "null", "return", "super", "switch", "this", "throw", "true", "try",
+                     "typeof", "var", "void", "while", "with"});
+}
+
+bool IsIdentifier(std::string_view t) {
+    if (t.empty() || !IsNameStart(t[0])) return false;
+    for (const char ch : t)
+        if (!IsNameByte(ch)) return false;
+    return !IsReservedInJavaScript(t);
+}
+
+void WordsOfSubstitutions(std::string_view token, std::vector<std::string_view>& words) {
+    // A stack of what the bytes are: text of a template ('`') or code of a
+    // substitution ('{', with the depth of its own braces beside it). Strings in the
+    // code are passed over; every word of the code is taken, which is never less than
+    // the names it reads. Where the bytes cannot be followed to the token's end, every
+    // word of the whole token is taken.
+    const size_t first = words.size();
+    std::vector<std::pair<char, int>> stack{{'`', 0}};
+    size_t i = 1;
+    while (i < token.size() && !stack.empty()) {
+        const char ch = token[i];
+        auto& [mode, depth] = stack.back();
+        if (mode == '`') {
+            if (ch == '\\') {
+                i += 2;
+                continue;
+            }
+            if (ch == '`') {
+                stack.pop_back();
+            } else if (ch == '$' && i + 1 < token.size() && token[i + 1] == '{') {
+                stack.push_back({'{', 0});
+                ++i;
+            }
+            ++i;
+            continue;
+        }
+        if (ch == '"' || ch == '\'') {
+            for (++i; i < token.size() && token[i] != ch; ++i)
+                if (token[i] == '\\') ++i;
+            ++i;
+            continue;
+        }
+        if (IsNameStart(ch)) {
+            const size_t from = i;
+            while (i < token.size() && IsNameByte(token[i])) ++i;
+            words.push_back(token.substr(from, i - from));
+            continue;
+        }
+        if (ch >= '0' && ch <= '9') {
+            while (i < token.size() && IsNameByte(token[i])) ++i;
+            continue;
+        }
+        if (ch == '{') {
+            ++depth;
+        } else if (ch == '}') {
+            if (depth == 0) {
+                stack.pop_back();
+            } else {
+                --depth;
+            }
+        } else if (ch == '`') {
+            stack.push_back({'`', 0});
+        }
+        ++i;
+    }
+    if (stack.empty() && i == token.size()) return;
+    words.resize(first);
+    for (size_t k = 0; k < token.size();) {
+        if (!IsNameStart(token[k])) {
+            ++k;
+            continue;
+        }
+        const size_t from = k;
+        while (k < token.size() && IsNameByte(token[k])) ++k;
+        words.push_back(token.substr(from, k - from));
+    }
+}
+
+}  // namespace NameScopes
