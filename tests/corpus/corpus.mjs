@@ -11,7 +11,7 @@ import {files} from './files.mjs';
 
 const [shrink, modules] = process.argv.slice(2);
 const here = dirname(fileURLToPath(import.meta.url));
-const counts = {minified: 0, refused: 0, broken: 0, missing: 0};
+const counts = {minified: 0, parsedOnly: 0, refused: 0, broken: 0, missing: 0};
 
 function fingerprint(file, kind, index) {
     const r = spawnSync(process.execPath, [join(here, 'behaviour.mjs'), file, kind, String(index)],
@@ -44,23 +44,29 @@ for (const [index, entry] of files.entries()) {
     const written = statSync(output).size;
     const parse = spawnSync(process.execPath, ['--check', output], {encoding: 'utf8'});
     let broken = '';
+    let parsedOnly = '';
     if (parse.status !== 0) {
         broken = 'node --check: ' + parse.stderr.split('\n').find(l => /Error/.test(l));
     } else {
         const before = fingerprint(source, entry.kind, index);
         const after = fingerprint(output, entry.kind, index);
-        if (before.startsWith('failed')) broken = 'the original cannot be loaded: ' + before;
+        // A module node cannot load by itself (imports without extensions, browser
+        // globals) is judged by parsing alone; it is counted apart, never as passed.
+        if (before.startsWith('failed')) parsedOnly = before;
         else if (before !== after) broken = 'behaviour differs: ' + after.slice(0, 300);
     }
     rmSync(output, {force: true});
     if (broken) {
         console.log(`BROKEN   ${entry.path}: ${broken}`);
         counts.broken++;
+    } else if (parsedOnly) {
+        console.log(`parsed   ${entry.path} (${size} -> ${written} bytes; the original cannot run here: ${parsedOnly.slice(0, 120)})`);
+        counts.parsedOnly++;
     } else {
         console.log(`minified ${entry.path} (${size} -> ${written} bytes)`);
         counts.minified++;
     }
 }
-console.log(`files ${files.length}: minified ${counts.minified}, refused ${counts.refused}, broken ${counts.broken}` +
+console.log(`files ${files.length}: minified ${counts.minified}, minified and checked by parsing only ${counts.parsedOnly}, refused ${counts.refused}, broken ${counts.broken}` +
             `, missing ${counts.missing}`);
 process.exit(counts.broken || counts.missing ? 1 : 0);
