@@ -228,7 +228,7 @@ const AcceptRow kAcceptRows[] = {
      "a(function(){b(function(){c()}\r\n)}\r\n)"},
     {"BlockThenStatement", "if (a) {\n}\nfoo()", "if(a){}foo()"},
     {"FunctionDeclarationThenStatement", "function f() {}\nfoo()", "function f(){}\r\nfoo()"},
-    {"DoWhileThenStatement", "do {\n} while (a)\nfoo()", "do{}while(a)foo()"},
+    {"DoWhileThenStatement", "do {\n} while (a)\nfoo()", "do{}while(a);foo()"},
     {"DoWhileThenSemicolon", "do {\n} while (a)\nfoo()", "do{}while(a);foo()", false},
     {"DoWhileBody", "do x++\nwhile (y)", "do x++;while(y)", false},
     {"ElseAfterStatement", "if (a) x()\nelse y()", "if(a)x();else y()"},
