@@ -1,12 +1,12 @@
 #include "jobs/BatchFiles.h"
 
+#include "platform/AtomicFile.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <random>
 #include <set>
 
 namespace batch_files {
@@ -17,84 +17,19 @@ namespace {
 // than a flush of each.
 constexpr size_t kWholeFileSystemFrom = 16;
 
-bool WriteAll(int fd, const char* buf, size_t len) {
-    while (len > 0) {
-        const ssize_t n = ::write(fd, buf, len);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        buf += n;
-        len -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-bool CopyBytes(int in, int out) {
-    static thread_local std::string buf(1 << 16, '\0');
-    for (;;) {
-        const ssize_t n = ::read(in, buf.data(), buf.size());
-        if (n == 0) return true;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (!WriteAll(out, buf.data(), static_cast<size_t>(n))) return false;
-    }
-}
-
-int OpenRegular(const std::string& path, struct stat& st) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return -1;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
-}
-
-int CreateHidden(const std::string& target, std::string& hidden) {
-    static thread_local std::mt19937_64 rng{std::random_device{}()};
-    std::string name = NameOf(target);
-    // The hidden name must fit the file-name limit whatever the target's name.
-    if (name.size() > 200) name.resize(200);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[24];
-        std::snprintf(suffix, sizeof suffix, "%012llx~", static_cast<unsigned long long>(rng() & 0xFFFFFFFFFFFFull));
-        hidden = FolderOf(target) + "/." + name + "." + suffix;
-        const int fd = ::open(hidden.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0) return fd;
-        if (errno != EEXIST) return -1;
-    }
-    return -1;
-}
-
 }  // namespace
-
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 std::string CopyBeside(const std::string& src, const std::string& target, const mode_t* mode, bool keepTimes) {
     struct stat st {};
-    const int in = OpenRegular(src, st);
+    const int in = atomic_file::OpenRegularForRead(src, &st);
     if (in < 0) return {};
     std::string hidden;
-    const int out = CreateHidden(target, hidden);
+    const int out = atomic_file::CreateHidden(target, 0600, hidden);
     if (out < 0) {
         ::close(in);
         return {};
     }
-    bool ok = CopyBytes(in, out);
+    bool ok = atomic_file::CopyBytes(in, out);
     ok = ok && ::fchmod(out, mode ? *mode : (st.st_mode & 07777)) == 0;
     if (ok && keepTimes) {
         const struct timespec times[2] = {st.st_atim, st.st_mtim};
@@ -111,14 +46,14 @@ std::string CopyBeside(const std::string& src, const std::string& target, const 
 
 bool CopyPlain(const std::string& src, const std::string& dst) {
     struct stat st {};
-    const int in = OpenRegular(src, st);
+    const int in = atomic_file::OpenRegularForRead(src, &st);
     if (in < 0) return false;
     const int out = ::open(dst.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (out < 0) {
         ::close(in);
         return false;
     }
-    bool ok = CopyBytes(in, out);
+    bool ok = atomic_file::CopyBytes(in, out);
     ok = (::close(out) == 0) && ok;
     ::close(in);
     if (!ok) ::unlink(dst.c_str());

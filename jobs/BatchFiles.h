@@ -4,6 +4,8 @@
 // renamed into place after the flush.
 #pragma once
 
+#include "platform/AtomicFile.h"
+
 #include <sys/types.h>
 
 #include <string>
@@ -28,7 +30,7 @@ bool SyncAll(const std::vector<std::string>& files, const std::vector<std::strin
 // Gives temp the name target without replacing an existing file at target.
 bool LinkNoReplace(const std::string& temp, const std::string& target);
 
-std::string FolderOf(const std::string& path);
-std::string NameOf(const std::string& path);
+using atomic_file::FolderOf;
+using atomic_file::NameOf;
 
 }  // namespace batch_files

@@ -35,6 +35,8 @@ std::string RandomTag() {
     return tag;
 }
 
+}  // namespace
+
 bool WriteAll(int fd, const char* buf, size_t len) {
     while (len > 0) {
         const ssize_t n = ::write(fd, buf, len);
@@ -85,8 +87,6 @@ bool PlaceNoReplace(const std::string& temp, const std::string& dst) {
     // File systems without hard links can still rename without replacing.
     return ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) == 0;
 }
-
-}  // namespace
 
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.rfind('/');

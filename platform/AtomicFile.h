@@ -27,6 +27,14 @@ std::string FolderOf(const std::string& path);
 // The part after the last "/".
 std::string NameOf(const std::string& path);
 
+// Writes all of buf to fd, going on after interrupted or short writes.
+bool WriteAll(int fd, const char* buf, size_t len);
+// Copies what is left to read of in to out.
+bool CopyBytes(int in, int out);
+// Creates a new, empty hidden file beside target (see HiddenSibling) with the given
+// permission bits and a fresh name in temp; its descriptor, or -1.
+int CreateHidden(const std::string& target, mode_t mode, std::string& temp);
+
 // Writes the folder's entries (names created, renamed or removed in it) to disk.
 bool SyncFolder(const std::string& folder);
 // Writes the data of the regular file at path to disk. Opens without blocking and
