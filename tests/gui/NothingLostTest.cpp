@@ -183,13 +183,21 @@ void NothingLostTest::fileEditedDuringItsRunIsKept() {
     frame->GetActiveView()->SelectRow(0);
     frame->OnCompressSelected();
     QVERIFY(frame->m_run.IsBusy());
-    // The result is handled on this thread, so the edit lands before the commit.
+    // The worker copies the file on its own thread, so the edit lands either before the
+    // copy (and is minified with the rest) or after it (and the file is kept). Either
+    // way the edit must survive in the user's file.
     Append(a, "var edited = 1;\n");
     QVERIFY(WaitIdle(*frame));
-    QCOMPARE(Row(*frame, 0), U("未処理（ｴﾗｰ：処理中にﾌｧｲﾙが変更されました）"));
-    QCOMPARE(ReadAll(a), big + "var edited = 1;\n");
-    QCOMPARE(frame->m_fileList.GetAt(0)->m_bProcessed, 0);
-    QVERIFY(frame->m_fileList.GetAt(0)->m_strBackupPath.IsEmpty());
+    const CFileEntry* entry = frame->m_fileList.GetAt(0);
+    if (Row(*frame, 0) == U("未処理（ｴﾗｰ：処理中にﾌｧｲﾙが変更されました）")) {
+        QCOMPARE(ReadAll(a), big + "var edited = 1;\n");
+        QCOMPARE(entry->m_bProcessed, 0);
+        QVERIFY(entry->m_strBackupPath.IsEmpty());
+    } else {
+        QVERIFY2(Row(*frame, 0).startsWith(U("処理済(")), qPrintable(Row(*frame, 0)));
+        QVERIFY(ReadAll(a).contains("edited=1"));
+        QCOMPARE(ReadAll(entry->m_strBackupPath), big + "var edited = 1;\n");
+    }
 }
 
 void NothingLostTest::restoreOverAnEditAsksAndKeepsIt() {
