@@ -188,11 +188,13 @@ bool CUlvaroApp::InitInstance(const QStringList& arguments) {
     CSingleInstance* instance = m_instance.get();
     QObject::connect(frame, &CMainFrame::closing, instance, [instance] { instance->StopListening(); });
     QObject::connect(frame, &CMainFrame::listSaved, instance, [instance] { instance->Unlock(); });
+    // The handlers come first: a later start (or a test) takes the listening socket as
+    // the sign that this instance is up, and may end it at once.
+    InstallSignalHandlers();
     m_instance->Listen([frame](const QByteArrayList& handed) {
         frame->BringToFront();
         frame->OpenFiles(ToPaths(handed));
     });
-    InstallSignalHandlers();
     return true;
 }
 
