@@ -12,6 +12,8 @@
 // therefore replaced only after its backup and its new content are durable.
 #pragma once
 
+#include "util/FileIdentity.h"
+
 #include <sys/types.h>
 
 #include <condition_variable>
@@ -89,16 +91,8 @@ public:
     // Tells the committing thread that no more results come.
     void OnThreadEnd() override;
 
-    // What tells one state of a file from another: the file itself, its size and its
-    // modification time to the nanosecond.
-    struct Identity {
-        bool valid = false;
-        dev_t dev = 0;
-        ino_t ino = 0;
-        off_t size = 0;
-        long long mtimeNs = 0;
-        bool operator==(const Identity&) const = default;
-    };
+    // What tells one state of a file from another (device, inode, size, mtime in ns).
+    using Identity = CFileIdentity;
 
 private:
     // A file on its way through the worker.
