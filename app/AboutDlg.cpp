@@ -26,9 +26,10 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QString::fromUtf8("バージョン情報 Ulvaro"));
     UseDialogFrame(this);
     // The face of the Windows desktop; elsewhere a Japanese gothic font stands in.
-    QFont::insertSubstitutions(QStringLiteral("MS UI Gothic"),
-                               {QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans CJK JP"),
-                                QStringLiteral("VL PGothic"), QStringLiteral("TakaoPGothic")});
+    QFont::insertSubstitutions(
+        QStringLiteral("MS UI Gothic"),
+        {QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans CJK JP"),
+         QStringLiteral("VL PGothic"), QStringLiteral("TakaoPGothic")});
     QFont font(QStringLiteral("MS UI Gothic"), 9);
     setFont(font);
     const CDialogUnits units(font);

@@ -1,16 +1,16 @@
 // The main frame's life: creation, activation, closing, posted messages and drops.
 #include "app/MainFrame.h"
 
+#include <sys/stat.h>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
-#include <QApplication>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QScreen>
 #include <QUrl>
-#include <sys/stat.h>
 
 #include "app/UlvaroView.h"
 #include "platform/MessageBox.h"

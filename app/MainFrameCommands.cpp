@@ -1,12 +1,12 @@
 // The command table, the menus, the toolbar, the status bar and the enabling rules.
 #include <QAction>
 #include <QApplication>
-#include <QKeyEvent>
-#include <QProxyStyle>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -24,7 +24,8 @@ const CMainFrame::CommandEntry CMainFrame::s_commands[] = {
     {ID_LIST_CLEAR, "ID_LIST_CLEAR", "リストをクリアする\nリストをクリアする", &CMainFrame::OnClearList},
     {ID_LIST_DELETE, "ID_LIST_DELETE", "選択行をリストから削除\n選択行をリストから削除", &CMainFrame::OnDeleteRow},
     {ID_COMPRESS_START, "ID_COMPRESS_START", "サイズ圧縮開始\nサイズ圧縮開始", &CMainFrame::OnCompressStart},
-    {ID_COMPRESS_SELECTED, "ID_COMPRESS_SELECTED", "選択ファイルのみ圧縮\n選択ファイルのみ圧縮", &CMainFrame::OnCompressSelected},
+    {ID_COMPRESS_SELECTED, "ID_COMPRESS_SELECTED", "選択ファイルのみ圧縮\n選択ファイルのみ圧縮",
+     &CMainFrame::OnCompressSelected},
     {ID_COMPRESS_STOP, "ID_COMPRESS_STOP", "圧縮を強制停止する\n圧縮を強制停止する", &CMainFrame::OnCompressStop},
     {ID_SETTING, "ID_SETTING", "設定\n設定", &CMainFrame::OnSettings},
     {ID_FILE_VIEW, "ID_FILE_VIEW", nullptr, &CMainFrame::OnViewFile},
@@ -46,7 +47,7 @@ const CMainFrame::MessageHandler CMainFrame::s_pfnWorkerDone = &CMainFrame::OnWo
 
 namespace {
 
-constexpr unsigned POPUP = 0;       // starts a pop-up of the menu bar
+constexpr unsigned POPUP = 0;        // starts a pop-up of the menu bar
 constexpr unsigned SEPARATOR = ~0u;  // a separator line
 
 struct MenuItem {

@@ -123,8 +123,9 @@ void CMainFrame::OnTimer(unsigned id) {
         CString text;
         switch (CheckFileState(entry, text)) {
         case FILESTATE_OK:
-            m_pView->SetItemText(row, 1, entry->m_bProcessed != 0 ? m_pView->FormatProcessedText(entry)
-                                                                  : CString(STATE_TEXT_UNPROCESSED));
+            m_pView->SetItemText(
+                row, 1,
+                entry->m_bProcessed != 0 ? m_pView->FormatProcessedText(entry) : CString(STATE_TEXT_UNPROCESSED));
             break;
         case FILESTATE_CHANGED:
             // The check has made the entry unprocessed; the next tick shows it.

@@ -4,6 +4,7 @@
 // are added right after, so a message box that adding may show never holds the later start.
 #include "app/SingleInstance.h"
 
+#include <unistd.h>
 #include <QDataStream>
 #include <QDir>
 #include <QElapsedTimer>
@@ -12,7 +13,6 @@
 #include <QThread>
 #include <QTimer>
 #include <utility>
-#include <unistd.h>
 
 namespace {
 constexpr char s_answer = 'K';

@@ -1,8 +1,8 @@
 #include "app/StatusPane.h"
 
 #include <QFontMetrics>
-#include <algorithm>
 #include <QResizeEvent>
+#include <algorithm>
 
 CStatusPane::CStatusPane(const QString& text, QWidget* parent) : QLabel(parent) {
     // The pane takes the room the status bar gives it; the text adapts to it.

@@ -1,6 +1,8 @@
 // Start-up: command line, single instance, settings file, frame.
 #include "app/UlvaroApp.h"
 
+#include <sys/socket.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
@@ -9,11 +11,9 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QTranslator>
 #include <QSocketNotifier>
+#include <QTranslator>
 #include <csignal>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "app/MainFrame.h"
 #include "app/ProgramIcon.h"
@@ -152,7 +152,8 @@ bool CUlvaroApp::InitInstance(const QStringList& arguments) {
     parser.addVersionOption();
     const QCommandLineOption userSettings(
         QStringLiteral("user-settings"),
-        QStringLiteral("Keep the settings and the list in $XDG_CONFIG_HOME/ulvaro/Ulvaro.ini instead of the current folder."));
+        QStringLiteral(
+            "Keep the settings and the list in $XDG_CONFIG_HOME/ulvaro/Ulvaro.ini instead of the current folder."));
     parser.addOption(userSettings);
     parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("JavaScript files to add to the list."),
                                  QStringLiteral("[files...]"));

@@ -28,15 +28,14 @@ constexpr int COLUMN_COUNT = 2;
 const char* const s_fontFace = "ＭＳ ゴシック";
 constexpr int s_fontPoints = 12;
 
-
 // The face exists only where the Windows fonts are installed; elsewhere the
 // Japanese gothic fonts of the desktop stand in for it.
 void RegisterFontSubstitutes() {
     static const bool done = [] {
-        QFont::insertSubstitutions(QString::fromUtf8(s_fontFace),
-                                   {QStringLiteral("IPAGothic"), QString::fromUtf8("IPAゴシック"),
-                                    QStringLiteral("Noto Sans Mono CJK JP"), QStringLiteral("Noto Sans CJK JP"),
-                                    QStringLiteral("VL Gothic"), QStringLiteral("TakaoGothic")});
+        QFont::insertSubstitutions(
+            QString::fromUtf8(s_fontFace),
+            {QStringLiteral("IPAGothic"), QString::fromUtf8("IPAゴシック"), QStringLiteral("Noto Sans Mono CJK JP"),
+             QStringLiteral("Noto Sans CJK JP"), QStringLiteral("VL Gothic"), QStringLiteral("TakaoGothic")});
         return true;
     }();
     (void)done;

@@ -14,8 +14,8 @@
 namespace {
 
 std::string WriteInput(size_t megabytes) {
-    const std::string path = "/tmp/ulvaro-engine-bench-" + std::to_string(getpid()) + "-" +
-                             std::to_string(megabytes) + ".js";
+    const std::string path =
+        "/tmp/ulvaro-engine-bench-" + std::to_string(getpid()) + "-" + std::to_string(megabytes) + ".js";
     std::ofstream(path, std::ios::binary) << ScriptGenerator().Generate(megabytes << 20);
     return path;
 }

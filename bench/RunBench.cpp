@@ -9,11 +9,11 @@
 // Bars: run at most 1.5 x the engine, restore at most 3 x cp -p + sync, longest gap
 // under 100 ms.
 //   RunBench [scratch folder]   (default: a new folder under /tmp, removed afterwards)
+#include <unistd.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -61,7 +61,8 @@ std::vector<CString> MakeFiles(const std::string& folder, int count, size_t minB
     std::vector<CString> paths;
     ScriptGenerator generator(4242);
     for (int i = 0; i < count; ++i) {
-        const size_t bytes = minBytes + (maxBytes > minBytes ? (static_cast<size_t>(i) * 7919) % (maxBytes - minBytes + 1) : 0);
+        const size_t bytes =
+            minBytes + (maxBytes > minBytes ? (static_cast<size_t>(i) * 7919) % (maxBytes - minBytes + 1) : 0);
         const std::string path = folder + "/file" + std::to_string(i) + ".js";
         std::ofstream(path, std::ios::binary) << generator.Generate(bytes);
         paths.emplace_back(path.c_str());
@@ -138,9 +139,11 @@ bool Measure(const char* what, const std::string& root, int count, size_t minByt
     const bool gapsOk = runGap < 100 && restoreGap < 100;
     std::printf("%-6s %5d files of %zu-%zu bytes\n", what, count, minBytes, maxBytes);
     std::printf("  run     %7.3f s  (engine alone %7.3f s, %.2f x)  longest event-loop gap %4lld ms  %s\n", runSeconds,
-                engineSeconds, runSeconds / engineSeconds, static_cast<long long>(runGap), runOk ? "ok" : "OVER THE BAR");
-    std::printf("  restore %7.3f s  (cp -p + sync %7.3f s, %.2f x)  longest event-loop gap %4lld ms  %s\n", restoreSeconds,
-                cpSeconds, restoreSeconds / cpSeconds, static_cast<long long>(restoreGap), restoreOk ? "ok" : "OVER THE BAR");
+                engineSeconds, runSeconds / engineSeconds, static_cast<long long>(runGap),
+                runOk ? "ok" : "OVER THE BAR");
+    std::printf("  restore %7.3f s  (cp -p + sync %7.3f s, %.2f x)  longest event-loop gap %4lld ms  %s\n",
+                restoreSeconds, cpSeconds, restoreSeconds / cpSeconds, static_cast<long long>(restoreGap),
+                restoreOk ? "ok" : "OVER THE BAR");
     if (!ok) std::printf("  FAILED: %d of %d processed, %d restored\n", processed, count, restored);
     std::fflush(stdout);
     return ok && runOk && restoreOk && gapsOk;

@@ -41,11 +41,11 @@ private:
         for (int v = 0; v < vars; ++v) {
             out += "    var " + std::string(kVars[v]) + " = ";
             switch (Pick(5)) {
-                case 0: out += "\"text with spaces, number " + std::to_string(Pick(1000)) + "\";\n"; break;
-                case 1: out += std::to_string(Pick(100000)) + ";\n"; break;
-                case 2: out += "{ name: 'item', size: " + std::to_string(Pick(64)) + ", visible: true };\n"; break;
-                case 3: out += "[1, 2, 3, " + std::to_string(Pick(9)) + "];\n"; break;
-                default: out += std::string(kParams[0]) + ".length * 2;\n"; break;
+            case 0: out += "\"text with spaces, number " + std::to_string(Pick(1000)) + "\";\n"; break;
+            case 1: out += std::to_string(Pick(100000)) + ";\n"; break;
+            case 2: out += "{ name: 'item', size: " + std::to_string(Pick(64)) + ", visible: true };\n"; break;
+            case 3: out += "[1, 2, 3, " + std::to_string(Pick(9)) + "];\n"; break;
+            default: out += std::string(kParams[0]) + ".length * 2;\n"; break;
             }
         }
         out += "    /* walk the items\n       and collect the visible ones */\n";

@@ -46,8 +46,9 @@ std::string WriteReal(int entries) {
     out << "[save]\nAutoSave=1\nCount=" << entries << "\n";
     for (int i = 0; i < entries; ++i) {
         out << "src" << i << "=/home/user/site/js/file" << i << ".js\n"
-            << "bck" << i << "=" << (i % 2 ? "/home/user/backup/20240301093015_000/file" + std::to_string(i) + ".js" : "")
-            << "\nflg" << i << "=" << i % 2 << "\nsdt" << i << "=20240301093016\n";
+            << "bck" << i << "="
+            << (i % 2 ? "/home/user/backup/20240301093015_000/file" + std::to_string(i) + ".js" : "") << "\nflg" << i
+            << "=" << i % 2 << "\nsdt" << i << "=20240301093016\n";
     }
     return ini;
 }

@@ -35,19 +35,19 @@ size_t UnicodeBlank(std::string_view s, size_t p, bool& lineEnd) {
     lineEnd = false;
     const auto at = [&](size_t i) { return p + i < s.size() ? static_cast<unsigned char>(s[p + i]) : 0u; };
     const unsigned b0 = at(0), b1 = at(1), b2 = at(2);
-    if (b0 == 0xC2 && b1 == 0xA0) return 2;                            // U+00A0
-    if (b0 == 0xE1 && b1 == 0x9A && b2 == 0x80) return 3;              // U+1680
+    if (b0 == 0xC2 && b1 == 0xA0) return 2;                // U+00A0
+    if (b0 == 0xE1 && b1 == 0x9A && b2 == 0x80) return 3;  // U+1680
     if (b0 == 0xE2 && b1 == 0x80) {
-        if (b2 >= 0x80 && b2 <= 0x8A) return 3;                        // U+2000 to U+200A
-        if (b2 == 0xA8 || b2 == 0xA9) {                                // U+2028, U+2029
+        if (b2 >= 0x80 && b2 <= 0x8A) return 3;  // U+2000 to U+200A
+        if (b2 == 0xA8 || b2 == 0xA9) {          // U+2028, U+2029
             lineEnd = true;
             return 3;
         }
-        if (b2 == 0xAF) return 3;                                      // U+202F
+        if (b2 == 0xAF) return 3;  // U+202F
     }
-    if (b0 == 0xE2 && b1 == 0x81 && b2 == 0x9F) return 3;              // U+205F
-    if (b0 == 0xE3 && b1 == 0x80 && b2 == 0x80) return 3;              // U+3000
-    if (b0 == 0xEF && b1 == 0xBB && b2 == 0xBF) return 3;              // U+FEFF
+    if (b0 == 0xE2 && b1 == 0x81 && b2 == 0x9F) return 3;  // U+205F
+    if (b0 == 0xE3 && b1 == 0x80 && b2 == 0x80) return 3;  // U+3000
+    if (b0 == 0xEF && b1 == 0xBB && b2 == 0xBF) return 3;  // U+FEFF
     return 0;
 }
 
@@ -60,9 +60,21 @@ inline bool IsLineEndAt(std::string_view s, size_t p) {
 // Names after which an operand begins, so that a "/" opens a regular expression.
 bool KeywordBeforeExpression(std::uint32_t kw) {
     switch (kw) {
-        case kwIn: case kwDo: case kwNew: case kwCase: case kwElse: case kwVoid: case kwThrow: case kwYield:
-        case kwAwait: case kwReturn: case kwTypeof: case kwDelete: case kwExtends: case kwInstanceof: return true;
-        default: return false;
+    case kwIn:
+    case kwDo:
+    case kwNew:
+    case kwCase:
+    case kwElse:
+    case kwVoid:
+    case kwThrow:
+    case kwYield:
+    case kwAwait:
+    case kwReturn:
+    case kwTypeof:
+    case kwDelete:
+    case kwExtends:
+    case kwInstanceof: return true;
+    default: return false;
     }
 }
 
@@ -80,19 +92,59 @@ bool RestrictedKeyword(std::uint32_t kw) {
 class CKeywordTable {
 public:
     CKeywordTable() {
-        static constexpr std::pair<std::string_view, Kw> kWords[] = {
-            {"await", kwAwait}, {"break", kwBreak}, {"case", kwCase}, {"catch", kwCatch}, {"class", kwClass},
-            {"const", kwConst}, {"continue", kwContinue}, {"debugger", kwDebugger}, {"default", kwDefault},
-            {"delete", kwDelete}, {"do", kwDo}, {"else", kwElse}, {"enum", kwEnum}, {"export", kwExport},
-            {"extends", kwExtends}, {"false", kwFalse}, {"finally", kwFinally}, {"for", kwFor},
-            {"function", kwFunction}, {"if", kwIf}, {"implements", kwImplements}, {"import", kwImport},
-            {"in", kwIn}, {"instanceof", kwInstanceof}, {"interface", kwInterface}, {"let", kwLet}, {"new", kwNew},
-            {"null", kwNull}, {"package", kwPackage}, {"private", kwPrivate}, {"protected", kwProtected},
-            {"public", kwPublic}, {"return", kwReturn}, {"static", kwStatic}, {"super", kwSuper},
-            {"switch", kwSwitch}, {"this", kwThis}, {"throw", kwThrow}, {"true", kwTrue}, {"try", kwTry},
-            {"typeof", kwTypeof}, {"var", kwVar}, {"void", kwVoid}, {"while", kwWhile}, {"with", kwWith},
-            {"yield", kwYield}, {"accessor", kwAccessor}, {"as", kwAs}, {"async", kwAsync}, {"from", kwFrom},
-            {"get", kwGet}, {"of", kwOf}, {"set", kwSet}};
+        static constexpr std::pair<std::string_view, Kw> kWords[] = {{"await", kwAwait},
+                                                                     {"break", kwBreak},
+                                                                     {"case", kwCase},
+                                                                     {"catch", kwCatch},
+                                                                     {"class", kwClass},
+                                                                     {"const", kwConst},
+                                                                     {"continue", kwContinue},
+                                                                     {"debugger", kwDebugger},
+                                                                     {"default", kwDefault},
+                                                                     {"delete", kwDelete},
+                                                                     {"do", kwDo},
+                                                                     {"else", kwElse},
+                                                                     {"enum", kwEnum},
+                                                                     {"export", kwExport},
+                                                                     {"extends", kwExtends},
+                                                                     {"false", kwFalse},
+                                                                     {"finally", kwFinally},
+                                                                     {"for", kwFor},
+                                                                     {"function", kwFunction},
+                                                                     {"if", kwIf},
+                                                                     {"implements", kwImplements},
+                                                                     {"import", kwImport},
+                                                                     {"in", kwIn},
+                                                                     {"instanceof", kwInstanceof},
+                                                                     {"interface", kwInterface},
+                                                                     {"let", kwLet},
+                                                                     {"new", kwNew},
+                                                                     {"null", kwNull},
+                                                                     {"package", kwPackage},
+                                                                     {"private", kwPrivate},
+                                                                     {"protected", kwProtected},
+                                                                     {"public", kwPublic},
+                                                                     {"return", kwReturn},
+                                                                     {"static", kwStatic},
+                                                                     {"super", kwSuper},
+                                                                     {"switch", kwSwitch},
+                                                                     {"this", kwThis},
+                                                                     {"throw", kwThrow},
+                                                                     {"true", kwTrue},
+                                                                     {"try", kwTry},
+                                                                     {"typeof", kwTypeof},
+                                                                     {"var", kwVar},
+                                                                     {"void", kwVoid},
+                                                                     {"while", kwWhile},
+                                                                     {"with", kwWith},
+                                                                     {"yield", kwYield},
+                                                                     {"accessor", kwAccessor},
+                                                                     {"as", kwAs},
+                                                                     {"async", kwAsync},
+                                                                     {"from", kwFrom},
+                                                                     {"get", kwGet},
+                                                                     {"of", kwOf},
+                                                                     {"set", kwSet}};
         for (const auto& [word, kw] : kWords) {
             Bucket& b = m_buckets[word.size()][word[0] - 'a'];
             b.words[b.count] = word;
@@ -313,39 +365,39 @@ size_t CCheckLexer::ScanPunct(size_t p) const {
     const auto at = [&](size_t i) { return p + i < n ? s[p + i] : '\0'; };
     const char c0 = s[p], c1 = at(1), c2 = at(2);
     switch (c0) {
-        case '.': return c1 == '.' && c2 == '.' ? 3 : 1;
-        case '?':
-            if (c1 == '?') return c2 == '=' ? 3 : 2;
-            if (c1 == '.' && !(ClassOf(c2) & kDigit)) return 2;
-            return 1;
-        case '<':
-            if (c1 == '<') return c2 == '=' ? 3 : 2;
-            return c1 == '=' ? 2 : 1;
-        case '>':
-            if (c1 == '>') {
-                if (c2 == '>') return at(3) == '=' ? 4 : 3;
-                return c2 == '=' ? 3 : 2;
-            }
-            return c1 == '=' ? 2 : 1;
-        case '=':
-            if (c1 == '=') return c2 == '=' ? 3 : 2;
-            return c1 == '>' ? 2 : 1;
-        case '!':
-            if (c1 == '=') return c2 == '=' ? 3 : 2;
-            return 1;
-        case '+':
-        case '-': return c1 == c0 || c1 == '=' ? 2 : 1;
-        case '*':
-            if (c1 == '*') return c2 == '=' ? 3 : 2;
-            return c1 == '=' ? 2 : 1;
-        case '&':
-        case '|':
-            if (c1 == c0) return c2 == '=' ? 3 : 2;
-            return c1 == '=' ? 2 : 1;
-        case '/':
-        case '%':
-        case '^': return c1 == '=' ? 2 : 1;
-        default: return 1;
+    case '.': return c1 == '.' && c2 == '.' ? 3 : 1;
+    case '?':
+        if (c1 == '?') return c2 == '=' ? 3 : 2;
+        if (c1 == '.' && !(ClassOf(c2) & kDigit)) return 2;
+        return 1;
+    case '<':
+        if (c1 == '<') return c2 == '=' ? 3 : 2;
+        return c1 == '=' ? 2 : 1;
+    case '>':
+        if (c1 == '>') {
+            if (c2 == '>') return at(3) == '=' ? 4 : 3;
+            return c2 == '=' ? 3 : 2;
+        }
+        return c1 == '=' ? 2 : 1;
+    case '=':
+        if (c1 == '=') return c2 == '=' ? 3 : 2;
+        return c1 == '>' ? 2 : 1;
+    case '!':
+        if (c1 == '=') return c2 == '=' ? 3 : 2;
+        return 1;
+    case '+':
+    case '-': return c1 == c0 || c1 == '=' ? 2 : 1;
+    case '*':
+        if (c1 == '*') return c2 == '=' ? 3 : 2;
+        return c1 == '=' ? 2 : 1;
+    case '&':
+    case '|':
+        if (c1 == c0) return c2 == '=' ? 3 : 2;
+        return c1 == '=' ? 2 : 1;
+    case '/':
+    case '%':
+    case '^': return c1 == '=' ? 2 : 1;
+    default: return 1;
     }
 }
 
@@ -460,131 +512,129 @@ void CCheckLexer::AfterToken(Token& t, std::string_view text) {
     const std::uint32_t depth = static_cast<std::uint32_t>(m_stack.size() - 1);
     const std::uint32_t code = t.code;
     switch (t.kind) {
-        case TokKind::Name:
-            if (afterDot) {
-                t.flags |= kAfterDot;
+    case TokKind::Name:
+        if (afterDot) {
+            t.flags |= kAfterDot;
+            break;
+        }
+        if (code == kwNone || ValueKeyword(code)) break;
+        exprAllowed = KeywordBeforeExpression(code) || IsAlwaysReserved(code);
+        switch (code) {
+        case kwFunction:
+            m_functionPending = 1;
+            m_functionIsExpr = !statementStart;
+            m_functionDepth = depth;
+            break;
+        case kwClass:
+            // "class" as a key of an object literal opens no class body.
+            if (t.ctx == Ctx::BraceExpr && m_prevKind == TokKind::Punct &&
+                (m_prevCode == P("{") || m_prevCode == P(",")))
                 break;
-            }
-            if (code == kwNone || ValueKeyword(code)) break;
-            exprAllowed = KeywordBeforeExpression(code) || IsAlwaysReserved(code);
-            switch (code) {
-                case kwFunction:
-                    m_functionPending = 1;
-                    m_functionIsExpr = !statementStart;
-                    m_functionDepth = depth;
-                    break;
-                case kwClass:
-                    // "class" as a key of an object literal opens no class body.
-                    if (t.ctx == Ctx::BraceExpr && m_prevKind == TokKind::Punct && (m_prevCode == P("{") || m_prevCode == P(",")))
-                        break;
-                    m_classPending = true;
-                    m_classIsExpr = !statementStart;
-                    m_classDepth = depth;
-                    break;
-                case kwElse:
-                case kwDo:
-                case kwTry:
-                case kwFinally:
-                case kwExport:
-                case kwDefault: nextStatement = true; break;
-                case kwAsync: nextStatement = statementStart; break;
-                default: break;
-            }
+            m_classPending = true;
+            m_classIsExpr = !statementStart;
+            m_classDepth = depth;
             break;
-        case TokKind::Template:
-            exprAllowed = text.back() != '`';
-            break;
-        case TokKind::Punct: {
-            Frame& top = m_stack.back();
-            const bool single = t.len == 1;
-            const char c0 = text[0];
-            // A "class" used as a name of its own: no class body follows.
-            if (m_classPending &&
-                (depth < m_classDepth || (depth == m_classDepth && single && std::strchr(",;:)]}", c0))))
-                m_classPending = false;
-            if (single && (c0 == '(' || c0 == '[' || c0 == '{')) {
-                Ctx kind = Ctx::Bracket;
-                if (c0 == '(') {
-                    kind = Ctx::ParenExpr;
-                    if (m_functionPending == 1 && depth == m_functionDepth) {
-                        kind = Ctx::ParenParams;
-                    } else if (m_prevKind == TokKind::Name && !m_prevAfterDot &&
-                               (m_prevCode == kwIf || m_prevCode == kwFor || m_prevCode == kwWhile ||
-                                m_prevCode == kwWith || m_prevCode == kwSwitch || m_prevCode == kwCatch)) {
-                        kind = Ctx::ParenHead;
-                    }
-                } else if (c0 == '{') {
-                    if (m_functionPending == 2 && depth == m_functionDepth) {
-                        kind = m_functionIsExpr ? Ctx::BraceFuncExpr : Ctx::BraceBlock;
-                    } else if (m_classPending && depth == m_classDepth) {
-                        kind = m_classIsExpr ? Ctx::BraceClassExpr : Ctx::BraceClass;
-                        m_classPending = false;
-                    } else {
-                        kind = BraceKind(newline);
-                    }
-                    if (depth == m_functionDepth) m_functionPending = 0;
-                    nextStatement = kind == Ctx::BraceBlock || kind == Ctx::BraceFuncExpr;
+        case kwElse:
+        case kwDo:
+        case kwTry:
+        case kwFinally:
+        case kwExport:
+        case kwDefault: nextStatement = true; break;
+        case kwAsync: nextStatement = statementStart; break;
+        default: break;
+        }
+        break;
+    case TokKind::Template: exprAllowed = text.back() != '`'; break;
+    case TokKind::Punct: {
+        Frame& top = m_stack.back();
+        const bool single = t.len == 1;
+        const char c0 = text[0];
+        // A "class" used as a name of its own: no class body follows.
+        if (m_classPending && (depth < m_classDepth || (depth == m_classDepth && single && std::strchr(",;:)]}", c0))))
+            m_classPending = false;
+        if (single && (c0 == '(' || c0 == '[' || c0 == '{')) {
+            Ctx kind = Ctx::Bracket;
+            if (c0 == '(') {
+                kind = Ctx::ParenExpr;
+                if (m_functionPending == 1 && depth == m_functionDepth) {
+                    kind = Ctx::ParenParams;
+                } else if (m_prevKind == TokKind::Name && !m_prevAfterDot &&
+                           (m_prevCode == kwIf || m_prevCode == kwFor || m_prevCode == kwWhile ||
+                            m_prevCode == kwWith || m_prevCode == kwSwitch || m_prevCode == kwCatch)) {
+                    kind = Ctx::ParenHead;
                 }
-                // The body of a "do", and the head of the "while" that ends it.
-                const bool doPart = (c0 == '{' && m_prevKind == TokKind::Name && m_prevCode == kwDo) ||
-                                    (c0 == '(' && m_doWhile);
-                m_stack.push_back({kind, 0, doPart});
-                exprAllowed = true;
-            } else if (single && (c0 == ')' || c0 == ']' || c0 == '}')) {
-                const Ctx closed = top.ctx;
-                const bool doPart = top.doPart;
-                const bool matches = c0 == ')'   ? (closed == Ctx::ParenHead || closed == Ctx::ParenParams ||
-                                                  closed == Ctx::ParenExpr)
-                                     : c0 == ']' ? closed == Ctx::Bracket
-                                                 : (closed == Ctx::BraceBlock || closed == Ctx::BraceExpr ||
-                                                    closed == Ctx::BraceFuncExpr || IsClassBody(closed));
-                if (matches && m_stack.size() > 1) m_stack.pop_back();
-                if (!matches) break;
-                if (closed == Ctx::ParenHead && doPart) {
-                    exprAllowed = nextStatement = true;
-                    t.flags |= kClosesDoWhile;
-                } else if (closed == Ctx::ParenHead) {
-                    exprAllowed = nextStatement = closedHead = true;
-                    t.flags |= kClosesHead;
-                } else if (closed == Ctx::ParenParams) {
-                    closedHead = true;
-                    exprAllowed = true;
-                    t.flags |= kClosesHead;
-                    if (m_functionPending == 1 && m_functionDepth == depth - 1) m_functionPending = 2;
-                } else if (closed == Ctx::BraceBlock || closed == Ctx::BraceClass) {
-                    exprAllowed = nextStatement = true;
-                    closedDoBody = doPart;
-                }
-            } else if (code == P(";")) {
-                exprAllowed = true;
-                nextStatement = top.ctx != Ctx::ParenHead;
-            } else if (code == P("?")) {
-                ++top.ternaries;
-                exprAllowed = true;
-            } else if (code == P(":")) {
-                exprAllowed = true;
-                if (top.ternaries > 0) {
-                    --top.ternaries;
-                    t.flags |= kTernaryColon;
-                } else if (top.ctx != Ctx::BraceExpr && !IsClassBody(top.ctx)) {
-                    nextStatement = true;  // after a label or a case
-                }
-            } else if (code == P("++") || code == P("--")) {
-                if (!m_exprAllowed && !newline) {
-                    t.flags |= kPostfix;
+            } else if (c0 == '{') {
+                if (m_functionPending == 2 && depth == m_functionDepth) {
+                    kind = m_functionIsExpr ? Ctx::BraceFuncExpr : Ctx::BraceBlock;
+                } else if (m_classPending && depth == m_classDepth) {
+                    kind = m_classIsExpr ? Ctx::BraceClassExpr : Ctx::BraceClass;
+                    m_classPending = false;
                 } else {
-                    exprAllowed = true;
+                    kind = BraceKind(newline);
                 }
-            } else if (code == P("=>")) {
-                arrow = exprAllowed = true;
-            } else if (code == P(".") || code == P("?.")) {
-                exprAllowed = false;
+                if (depth == m_functionDepth) m_functionPending = 0;
+                nextStatement = kind == Ctx::BraceBlock || kind == Ctx::BraceFuncExpr;
+            }
+            // The body of a "do", and the head of the "while" that ends it.
+            const bool doPart =
+                (c0 == '{' && m_prevKind == TokKind::Name && m_prevCode == kwDo) || (c0 == '(' && m_doWhile);
+            m_stack.push_back({kind, 0, doPart});
+            exprAllowed = true;
+        } else if (single && (c0 == ')' || c0 == ']' || c0 == '}')) {
+            const Ctx closed = top.ctx;
+            const bool doPart = top.doPart;
+            const bool matches =
+                c0 == ')'   ? (closed == Ctx::ParenHead || closed == Ctx::ParenParams || closed == Ctx::ParenExpr)
+                : c0 == ']' ? closed == Ctx::Bracket
+                            : (closed == Ctx::BraceBlock || closed == Ctx::BraceExpr || closed == Ctx::BraceFuncExpr ||
+                               IsClassBody(closed));
+            if (matches && m_stack.size() > 1) m_stack.pop_back();
+            if (!matches) break;
+            if (closed == Ctx::ParenHead && doPart) {
+                exprAllowed = nextStatement = true;
+                t.flags |= kClosesDoWhile;
+            } else if (closed == Ctx::ParenHead) {
+                exprAllowed = nextStatement = closedHead = true;
+                t.flags |= kClosesHead;
+            } else if (closed == Ctx::ParenParams) {
+                closedHead = true;
+                exprAllowed = true;
+                t.flags |= kClosesHead;
+                if (m_functionPending == 1 && m_functionDepth == depth - 1) m_functionPending = 2;
+            } else if (closed == Ctx::BraceBlock || closed == Ctx::BraceClass) {
+                exprAllowed = nextStatement = true;
+                closedDoBody = doPart;
+            }
+        } else if (code == P(";")) {
+            exprAllowed = true;
+            nextStatement = top.ctx != Ctx::ParenHead;
+        } else if (code == P("?")) {
+            ++top.ternaries;
+            exprAllowed = true;
+        } else if (code == P(":")) {
+            exprAllowed = true;
+            if (top.ternaries > 0) {
+                --top.ternaries;
+                t.flags |= kTernaryColon;
+            } else if (top.ctx != Ctx::BraceExpr && !IsClassBody(top.ctx)) {
+                nextStatement = true;  // after a label or a case
+            }
+        } else if (code == P("++") || code == P("--")) {
+            if (!m_exprAllowed && !newline) {
+                t.flags |= kPostfix;
             } else {
                 exprAllowed = true;
             }
-            break;
+        } else if (code == P("=>")) {
+            arrow = exprAllowed = true;
+        } else if (code == P(".") || code == P("?.")) {
+            exprAllowed = false;
+        } else {
+            exprAllowed = true;
         }
-        default: break;  // numbers, strings, regular expressions, private names: operands
+        break;
+    }
+    default: break;  // numbers, strings, regular expressions, private names: operands
     }
     m_exprAllowed = exprAllowed;
     m_statementStart = nextStatement;

@@ -31,15 +31,15 @@ enum class TokKind : std::uint8_t {
 // What encloses a token.
 enum class Ctx : std::uint8_t {
     Top,
-    BraceBlock,       // a block or a function body that is a statement
-    BraceExpr,        // an object literal or a binding pattern
-    BraceFuncExpr,    // the body of a function expression
-    BraceClass,       // the body of a class
-    BraceClassExpr,   // the body of a class expression
-    BraceTemplate,    // "${" ... "}" of a template
-    ParenHead,        // the head of if, for, while, with, switch, catch
-    ParenParams,      // the parameters of a "function"
-    ParenExpr,        // any other parenthesis
+    BraceBlock,      // a block or a function body that is a statement
+    BraceExpr,       // an object literal or a binding pattern
+    BraceFuncExpr,   // the body of a function expression
+    BraceClass,      // the body of a class
+    BraceClassExpr,  // the body of a class expression
+    BraceTemplate,   // "${" ... "}" of a template
+    ParenHead,       // the head of if, for, while, with, switch, catch
+    ParenParams,     // the parameters of a "function"
+    ParenExpr,       // any other parenthesis
     Bracket,
 };
 
@@ -64,13 +64,60 @@ enum : std::uint8_t {
 // in some places.
 enum Kw : std::uint8_t {
     kwNone,
-    kwAwait, kwBreak, kwCase, kwCatch, kwClass, kwConst, kwContinue, kwDebugger, kwDefault, kwDelete, kwDo,
-    kwElse, kwEnum, kwExport, kwExtends, kwFalse, kwFinally, kwFor, kwFunction, kwIf, kwImplements, kwImport,
-    kwIn, kwInstanceof, kwInterface, kwLet, kwNew, kwNull, kwPackage, kwPrivate, kwProtected, kwPublic,
-    kwReturn, kwStatic, kwSuper, kwSwitch, kwThis, kwThrow, kwTrue, kwTry, kwTypeof, kwVar, kwVoid, kwWhile,
-    kwWith, kwYield,
+    kwAwait,
+    kwBreak,
+    kwCase,
+    kwCatch,
+    kwClass,
+    kwConst,
+    kwContinue,
+    kwDebugger,
+    kwDefault,
+    kwDelete,
+    kwDo,
+    kwElse,
+    kwEnum,
+    kwExport,
+    kwExtends,
+    kwFalse,
+    kwFinally,
+    kwFor,
+    kwFunction,
+    kwIf,
+    kwImplements,
+    kwImport,
+    kwIn,
+    kwInstanceof,
+    kwInterface,
+    kwLet,
+    kwNew,
+    kwNull,
+    kwPackage,
+    kwPrivate,
+    kwProtected,
+    kwPublic,
+    kwReturn,
+    kwStatic,
+    kwSuper,
+    kwSwitch,
+    kwThis,
+    kwThrow,
+    kwTrue,
+    kwTry,
+    kwTypeof,
+    kwVar,
+    kwVoid,
+    kwWhile,
+    kwWith,
+    kwYield,
     kwLastReserved = kwYield,
-    kwAccessor, kwAs, kwAsync, kwFrom, kwGet, kwOf, kwSet,
+    kwAccessor,
+    kwAs,
+    kwAsync,
+    kwFrom,
+    kwGet,
+    kwOf,
+    kwSet,
 };
 
 Kw KeywordOf(std::string_view name);
@@ -78,9 +125,17 @@ inline bool IsReserved(std::uint32_t kw) { return kw != kwNone && kw <= kwLastRe
 // Reserved only in strict code or modules: names of their own in other code.
 inline bool IsStrictOnlyReserved(std::uint32_t kw) {
     switch (kw) {
-        case kwAwait: case kwImplements: case kwInterface: case kwLet: case kwPackage: case kwPrivate:
-        case kwProtected: case kwPublic: case kwStatic: case kwYield: return true;
-        default: return false;
+    case kwAwait:
+    case kwImplements:
+    case kwInterface:
+    case kwLet:
+    case kwPackage:
+    case kwPrivate:
+    case kwProtected:
+    case kwPublic:
+    case kwStatic:
+    case kwYield: return true;
+    default: return false;
     }
 }
 // Reserved in every kind of code.
@@ -89,7 +144,8 @@ inline bool IsAlwaysReserved(std::uint32_t kw) { return IsReserved(kw) && !IsStr
 // The code of a punctuator: its bytes packed into an integer, the first in the lowest byte.
 constexpr std::uint32_t P(std::string_view s) {
     std::uint32_t code = 0;
-    for (size_t i = 0; i < s.size() && i < 4; ++i) code |= static_cast<std::uint32_t>(static_cast<unsigned char>(s[i])) << (8 * i);
+    for (size_t i = 0; i < s.size() && i < 4; ++i)
+        code |= static_cast<std::uint32_t>(static_cast<unsigned char>(s[i])) << (8 * i);
     return code;
 }
 
@@ -147,8 +203,8 @@ private:
     TokKind m_prevKind = TokKind::End;
     std::uint32_t m_prevCode = 0;  // its code
     bool m_prevAfterDot = false;
-    bool m_prevClosedHead = false;  // ")" of a statement head or a parameter list
-    bool m_prevArrow = false;       // "=>"
+    bool m_prevClosedHead = false;    // ")" of a statement head or a parameter list
+    bool m_prevArrow = false;         // "=>"
     bool m_prevClosedDoBody = false;  // "}" of the body of a "do"
     bool m_doWhile = false;           // "while" after the body of a "do"
     // A "function" or "class" seen, waiting for its parameters or body.

@@ -44,10 +44,10 @@ enum class EBracket : std::uint8_t { kBlock, kObject, kClassBody, kParen, kSquar
 struct SBracket {
     EBracket kind;
     int open;
-    int questions = 0;         // block: "?" of conditional expressions not yet met by their ":"
-    bool initializer = false;  // class body: inside the initializer of a field
-    bool forHead = false;      // parenthesis: the head of a "for" statement
-    bool functionBody = false; // block: the body of a nested function
+    int questions = 0;          // block: "?" of conditional expressions not yet met by their ":"
+    bool initializer = false;   // class body: inside the initializer of a field
+    bool forHead = false;       // parenthesis: the head of a "for" statement
+    bool functionBody = false;  // block: the body of a nested function
 };
 
 // A function nested in the scanned one, or the scanned one itself: the tokens its
@@ -360,7 +360,8 @@ bool CFunctionScanner::IsKeyPosition(int i) const {
 bool CFunctionScanner::IsKeyOrLabel(int m) const {
     const std::string_view prev = At(m - 1);
     const std::string_view next = At(m + 1);
-    if (next == ":" && (OneOf(prev, {"{", ",", ";", "\n", "}", ")"}) || (prev == " " && At(m - 2) == "else"))) return true;
+    if (next == ":" && (OneOf(prev, {"{", ",", ";", "\n", "}", ")"}) || (prev == " " && At(m - 2) == "else")))
+        return true;
     if (prev == " " && OneOf(At(m - 2), {"break", "continue"})) return true;
     return prev == " " && OneOf(At(m - 2), {"get", "set"}) && OneOf(At(m - 3), {"{", ","}) && next == "(";
 }
@@ -512,7 +513,8 @@ void CFunctionScanner::DeclareVar(int first) {
     } else if (At(first) == "[" || At(first) == "{") {
         Pattern(first, bound);
     }
-    const bool own = m_frames.empty() || (m_ownBody >= 0 && m_frames.size() == 1 && m_frames[0].begin == m_ownParameters);
+    const bool own =
+        m_frames.empty() || (m_ownBody >= 0 && m_frames.size() == 1 && m_frames[0].begin == m_ownParameters);
     const SFrame frame = own ? SFrame{0, m_n - 1} : m_frames.back();
     for (const int b : bound) {
         Declare(b, frame.begin, frame.end, own);
@@ -609,24 +611,24 @@ SFunctionNames& CFunctionScanner::Scan() {
         if (t == "\n") t = ";";  // a line feed that ends a statement
         if (t.size() == 1 && TokenKinds::IsOperatorByte(t[0])) {
             switch (t[0]) {
-                case '(': OpenParenthesis(i); break;
-                case '[': m_stack.push_back({EBracket::kSquare, i}); break;
-                case '{': OpenBrace(i); break;
-                case ')':
-                case ']':
-                case '}': Close(i); break;
-                case '?': Question(i); break;
-                case ':': Colon(i); break;
-                case ';':
-                    if (SBracket* top = Top()) {
-                        top->questions = 0;
-                        top->initializer = false;
-                    }
-                    break;
-                case '=':
-                    if (SBracket* top = Top(); top && top->kind == EBracket::kClassBody) top->initializer = true;
-                    break;
-                default: break;
+            case '(': OpenParenthesis(i); break;
+            case '[': m_stack.push_back({EBracket::kSquare, i}); break;
+            case '{': OpenBrace(i); break;
+            case ')':
+            case ']':
+            case '}': Close(i); break;
+            case '?': Question(i); break;
+            case ':': Colon(i); break;
+            case ';':
+                if (SBracket* top = Top()) {
+                    top->questions = 0;
+                    top->initializer = false;
+                }
+                break;
+            case '=':
+                if (SBracket* top = Top(); top && top->kind == EBracket::kClassBody) top->initializer = true;
+                break;
+            default: break;
             }
         } else if (t[0] == '`') {
             m_words.clear();
@@ -665,10 +667,10 @@ SFunctionNames& CNameScanner::Scan(const std::vector<std::string_view>& tokens) 
 // Words that are never names in JavaScript. The engine's keyword table also holds
 // words such as "package", "int" or "static", which a function may use as names.
 bool IsReservedInJavaScript(std::string_view t) {
-    return OneOf(t, {"break", "case", "catch", "class", "const", "continue", "debugger", "default", "delete", "do",
-                     "else", "enum", "export", "extends", "false", "finally", "for", "function", "if", "import", "in",
-                     "instanceof", "new", "null", "return", "super", "switch", "this", "throw", "true", "try",
-                     "typeof", "var", "void", "while", "with"});
+    return OneOf(t, {"break", "case",   "catch", "class",      "const",   "continue", "debugger", "default", "delete",
+                     "do",    "else",   "enum",  "export",     "extends", "false",    "finally",  "for",     "function",
+                     "if",    "import", "in",    "instanceof", "new",     "null",     "return",   "super",   "switch",
+                     "this",  "throw",  "true",  "try",        "typeof",  "var",      "void",     "while",   "with"});
 }
 
 bool IsIdentifier(std::string_view t) {

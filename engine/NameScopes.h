@@ -36,9 +36,9 @@ struct SFunctionNames {
     // A direct eval, a "with", an import or export, or an escaped name: which token
     // means which variable cannot be known, so nothing is renamed.
     bool unknowable = false;
-    std::vector<ERole> roles;                  // one per scanned token
-    std::vector<SDeclaration> declarations;    // in the order they are found
-    std::vector<std::string_view> fixed;       // names that keep their spelling in the whole function, sorted
+    std::vector<ERole> roles;                // one per scanned token
+    std::vector<SDeclaration> declarations;  // in the order they are found
+    std::vector<std::string_view> fixed;     // names that keep their spelling in the whole function, sorted
     // Some declaration reaches less than a whole function written with "function"
     // (a block, an arrow, a method): a name may then be renamed in one part of such a
     // function and not in another.

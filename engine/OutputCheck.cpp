@@ -28,7 +28,8 @@ bool SameStringValue(std::string_view in, std::string_view out) {
                 i += (i + 2 < in.size() && in[i + 2] == '\n') ? 2 : 1;
                 continue;
             }
-            if (c == '\xE2' && i + 3 < in.size() && in[i + 2] == '\x80' && (in[i + 3] == '\xA8' || in[i + 3] == '\xA9')) {
+            if (c == '\xE2' && i + 3 < in.size() && in[i + 2] == '\x80' &&
+                (in[i + 3] == '\xA8' || in[i + 3] == '\xA9')) {
                 i += 3;
                 continue;
             }
@@ -219,23 +220,23 @@ bool IsPunct(const Token& t, std::initializer_list<std::uint32_t> set) {
 // Whether the source token t can end a statement, so that a ";" may follow it.
 bool CComparer::EndsStatement(const Token& t) const {
     switch (t.kind) {
-        case TokKind::Number:
-        case TokKind::String:
-        case TokKind::RegExp: return true;
-        case TokKind::Template: return In(t).back() == '`';
-        case TokKind::Name:
-            if (t.flags & kAfterDot) return true;
-            if (IsClassBody(t.ctx) && IsKeyword(t, {kwGet, kwSet, kwStatic, kwAsync, kwAccessor})) return false;
-            if (IsKeyword(t, {kwThis, kwSuper, kwNull, kwTrue, kwFalse, kwDebugger, kwReturn, kwBreak, kwContinue,
-                              kwYield}))
-                return true;
-            return !IsAlwaysReserved(t.code) && t.code != kwLet && t.code != kwAwait && t.code != kwAsync;
-        case TokKind::Punct:
-            if (t.code == P(")")) return !(t.flags & kClosesHead);
-            if (t.code == P("]") || t.code == P("}")) return true;
-            if (t.code == P("++") || t.code == P("--")) return t.flags & kPostfix;
-            return false;
-        default: return false;
+    case TokKind::Number:
+    case TokKind::String:
+    case TokKind::RegExp: return true;
+    case TokKind::Template: return In(t).back() == '`';
+    case TokKind::Name:
+        if (t.flags & kAfterDot) return true;
+        if (IsClassBody(t.ctx) && IsKeyword(t, {kwGet, kwSet, kwStatic, kwAsync, kwAccessor})) return false;
+        if (IsKeyword(t,
+                      {kwThis, kwSuper, kwNull, kwTrue, kwFalse, kwDebugger, kwReturn, kwBreak, kwContinue, kwYield}))
+            return true;
+        return !IsAlwaysReserved(t.code) && t.code != kwLet && t.code != kwAwait && t.code != kwAsync;
+    case TokKind::Punct:
+        if (t.code == P(")")) return !(t.flags & kClosesHead);
+        if (t.code == P("]") || t.code == P("}")) return true;
+        if (t.code == P("++") || t.code == P("--")) return t.flags & kPostfix;
+        return false;
+    default: return false;
     }
 }
 
@@ -245,27 +246,27 @@ bool CComparer::SemicolonAllowed() const {
     const Token& a = m_a;
     if (!a.NewlineBefore() || m_prev.kind == TokKind::End || a.kind == TokKind::End) return false;
     switch (a.ctx) {
-        case Ctx::Top:
-        case Ctx::BraceBlock:
-        case Ctx::BraceFuncExpr:
-        case Ctx::BraceClass:
-        case Ctx::BraceClassExpr: break;
-        default: return false;  // inside parentheses, brackets, object literals, substitutions
+    case Ctx::Top:
+    case Ctx::BraceBlock:
+    case Ctx::BraceFuncExpr:
+    case Ctx::BraceClass:
+    case Ctx::BraceClassExpr: break;
+    default: return false;  // inside parentheses, brackets, object literals, substitutions
     }
     if (a.Is(P("}"))) return false;
     // After return, break, continue, throw, yield the line break always ends the statement.
     if (a.flags & kLineEndsStatement) return true;
     // The next token must not go on with the expression.
     switch (a.kind) {
-        case TokKind::Template: return false;
-        case TokKind::Punct:
-            if (!IsPunct(a, {P("!"), P("~")})) return false;
-            break;
-        case TokKind::Name:
-            if (IsKeyword(a, {kwIn, kwInstanceof, kwOf, kwCatch, kwFinally, kwExtends, kwFrom, kwAs})) return false;
-            if (IsKeyword(a, {kwElse, kwWhile}) && m_prev.Is(P("}"))) return false;
-            break;
-        default: break;
+    case TokKind::Template: return false;
+    case TokKind::Punct:
+        if (!IsPunct(a, {P("!"), P("~")})) return false;
+        break;
+    case TokKind::Name:
+        if (IsKeyword(a, {kwIn, kwInstanceof, kwOf, kwCatch, kwFinally, kwExtends, kwFrom, kwAs})) return false;
+        if (IsKeyword(a, {kwElse, kwWhile}) && m_prev.Is(P("}"))) return false;
+        break;
+    default: break;
     }
     return EndsStatement(m_prev);
 }
@@ -395,13 +396,13 @@ Result CComparer::Run() {
 
 const char* Words(Difference d) {
     switch (d) {
-        case Difference::InputUnreadable: return "入力を字句に分けられません";
-        case Difference::Tokens: return "出力の字句が入力と一致しません";
-        case Difference::SemicolonAdded: return "自動挿入されない位置で文が区切られています";
-        case Difference::StatementEndLost: return "入力の文の区切りが出力で失われています";
-        case Difference::NameRenamed: return "変えてはならない名前が変わっています";
-        case Difference::NameMerged: return "異なる名前が同じ名前になっています";
-        default: return "";
+    case Difference::InputUnreadable: return "入力を字句に分けられません";
+    case Difference::Tokens: return "出力の字句が入力と一致しません";
+    case Difference::SemicolonAdded: return "自動挿入されない位置で文が区切られています";
+    case Difference::StatementEndLost: return "入力の文の区切りが出力で失われています";
+    case Difference::NameRenamed: return "変えてはならない名前が変わっています";
+    case Difference::NameMerged: return "異なる名前が同じ名前になっています";
+    default: return "";
     }
 }
 
@@ -415,9 +416,9 @@ std::string ErrorText(std::string_view input, const Result& result) {
     const size_t end = std::min(result.inputPos, input.size());
     for (size_t i = 0; i < end; ++i) {
         const unsigned char c = static_cast<unsigned char>(input[i]);
-        const bool lineEnd = c == '\n' || (c == '\r' && !(i + 1 < end && input[i + 1] == '\n')) ||
-                             (c == 0xE2 && i + 2 < end && input[i + 1] == '\x80' &&
-                              (input[i + 2] == '\xA8' || input[i + 2] == '\xA9'));
+        const bool lineEnd =
+            c == '\n' || (c == '\r' && !(i + 1 < end && input[i + 1] == '\n')) ||
+            (c == 0xE2 && i + 2 < end && input[i + 1] == '\x80' && (input[i + 2] == '\xA8' || input[i + 2] == '\xA9'));
         if (lineEnd) {
             ++line;
             column = 1;
@@ -431,16 +432,15 @@ std::string ErrorText(std::string_view input, const Result& result) {
     return std::string(head) + Words(result.what);
 }
 
-std::string Check(std::string_view input, std::string_view output) {
-    return ErrorText(input, Compare(input, output));
-}
+std::string Check(std::string_view input, std::string_view output) { return ErrorText(input, Compare(input, output)); }
 
 std::string ReadWholeFile(const CString& path) {
     CFile file(path, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary);
     std::string bytes(static_cast<size_t>(file.GetLength()), '\0');
     size_t got = 0;
     while (got < bytes.size()) {
-        const unsigned n = file.Read(bytes.data() + got, static_cast<unsigned>(std::min<size_t>(bytes.size() - got, 1u << 30)));
+        const unsigned n =
+            file.Read(bytes.data() + got, static_cast<unsigned>(std::min<size_t>(bytes.size() - got, 1u << 30)));
         if (n == 0) break;
         got += n;
     }

@@ -16,7 +16,9 @@ size_t CRegExpLiteral::EndOf(size_t j) {
                 m_closeInClass[p] = p + 1 < len ? m_closeInClass[p + 2] : -1;
                 continue;
             }
-            m_closeOutside[p] = ch == '/' ? static_cast<int>(p) : ch == '[' ? m_closeInClass[p + 1] : m_closeOutside[p + 1];
+            m_closeOutside[p] = ch == '/'   ? static_cast<int>(p)
+                                : ch == '[' ? m_closeInClass[p + 1]
+                                            : m_closeOutside[p + 1];
             m_closeInClass[p] = ch == ']' ? m_closeOutside[p + 1] : m_closeInClass[p + 1];
         }
     }

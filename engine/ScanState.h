@@ -11,18 +11,57 @@
 enum class WordId : std::uint8_t {
     None,  // a name, a number or no word at all
     // Values: an operand, after which "/" divides.
-    This, Super, Null, True, False,
+    This,
+    Super,
+    Null,
+    True,
+    False,
     // Statement ends that a line break after them completes.
-    Return, Throw, Break, Continue, Yield, Debugger,
+    Return,
+    Throw,
+    Break,
+    Continue,
+    Yield,
+    Debugger,
     // Heads of a parenthesised header.
-    If, For, While, With, Switch, Catch,
+    If,
+    For,
+    While,
+    With,
+    Switch,
+    Catch,
     // Lead a block or a statement.
-    Else, Do, Try, Finally,
+    Else,
+    Do,
+    Try,
+    Finally,
     // Operators and declarations that an operand follows.
-    Typeof, Instanceof, In, New, Delete, Void, Case, Default, Await,
-    Var, Let, Const, Function, Class, Extends, Import, Export, Enum,
+    Typeof,
+    Instanceof,
+    In,
+    New,
+    Delete,
+    Void,
+    Case,
+    Default,
+    Await,
+    Var,
+    Let,
+    Const,
+    Function,
+    Class,
+    Extends,
+    Import,
+    Export,
+    Enum,
     // Contextual words that are names elsewhere.
-    Of, Async, Get, Set, Static, From, As,
+    Of,
+    Async,
+    Get,
+    Set,
+    Static,
+    From,
+    As,
 };
 
 // What an opening bracket opened.
@@ -91,15 +130,15 @@ struct CScanState {
     std::uint8_t pendingFlags = 0;
 
     // Constructs waiting for their bracket.
-    bool pendingHeader = false;        // if/for/while/with/switch/catch: the next "(" opens the header
-    int pendingFunction = 0;           // 0 none, 1 declaration, 2 expression: the next "(" opens parameters
-    bool pendingClass = false;         // the next "{" at classDepth opens a class body
-    bool pendingClassExpr = false;     // ... of a class expression
+    bool pendingHeader = false;     // if/for/while/with/switch/catch: the next "(" opens the header
+    int pendingFunction = 0;        // 0 none, 1 declaration, 2 expression: the next "(" opens parameters
+    bool pendingClass = false;      // the next "{" at classDepth opens a class body
+    bool pendingClassExpr = false;  // ... of a class expression
     size_t classDepth = 0;
     FrameKind expectBody = FrameKind::Paren;  // a "{" right after this token opens this; Paren: none
-    bool afterDoBody = false;          // the last token closed the block of a "do"
-    bool moduleStatement = false;      // inside an import or export statement
-    bool asyncAtStatementStart = false;  // the last token is "async" and stood where a statement begins
+    bool afterDoBody = false;                 // the last token closed the block of a "do"
+    bool moduleStatement = false;             // inside an import or export statement
+    bool asyncAtStatementStart = false;       // the last token is "async" and stood where a statement begins
 
     char stringQuote = 0;  // the quote of a continued string
 

@@ -6,12 +6,12 @@
 #include <string>
 #include <string_view>
 
-#include "platform/CFile.h"
-#include "platform/CString.h"
-#include "platform/CStringArray.h"
 #include "engine/ScanState.h"
 #include "engine/ShortNameTable.h"
 #include "engine/TokenList.h"
+#include "platform/CFile.h"
+#include "platform/CString.h"
+#include "platform/CStringArray.h"
 
 class CScriptShrinker {
 public:

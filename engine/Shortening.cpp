@@ -161,8 +161,9 @@ bool CShortening::FixNamesRenamedOnlyInPart() {
     for (size_t m = 0; m < m_tokens.size(); ++m) {
         const int position = m_positionOfToken[m];
         if (position < 0 || m_fixedPosition[static_cast<size_t>(position)]) continue;
-        const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(m_names->functionOf[m])) << 32) |
-                                  static_cast<std::uint32_t>(position);
+        const std::uint64_t key =
+            (static_cast<std::uint64_t>(static_cast<std::uint32_t>(m_names->functionOf[m])) << 32) |
+            static_cast<std::uint32_t>(position);
         char& way = m_ways[key];
         way = static_cast<char>(way | (m_renamedTo[m] >= 0 ? 1 : 2));
         if (way == 3) {

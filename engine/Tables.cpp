@@ -12,24 +12,23 @@ const char CScriptShrinker::s_operatorChars[24] = {'+', '-', '*', '/', '%', '<',
 
 // Keywords, zero-padded fields of 32 bytes, in this order.
 const char CScriptShrinker::s_keywords[59][32] = {
-    "abstract", "boolean",  "break",      "byte",       "case",      "catch",        "char",    "class",
-    "const",    "continue", "debugger",   "default",    "delete",    "do",           "double",  "else",
-    "enum",     "export",   "extends",    "false",      "final",     "finally",      "float",   "for",
-    "function", "goto",     "if",         "implements", "import",    "in",           "instanceof", "int",
-    "interface", "long",    "native",     "new",        "null",      "package",      "private", "protected",
-    "public",   "return",   "short",      "static",     "super",     "switch",       "synchronized", "this",
-    "throw",    "throws",   "transient",  "true",       "try",       "typeof",       "var",     "void",
-    "volatile", "while",    "with"};
+    "abstract",   "boolean",      "break",    "byte",       "case",   "catch",     "char",     "class",  "const",
+    "continue",   "debugger",     "default",  "delete",     "do",     "double",    "else",     "enum",   "export",
+    "extends",    "false",        "final",    "finally",    "float",  "for",       "function", "goto",   "if",
+    "implements", "import",       "in",       "instanceof", "int",    "interface", "long",     "native", "new",
+    "null",       "package",      "private",  "protected",  "public", "return",    "short",    "static", "super",
+    "switch",     "synchronized", "this",     "throw",      "throws", "transient", "true",     "try",    "typeof",
+    "var",        "void",         "volatile", "while",      "with"};
 
 // The same keywords without the four that are values ("false", "null", "this", "true").
 const char CScriptShrinker::s_nonValueKeywords[55][32] = {
-    "abstract", "boolean",  "break",      "byte",       "case",      "catch",     "char",    "class",
-    "const",    "continue", "debugger",   "default",    "delete",    "do",        "double",  "else",
-    "enum",     "export",   "extends",    "final",      "finally",   "float",     "for",     "function",
-    "goto",     "if",       "implements", "import",     "in",        "instanceof", "int",    "interface",
-    "long",     "native",   "new",        "package",    "private",   "protected", "public",  "return",
-    "short",    "static",   "super",      "switch",     "synchronized", "throw",  "throws",  "transient",
-    "try",      "typeof",   "var",        "void",       "volatile",  "while",     "with"};
+    "abstract", "boolean",  "break",      "byte",    "case",         "catch",      "char",   "class",
+    "const",    "continue", "debugger",   "default", "delete",       "do",         "double", "else",
+    "enum",     "export",   "extends",    "final",   "finally",      "float",      "for",    "function",
+    "goto",     "if",       "implements", "import",  "in",           "instanceof", "int",    "interface",
+    "long",     "native",   "new",        "package", "private",      "protected",  "public", "return",
+    "short",    "static",   "super",      "switch",  "synchronized", "throw",      "throws", "transient",
+    "try",      "typeof",   "var",        "void",    "volatile",     "while",      "with"};
 
 namespace {
 
@@ -133,7 +132,7 @@ bool CShortNameTable::IsReservedWord(std::string_view word) {
     // Reserved and contextual words of JavaScript that the keyword table lacks, and
     // names a program cannot shadow without changing what it means.
     static const std::string_view s_more[] = {"let", "yield", "await", "async", "of",        "as",
-                                             "get", "set",   "from",  "eval",  "arguments", "undefined"};
+                                              "get", "set",   "from",  "eval",  "arguments", "undefined"};
     if (TokenKinds::IsKeyword(word)) return true;
     for (std::string_view w : s_more)
         if (w == word) return true;

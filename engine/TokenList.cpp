@@ -53,7 +53,8 @@ void CTokenList::AddSeparator(char separator) {
 
 void CTokenList::SetName(int i, const CStringArray& names, int x) {
     m_names = &names;
-    m_refs[static_cast<size_t>(i)] = {static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(names[x].GetLength()), kName};
+    m_refs[static_cast<size_t>(i)] = {static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(names[x].GetLength()),
+                                      kName};
 }
 
 void CTokenList::RemoveAll() {

@@ -23,10 +23,10 @@ public:
     std::string_view View(int i) const {
         const Ref r = m_refs[static_cast<size_t>(i)];
         switch (r.kind) {
-            case kText: return std::string_view(m_text.data() + r.offset, r.length);
-            case kOwn: return std::string_view(OwnBytes().data() + r.offset, r.length);
-            case kSeparator: return std::string_view(&s_separators[r.offset], 1);
-            default: return NameView(r.offset);
+        case kText: return std::string_view(m_text.data() + r.offset, r.length);
+        case kOwn: return std::string_view(OwnBytes().data() + r.offset, r.length);
+        case kSeparator: return std::string_view(&s_separators[r.offset], 1);
+        default: return NameView(r.offset);
         }
     }
     std::uint8_t Flags(int i) const { return m_flags[static_cast<size_t>(i)]; }

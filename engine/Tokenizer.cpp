@@ -32,21 +32,51 @@ WordId ClassifyWord(std::string_view w) {
         WordId id;
     };
     static constexpr Entry kWords[] = {
-        {"this", WordId::This},         {"super", WordId::Super},       {"null", WordId::Null},
-        {"true", WordId::True},         {"false", WordId::False},       {"return", WordId::Return},
-        {"throw", WordId::Throw},       {"break", WordId::Break},       {"continue", WordId::Continue},
-        {"yield", WordId::Yield},       {"debugger", WordId::Debugger}, {"if", WordId::If},
-        {"for", WordId::For},           {"while", WordId::While},       {"with", WordId::With},
-        {"switch", WordId::Switch},     {"catch", WordId::Catch},       {"else", WordId::Else},
-        {"do", WordId::Do},             {"try", WordId::Try},           {"finally", WordId::Finally},
-        {"typeof", WordId::Typeof},     {"instanceof", WordId::Instanceof}, {"in", WordId::In},
-        {"new", WordId::New},           {"delete", WordId::Delete},     {"void", WordId::Void},
-        {"case", WordId::Case},         {"default", WordId::Default},   {"await", WordId::Await},
-        {"var", WordId::Var},           {"let", WordId::Let},           {"const", WordId::Const},
-        {"function", WordId::Function}, {"class", WordId::Class},       {"extends", WordId::Extends},
-        {"import", WordId::Import},     {"export", WordId::Export},     {"enum", WordId::Enum},
-        {"of", WordId::Of},             {"async", WordId::Async},       {"get", WordId::Get},
-        {"set", WordId::Set},           {"static", WordId::Static},     {"from", WordId::From},
+        {"this", WordId::This},
+        {"super", WordId::Super},
+        {"null", WordId::Null},
+        {"true", WordId::True},
+        {"false", WordId::False},
+        {"return", WordId::Return},
+        {"throw", WordId::Throw},
+        {"break", WordId::Break},
+        {"continue", WordId::Continue},
+        {"yield", WordId::Yield},
+        {"debugger", WordId::Debugger},
+        {"if", WordId::If},
+        {"for", WordId::For},
+        {"while", WordId::While},
+        {"with", WordId::With},
+        {"switch", WordId::Switch},
+        {"catch", WordId::Catch},
+        {"else", WordId::Else},
+        {"do", WordId::Do},
+        {"try", WordId::Try},
+        {"finally", WordId::Finally},
+        {"typeof", WordId::Typeof},
+        {"instanceof", WordId::Instanceof},
+        {"in", WordId::In},
+        {"new", WordId::New},
+        {"delete", WordId::Delete},
+        {"void", WordId::Void},
+        {"case", WordId::Case},
+        {"default", WordId::Default},
+        {"await", WordId::Await},
+        {"var", WordId::Var},
+        {"let", WordId::Let},
+        {"const", WordId::Const},
+        {"function", WordId::Function},
+        {"class", WordId::Class},
+        {"extends", WordId::Extends},
+        {"import", WordId::Import},
+        {"export", WordId::Export},
+        {"enum", WordId::Enum},
+        {"of", WordId::Of},
+        {"async", WordId::Async},
+        {"get", WordId::Get},
+        {"set", WordId::Set},
+        {"static", WordId::Static},
+        {"from", WordId::From},
         {"as", WordId::As},
     };
     // The entries by first letter and length, so that a word is compared with at most
@@ -73,13 +103,13 @@ bool IsBraceFrame(FrameKind k) { return k < FrameKind::Paren; }
 // A line break inside these ends a statement where the language inserts a ";".
 bool AllowsStatements(FrameKind k) {
     switch (k) {
-        case FrameKind::Block:
-        case FrameKind::FunctionBody:
-        case FrameKind::FunctionBodyExpr:
-        case FrameKind::ArrowBody:
-        case FrameKind::ClassBody:
-        case FrameKind::ClassBodyExpr: return true;
-        default: return false;
+    case FrameKind::Block:
+    case FrameKind::FunctionBody:
+    case FrameKind::FunctionBodyExpr:
+    case FrameKind::ArrowBody:
+    case FrameKind::ClassBody:
+    case FrameKind::ClassBodyExpr: return true;
+    default: return false;
     }
 }
 
@@ -164,7 +194,7 @@ private:
     CTokenList* m_tokens;
     CTextRanges* m_comments;
     size_t m_lastEnd = static_cast<size_t>(-1);  // where the last token ended in this text
-    bool m_resumeTemplate = false;              // a "}" closed a "${": the template goes on
+    bool m_resumeTemplate = false;               // a "}" closed a "${": the template goes on
     // Regular expressions that did not close on their line: the line's literal ends,
     // worked out once for the whole line.
     size_t m_regExpLineBegin = 0;
@@ -192,21 +222,21 @@ void CScanner::Run() {
         if (m_pos >= m_n) break;
         const char c = m_s[m_pos];
         switch (ClassOf(c)) {
-            case kQuoteByte: ScanString(c, m_pos, false); break;
-            case kBacktickByte: StartTemplate(); break;
-            case kOperatorByte:
-                if (c == '.' && IsDigit(At(m_pos + 1))) {
-                    ScanNumber();
-                } else if (c != '/' || !RegExpMayStart(m_st) || !ScanRegExp()) {
-                    ScanPunct();
-                }
-                break;
-            default:
-                if (IsDigit(c)) {
-                    ScanNumber();
-                } else {
-                    ScanWord();
-                }
+        case kQuoteByte: ScanString(c, m_pos, false); break;
+        case kBacktickByte: StartTemplate(); break;
+        case kOperatorByte:
+            if (c == '.' && IsDigit(At(m_pos + 1))) {
+                ScanNumber();
+            } else if (c != '/' || !RegExpMayStart(m_st) || !ScanRegExp()) {
+                ScanPunct();
+            }
+            break;
+        default:
+            if (IsDigit(c)) {
+                ScanNumber();
+            } else {
+                ScanWord();
+            }
         }
         if (m_resumeTemplate) {
             m_resumeTemplate = false;
@@ -427,7 +457,8 @@ bool CScanner::ScanRegExp() {
     // No literal closes here. Every later "/" of this line is answered from the ends of
     // all its literals, worked out once, so a long line costs no more than one pass.
     size_t lineBegin = begin;
-    while (lineBegin > 0 && ClassOf(m_s[lineBegin - 1]) != kBreakByte && !(lineBegin >= 3 && IsSeparatorLineAt(lineBegin - 3)))
+    while (lineBegin > 0 && ClassOf(m_s[lineBegin - 1]) != kBreakByte &&
+           !(lineBegin >= 3 && IsSeparatorLineAt(lineBegin - 3)))
         --lineBegin;
     m_regExpLineBegin = lineBegin;
     m_regExpLineEnd = i;
@@ -453,19 +484,19 @@ bool CScanner::StartsOperand(TokenClass cls, size_t begin, WordId word) const {
 // the language ends the statement before it.
 bool CScanner::CannotContinue(TokenClass cls, size_t begin, WordId word) const {
     switch (cls) {
-        case TokenClass::Word:
-            if (word == WordId::In || word == WordId::Instanceof) return false;
-            if ((word == WordId::From || word == WordId::As) && m_st.moduleStatement) return false;
-            return true;
-        case TokenClass::Template: return false;  // a tagged template
-        case TokenClass::Punct: {
-            const char c = m_s[begin];
-            if (c == '{' || c == '~') return true;
-            if (c == '!') return At(begin + 1) != '=';
-            if (c == '+' || c == '-') return At(begin + 1) == c;  // "++" and "--" never follow a line break
-            return false;
-        }
-        default: return true;
+    case TokenClass::Word:
+        if (word == WordId::In || word == WordId::Instanceof) return false;
+        if ((word == WordId::From || word == WordId::As) && m_st.moduleStatement) return false;
+        return true;
+    case TokenClass::Template: return false;  // a tagged template
+    case TokenClass::Punct: {
+        const char c = m_s[begin];
+        if (c == '{' || c == '~') return true;
+        if (c == '!') return At(begin + 1) != '=';
+        if (c == '+' || c == '-') return At(begin + 1) == c;  // "++" and "--" never follow a line break
+        return false;
+    }
+    default: return true;
     }
 }
 
@@ -488,9 +519,9 @@ void CScanner::Emit(size_t begin, size_t end, TokenClass cls, std::string_view o
     // The statement end at a line break.
     if ((flags & kLineBefore) && m_st.templates == 0) {
         const CPrevToken& p = m_st.prev;
-        const bool ends = p.restricted ? StartsOperand(cls, begin, word)
-                                       : p.endsOperand && AllowsStatements(Top().kind) &&
-                                             CannotContinue(cls, begin, word);
+        const bool ends = p.restricted
+                              ? StartsOperand(cls, begin, word)
+                              : p.endsOperand && AllowsStatements(Top().kind) && CannotContinue(cls, begin, word);
         if (ends) {
             flags |= kSemicolonBefore;
             m_st.prev = StatementStart(';');
@@ -504,25 +535,28 @@ void CScanner::Emit(size_t begin, size_t end, TokenClass cls, std::string_view o
     m_st.expectBody = FrameKind::Paren;
     m_st.afterDoBody = false;
     switch (cls) {
-        case TokenClass::Word:
-            if (word == WordId::None) {
-                m_st.prev = Operand();
-                m_st.pendingHeader = false;
-            } else {
-                AfterWord(word, end, p);
-            }
-            break;
-        case TokenClass::Punct:
-            m_st.expectBody = expectBody;
-            AfterPunct(m_s[begin], begin, adjacent, p, flags);
-            if (m_st.expectBody == expectBody && m_s[begin] != '{') m_st.expectBody = FrameKind::Paren;
-            break;
-        case TokenClass::Shebang: m_st.prev = StatementStart(); flags |= kShebang; break;
-        default:
+    case TokenClass::Word:
+        if (word == WordId::None) {
             m_st.prev = Operand();
             m_st.pendingHeader = false;
-            m_st.pendingFunction = 0;
-            break;
+        } else {
+            AfterWord(word, end, p);
+        }
+        break;
+    case TokenClass::Punct:
+        m_st.expectBody = expectBody;
+        AfterPunct(m_s[begin], begin, adjacent, p, flags);
+        if (m_st.expectBody == expectBody && m_s[begin] != '{') m_st.expectBody = FrameKind::Paren;
+        break;
+    case TokenClass::Shebang:
+        m_st.prev = StatementStart();
+        flags |= kShebang;
+        break;
+    default:
+        m_st.prev = Operand();
+        m_st.pendingHeader = false;
+        m_st.pendingFunction = 0;
+        break;
     }
     if (!m_tokens || m_st.templates != 0) return;
     if (hasOwn) {
@@ -539,84 +573,81 @@ void CScanner::AfterWord(WordId word, size_t end, const CPrevToken& p) {
     const bool declarationPlace = p.statementStart || p.word == WordId::Export || p.word == WordId::Default;
     if (word != WordId::Await) m_st.pendingHeader = false;
     switch (word) {
-        case WordId::This:
-        case WordId::Super:
-        case WordId::Null:
-        case WordId::True:
-        case WordId::False: break;
-        case WordId::Return:
-        case WordId::Throw:
-        case WordId::Break:
-        case WordId::Continue:
-        case WordId::Yield:
-        case WordId::Debugger:
-            next = Operator();
-            next.restricted = true;
-            next.word = word;
-            break;
-        case WordId::If:
-        case WordId::For:
-        case WordId::While:
-        case WordId::With:
-        case WordId::Switch:
-        case WordId::Catch:
-            next = Operator();
-            next.word = word;
-            m_st.pendingHeader = true;
-            break;
-        case WordId::Else:
-        case WordId::Do:
-        case WordId::Try:
-        case WordId::Finally:
-            next = StatementStart();
-            next.word = word;
-            break;
-        case WordId::Function:
-            next = Operator();
-            next.word = word;
-            next.regExpMayFollow = false;
-            m_st.pendingFunction =
-                (p.word == WordId::Async ? m_st.asyncAtStatementStart : declarationPlace) ? 1 : 2;
+    case WordId::This:
+    case WordId::Super:
+    case WordId::Null:
+    case WordId::True:
+    case WordId::False: break;
+    case WordId::Return:
+    case WordId::Throw:
+    case WordId::Break:
+    case WordId::Continue:
+    case WordId::Yield:
+    case WordId::Debugger:
+        next = Operator();
+        next.restricted = true;
+        next.word = word;
+        break;
+    case WordId::If:
+    case WordId::For:
+    case WordId::While:
+    case WordId::With:
+    case WordId::Switch:
+    case WordId::Catch:
+        next = Operator();
+        next.word = word;
+        m_st.pendingHeader = true;
+        break;
+    case WordId::Else:
+    case WordId::Do:
+    case WordId::Try:
+    case WordId::Finally:
+        next = StatementStart();
+        next.word = word;
+        break;
+    case WordId::Function:
+        next = Operator();
+        next.word = word;
+        next.regExpMayFollow = false;
+        m_st.pendingFunction = (p.word == WordId::Async ? m_st.asyncAtStatementStart : declarationPlace) ? 1 : 2;
+        m_st.moduleStatement = false;
+        break;
+    case WordId::Class:
+        next = Operator();
+        next.word = word;
+        next.regExpMayFollow = false;
+        m_st.pendingClass = true;
+        m_st.pendingClassExpr = !declarationPlace;
+        m_st.classDepth = m_st.frames.size();
+        m_st.moduleStatement = false;
+        break;
+    case WordId::Import:
+    case WordId::Export:
+        next = Operator();
+        next.word = word;
+        // import(...) and import.meta are expressions.
+        if (word == WordId::Export || (p.statementStart && At(end) != '(' && At(end) != '.'))
+            m_st.moduleStatement = true;
+        break;
+    case WordId::Async: m_st.asyncAtStatementStart = p.statementStart; break;
+    case WordId::Get:
+    case WordId::Set:
+    case WordId::Static:
+        // In a class body a member name follows them, also after a line break.
+        if (classMember) next.endsOperand = false;
+        break;
+    case WordId::From:
+    case WordId::As:
+        if (m_st.moduleStatement) next = Operator();
+        next.word = word;
+        break;
+    case WordId::Of: next.regExpMayFollow = true; break;
+    default:  // typeof, new, case, var, let, const, extends, await, ...: an operand follows
+        next = Operator();
+        next.word = word;
+        if (word == WordId::Var || word == WordId::Let || word == WordId::Const || word == WordId::Default)
             m_st.moduleStatement = false;
-            break;
-        case WordId::Class:
-            next = Operator();
-            next.word = word;
-            next.regExpMayFollow = false;
-            m_st.pendingClass = true;
-            m_st.pendingClassExpr = !declarationPlace;
-            m_st.classDepth = m_st.frames.size();
-            m_st.moduleStatement = false;
-            break;
-        case WordId::Import:
-        case WordId::Export:
-            next = Operator();
-            next.word = word;
-            // import(...) and import.meta are expressions.
-            if (word == WordId::Export || (p.statementStart && At(end) != '(' && At(end) != '.'))
-                m_st.moduleStatement = true;
-            break;
-        case WordId::Async:
-            m_st.asyncAtStatementStart = p.statementStart;
-            break;
-        case WordId::Get:
-        case WordId::Set:
-        case WordId::Static:
-            // In a class body a member name follows them, also after a line break.
-            if (classMember) next.endsOperand = false;
-            break;
-        case WordId::From:
-        case WordId::As:
-            if (m_st.moduleStatement) next = Operator();
-            next.word = word;
-            break;
-        case WordId::Of: next.regExpMayFollow = true; break;
-        default:  // typeof, new, case, var, let, const, extends, await, ...: an operand follows
-            next = Operator();
-            next.word = word;
-            if (word == WordId::Var || word == WordId::Let || word == WordId::Const || word == WordId::Default)
-                m_st.moduleStatement = false;
-            break;
+        break;
     }
     if (word != WordId::Function && m_st.pendingFunction != 0 && word != WordId::None) m_st.pendingFunction = 0;
     m_st.prev = next;
@@ -647,26 +678,29 @@ void CScanner::CloseBrace(std::uint8_t& flags) {
     m_st.frames.pop_back();
     if (m_st.pendingClass && m_st.frames.size() < m_st.classDepth) m_st.pendingClass = false;
     switch (frame.kind) {
-        case FrameKind::TemplateSubst: m_resumeTemplate = true; m_st.mode = ScanMode::Template; break;
-        case FrameKind::FunctionBody:
-            flags |= kFunctionEnd;
-            m_st.prev = StatementStart('}');
-            break;
-        case FrameKind::FunctionBodyExpr:
-            // The writer ends the line after a function body, which ends a statement where
-            // the language allows it; a ";" is never needed after it.
-            flags |= kFunctionEnd;
-            m_st.prev = Operand();
-            m_st.prev.endsOperand = false;
-            break;
-        case FrameKind::Object:
-        case FrameKind::ModuleBraces:
-        case FrameKind::ArrowBody:
-        case FrameKind::ClassBodyExpr: m_st.prev = Operand(); break;
-        default:
-            m_st.prev = StatementStart('}');
-            m_st.afterDoBody = frame.doBody;
-            break;
+    case FrameKind::TemplateSubst:
+        m_resumeTemplate = true;
+        m_st.mode = ScanMode::Template;
+        break;
+    case FrameKind::FunctionBody:
+        flags |= kFunctionEnd;
+        m_st.prev = StatementStart('}');
+        break;
+    case FrameKind::FunctionBodyExpr:
+        // The writer ends the line after a function body, which ends a statement where
+        // the language allows it; a ";" is never needed after it.
+        flags |= kFunctionEnd;
+        m_st.prev = Operand();
+        m_st.prev.endsOperand = false;
+        break;
+    case FrameKind::Object:
+    case FrameKind::ModuleBraces:
+    case FrameKind::ArrowBody:
+    case FrameKind::ClassBodyExpr: m_st.prev = Operand(); break;
+    default:
+        m_st.prev = StatementStart('}');
+        m_st.afterDoBody = frame.doBody;
+        break;
     }
     m_st.prev.punct = '}';
 }
@@ -678,130 +712,129 @@ void CScanner::AfterPunct(char c, size_t begin, bool adjacent, const CPrevToken&
     if (c != '*') m_st.pendingFunction = 0;
     CPrevToken next = Operator(c);
     switch (c) {
-        case '(': {
-            CScanFrame frame{FrameKind::Paren};
-            if (IsClassBody(Top().kind) && !Top().classInitializer) {
-                frame.kind = FrameKind::ParamParen;
-                frame.method = true;
-            } else if (pendingFunction) {
-                frame.kind = FrameKind::ParamParen;
-                frame.functionExpr = pendingFunction == 2;
-            } else if (pendingHeader) {
-                frame.kind = FrameKind::HeaderParen;
-            }
-            m_st.frames.push_back(frame);
-            break;
+    case '(': {
+        CScanFrame frame{FrameKind::Paren};
+        if (IsClassBody(Top().kind) && !Top().classInitializer) {
+            frame.kind = FrameKind::ParamParen;
+            frame.method = true;
+        } else if (pendingFunction) {
+            frame.kind = FrameKind::ParamParen;
+            frame.functionExpr = pendingFunction == 2;
+        } else if (pendingHeader) {
+            frame.kind = FrameKind::HeaderParen;
         }
-        case ')': {
-            if (m_st.frames.size() <= 1 || IsBraceFrame(Top().kind) || Top().kind == FrameKind::Bracket) {
-                ++m_st.anomalies;
-            } else {
-                const CScanFrame frame = Top();
-                m_st.frames.pop_back();
-                if (frame.kind == FrameKind::ParamParen) {
-                    next = Operator(c);
-                    next.regExpMayFollow = false;
-                    m_st.expectBody = frame.method         ? FrameKind::Block
-                                      : frame.functionExpr ? FrameKind::FunctionBodyExpr
-                                                           : FrameKind::FunctionBody;
-                    break;
-                }
-                if (frame.kind == FrameKind::HeaderParen) {
-                    next = StatementStart(c);
-                    next.regExpMayFollow = false;  // ")" divides, as everywhere
-                    break;
-                }
-            }
-            next = Operand();
-            next.punct = c;
-            break;
-        }
-        case '[': m_st.frames.push_back({FrameKind::Bracket}); break;
-        case ']':
-            if (m_st.frames.size() > 1 && Top().kind == FrameKind::Bracket) {
-                m_st.frames.pop_back();
-            } else {
-                ++m_st.anomalies;
-            }
-            next = Operand();
-            next.punct = c;
-            break;
-        case '{': {
-            FrameKind kind = m_st.expectBody != FrameKind::Paren && (p.punct == ')' || p.punct == '>')
-                                 ? m_st.expectBody
-                                 : BraceKind(p);
-            m_st.expectBody = FrameKind::Paren;
-            if (kind != FrameKind::ClassBody && kind != FrameKind::ClassBodyExpr && m_st.pendingClass &&
-                m_st.frames.size() == m_st.classDepth)
-                m_st.pendingClass = false;
-            if (kind == FrameKind::ClassBody || kind == FrameKind::ClassBodyExpr) m_st.pendingClass = false;
-            CScanFrame frame{kind};
-            frame.doBody = p.word == WordId::Do;
-            m_st.frames.push_back(frame);
-            if (kind == FrameKind::Object || kind == FrameKind::ModuleBraces) {
+        m_st.frames.push_back(frame);
+        break;
+    }
+    case ')': {
+        if (m_st.frames.size() <= 1 || IsBraceFrame(Top().kind) || Top().kind == FrameKind::Bracket) {
+            ++m_st.anomalies;
+        } else {
+            const CScanFrame frame = Top();
+            m_st.frames.pop_back();
+            if (frame.kind == FrameKind::ParamParen) {
                 next = Operator(c);
-            } else {
+                next.regExpMayFollow = false;
+                m_st.expectBody = frame.method         ? FrameKind::Block
+                                  : frame.functionExpr ? FrameKind::FunctionBodyExpr
+                                                       : FrameKind::FunctionBody;
+                break;
+            }
+            if (frame.kind == FrameKind::HeaderParen) {
                 next = StatementStart(c);
+                next.regExpMayFollow = false;  // ")" divides, as everywhere
+                break;
             }
-            break;
         }
-        case '}': CloseBrace(flags); return;
-        case ';':
-            if (IsClassBody(Top().kind)) Top().classInitializer = false;
-            m_st.moduleStatement = false;
+        next = Operand();
+        next.punct = c;
+        break;
+    }
+    case '[': m_st.frames.push_back({FrameKind::Bracket}); break;
+    case ']':
+        if (m_st.frames.size() > 1 && Top().kind == FrameKind::Bracket) {
+            m_st.frames.pop_back();
+        } else {
+            ++m_st.anomalies;
+        }
+        next = Operand();
+        next.punct = c;
+        break;
+    case '{': {
+        FrameKind kind =
+            m_st.expectBody != FrameKind::Paren && (p.punct == ')' || p.punct == '>') ? m_st.expectBody : BraceKind(p);
+        m_st.expectBody = FrameKind::Paren;
+        if (kind != FrameKind::ClassBody && kind != FrameKind::ClassBodyExpr && m_st.pendingClass &&
+            m_st.frames.size() == m_st.classDepth)
+            m_st.pendingClass = false;
+        if (kind == FrameKind::ClassBody || kind == FrameKind::ClassBodyExpr) m_st.pendingClass = false;
+        CScanFrame frame{kind};
+        frame.doBody = p.word == WordId::Do;
+        m_st.frames.push_back(frame);
+        if (kind == FrameKind::Object || kind == FrameKind::ModuleBraces) {
+            next = Operator(c);
+        } else {
             next = StatementStart(c);
-            break;
-        case ':':
-            if (Top().ternaries > 0) {
-                --Top().ternaries;
-            } else if (Top().kind != FrameKind::Object && !IsClassBody(Top().kind)) {
-                next = StatementStart(c);  // a label or a case
+        }
+        break;
+    }
+    case '}': CloseBrace(flags); return;
+    case ';':
+        if (IsClassBody(Top().kind)) Top().classInitializer = false;
+        m_st.moduleStatement = false;
+        next = StatementStart(c);
+        break;
+    case ':':
+        if (Top().ternaries > 0) {
+            --Top().ternaries;
+        } else if (Top().kind != FrameKind::Object && !IsClassBody(Top().kind)) {
+            next = StatementStart(c);  // a label or a case
+        }
+        break;
+    case '?':
+        if (At(begin + 1) == '?') {
+            next.nullishFirst = true;
+        } else if (p.nullishFirst && adjacent) {
+            // the second "?" of "??"
+        } else if (At(begin + 1) == '.' && !IsDigit(At(begin + 2))) {
+            // "?." of an optional chain; the "." follows
+        } else {
+            ++Top().ternaries;
+        }
+        break;
+    case '.':
+        // A name after "." or "?." is a property; "..." spreads an operand.
+        next.afterDot = At(begin + 1) != '.' && !(p.punct == '.' && adjacent);
+        next.regExpMayFollow = false;
+        break;
+    case '=':
+        if (IsClassBody(Top().kind)) Top().classInitializer = true;
+        if (m_st.pendingClass && m_st.frames.size() == m_st.classDepth) m_st.pendingClass = false;
+        break;
+    case '>':
+        // "=>" of an arrow function, when the "=" is no part of another operator.
+        if (p.punct == '=' && adjacent && (begin < 2 || !std::strchr("=!<>+-*/%&|^", m_s[begin - 2])))
+            m_st.expectBody = FrameKind::ArrowBody;
+        break;
+    case '+':
+    case '-':
+        if ((p.postfixPair || p.prefixPair) && p.punct == c && adjacent) {
+            if (p.postfixPair) {
+                next = Operand();
+                next.punct = c;
             }
-            break;
-        case '?':
-            if (At(begin + 1) == '?') {
-                next.nullishFirst = true;
-            } else if (p.nullishFirst && adjacent) {
-                // the second "?" of "??"
-            } else if (At(begin + 1) == '.' && !IsDigit(At(begin + 2))) {
-                // "?." of an optional chain; the "." follows
+        } else if (At(begin + 1) == c) {
+            if (p.endsOperand && !(flags & kLineBefore)) {
+                next.postfixPair = true;
             } else {
-                ++Top().ternaries;
+                next.prefixPair = true;
             }
-            break;
-        case '.':
-            // A name after "." or "?." is a property; "..." spreads an operand.
-            next.afterDot = At(begin + 1) != '.' && !(p.punct == '.' && adjacent);
-            next.regExpMayFollow = false;
-            break;
-        case '=':
-            if (IsClassBody(Top().kind)) Top().classInitializer = true;
-            if (m_st.pendingClass && m_st.frames.size() == m_st.classDepth) m_st.pendingClass = false;
-            break;
-        case '>':
-            // "=>" of an arrow function, when the "=" is no part of another operator.
-            if (p.punct == '=' && adjacent && (begin < 2 || !std::strchr("=!<>+-*/%&|^", m_s[begin - 2])))
-                m_st.expectBody = FrameKind::ArrowBody;
-            break;
-        case '+':
-        case '-':
-            if ((p.postfixPair || p.prefixPair) && p.punct == c && adjacent) {
-                if (p.postfixPair) {
-                    next = Operand();
-                    next.punct = c;
-                }
-            } else if (At(begin + 1) == c) {
-                if (p.endsOperand && !(flags & kLineBefore)) {
-                    next.postfixPair = true;
-                } else {
-                    next.prefixPair = true;
-                }
-            }
-            break;
-        case ',':
-            if (m_st.pendingClass && m_st.frames.size() == m_st.classDepth) m_st.pendingClass = false;
-            break;
-        default: break;
+        }
+        break;
+    case ',':
+        if (m_st.pendingClass && m_st.frames.size() == m_st.classDepth) m_st.pendingClass = false;
+        break;
+    default: break;
     }
     m_st.prev = next;
 }

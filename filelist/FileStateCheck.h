@@ -24,4 +24,3 @@ int CheckFileState(CFileEntry& entry, CString& text);
 CString FormatProcessedText(const CFileEntry& entry);
 // The percentage of that text: 100 - after * 100 / before, truncated, in 64 bits.
 int ReductionPercent(int before, int after);
-

@@ -60,7 +60,7 @@ void CSetting::LoadList(CFileList& list) {
     CProfileBatch batch;  // the file is checked once for the whole list
     list.RemoveAll();
     const int count = GetProfileInt(kSave, "Count", 0);
-    int missingRun = 0;  // empty positions read but not added yet
+    int missingRun = 0;    // empty positions read but not added yet
     int placeholders = 0;  // empty positions added
     for (int i = 0; i < count; ++i) {
         const CString srcKey = IndexedKey("src", i);
@@ -72,8 +72,8 @@ void CSetting::LoadList(CFileList& list) {
         const int flag = GetProfileInt(kSave, flgKey, 0);
         const CString stamp = GetProfileString(kSave, sdtKey, "");
         const bool empty = path.IsEmpty() && backup.IsEmpty() && flag == 0 && stamp.IsEmpty();
-        if (empty && !HasProfileKey(kSave, srcKey) && !HasProfileKey(kSave, bckKey) &&
-            !HasProfileKey(kSave, flgKey) && !HasProfileKey(kSave, sdtKey)) {
+        if (empty && !HasProfileKey(kSave, srcKey) && !HasProfileKey(kSave, bckKey) && !HasProfileKey(kSave, flgKey) &&
+            !HasProfileKey(kSave, sdtKey)) {
             if (++missingRun >= kMaxMissingRun) return;
             continue;
         }

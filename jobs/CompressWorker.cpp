@@ -313,7 +313,8 @@ void CCompressWorker::CommitLoop() {
             continue;
         }
         // A file that could not be checked or copied ends the run.
-        event.kind = first.state == Item::PRECHECK_FAILED ? CCompressEvent::PRECHECK_FAILED : CCompressEvent::START_FAILED;
+        event.kind =
+            first.state == Item::PRECHECK_FAILED ? CCompressEvent::PRECHECK_FAILED : CCompressEvent::START_FAILED;
         Emit(std::move(event));
         Cancel();
     }

@@ -110,7 +110,7 @@ private:
         std::string backupCopy;   // a hidden copy that becomes the backup
         bool linkBackup = false;  // the backup is a second name of the original
         bool backupMade = false;
-        std::string placeFrom;    // the file that is renamed over the source
+        std::string placeFrom;                                     // the file that is renamed over the source
         CCompressEvent::Kind failure = CCompressEvent::COMMITTED;  // COMMITTED: no failure
     };
     void Emit(CCompressEvent event);
@@ -129,14 +129,14 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable m_cond;
-    std::deque<CCompressJob> m_jobs;        // waiting for the engine
-    std::deque<Item> m_ready;               // minified (or failed), waiting for a commit
-    std::deque<CCompressEvent> m_events;    // waiting for the window
-    bool m_bClosing = false;                // no more files will come
-    bool m_bCancelled = false;              // throw away everything not committed
-    bool m_bProceed = false;                // the window has saved the list
-    bool m_bPosted = false;                 // WM_USER is on its way
-    bool m_bMinifyDone = false;             // the minifying thread has ended its loop
+    std::deque<CCompressJob> m_jobs;      // waiting for the engine
+    std::deque<Item> m_ready;             // minified (or failed), waiting for a commit
+    std::deque<CCompressEvent> m_events;  // waiting for the window
+    bool m_bClosing = false;              // no more files will come
+    bool m_bCancelled = false;            // throw away everything not committed
+    bool m_bProceed = false;              // the window has saved the list
+    bool m_bPosted = false;               // WM_USER is on its way
+    bool m_bMinifyDone = false;           // the minifying thread has ended its loop
     bool m_bRunFolderMade = false;
     std::thread m_commitThread;
 };

@@ -205,8 +205,8 @@ void CRunController::QueueRow(int row) {
 }
 
 CRunController::Slot* CRunController::FindSlot(int row) {
-    auto it = std::lower_bound(m_slots.begin(), m_slots.end(), row,
-                               [](const Slot& slot, int r) { return slot.row < r; });
+    auto it =
+        std::lower_bound(m_slots.begin(), m_slots.end(), row, [](const Slot& slot, int r) { return slot.row < r; });
     return it != m_slots.end() && it->row == row ? &*it : nullptr;
 }
 
@@ -268,12 +268,8 @@ void CRunController::Handle(const CCompressEvent& event) {
         m_frame.SetStatusText("");
         break;
     }
-    case CCompressEvent::PREPARED:
-        m_batch.push_back(event);
-        break;
-    case CCompressEvent::BATCH_READY:
-        ApplyBatch();
-        break;
+    case CCompressEvent::PREPARED: m_batch.push_back(event); break;
+    case CCompressEvent::BATCH_READY: ApplyBatch(); break;
     case CCompressEvent::COMMITTED: {
         FinishSlot(job.nRow);
         m_prepared.erase(job.nRow);
@@ -395,7 +391,8 @@ void CRunController::OnRestoreAll() {
     for (int row = 0; row < count; ++row) {
         CFileEntry* entry = m_frame.GetRowEntry(row);
         if (entry == nullptr || entry->m_bProcessed == 0) continue;
-        jobs.push_back(CRestoreJob{entry, row, entry->m_strPath, entry->m_strBackupPath, entry->m_committed, entry->m_strStamp});
+        jobs.push_back(
+            CRestoreJob{entry, row, entry->m_strPath, entry->m_strBackupPath, entry->m_committed, entry->m_strStamp});
     }
     if (!jobs.empty()) StartRestore(RUN_RESTORE_ALL, jobs);
 }

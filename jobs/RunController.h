@@ -76,8 +76,8 @@ public:
     CString MakeRunBackupFolder() const;
 
     int m_nRunMode = RUN_IDLE;
-    int m_nCurrentItem = -1;        // the row handed to the worker last
-    CString m_strRunBackupFolder;   // the backup folder of the current or last run
+    int m_nCurrentItem = -1;         // the row handed to the worker last
+    CString m_strRunBackupFolder;    // the backup folder of the current or last run
     char m_szWorkerError[256] = {};  // the engine's text for the last file it refused
 
 private:
@@ -114,15 +114,15 @@ private:
     CRunFrame& m_frame;
     CCompressWorker m_worker;
     CRestoreWorker m_restorer;
-    std::deque<Slot> m_slots;         // handed to the worker, in row order
-    int m_nInFlight = 0;              // slots without their last event
-    int m_nNextRow = 0;               // where the search for the next row goes on
-    int m_nInitialRows = 0;           // rows when the run started
-    bool m_bQueueEnded = false;       // a failed check ended the handing out
+    std::deque<Slot> m_slots;            // handed to the worker, in row order
+    int m_nInFlight = 0;                 // slots without their last event
+    int m_nNextRow = 0;                  // where the search for the next row goes on
+    int m_nInitialRows = 0;              // rows when the run started
+    bool m_bQueueEnded = false;          // a failed check ended the handing out
     std::deque<CCompressEvent> m_batch;  // PREPARED events of the batch under way
     std::map<int, Before> m_prepared;    // rows named in the saved list, not yet in place
-    bool m_bDraining = false;         // a message box inside a handler lets messages in
-    bool m_bSaveNeeded = false;       // entries changed since the list was saved
+    bool m_bDraining = false;            // a message box inside a handler lets messages in
+    bool m_bSaveNeeded = false;          // entries changed since the list was saved
     int m_nDone = 0;
     int m_nTotal = 0;
 };

@@ -4,10 +4,10 @@
 // A name the user can see therefore always names a complete file.
 #include "jobs/SafeFileOps.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include <atomic>
 #include <climits>
@@ -28,9 +28,7 @@ bool ForcedApart(const std::string& a, const std::string& b) {
 }
 
 // Errors of link/rename after which copying may still succeed.
-bool NeedsCopy(int err) {
-    return err == EXDEV || err == EPERM || err == ENOTSUP || err == EOPNOTSUPP || err == EMLINK;
-}
+bool NeedsCopy(int err) { return err == EXDEV || err == EPERM || err == ENOTSUP || err == EOPNOTSUPP || err == EMLINK; }
 
 }  // namespace
 

@@ -42,7 +42,7 @@ protected:
     // Body of the thread: the hooks and the work loop for the given object.
     static unsigned WorkerThreadProc(void* param);
 
-    std::thread m_hThread;               // the thread started last; joined by Stop
-    CEvent m_evStop;                     // stop request: auto-reset, not signalled
+    std::thread m_hThread;              // the thread started last; joined by Stop
+    CEvent m_evStop;                    // stop request: auto-reset, not signalled
     std::atomic<bool> m_bAlive{false};  // the thread has not finished its hooks yet
 };

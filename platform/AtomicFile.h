@@ -57,9 +57,9 @@ int MoveNoReplace(const std::string& from, const std::string& to);
 
 // Options of CopyBeside.
 struct CopyOptions {
-    bool keepTimes = true;     // the copy gets the source's access and modification times
+    bool keepTimes = true;         // the copy gets the source's access and modification times
     const mode_t* mode = nullptr;  // permission bits of the copy; null: the source's
-    bool flush = true;         // the copy's data is on disk before it is returned
+    bool flush = true;             // the copy's data is on disk before it is returned
 };
 
 // Copies the regular file src into a new hidden file beside dst. Returns its path, or

@@ -16,9 +16,9 @@ constexpr char kEndOfText = 0x1A;
 int OpenFlagsFor(unsigned flags) {
     int oflags = O_CLOEXEC;
     switch (flags & 0x3u) {
-        case CFile::modeWrite: oflags |= O_WRONLY; break;
-        case CFile::modeReadWrite: oflags |= O_RDWR; break;
-        default: oflags |= O_RDONLY; break;
+    case CFile::modeWrite: oflags |= O_WRONLY; break;
+    case CFile::modeReadWrite: oflags |= O_RDWR; break;
+    default: oflags |= O_RDONLY; break;
     }
     if (flags & CFile::modeCreate) {
         oflags |= O_CREAT;

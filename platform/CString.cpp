@@ -59,4 +59,3 @@ void CString::Format(const char* fmt, ...) {
     FormatV(fmt, args);
     va_end(args);
 }
-

@@ -33,11 +33,26 @@ public:
     std::string& Str() { return m_s; }
     std::string_view View() const { return m_s; }
 
-    CString& operator=(const char* psz) { m_s = psz ? psz : ""; return *this; }
-    CString& operator=(char ch) { m_s.assign(1, ch); return *this; }
-    CString& operator+=(const CString& s) { m_s += s.m_s; return *this; }
-    CString& operator+=(const char* psz) { if (psz) m_s += psz; return *this; }
-    CString& operator+=(char ch) { m_s += ch; return *this; }
+    CString& operator=(const char* psz) {
+        m_s = psz ? psz : "";
+        return *this;
+    }
+    CString& operator=(char ch) {
+        m_s.assign(1, ch);
+        return *this;
+    }
+    CString& operator+=(const CString& s) {
+        m_s += s.m_s;
+        return *this;
+    }
+    CString& operator+=(const char* psz) {
+        if (psz) m_s += psz;
+        return *this;
+    }
+    CString& operator+=(char ch) {
+        m_s += ch;
+        return *this;
+    }
 
     CString Left(int count) const;
     CString Mid(int first) const;
@@ -60,10 +75,26 @@ public:
     friend bool operator<(const CString& a, const CString& b) { return a.m_s < b.m_s; }
 
     friend CString operator+(const CString& a, const CString& b) { return CString(a.m_s + b.m_s); }
-    friend CString operator+(const CString& a, const char* b) { CString r(a); r += b; return r; }
-    friend CString operator+(const char* a, const CString& b) { CString r(a); r += b; return r; }
-    friend CString operator+(const CString& a, char b) { CString r(a); r += b; return r; }
-    friend CString operator+(char a, const CString& b) { CString r(a); r += b; return r; }
+    friend CString operator+(const CString& a, const char* b) {
+        CString r(a);
+        r += b;
+        return r;
+    }
+    friend CString operator+(const char* a, const CString& b) {
+        CString r(a);
+        r += b;
+        return r;
+    }
+    friend CString operator+(const CString& a, char b) {
+        CString r(a);
+        r += b;
+        return r;
+    }
+    friend CString operator+(char a, const CString& b) {
+        CString r(a);
+        r += b;
+        return r;
+    }
 
 private:
     std::string m_s;

@@ -3,7 +3,7 @@
 #include <vector>
 
 CString CTime::Format(const char* format) const {
-    std::tm local {};
+    std::tm local{};
     if (format == nullptr || ::localtime_r(&m_time, &local) == nullptr) return CString();
     // strftime reports 0 both for "too small" and for an empty result; grow the buffer
     // a few times before taking the result as empty.

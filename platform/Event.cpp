@@ -2,7 +2,8 @@
 
 #include <chrono>
 
-CEvent::CEvent(BOOL initiallyOwn, BOOL manualReset) : m_bSignalled(initiallyOwn != FALSE), m_bManualReset(manualReset != FALSE) {}
+CEvent::CEvent(BOOL initiallyOwn, BOOL manualReset)
+    : m_bSignalled(initiallyOwn != FALSE), m_bManualReset(manualReset != FALSE) {}
 
 BOOL CEvent::SetEvent() {
     {

@@ -18,24 +18,24 @@ bool ParentFolderExists(const CString& path) {
 
 int CauseFor(int err, const CString& fileName) {
     switch (err) {
-        case 0: return CFileException::none;
-        case ENOENT: return ParentFolderExists(fileName) ? CFileException::fileNotFound : CFileException::badPath;
-        case ENOTDIR:
-        case ENAMETOOLONG:
-        case ELOOP: return CFileException::badPath;
-        case EACCES:
-        case EPERM:
-        case EROFS:
-        case EISDIR:
-        case ETXTBSY: return CFileException::accessDenied;
-        case EMFILE:
-        case ENFILE: return CFileException::tooManyOpenFiles;
-        case ENOSPC:
-        case EDQUOT:
-        case EFBIG: return CFileException::diskFull;
-        case EIO: return CFileException::hardIO;
-        case ESPIPE: return CFileException::badSeek;
-        default: return CFileException::genericException;
+    case 0: return CFileException::none;
+    case ENOENT: return ParentFolderExists(fileName) ? CFileException::fileNotFound : CFileException::badPath;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return CFileException::badPath;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY: return CFileException::accessDenied;
+    case EMFILE:
+    case ENFILE: return CFileException::tooManyOpenFiles;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return CFileException::diskFull;
+    case EIO: return CFileException::hardIO;
+    case ESPIPE: return CFileException::badSeek;
+    default: return CFileException::genericException;
     }
 }
 

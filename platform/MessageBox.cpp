@@ -32,8 +32,7 @@ int AfxMessageBox(const CString& text, unsigned type) {
     default: break;
     }
     QMessageBox box(icon, QStringLiteral("Ulvaro"), TextToQt(text),
-                    question ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok,
-                    QApplication::activeWindow());
+                    question ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok, QApplication::activeWindow());
     UseDialogFrame(&box);
     const int pressed = box.exec();
     if (question) return pressed == QMessageBox::Yes ? IDYES : IDNO;

@@ -45,9 +45,7 @@ void Dispatch(const ShellLaunchRequest& request) {
 
 }  // namespace
 
-void ShellOpenFile(const CString& path) {
-    Dispatch({ShellLaunchRequest::OpenWithDefault, CString(), path});
-}
+void ShellOpenFile(const CString& path) { Dispatch({ShellLaunchRequest::OpenWithDefault, CString(), path}); }
 
 void ShellOpenWith(const CString& program, const CString& path) {
     if (!CanStart(PathToQt(program))) {

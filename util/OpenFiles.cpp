@@ -22,7 +22,7 @@ struct FileId {
 struct FileIdHash {
     size_t operator()(const FileId& id) const noexcept {
         return std::hash<unsigned long long>()(static_cast<unsigned long long>(id.ino) * 0x9E3779B97F4A7C15ull ^
-                                                static_cast<unsigned long long>(id.dev));
+                                               static_cast<unsigned long long>(id.dev));
     }
 };
 
@@ -31,7 +31,7 @@ using Clock = std::chrono::steady_clock;
 struct Snapshot {
     std::mutex mutex;
     std::unordered_set<FileId, FileIdHash> open;
-    Clock::time_point taken {};
+    Clock::time_point taken{};
     bool valid = false;
 };
 

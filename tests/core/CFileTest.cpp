@@ -43,19 +43,29 @@ TEST_F(CFileTest, ReadStringLineRules) {
     } cases[] = {
         {"", {}},
         {"a\nb\n", {"a", "b"}},
-        {"a\r\nb\r\n", {"a", "b"}},               // CR LF together end a line
-        {"a\rb\n", {"a\rb"}},                     // a lone CR stays in the line
+        {"a\r\nb\r\n", {"a", "b"}},  // CR LF together end a line
+        {"a\rb\n", {"a\rb"}},        // a lone CR stays in the line
         {"a\r\r\nb", {"a\r", "b"}},
-        {"last", {"last"}},                       // a last line without line end
+        {"last", {"last"}},  // a last line without line end
         {"\n\n", {"", ""}},
-        {"a\nb\x1A" "c\nd\n", {"a", "b"}},        // 0x1A ends the input
-        {"\x1A" "a\n", {}},
+        {"a\nb\x1A"
+         "c\nd\n",
+         {"a", "b"}},  // 0x1A ends the input
+        {"\x1A"
+         "a\n",
+         {}},
         {"a\n\x1A", {"a"}},
         {std::string("a\0b\n", 4), {std::string("a\0b", 3)}},
         {std::string(200000, 'x') + "\nz", {std::string(200000, 'x'), "z"}},  // longer than the buffer
     };
     for (const auto& c : cases) EXPECT_EQ(Lines(c.input), c.lines) << testing::PrintToString(c.input).substr(0, 40);
-    EXPECT_EQ(Lines("a\r\nb\x1A" "c", CFile::typeBinary), (L{"a\r", "b\x1A" "c"})) << "binary mode keeps every byte";
+    EXPECT_EQ(Lines("a\r\nb\x1A"
+                    "c",
+                    CFile::typeBinary),
+              (L{"a\r",
+                 "b\x1A"
+                 "c"}))
+        << "binary mode keeps every byte";
 }
 
 TEST_F(CFileTest, OpenFailuresCarryTheirCause) {

@@ -7,7 +7,7 @@
 namespace {
 
 TEST(CTimeTest, FormatsInLocalTime) {
-    std::tm tm {};
+    std::tm tm{};
     tm.tm_year = 2008 - 1900;
     tm.tm_mon = 2;
     tm.tm_mday = 2;
@@ -25,8 +25,9 @@ TEST(CTimeTest, FormatsInLocalTime) {
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(t.Format(c.format), CString(c.expected)) << c.format;
-    const CString longText = t.Format("%Y-%m-%d %H:%M:%S | %Y-%m-%d %H:%M:%S | %Y-%m-%d %H:%M:%S | "
-                                      "%Y-%m-%d %H:%M:%S | %Y-%m-%d %H:%M:%S | %Y-%m-%d %H:%M:%S");
+    const CString longText = t.Format(
+        "%Y-%m-%d %H:%M:%S | %Y-%m-%d %H:%M:%S | %Y-%m-%d %H:%M:%S | "
+        "%Y-%m-%d %H:%M:%S | %Y-%m-%d %H:%M:%S | %Y-%m-%d %H:%M:%S");
     EXPECT_EQ(longText.GetLength(), 6 * 19 + 5 * 3) << "no fixed buffer";
 }
 

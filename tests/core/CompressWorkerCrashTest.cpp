@@ -144,9 +144,11 @@ TEST(CompressWorkerCrashTest, KilledAnywhereEveryPathHoldsACompleteText) {
             if (mode.duringRestore) {
                 for (int wait = 0; wait < 3000 && ReadAll(root + "/phase") != "restore"; ++wait)
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 20000)(rng)));
+                std::this_thread::sleep_for(
+                    std::chrono::microseconds(std::uniform_int_distribution<int>(0, 20000)(rng)));
             } else {
-                std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(2000, 250000)(rng)));
+                std::this_thread::sleep_for(
+                    std::chrono::microseconds(std::uniform_int_distribution<int>(2000, 250000)(rng)));
             }
             if (ReadAll(root + "/phase") == "restore") ++killsDuringRestore;
             int status = 0;
@@ -155,7 +157,8 @@ TEST(CompressWorkerCrashTest, KilledAnywhereEveryPathHoldsACompleteText) {
             ASSERT_TRUE(WIFSIGNALED(status)) << "the loop ended by itself with " << WEXITSTATUS(status);
             if (CheckAfterKill(root, fx) > 0) ++killsWithMinifiedFiles;
         }
-        std::printf("[ %s ] %d kills, %d of them during a restore of all files\n", mode.what, kills, killsDuringRestore);
+        std::printf("[ %s ] %d kills, %d of them during a restore of all files\n", mode.what, kills,
+                    killsDuringRestore);
         if (mode.duringRestore) {
             // The kill waits for the restore to begin, but a loaded machine may let a
             // short restore end first now and then.

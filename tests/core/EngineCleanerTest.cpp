@@ -48,9 +48,16 @@ const CleanerRow kCleanerRows[] = {
     {"DivisionAfterParenthesis", {"x = (a) / 2 /' // c"}, {"x = (a) / 2 /' // c"}, 0, 0},
     {"RegExpNotClosedIsOperator", {"x = /[a/ // c"}, {"x = /[a/ "}, 0, 0},
     // Template literals are kept whole with everything inside, also over several lines.
-    {"TemplateKeepsCommentMarkers", {"s = `a // b ${c /* d */} /* e */`; // f"},
-     {"s = `a // b ${c /* d */} /* e */`; "}, 0, 0},
-    {"TemplateOverLines", {"s = `a", "// b ${ {c: `/*`} }", "d`; // e"}, {"s = `a", "// b ${ {c: `/*`} }", "d`; "}, 0, 0},
+    {"TemplateKeepsCommentMarkers",
+     {"s = `a // b ${c /* d */} /* e */`; // f"},
+     {"s = `a // b ${c /* d */} /* e */`; "},
+     0,
+     0},
+    {"TemplateOverLines",
+     {"s = `a", "// b ${ {c: `/*`} }", "d`; // e"},
+     {"s = `a", "// b ${ {c: `/*`} }", "d`; "},
+     0,
+     0},
     // After a block a "/" starts a regular expression; after an object literal it divides.
     {"RegExpAfterBlock", {"if (a) {} /'/.test(c) // d"}, {"if (a) {} /'/.test(c) "}, 0, 0},
     {"DivisionAfterObject", {"x = {}", "/ a /* c */ / 2"}, {"x = {}", "/ a  / 2"}, 0, 0},
@@ -66,7 +73,8 @@ TEST_P(CleanerTest, CleansLines) {
     CScanState state;
     if (row.commentBefore) state.mode = ScanMode::BlockComment;
     std::vector<std::string> cleaned;
-    for (const std::string& line : row.lines) cleaned.push_back(CScriptShrinker::StripComments(CString(line), state).Str());
+    for (const std::string& line : row.lines)
+        cleaned.push_back(CScriptShrinker::StripComments(CString(line), state).Str());
     EXPECT_EQ(cleaned, row.cleaned);
     EXPECT_EQ(state.mode == ScanMode::BlockComment ? 1 : 0, row.commentAfter);
 }

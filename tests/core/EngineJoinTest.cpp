@@ -20,14 +20,16 @@ const WrittenRow kWrittenRows[] = {
     {"AfterThis", {"x = this", "y = 1"}, "x=this;y=1"},
     {"AfterPostfixIncrement", {"i++", "j = 0"}, "i++;j=0"},
     {"ReturnValue", {"return x"}, "return x"},
-    {"FunctionExpressionThenCall", {"var f = function() {", "return 1", "};", "f()"},
+    {"FunctionExpressionThenCall",
+     {"var f = function() {", "return 1", "};", "f()"},
      "var f=function(){return 1}\r\n;f()"},
     {"SingleToken", {"x"}, "x"},
     {"FirstKeywordThenWord", {"typeof x"}, "typeof x"},
     {"FirstValueKeywordThenWord", {"this", "x"}, "this;x"},
     {"Empty", {""}, ""},
     {"OnlyCommentsAndBlanks", {"  // a", "/* b", " c */  ", "\t"}, ""},
-    {"NestedFunctionsEachEndLine", {"a(function() { b(function() { c() }) })"},
+    {"NestedFunctionsEachEndLine",
+     {"a(function() { b(function() { c() }) })"},
      "a(function(){b(function(){c()}\r\n)}\r\n)"},
     {"LineBreakAfterLastFunction", {"function f() {}"}, "function f(){}\r\n"},
     {"BracesOutsideFunctionsGetNoLineBreak", {"if (a) { b() }"}, "if(a){b()}"},
@@ -52,9 +54,9 @@ TEST(EngineJoin, KeywordTables) {
         const char* word;
         int keyword, nonValue;
     };
-    const Row rows[] = {{"return", 1, 1}, {"this", 1, 0}, {"true", 1, 0}, {"false", 1, 0}, {"null", 1, 0},
-                        {"Return", 0, 0}, {"comment", 0, 0}, {"label", 0, 0}, {"undefined", 0, 0}, {"in", 1, 1},
-                        {"synchronized", 1, 1}, {"", 0, 0}};
+    const Row rows[] = {{"return", 1, 1},    {"this", 1, 0},   {"true", 1, 0},         {"false", 1, 0},
+                        {"null", 1, 0},      {"Return", 0, 0}, {"comment", 0, 0},      {"label", 0, 0},
+                        {"undefined", 0, 0}, {"in", 1, 1},     {"synchronized", 1, 1}, {"", 0, 0}};
     for (const Row& r : rows) {
         EXPECT_EQ(CScriptShrinker::IsKeyword(r.word), r.keyword) << r.word;
         EXPECT_EQ(CScriptShrinker::IsNonValueKeyword(r.word), r.nonValue) << r.word;

@@ -61,7 +61,8 @@ const MendRow kMendRows[] = {
     // Keys, labels and accessor names keep their names.
     {"ObjectKeyKeepsName", {"function f(a) { return {a: a} }"}, "function f(b){return{a:b}}\r\n"},
     {"LabelKeepsName", {"function f(x) { x: for (;;) { break x } }"}, "function f(a){x:for(;;){break x}}\r\n"},
-    {"AccessorKeepsName", {"function f(x) { return {get x() { return 1 }, set x(v) {}} }"},
+    {"AccessorKeepsName",
+     {"function f(x) { return {get x() { return 1 }, set x(v) {}} }"},
      "function f(a){return{get x(){return 1},set x(v){}}}\r\n"},
     // ES5 accessors are parted from their names by a blank.
     {"Accessor", {"o = {get x() { return 1 }}"}, "o={get x(){return 1}}"},
@@ -73,14 +74,17 @@ const MendRow kMendRows[] = {
     {"NestedVarRenamedInsideOnly",
      {"function f() {", "var a = 1;", "function g() { var t = 2; return t }", "return t + a }"},
      "function f(){var a=1;function g(){var b=2;return b}\r\nreturn t+a}\r\n"},
-    {"TopLevelVarRenamedEverywhere", {"function f() { function g() { var k = 1; return k } var k = 2; return k }"},
+    {"TopLevelVarRenamedEverywhere",
+     {"function f() { function g() { var k = 1; return k } var k = 2; return k }"},
      "function f(){function g(){var a=1;return a}\r\nvar a=2;return a}\r\n"},
-    {"ParameterRenamedInNestedFunction", {"function f(p) { return function() { var q = p; return q } }"},
+    {"ParameterRenamedInNestedFunction",
+     {"function f(p) { return function() { var q = p; return q } }"},
      "function f(a){return function(){var b=a;return b}\r\n}\r\n"},
     // Short names never meet a name that stays as written.
     {"ShortNameSkipsGlobal", {"function f(x) { return x + a }"}, "function f(b){return b+a}\r\n"},
     {"ShortNameSkipsPropertyName", {"function f(x) { return o.a + x }"}, "function f(b){return o.a+b}\r\n"},
-    {"ShortNameSkipsUncollectedVar", {"function f(x) { var y, a; return x + y + a }"},
+    {"ShortNameSkipsUncollectedVar",
+     {"function f(x) { var y, a; return x + y + a }"},
      "function f(b){var c,a;return b+c+a}\r\n"},
     // A value keyword after an operand begins a statement.
     {"ThisAfterName", {"x = y", "this.z = 1"}, "x=y;this.z=1"},

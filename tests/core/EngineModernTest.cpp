@@ -14,7 +14,8 @@ struct ModernRow {
 
 // A line break becomes ";" exactly where the language ends the statement there.
 const ModernRow kStatementEndRows[] = {
-    {"CommentEndFoundBeforeCommentStart", {"var a = 47 /*/*/;", "var b = 2;", "console.log(a, b);"},
+    {"CommentEndFoundBeforeCommentStart",
+     {"var a = 47 /*/*/;", "var b = 2;", "console.log(a, b);"},
      "var a=47;var b=2;console.log(a,b);"},
     {"AfterObjectLiteral", {"var o = {a: 1}", "function f(){}"}, "var o={a:1};function f(){}\r\n"},
     {"AfterGroup", {"s = (s + \"y\")", "break"}, "s=(s+\"y\");break"},
@@ -84,12 +85,13 @@ const ModernRow kModernRows[] = {
     {"HashBeforeBangAtStart", {"", "# !x"}, "# !x"},
     {"Shebang", {"#!/usr/bin/env node", "// c", "run()"}, "#!/usr/bin/env node\nrun()"},
     {"Destructuring", {"const {a, b: [c], ...d} = e", "f(...g)"}, "const{a,b:[c],...d}=e;f(...g)"},
-    {"Class", {"class B extends A{get x(){}static y=1;#z;constructor(){super()}}"},
+    {"Class",
+     {"class B extends A{get x(){}static y=1;#z;constructor(){super()}}"},
      "class B extends A{get x(){}static y=1;#z;constructor(){super()}}"},
     // A line break after get, set or static before a member name joins them.
     {"ClassMembersOnLines",
-     {"class B extends A {", "  static y = 1", "  get", "  x() { return this.#z }", "  #z", "  static", "  async *gen() {}",
-      "  set", "  [k](v) {}", "}"},
+     {"class B extends A {", "  static y = 1", "  get", "  x() { return this.#z }", "  #z", "  static",
+      "  async *gen() {}", "  set", "  [k](v) {}", "}"},
      "class B extends A{static y=1;get x(){return this.#z}#z;static async*gen(){}set[k](v){}}"},
     // No line break may follow async in a method: the language reads a field.
     {"AsyncFieldBeforeMethod", {"class A {", "  async", "  x() {}", "}"}, "class A{async;x(){}}"},

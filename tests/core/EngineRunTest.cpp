@@ -124,7 +124,8 @@ TEST(EngineRun, FileExceptionTexts) {
         "CFileException::invalidFile",   "CFileException::removeCurrentDir", "CFileException::directoryFull",
         "CFileException::badSeek",       "CFileException::hardIO ",          "CFileException::sharingViolation",
         "CFileException::lockViolation", "CFileException::diskFull",         "CFileException::endOfFile"};
-    for (int cause = 0; cause < 15; ++cause) EXPECT_EQ(CScriptShrinker::FileExceptionText(cause), CString(texts[cause]));
+    for (int cause = 0; cause < 15; ++cause)
+        EXPECT_EQ(CScriptShrinker::FileExceptionText(cause), CString(texts[cause]));
     EXPECT_EQ(CScriptShrinker::FileExceptionText(15), CString("FILE UNKNOWN ERROR"));
     EXPECT_EQ(CScriptShrinker::FileExceptionText(-1), CString("FILE UNKNOWN ERROR"));
 }

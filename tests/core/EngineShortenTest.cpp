@@ -15,11 +15,10 @@ TEST(EngineShorten, ShortNameTable) {
     // Up to «sr» the table keeps its places; past it the same order goes on without
     // end, leaving out reserved and contextual words («for», «get», «int» …).
     const std::pair<int, const char*> rows[] = {
-        {0, "a"},      {25, "z"},     {26, "aa"},    {51, "az"},    {52, "ba"},    {118, "do"},
-        {239, "if"},   {247, "in"},   {493, "rz"},   {494, "sa"},   {511, "sr"},   {512, "ss"},
-        {519, "sz"},   {520, "ta"},   {701, "zz"},   {702, "aaa"},  {703, "aab"},  {4462, "foq"},
-        {4463, "fos"}, {4878, "ger"}, {4879, "ges"}, {4880, "geu"}, {6464, "ins"}, {6465, "inu"},
-        {18269, "zzz"}, {18270, "aaaa"}};
+        {0, "a"},      {25, "z"},     {26, "aa"},    {51, "az"},     {52, "ba"},     {118, "do"},   {239, "if"},
+        {247, "in"},   {493, "rz"},   {494, "sa"},   {511, "sr"},    {512, "ss"},    {519, "sz"},   {520, "ta"},
+        {701, "zz"},   {702, "aaa"},  {703, "aab"},  {4462, "foq"},  {4463, "fos"},  {4878, "ger"}, {4879, "ges"},
+        {4880, "geu"}, {6464, "ins"}, {6465, "inu"}, {18269, "zzz"}, {18270, "aaaa"}};
     for (const auto& [index, name] : rows) EXPECT_EQ(engine.ShortNameAt(index), CString(name)) << index;
     EXPECT_EQ(engine.ShortNames().GetSize(), 18271);
     for (int x = 512; x < engine.ShortNames().GetSize(); ++x)
@@ -27,11 +26,13 @@ TEST(EngineShorten, ShortNameTable) {
 }
 
 TEST(EngineShorten, ReservedWords) {
-    for (const char* word : {"let", "static", "yield", "await", "enum", "implements", "interface", "package",
-                             "private", "protected", "public", "eval", "arguments", "new", "for", "try", "var",
-                             "int", "do", "if", "in", "of", "as", "get", "set", "async", "from"})
+    for (const char* word :
+         {"let",       "static", "yield", "await",     "enum", "implements", "interface", "package", "private",
+          "protected", "public", "eval",  "arguments", "new",  "for",        "try",       "var",     "int",
+          "do",        "if",     "in",    "of",        "as",   "get",        "set",       "async",   "from"})
         EXPECT_TRUE(CShortNameTable::IsReservedWord(word)) << word;
-    for (const char* word : {"ss", "aaa", "fos", "lets", "ge"}) EXPECT_FALSE(CShortNameTable::IsReservedWord(word)) << word;
+    for (const char* word : {"ss", "aaa", "fos", "lets", "ge"})
+        EXPECT_FALSE(CShortNameTable::IsReservedWord(word)) << word;
 }
 
 struct ShortenRow {
@@ -52,16 +53,19 @@ const ShortenRow kShortenRows[] = {
      "function outer(a,b){var c=0;var d=[],i;function inner(v){var e=v*2;return e+c;}\r\n"
      "for(var f=0;f<a;f++){d.push(inner(f));}return obj.count+d.length+b;}\r\n"},
     {"NothingToCollect", {"function f() {", "return g(1)", "}"}, "function f(){return g(1)}\r\n"},
-    {"NameDeclaredTwiceUsesFirstPosition", {"function f(p) {", "var a = 1", "var a = 2", "var b = a", "return p}"},
+    {"NameDeclaredTwiceUsesFirstPosition",
+     {"function f(p) {", "var a = 1", "var a = 2", "var b = a", "return p}"},
      "function f(a){var b=1;var b=2;var d=b;return a}\r\n"},
     {"NamesTradePlaces", {"function f(b, a) { return b - a }"}, "function f(a,b){return a-b}\r\n"},
     {"CodeOutsideFunctionsKeepsNames", {"var total = 1", "total = total + 1"}, "var total=1;total=total+1"},
     {"FunctionAsArgumentIsTopLevel", {"run(function(x) { return x })"}, "run(function(a){return a}\r\n)"},
     // The function's own name is bound outside it and keeps its spelling.
-    {"OwnNameKept", {"function total(a) {", "var total = a", "return total", "}"},
+    {"OwnNameKept",
+     {"function total(a) {", "var total = a", "return total", "}"},
      "function total(a){var b=a;return b}\r\n"},
     // A shorthand property is also the key: that name stays as written.
-    {"ShorthandPropertyKept", {"function f(name, age) {", "  return {name, age: age}", "}"},
+    {"ShorthandPropertyKept",
+     {"function f(name, age) {", "  return {name, age: age}", "}"},
      "function f(name,b){return{name,age:b}}\r\n"},
     // A "var" of an arrow's block body belongs to that arrow; where the function also
     // reads the name outside the arrow, the name keeps its spelling.
@@ -71,17 +75,23 @@ const ShortenRow kShortenRows[] = {
     {"ArrowVarNameAlsoReadOutside",
      {"function f(list) {", "  var out = list.map(x => { var sum = x * 2; return sum })", "  return sum", "}"},
      "function f(a){var b=a.map(c=>{var sum=c*2;return sum});return sum}\r\n"},
-    {"ArrowParameters", {"function f(items) {", "  return items.map((item, index) => item * index)", "}"},
+    {"ArrowParameters",
+     {"function f(items) {", "  return items.map((item, index) => item * index)", "}"},
      "function f(a){return a.map((b,c)=>b*c)}\r\n"},
-    {"ComputedKeyRenamedOptionalMemberKept", {"function f(key, data) {", "  return {[key]: data?.key, key: data}", "}"},
+    {"ComputedKeyRenamedOptionalMemberKept",
+     {"function f(key, data) {", "  return {[key]: data?.key, key: data}", "}"},
      "function f(a,b){return{[a]:b?.key,key:b}}\r\n"},
-    {"LabelKept", {"function f(loop) {", "  loop: for (;;) { break loop }", "  return loop", "}"},
+    {"LabelKept",
+     {"function f(loop) {", "  loop: for (;;) { break loop }", "  return loop", "}"},
      "function f(a){loop:for(;;){break loop}return a}\r\n"},
     {"MethodAndAccessorNamesKept",
      {"function f(value) {", "  return {value() { return 1 }, get size() { return value }}", "}"},
      "function f(a){return{value(){return 1},get size(){return a}}}\r\n"},
-    {"WithKeepsAllNames", {"function f(o) {", "  with (o) { return size }", "}"}, "function f(o){with(o){return size}}\r\n"},
-    {"EvalKeepsAllNames", {"function f(a) {", "  var total = eval('a')", "  return total", "}"},
+    {"WithKeepsAllNames",
+     {"function f(o) {", "  with (o) { return size }", "}"},
+     "function f(o){with(o){return size}}\r\n"},
+    {"EvalKeepsAllNames",
+     {"function f(a) {", "  var total = eval('a')", "  return total", "}"},
      "function f(a){var total=eval('a');return total}\r\n"},
 };
 
@@ -118,8 +128,8 @@ CStringArray SplitJoined(const std::string& text) {
             }
             ++end;
         } else if (ch != ' ' && operators.find(ch) == std::string::npos) {
-            while (end < text.size() && text[end] != ' ' && text[end] != '"' && text[end] != '\'' &&
-                   text[end] != '`' && operators.find(text[end]) == std::string::npos)
+            while (end < text.size() && text[end] != ' ' && text[end] != '"' && text[end] != '\'' && text[end] != '`' &&
+                   operators.find(text[end]) == std::string::npos)
                 ++end;
         }
         tokens.Add(CString(text.substr(i, end - i)));
@@ -180,7 +190,8 @@ const ScopeRow kScopeRows[] = {
     {"PropertyNamedVar", "function f(x){x.var=1;var y=x;return y}", "function f(a){a.var=1;var b=a;return b}"},
     // Class members keep their names; a field's initializer reads variables.
     {"ClassMembers",
-     "function f(size){class Box{size=size;static size(){return size}#size=1;get size(){return this.#size}}return new Box}",
+     "function f(size){class Box{size=size;static size(){return size}#size=1;get size(){return this.#size}}return new "
+     "Box}",
      "function f(a){class Box{size=a;static size(){return a}#size=1;get size(){return this.#size}}return new Box}"},
     {"ClassStaticBlockVar", "function f(x){class A{static{var hidden=x;use(hidden)}}return x}",
      "function f(a){class A{static{var b=a;use(b)}}return a}"},

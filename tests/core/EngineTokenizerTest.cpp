@@ -17,9 +17,11 @@ const TokenizerRow kTokenizerRows[] = {
     {"OperatorsOneCharEach", {"if (a == b) k++;"}, {"if", "(", "a", "=", "=", "b", ")", "k", "+", "+", ";"}},
     {"StringKeepsBlanks", {"var s = 'a  b';"}, {"var", "s", "=", "'a  b'", ";"}},
     {"NumberIsOneToken", {"x = 1.5e-3;"}, {"x", "=", "1.5e-3", ";"}},
-    {"NumberForms", {"a = 0x1E-1 + 1_000n + .5e+3 + 0b1 + 1..x"},
+    {"NumberForms",
+     {"a = 0x1E-1 + 1_000n + .5e+3 + 0b1 + 1..x"},
      {"a", "=", "0x1E", "-", "1", "+", "1_000n", "+", ".5e+3", "+", "0b1", "+", "1.", ".", "x"}},
-    {"RegExpArgument", {"s = t.replace(/ +/g, ' ');"},
+    {"RegExpArgument",
+     {"s = t.replace(/ +/g, ' ');"},
      {"s", "=", "t", ".", "replace", "(", "/ +/g", ",", "' '", ")", ";"}},
     {"DivisionsStayOperators", {"n = a / b / c;"}, {"n", "=", "a", "/", "b", "/", "c", ";"}},
     {"SplitArgumentIsRegExpToken", {"r = s.split(/,/);"}, {"r", "=", "s", ".", "split", "(", "/,/", ")", ";"}},
@@ -36,8 +38,7 @@ const TokenizerRow kTokenizerRows[] = {
     {"FourBackslashesEndString", {"s = 'a\\\\\\\\' + b"}, {"s", "=", "'a\\\\\\\\'", "+", "b"}},
     // Inside a regular expression: quotes open no string, "/" in a class ends nothing.
     {"RegExpWithQuote", {"s.replace(/'/g, \"\")"}, {"s", ".", "replace", "(", "/'/g", ",", "\"\"", ")"}},
-    {"RegExpWithClassAndEscape", {"s.replace(/[/]\\//g, '')"},
-     {"s", ".", "replace", "(", "/[/]\\//g", ",", "''", ")"}},
+    {"RegExpWithClassAndEscape", {"s.replace(/[/]\\//g, '')"}, {"s", ".", "replace", "(", "/[/]\\//g", ",", "''", ")"}},
     // A regular expression never runs over a line break.
     {"RegExpNotOverLines", {"s.search(/a", "b/)"}, {"s", ".", "search", "(", "/", "a", "b", "/", ")"}},
     // Regular-expression literals wherever an operand may start.
@@ -68,7 +69,9 @@ const TokenizerRow kTokenizerRows[] = {
     {"RegExpAfterOfAndYield", {"for (x of /a/g) yield /b/"}, {"for", "(", "x", "of", "/a/g", ")", "yield", "/b/"}},
     {"DivisionAfterPostfixIncrement", {"x = a++ / b / c"}, {"x", "=", "a", "+", "+", "/", "b", "/", "c"}},
     {"DivisionAfterClassExpression", {"x = class {} / a / 2"}, {"x", "=", "class", "{", "}", "/", "a", "/", "2"}},
-    {"RegExpAfterClassDeclaration", {"class A {} /b/.test(c)"}, {"class", "A", "{", "}", "/b/", ".", "test", "(", "c", ")"}},
+    {"RegExpAfterClassDeclaration",
+     {"class A {} /b/.test(c)"},
+     {"class", "A", "{", "}", "/b/", ".", "test", "(", "c", ")"}},
     {"BlockCommentEndFoundFirst", {"a /*/*/ b"}, {"a", "b"}},
 };
 
@@ -84,7 +87,8 @@ TEST(EngineTokenizer, ByteTables) {
     for (int b = 0; b < 256; ++b) {
         const char ch = static_cast<char>(b);
         EXPECT_EQ(CScriptShrinker::IsOperatorChar(ch), operators.find(ch) != std::string::npos ? 1 : 0) << b;
-        EXPECT_EQ(CScriptShrinker::IsSpaceChar(ch), std::string(" \t\v\f\r\n").find(ch) != std::string::npos && b != 0) << b;
+        EXPECT_EQ(CScriptShrinker::IsSpaceChar(ch), std::string(" \t\v\f\r\n").find(ch) != std::string::npos && b != 0)
+            << b;
     }
     EXPECT_EQ(std::string(CScriptShrinker::s_operatorChars, 24), operators);
 }

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -98,7 +98,7 @@ TEST(PathTextTest, JoinsAndSplitsWithSlashOnly) {
         {"", "a.js", "a.js"},
         {"/srv/site", "sub/a.js", "/srv/site/sub/a.js"},
         {"/srv/\xE3\x82\xBD", "a.js", "/srv/\xE3\x82\xBD/a.js"},  // a folder ending in a multi-byte name
-        {"C:\\site", "a.js", "C:\\site/a.js"},                   // a backslash is part of a name
+        {"C:\\site", "a.js", "C:\\site/a.js"},                    // a backslash is part of a name
     };
     for (const Case& c : joins) EXPECT_EQ(JoinPath(c.folder, c.name), CString(c.joined)) << c.folder;
 
@@ -206,8 +206,13 @@ TEST_F(FileHelpersTest, FileInUseByAnotherProcess) {
         CString path;
         BOOL inUse;
     } cases[] = {
-        {m_file.c_str(), FALSE}, {reader.c_str(), TRUE}, {writer.c_str(), TRUE}, {P("/missing"), TRUE},
-        {P("/sub"), TRUE},       {P("/fifo"), TRUE},     {"", TRUE},
+        {m_file.c_str(), FALSE},
+        {reader.c_str(), TRUE},
+        {writer.c_str(), TRUE},
+        {P("/missing"), TRUE},
+        {P("/sub"), TRUE},
+        {P("/fifo"), TRUE},
+        {"", TRUE},
     };
     for (const Case& c : cases) EXPECT_EQ(IsFileInUse(c.path), c.inUse) << c.path.GetString();
     ::close(ownFd);
@@ -258,8 +263,8 @@ TEST_F(FileHelpersTest, RenameNeverReplaces) {
         std::string from, to;
         BOOL moved;
     } cases[] = {
-        {m_file, other, FALSE},                   // destination exists
-        {m_file, m_dir + "/sub", FALSE},          // a folder is there
+        {m_file, other, FALSE},           // destination exists
+        {m_file, m_dir + "/sub", FALSE},  // a folder is there
         {m_dir + "/missing", m_dir + "/x", FALSE},
         {m_file, m_dir + "/nofolder/x.js", FALSE},
         {"", m_dir + "/x", FALSE},
@@ -280,7 +285,8 @@ class CrossFileSystemTest : public FileHelpersTest {
 protected:
     void SetUp() override {
         FileHelpersTest::SetUp();
-        struct stat shm {}, build {};
+        struct stat shm {
+        }, build{};
         if (::stat("/dev/shm", &shm) != 0 || ::stat(m_dir.c_str(), &build) != 0 || shm.st_dev == build.st_dev) {
             GTEST_SKIP() << "/dev/shm is not a separate file system here";
         }

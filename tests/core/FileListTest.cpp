@@ -42,8 +42,8 @@ TEST(FileListTest, ContainsComparesBytesExactly) {
         const char* path;
         BOOL expected;
     } cases[] = {
-        {"/srv/a.js", TRUE},      {"/srv/A.js", FALSE},  {"/srv//a.js", FALSE}, {"/srv/./a.js", FALSE},
-        {"/srv/a.js ", FALSE},    {"", FALSE},           {"/srv/\xE8\xA1\xA8.js", TRUE},
+        {"/srv/a.js", TRUE},   {"/srv/A.js", FALSE}, {"/srv//a.js", FALSE},          {"/srv/./a.js", FALSE},
+        {"/srv/a.js ", FALSE}, {"", FALSE},          {"/srv/\xE8\xA1\xA8.js", TRUE},
     };
     for (const auto& c : cases) EXPECT_EQ(list.Contains(c.path), c.expected) << c.path;
     list.Add("/srv/a.js");  // Add itself does not look for duplicates
@@ -59,11 +59,7 @@ TEST(FileListTest, RemovingRenumbersTheEntriesBehind) {
         std::vector<int> removals;
         std::vector<std::string> left;
     } cases[] = {
-        {{0}, {"b", "c", "d"}},
-        {{0, 1}, {"b", "d"}},
-        {{3}, {"a", "b", "c"}},
-        {{1, 1, 1}, {"a"}},
-        {{3, 2, 1, 0}, {}},
+        {{0}, {"b", "c", "d"}}, {{0, 1}, {"b", "d"}}, {{3}, {"a", "b", "c"}}, {{1, 1, 1}, {"a"}}, {{3, 2, 1, 0}, {}},
     };
     for (const Case& c : cases) {
         CFileList list;

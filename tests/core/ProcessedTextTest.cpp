@@ -24,8 +24,9 @@ TEST_P(ReductionPercentTest, TruncatesTowardZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ReductionPercentTest,
-                         ::testing::Values(PercentCase{1000, 600, 40}, PercentCase{3, 2, 34}, PercentCase{1000, 333, 67},
-                                           PercentCase{100, 120, -20}, PercentCase{10, 0, 100},
+                         ::testing::Values(PercentCase{1000, 600, 40}, PercentCase{3, 2, 34},
+                                           PercentCase{1000, 333, 67}, PercentCase{100, 120, -20},
+                                           PercentCase{10, 0, 100},
                                            // after * 100 beyond 32 bits (files above 21 MB)
                                            PercentCase{40000000, 30000000, 25}, PercentCase{2000000000, 1000000000, 50},
                                            // an empty original, an unreadable backup: no ratio to show

@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,16 +48,16 @@ TEST_F(ProfileTest, ReadsStringsByTheFileRules) {
         const char* expected;
     } cases[] = {
         {"Folder", "Backup", "/opt/tools/backup"},
-        {"FOLDER", "backup", "/opt/tools/backup"},            // names ignore letter case
-        {"Folder", "Spaced Key", "  spaced value "},           // name trimmed, value as it is
-        {"Folder", "; a comment", "(default)"},                 // comment lines hold no keys
-        {"Folder", "Dup", "first"},                             // the first of two equal keys
-        {"Folder", "novalue", "(default)"},                     // a line without "=" is no key
-        {"Folder", "Empty", ""},                                // present but empty
-        {"Folder", "type", "(default)"},                        // key of another section
-        {"Open", "Program", "vi"},                              // blanks around the section name
-        {"Folder", "Later", "(default)"},                       // only the first block of a name
-        {"", "top", "(default)"},                               // lines before any section
+        {"FOLDER", "backup", "/opt/tools/backup"},    // names ignore letter case
+        {"Folder", "Spaced Key", "  spaced value "},  // name trimmed, value as it is
+        {"Folder", "; a comment", "(default)"},       // comment lines hold no keys
+        {"Folder", "Dup", "first"},                   // the first of two equal keys
+        {"Folder", "novalue", "(default)"},           // a line without "=" is no key
+        {"Folder", "Empty", ""},                      // present but empty
+        {"Folder", "type", "(default)"},              // key of another section
+        {"Open", "Program", "vi"},                    // blanks around the section name
+        {"Folder", "Later", "(default)"},             // only the first block of a name
+        {"", "top", "(default)"},                     // lines before any section
         {"Missing", "Backup", "(default)"},
     };
     for (const Case& c : cases) {
@@ -72,10 +72,20 @@ TEST_F(ProfileTest, ReadsIntegersAsTheirLeadingNumber) {
         const char* value;  // null: the key is missing
         int expected;
     } cases[] = {
-        {"12", 12},          {"12abc", 12},  {"abc", 0},           {"", 0},
-        {"-5", -5},          {"+7", 7},      {" \t3", 3},          {"1 2", 1},
-        {"0x10", 0},         {"007", 7},     {"2147483647", INT_MAX}, {"99999999999", INT_MAX},
-        {"-99999999999", INT_MIN}, {nullptr, 42},
+        {"12", 12},
+        {"12abc", 12},
+        {"abc", 0},
+        {"", 0},
+        {"-5", -5},
+        {"+7", 7},
+        {" \t3", 3},
+        {"1 2", 1},
+        {"0x10", 0},
+        {"007", 7},
+        {"2147483647", INT_MAX},
+        {"99999999999", INT_MAX},
+        {"-99999999999", INT_MIN},
+        {nullptr, 42},
     };
     for (const Case& c : cases) {
         Use(c.value ? std::string("[s]\nk=") + c.value + "\n" : std::string("[s]\nother=1\n"));
@@ -134,10 +144,9 @@ TEST_F(ProfileTest, RefusesWritesThatWouldInjectLines) {
     struct Case {
         std::string section, key, value;
     } cases[] = {
-        {"s", "k", "a\nb=c"},       {"s", "k\rx", "v"},          {"s", "k\n[x]", "v"},
-        {"s\n", "k", "v"},          {"s]\nk", "v", "v"},         {"s", "k=1", "v"},
-        {"s", "", "v"},             {"", "k", "v"},              {"s", "  ", "v"},
-        {"s", "[x", "v"},           {"s", ";k", "v"},            {"s", "k", std::string("a\0b", 3)},
+        {"s", "k", "a\nb=c"}, {"s", "k\rx", "v"}, {"s", "k\n[x]", "v"}, {"s\n", "k", "v"},
+        {"s]\nk", "v", "v"},  {"s", "k=1", "v"},  {"s", "", "v"},       {"", "k", "v"},
+        {"s", "  ", "v"},     {"s", "[x", "v"},   {"s", ";k", "v"},     {"s", "k", std::string("a\0b", 3)},
     };
     for (const Case& c : cases) {
         const CString section(c.section), key(c.key), value(c.value);

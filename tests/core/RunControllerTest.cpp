@@ -15,8 +15,8 @@
 #include <filesystem>
 #include <mutex>
 #include <set>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/ScriptShrinker.h"
@@ -268,7 +268,8 @@ TEST_F(RunControllerTest, RunGoesOnAfterAnEngineFailureAndTakesRowsAddedOnTheWay
     CFileEntry* late = Add("late.js", kScript);
     ASSERT_TRUE(frame_.Pump(*run_));
 
-    EXPECT_EQ((std::vector<std::string>{"異常発生：VERIFY\t1:7 入力を字句に分けられません\n処理は続行します。", "処理を終了しました。"}),
+    EXPECT_EQ((std::vector<std::string>{"異常発生：VERIFY\t1:7 入力を字句に分けられません\n処理は続行します。",
+                                        "処理を終了しました。"}),
               frame_.TakeMessages());
     EXPECT_STREQ("VERIFY\t1:7 入力を字句に分けられません", run_->m_szWorkerError);
     EXPECT_TRUE(a->m_bProcessed && c->m_bProcessed && late->m_bProcessed);
@@ -298,7 +299,8 @@ TEST_F(RunControllerTest, FailedCommitLeavesTheOriginalAndTheEntry) {
     } cases[] = {
         {"backup name taken by an earlier file of the run", NameTaken, "未処理（ｴﾗｰ：ﾌｧｲﾙを他で開いていませんか？）"},
         {"file written after its copy was taken", WrittenDuringRun, "未処理（ｴﾗｰ：処理中にﾌｧｲﾙが変更されました）"},
-        {"minified file gone before it could be put in place", OutputGone, "未処理（ｴﾗｰ：ﾌｧｲﾙを他で開いていませんか？）"},
+        {"minified file gone before it could be put in place", OutputGone,
+         "未処理（ｴﾗｰ：ﾌｧｲﾙを他で開いていませんか？）"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -353,7 +355,8 @@ TEST_F(RunControllerTest, FailedCheckEndsTheRunAfterTheFilesBeforeIt) {
     fs::remove(File("b.js"));
     run_->OnCompressStart();
     ASSERT_TRUE(frame_.Pump(*run_));
-    EXPECT_EQ(std::vector<std::string>{"[ " + File("b.js") + " ]\n処理に失敗しました。他のプログラムでファイルを開いていませんか？"},
+    EXPECT_EQ(std::vector<std::string>{"[ " + File("b.js") +
+                                       " ]\n処理に失敗しました。他のプログラムでファイルを開いていませんか？"},
               frame_.TakeMessages());
     EXPECT_TRUE(a->m_bProcessed);
     EXPECT_FALSE(b->m_bProcessed || c->m_bProcessed);
@@ -392,7 +395,8 @@ TEST_F(RunControllerTest, ForceStopThrowsEveryPendingResultAway) {
     EXPECT_EQ(RUN_IDLE, run_->m_nRunMode);
     EXPECT_TRUE(run_->IsBusy()) << "the file in the engine is still with the worker";
     run_->OnCompressSelected();
-    EXPECT_EQ(std::vector<std::string>{"処理中です。\n処理を一旦停止してから、再度実行して下さい。"}, frame_.TakeMessages());
+    EXPECT_EQ(std::vector<std::string>{"処理中です。\n処理を一旦停止してから、再度実行して下さい。"},
+              frame_.TakeMessages());
     ASSERT_TRUE(frame_.Pump(*run_));
 
     EXPECT_EQ(std::vector<std::string>{}, frame_.TakeMessages());
@@ -432,7 +436,8 @@ TEST_F(RunControllerTest, RestoreAllPutsBackEveryFileItCanAndNamesEachItCannot) 
     EXPECT_EQ(RUN_RESTORE_ALL, run_->m_nRunMode);
     EXPECT_EQ("0 / 40", frame_.progress);
     ASSERT_TRUE(frame_.Pump(*run_));
-    const std::string text = "\nファイルが圧縮前に戻せません。\nバックアップファイルや、現在のファイルが開かれていませんか？";
+    const std::string text =
+        "\nファイルが圧縮前に戻せません。\nバックアップファイルや、現在のファイルが開かれていませんか？";
     EXPECT_EQ((std::vector<std::string>{"[ " + File("r5.js") + " ]" + text, "[ " + File("r9.js") + " ]" + text}),
               frame_.TakeMessages());
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -497,8 +502,10 @@ TEST_F(RunControllerTest, RestoreSelectedAndItsMessages) {
     fs::rename(backup, backup + ".away");
     run_->OnRestoreSelected();
     ASSERT_TRUE(frame_.Pump(*run_));
-    EXPECT_EQ(std::vector<std::string>{"指定のファイルが圧縮前に戻せません。\nバックアップファイルや、現在のファイルが開かれていませんか？"},
-              frame_.TakeMessages());
+    EXPECT_EQ(
+        std::vector<std::string>{
+            "指定のファイルが圧縮前に戻せません。\nバックアップファイルや、現在のファイルが開かれていませんか？"},
+        frame_.TakeMessages());
     EXPECT_TRUE(a->m_bProcessed);
     fs::rename(backup + ".away", backup);
     run_->OnRestoreSelected();

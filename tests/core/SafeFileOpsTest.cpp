@@ -11,12 +11,12 @@
 
 #include <chrono>
 #include <filesystem>
-#include <future>
-#include <vector>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -34,8 +34,7 @@ struct stat StatOf(const std::string& path) {
 }
 
 // Writes a file with the given bytes, permission bits and modification time.
-void WriteFile(const std::string& path, const std::string& bytes, mode_t mode = 0644,
-               time_t mtime = 1500000000) {
+void WriteFile(const std::string& path, const std::string& bytes, mode_t mode = 0644, time_t mtime = 1500000000) {
     ::chmod(path.c_str(), 0644);
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -278,7 +277,8 @@ TEST_F(SafeFileOpsTest, BackupOfAFileWithASecondNameIsACopy) {
 TEST_F(SafeFileOpsTest, RestoreFromAFifoFailsAtOnce) {
     ASSERT_EQ(0, ::mkfifo(L("fifo.js").c_str(), 0600));
     WriteFile(L("p.js"), "min");
-    auto done = std::async(std::launch::async, [&] { return RestoreFromBackup(L("fifo.js").c_str(), L("p.js").c_str()); });
+    auto done =
+        std::async(std::launch::async, [&] { return RestoreFromBackup(L("fifo.js").c_str(), L("p.js").c_str()); });
     if (done.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
         const int w = ::open(L("fifo.js").c_str(), O_WRONLY | O_NONBLOCK);
         if (w >= 0) ::close(w);

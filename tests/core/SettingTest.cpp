@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,25 +74,34 @@ TEST_F(SettingTest, WritesAndReadsBackTheExampleFile) {
         list.GetAt(0)->m_strBackupPath = backupA;
         setting.SaveList(list);  // closing the window
     }
-    EXPECT_EQ(ReadFile(m_ini), "[Folder]\n"
-                               "Backup=/opt/tools/backup\n"
-                               "OpenedBefore=" + site + "\n"
-                               "[Ext]\n"
-                               "Default=*.js\n"
-                               "[Open]\n"
-                               "type=1\n"
-                               "Program=notepad\n"
-                               "[save]\n"
-                               "AutoSave=1\n"
-                               "Count=2\n"
-                               "src0=" + a + "\n"
-                               "bck0=" + std::string(backupA) + "\n"
-                               "flg0=1\n"
-                               "sdt0=20240301093016\n"
-                               "src1=" + b + "\n"
-                               "bck1=\n"
-                               "flg1=0\n"
-                               "sdt1=20240228180509\n");
+    EXPECT_EQ(ReadFile(m_ini),
+              "[Folder]\n"
+              "Backup=/opt/tools/backup\n"
+              "OpenedBefore=" +
+                  site +
+                  "\n"
+                  "[Ext]\n"
+                  "Default=*.js\n"
+                  "[Open]\n"
+                  "type=1\n"
+                  "Program=notepad\n"
+                  "[save]\n"
+                  "AutoSave=1\n"
+                  "Count=2\n"
+                  "src0=" +
+                  a +
+                  "\n"
+                  "bck0=" +
+                  std::string(backupA) +
+                  "\n"
+                  "flg0=1\n"
+                  "sdt0=20240301093016\n"
+                  "src1=" +
+                  b +
+                  "\n"
+                  "bck1=\n"
+                  "flg1=0\n"
+                  "sdt1=20240228180509\n");
 
     CSetting setting;
     EXPECT_EQ(setting.GetBackupFolder(), CString("/opt/tools/backup"));
@@ -155,10 +164,14 @@ TEST_F(SettingTest, CountDecidesHowManyEntriesAreRead) {
         const char* count;  // the "Count" line, or null for none
         int expected;
     } cases[] = {
-        {nullptr, 0}, {"0", 0}, {"-3", 0}, {"1", 1}, {"2", 2},
-        {"5", 5},               // the missing positions give empty entries
-        {"200", 200},           // still believed: a run of missing keys below the limit
-        {"2147483647", 2},      // a hostile count stops after the saved entries
+        {nullptr, 0},
+        {"0", 0},
+        {"-3", 0},
+        {"1", 1},
+        {"2", 2},
+        {"5", 5},           // the missing positions give empty entries
+        {"200", 200},       // still believed: a run of missing keys below the limit
+        {"2147483647", 2},  // a hostile count stops after the saved entries
         {"99999999999999", 2},
     };
     for (const Case& c : cases) {
@@ -270,13 +283,15 @@ TEST_F(SettingTest, HandEditsMadeWhileRunningAreKept) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        WriteFile(m_ini, "[Folder]\nBackup=/b\nOpenedBefore=/o\n[Ext]\nDefault=*.js\n[Open]\ntype=1\n"
-                         "Program=notepad\n[save]\nAutoSave=1\n");
+        WriteFile(m_ini,
+                  "[Folder]\nBackup=/b\nOpenedBefore=/o\n[Ext]\nDefault=*.js\n[Open]\ntype=1\n"
+                  "Program=notepad\n[save]\nAutoSave=1\n");
         {
             CSetting setting;
             // Edited by hand while the program runs (a different size, so it is seen).
-            WriteFile(m_ini, "[Folder]\nBackup=/hand\nOpenedBefore=/o\n[Ext]\nDefault=*.mjs\n[Open]\ntype=0\n"
-                             "Program=vi\n[save]\nAutoSave=2\n");
+            WriteFile(m_ini,
+                      "[Folder]\nBackup=/hand\nOpenedBefore=/o\n[Ext]\nDefault=*.mjs\n[Open]\ntype=0\n"
+                      "Program=vi\n[save]\nAutoSave=2\n");
             c.change(setting);
         }
         EXPECT_EQ(ReadFile(m_ini), c.expected);

@@ -2,13 +2,13 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <sys/stat.h>
 #include <string>
-#include <unistd.h>
 
 #include "tests/core/EngineTestSupport.h"
 
@@ -85,7 +85,7 @@ TEST(ShrinkCli, WritesBesideAndRenamesIntoPlace) {
         std::string src, dst;
         const char* before;  // destination content before, or null for none
         int status;
-        const char* after;   // destination content after, or null for none
+        const char* after;  // destination content after, or null for none
     } rows[] = {
         {"engine fails, no destination", dir + "/bad.js", dir + "/new.js", nullptr, 1, nullptr},
         {"engine fails, destination kept", dir + "/bad.js", dir + "/old.js", "old text", 1, "old text"},

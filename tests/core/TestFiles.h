@@ -34,7 +34,7 @@ inline std::vector<std::string> FolderNames(const std::string& folder) {
 
 // A local date and time as a time_t.
 inline time_t LocalTime(int y, int mo, int d, int h, int mi, int s) {
-    std::tm tm {};
+    std::tm tm{};
     tm.tm_year = y - 1900;
     tm.tm_mon = mo - 1;
     tm.tm_mday = d;

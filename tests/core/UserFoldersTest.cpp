@@ -1,7 +1,7 @@
 // The per-user folders: which environment variable or home folder they follow, and
 // that they are made, readable by the user only, when missing.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>

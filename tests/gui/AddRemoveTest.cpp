@@ -29,7 +29,8 @@ void VerifyRowsMatchList(CMainFrame& frame) {
 }
 
 QString InUseMessage(const CString& path) {
-    return QStringLiteral("[ %1 ]\n").arg(ToQt(path)) + QString::fromUtf8("ファイルが開けません。他のプログラムで使用していませんか？");
+    return QStringLiteral("[ %1 ]\n").arg(ToQt(path)) +
+           QString::fromUtf8("ファイルが開けません。他のプログラムで使用していませんか？");
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 
 namespace QTest {
 template <>
-inline char* toString(const CString& s) { return qstrdup(s.GetString()); }
+inline char* toString(const CString& s) {
+    return qstrdup(s.GetString());
+}
 }  // namespace QTest
 
 class BrowseForFolderTest : public QObject {
@@ -56,7 +58,8 @@ private slots:
         if (!dialogShown) return;
         QCOMPARE(seen.kind, FileDialogRequest::Folder);
         QCOMPARE(seen.caption, CString("タイトル"));
-        const CString wanted = expectedStart == "<none>" ? CString() : m_root + CString(expectedStart.toUtf8().constData());
+        const CString wanted =
+            expectedStart == "<none>" ? CString() : m_root + CString(expectedStart.toUtf8().constData());
         QCOMPARE(seen.startFolder, wanted);
     }
 

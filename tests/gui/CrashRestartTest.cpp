@@ -77,8 +77,7 @@ QList<CrashRestartTest::Entry> CrashRestartTest::SavedList() const {
 
 QString CrashRestartTest::Check(bool finished) const {
     const QList<Entry> entries = SavedList();
-    if (entries.size() != m_original.size())
-        return QStringLiteral("the list holds %1 entries").arg(entries.size());
+    if (entries.size() != m_original.size()) return QStringLiteral("the list holds %1 entries").arg(entries.size());
     for (const Entry& e : entries) {
         if (!m_original.contains(e.path)) return "unknown entry " + e.path;
         const QByteArray now = ReadAll(e.path);

@@ -3,6 +3,9 @@
 // Japanese texts in the standard dialogs, the filters of both file dialogs, the
 // keyboard's ways to the context menu and the menu bar, the selection after a
 // delete, the shortened status text, and the frames and icons of dialogs.
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -28,9 +31,6 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "app/AboutDlg.h"
 #include "app/DlgSetting.h"
@@ -193,7 +193,7 @@ void DesktopTest::unwritableProgramFolderAsAnotherUser() {
     if (!QFileInfo(program).isExecutable()) QSKIP("the program is not built");
     QFileInfo programFolder(QFileInfo(program).absolutePath());
     if (programFolder.permissions() & QFileDevice::WriteOther) QSKIP("the build folder is writable for every user");
-    for (QDir up(programFolder.absoluteFilePath());; ) {
+    for (QDir up(programFolder.absoluteFilePath());;) {
         if (!(QFileInfo(up.absolutePath()).permissions() & QFileDevice::ExeOther))
             QSKIP("the build folder cannot be reached by other users");
         if (!up.cdUp()) break;
@@ -293,8 +293,10 @@ void DesktopTest::settingsFileLocation() {
     const QByteArray settings = ini.readAll();
     QVERIFY2(settings.contains(QByteArray("=") + script.GetString() + "\n"), settings.constData());
     QCOMPARE(IniValue(settings, QStringLiteral("Folder"), QStringLiteral("Backup")), backup);
-    if (userSettings) QVERIFY(!QFileInfo::exists(cwdIni));
-    else QVERIFY(!QFileInfo::exists(userIni));
+    if (userSettings)
+        QVERIFY(!QFileInfo::exists(cwdIni));
+    else
+        QVERIFY(!QFileInfo::exists(userIni));
 }
 
 // The add-files dialog, Qt's own, speaks Japanese: its buttons and labels carry no
@@ -309,27 +311,28 @@ void DesktopTest::standardDialogsAreJapanese() {
     QStringList texts;
     QStringList filters;
     bool minMax = true;
-    const bool shown = WhileShown(
-        [] { return qobject_cast<QFileDialog*>(ModalWidget()); }, [&] { frame->OnAddFiles(); },
-        [&](QWidget* widget) {
-            auto* dialog = static_cast<QFileDialog*>(widget);
-            filters = dialog->nameFilters();
-            minMax = HasMinMaxButtons(dialog);
-            const auto* buttons = dialog->findChild<QDialogButtonBox*>();
-            QVERIFY(buttons != nullptr);
-            for (const QAbstractButton* button : buttons->buttons()) texts << button->text();
-            for (const char* name : {"lookInLabel", "fileNameLabel", "fileTypeLabel"}) {
-                const auto* label = dialog->findChild<QLabel*>(QLatin1String(name));
-                QVERIFY2(label != nullptr, name);
-                texts << label->text();
-            }
-        });
+    const bool shown =
+        WhileShown([] { return qobject_cast<QFileDialog*>(ModalWidget()); }, [&] { frame->OnAddFiles(); },
+                   [&](QWidget* widget) {
+                       auto* dialog = static_cast<QFileDialog*>(widget);
+                       filters = dialog->nameFilters();
+                       minMax = HasMinMaxButtons(dialog);
+                       const auto* buttons = dialog->findChild<QDialogButtonBox*>();
+                       QVERIFY(buttons != nullptr);
+                       for (const QAbstractButton* button : buttons->buttons()) texts << button->text();
+                       for (const char* name : {"lookInLabel", "fileNameLabel", "fileTypeLabel"}) {
+                           const auto* label = dialog->findChild<QLabel*>(QLatin1String(name));
+                           QVERIFY2(label != nullptr, name);
+                           texts << label->text();
+                       }
+                   });
     SetFileDialogHook(hook);
     QVERIFY(shown);
     QCOMPARE(texts.size(), 5);
     for (const QString& text : texts) {
-        QVERIFY2(!text.contains(QRegularExpression(QStringLiteral("\\b(Open|Cancel|Look in|File name|Files of type)\\b"))),
-                 qPrintable(text));
+        QVERIFY2(
+            !text.contains(QRegularExpression(QStringLiteral("\\b(Open|Cancel|Look in|File name|Files of type)\\b"))),
+            qPrintable(text));
         QVERIFY2(text.contains(QRegularExpression(QStringLiteral("[\\x{3040}-\\x{30ff}\\x{4e00}-\\x{9fff}]"))),
                  qPrintable(text));
     }
@@ -383,7 +386,8 @@ void DesktopTest::programDialogListsExecutables() {
     QCOMPARE(firstFilter, U("実行可能ファイル (*)"));
     QCOMPARE(onOpen, QStringLiteral("backup,bin,viewer"));
     QCOMPARE(allFiles, QStringLiteral("README,Ulvaro.ini,backup,bin,notes.txt,viewer"));
-    QVERIFY2(dotted.contains(QStringLiteral("notes.txt")) && !dotted.contains(QStringLiteral("viewer")), qPrintable(dotted));
+    QVERIFY2(dotted.contains(QStringLiteral("notes.txt")) && !dotted.contains(QStringLiteral("viewer")),
+             qPrintable(dotted));
 }
 
 void DesktopTest::keyboardContextMenuOpensAtTheRow_data() {
@@ -411,20 +415,20 @@ void DesktopTest::keyboardContextMenuOpensAtTheRow() {
 
     QRect menu;
     bool deleteEnabled = false;
-    const bool shown = WhileShown(
-        [] { return qobject_cast<QMenu*>(PopupWidget()); },
-        [&] {
-            if (shiftF10) {
-                QTest::keyClick(view, Qt::Key_F10, Qt::ShiftModifier);
-            } else {
-                QContextMenuEvent event(QContextMenuEvent::Keyboard, view->viewport()->mapFromGlobal(mouse), mouse);
-                QApplication::sendEvent(view->viewport(), &event);
-            }
-        },
-        [&](QWidget* widget) {
-            menu = widget->geometry();
-            deleteEnabled = frame->FindPopupAction(ID_LIST_DELETE)->isEnabled();
-        });
+    const bool shown = WhileShown([] { return qobject_cast<QMenu*>(PopupWidget()); },
+                                  [&] {
+                                      if (shiftF10) {
+                                          QTest::keyClick(view, Qt::Key_F10, Qt::ShiftModifier);
+                                      } else {
+                                          QContextMenuEvent event(QContextMenuEvent::Keyboard,
+                                                                  view->viewport()->mapFromGlobal(mouse), mouse);
+                                          QApplication::sendEvent(view->viewport(), &event);
+                                      }
+                                  },
+                                  [&](QWidget* widget) {
+                                      menu = widget->geometry();
+                                      deleteEnabled = frame->FindPopupAction(ID_LIST_DELETE)->isEnabled();
+                                  });
     QVERIFY(shown);
     QVERIFY2(menu.top() >= row.top() && menu.top() <= row.bottom(), "the menu does not open at the selected row");
     QVERIFY(!menu.contains(mouse));
@@ -491,12 +495,15 @@ void DesktopTest::nothingSelectedAfterDelete() {
 
 void DesktopTest::statusTextKeepsItsEnd_data() {
     QTest::addColumn<QString>("path");
-    QTest::newRow("ascii") << QStringLiteral("/home/user/projects/website/static/javascript/vendor/libraries/"
-                                             "some-long-library-name/dist/library.min.js");
-    QTest::newRow("japanese") << U("/home/user/ドキュメント/ウェブサイト/スクリプト/ライブラリ/共通部品/"
-                                   "画面表示用の部品/𠮷野家の𠮷𠮷𠮷𠮷𠮷𠮷𠮷𠮷𠮷𠮷とても長いファイル名のスクリプト.js");
-    QTest::newRow("half-width katakana and spaces") << U("/srv/ｳｪﾌﾞ ｻｲﾄ/公開 用/ｽｸﾘﾌﾟﾄ 置き場/ｻﾌﾞ ﾌｫﾙﾀﾞ/"
-                                                         "もっと 深い ﾌｫﾙﾀﾞ/main script file.js");
+    QTest::newRow("ascii") << QStringLiteral(
+        "/home/user/projects/website/static/javascript/vendor/libraries/"
+        "some-long-library-name/dist/library.min.js");
+    QTest::newRow("japanese") << U(
+        "/home/user/ドキュメント/ウェブサイト/スクリプト/ライブラリ/共通部品/"
+        "画面表示用の部品/𠮷野家の𠮷𠮷𠮷𠮷𠮷𠮷𠮷𠮷𠮷𠮷とても長いファイル名のスクリプト.js");
+    QTest::newRow("half-width katakana and spaces")
+        << U("/srv/ｳｪﾌﾞ ｻｲﾄ/公開 用/ｽｸﾘﾌﾟﾄ 置き場/ｻﾌﾞ ﾌｫﾙﾀﾞ/"
+             "もっと 深い ﾌｫﾙﾀﾞ/main script file.js");
 }
 
 // A status text too long for the pane loses the middle of its path, never a part of
@@ -543,14 +550,14 @@ void DesktopTest::dialogsHaveNoMinMaxAndBoxesWarn() {
     QString caption;
     bool boxMinMax = true;
     // Delete without a selected row asks for one in a box with only OK.
-    const bool shown = WhileShown(
-        [] { return qobject_cast<QMessageBox*>(ModalWidget()); }, [&] { frame->OnDeleteRow(); },
-        [&](QWidget* widget) {
-            auto* box = static_cast<QMessageBox*>(widget);
-            icon = box->icon();
-            caption = box->windowTitle();
-            boxMinMax = HasMinMaxButtons(box);
-        });
+    const bool shown =
+        WhileShown([] { return qobject_cast<QMessageBox*>(ModalWidget()); }, [&] { frame->OnDeleteRow(); },
+                   [&](QWidget* widget) {
+                       auto* box = static_cast<QMessageBox*>(widget);
+                       icon = box->icon();
+                       caption = box->windowTitle();
+                       boxMinMax = HasMinMaxButtons(box);
+                   });
     QVERIFY(shown);
     QCOMPARE(icon, QMessageBox::Warning);
     QCOMPARE(caption, QStringLiteral("Ulvaro"));
@@ -560,14 +567,13 @@ void DesktopTest::dialogsHaveNoMinMaxAndBoxesWarn() {
     // without an answer is a No.
     int answer = -1;
     QMessageBox::StandardButtons choices;
-    const bool asked = WhileShown(
-        [] { return qobject_cast<QMessageBox*>(ModalWidget()); },
-        [&] { answer = AfxMessageBox("[ a.js ]\nfile changed", MB_YESNO); },
-        [&](QWidget* widget) {
-            auto* box = static_cast<QMessageBox*>(widget);
-            icon = box->icon();
-            choices = box->standardButtons();
-        });
+    const bool asked = WhileShown([] { return qobject_cast<QMessageBox*>(ModalWidget()); },
+                                  [&] { answer = AfxMessageBox("[ a.js ]\nfile changed", MB_YESNO); },
+                                  [&](QWidget* widget) {
+                                      auto* box = static_cast<QMessageBox*>(widget);
+                                      icon = box->icon();
+                                      choices = box->standardButtons();
+                                  });
     SetMessageBoxHook(hook);
     QVERIFY(asked);
     QCOMPARE(icon, QMessageBox::Question);

@@ -24,7 +24,9 @@
 
 namespace QTest {
 template <>
-inline char* toString(const CString& s) { return qstrdup(s.GetString()); }
+inline char* toString(const CString& s) {
+    return qstrdup(s.GetString());
+}
 }  // namespace QTest
 
 namespace {
@@ -215,14 +217,18 @@ void DlgSettingTest::okStoresEveryValue_data() {
     QTest::addColumn<QString>("program");
     QTest::addColumn<int>("autoSave");
     const QByteArray saved = "[Open]\ntype=1\nProgram=/opt/viewer\n[save]\nAutoSave=1\n";
-    QTest::newRow("associated keeps program text")
-        << saved << "IDC_OPEN_ASSOCIATED" << "" << "IDC_HIDE_PREVIOUS" << 0 << "/opt/viewer" << 0;
-    QTest::newRow("program typed, then associated")
-        << saved << "IDC_OPEN_ASSOCIATED" << "/opt/other" << "IDC_SHOW_PREVIOUS" << 0 << "/opt/other" << 1;
-    QTest::newRow("missing program stored as typed")
-        << saved << "IDC_OPEN_PROGRAM" << "/no/such program" << "IDC_SHOW_PREVIOUS" << 1 << "/no/such program" << 1;
-    QTest::newRow("AutoSave 2 untouched becomes 0")
-        << QByteArray("[save]\nAutoSave=2\n") << "" << "" << "" << 1 << "notepad" << 0;
+    QTest::newRow("associated keeps program text") << saved << "IDC_OPEN_ASSOCIATED"
+                                                   << ""
+                                                   << "IDC_HIDE_PREVIOUS" << 0 << "/opt/viewer" << 0;
+    QTest::newRow("program typed, then associated") << saved << "IDC_OPEN_ASSOCIATED"
+                                                    << "/opt/other"
+                                                    << "IDC_SHOW_PREVIOUS" << 0 << "/opt/other" << 1;
+    QTest::newRow("missing program stored as typed") << saved << "IDC_OPEN_PROGRAM"
+                                                     << "/no/such program"
+                                                     << "IDC_SHOW_PREVIOUS" << 1 << "/no/such program" << 1;
+    QTest::newRow("AutoSave 2 untouched becomes 0") << QByteArray("[save]\nAutoSave=2\n") << ""
+                                                    << ""
+                                                    << "" << 1 << "notepad" << 0;
 }
 
 void DlgSettingTest::okStoresEveryValue() {
@@ -302,9 +308,12 @@ void DlgSettingTest::backupBrowseStartsAtSavedFolder_data() {
     QTest::addColumn<QString>("answer");  // empty: the user cancels
     QTest::addColumn<bool>("dialogShown");
     QTest::addColumn<QString>("editAfter");  // "typed" for the text typed before
-    QTest::newRow("chosen") << "saved" << "/chosen" << true << "/chosen";
-    QTest::newRow("cancelled") << "saved" << "" << true << "typed";
-    QTest::newRow("saved folder gone") << "gone" << "/chosen" << false << "typed";
+    QTest::newRow("chosen") << "saved"
+                            << "/chosen" << true << "/chosen";
+    QTest::newRow("cancelled") << "saved"
+                               << "" << true << "typed";
+    QTest::newRow("saved folder gone") << "gone"
+                                       << "/chosen" << false << "typed";
 }
 
 void DlgSettingTest::backupBrowseStartsAtSavedFolder() {
@@ -378,9 +387,10 @@ void DlgSettingTest::layoutClipsNoText() {
     QVERIFY(sizes[1].width() > sizes[0].width() * 3 / 2);
     QVERIFY(sizes[1].height() > sizes[0].height() * 3 / 2);
 
-    const char* order[] = {"IDC_BACKUP_FOLDER", "IDC_BACKUP_BROWSE", "IDC_OPEN_ASSOCIATED", "IDC_OPEN_PROGRAM",
-                           "IDC_PROGRAM",       "IDC_PROGRAM_BROWSE", "IDC_SHOW_PREVIOUS",  "IDC_HIDE_PREVIOUS",
-                           "IDOK",              "IDCANCEL"};
+    const char* order[] = {"IDC_BACKUP_FOLDER", "IDC_BACKUP_BROWSE", "IDC_OPEN_ASSOCIATED",
+                           "IDC_OPEN_PROGRAM",  "IDC_PROGRAM",       "IDC_PROGRAM_BROWSE",
+                           "IDC_SHOW_PREVIOUS", "IDC_HIDE_PREVIOUS", "IDOK",
+                           "IDCANCEL"};
     QWidget* w = Child<QWidget>(order[0]);
     for (size_t i = 1; i < std::size(order); ++i) {
         do w = w->nextInFocusChain();

@@ -14,7 +14,8 @@ private slots:
         for (const char* name : {"add", "clear", "compress-all", "compress-selected", "stop", "settings", "ulvaro"})
             QTest::newRow(name) << QStringLiteral(":/icons/%1.png").arg(QLatin1String(name)) << 16;
         for (int size : {48, 64, 128})
-            QTest::newRow(qPrintable(QString::number(size))) << QStringLiteral(":/icons/ulvaro-%1.png").arg(size) << size;
+            QTest::newRow(qPrintable(QString::number(size)))
+                << QStringLiteral(":/icons/ulvaro-%1.png").arg(size) << size;
     }
     void pictures() {
         QFETCH(QString, path);
@@ -33,7 +34,8 @@ private slots:
     void programIconSizes() {
         if (QIcon::hasThemeIcon("ulvaro")) QSKIP("an installed theme icon takes precedence");
         const QList<QSize> sizes = ProgramIcon().availableSizes();
-        for (int size : {16, 48, 64, 128}) QVERIFY2(sizes.contains(QSize(size, size)), qPrintable(QString::number(size)));
+        for (int size : {16, 48, 64, 128})
+            QVERIFY2(sizes.contains(QSize(size, size)), qPrintable(QString::number(size)));
     }
 };
 

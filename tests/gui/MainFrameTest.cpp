@@ -3,8 +3,8 @@
 // box, activation and closing.
 #include <QAbstractButton>
 #include <QAction>
-#include <QContextMenuEvent>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
@@ -26,8 +26,9 @@
 
 namespace {
 
-const unsigned s_tenCommands[] = {ID_FILE_ADD,    ID_LIST_CLEAR, ID_LIST_DELETE, ID_COMPRESS_START, ID_COMPRESS_SELECTED,
-                                  ID_COMPRESS_STOP, ID_SETTING,  ID_FILE_VIEW,   ID_RESTORE_ALL,    ID_RESTORE_FILE};
+const unsigned s_tenCommands[] = {ID_FILE_ADD,          ID_LIST_CLEAR,    ID_LIST_DELETE, ID_COMPRESS_START,
+                                  ID_COMPRESS_SELECTED, ID_COMPRESS_STOP, ID_SETTING,     ID_FILE_VIEW,
+                                  ID_RESTORE_ALL,       ID_RESTORE_FILE};
 
 QStringList ActionTexts(const QList<QAction*>& actions) {
     QStringList texts;
@@ -133,8 +134,9 @@ void MainFrameTest::menuBarAndContextMenu() {
     QVERIFY(frame);
 
     const QList<QPair<QString, QStringList>> expected = {
-        {"ファイル(&F)", {"JavaScriptファイル追加(&O)", "リストを全削除(&A)", "選択行をリストから削除(&D)", "-",
-                          "アプリケーションの終了(&X)"}},
+        {"ファイル(&F)",
+         {"JavaScriptファイル追加(&O)", "リストを全削除(&A)", "選択行をリストから削除(&D)", "-",
+          "アプリケーションの終了(&X)"}},
         {"サイズ圧縮(&C)", {"サイズ圧縮開始(&C)", "圧縮を強制停止(&P)", "-", "全ファイルを圧縮前に戻す。(&B)"}},
         {"設定(&S)", {"設定(&S)"}},
         {"表示(&V)", {"ツール バー(&T)", "ステータス バー(&S)"}},
@@ -237,7 +239,8 @@ void MainFrameTest::listViewLook() {
     const int twenty = metrics.horizontalAdvance(QStringLiteral("12345678901234567890"));
     const int two = metrics.horizontalAdvance(QStringLiteral("12"));
     QCOMPARE(view->columnWidth(0), std::max(twenty, metrics.horizontalAdvance(QString::fromUtf8("ファイル"))) + two);
-    const int sixty = metrics.horizontalAdvance(QStringLiteral("123456789012345678901234567890123456789012345678901234567890"));
+    const int sixty =
+        metrics.horizontalAdvance(QStringLiteral("123456789012345678901234567890123456789012345678901234567890"));
     QCOMPARE(view->columnWidth(1), sixty + two);
     QCOMPARE(view->selectionMode(), QAbstractItemView::SingleSelection);
     QCOMPARE(view->selectionBehavior(), QAbstractItemView::SelectRows);
@@ -253,8 +256,8 @@ void MainFrameTest::listViewLook() {
 // context menu show it); every one of them has its handler.
 void MainFrameTest::enablingTable_data() {
     QTest::addColumn<int>("runMode");
-    QTest::addColumn<QString>("list");       // one letter per entry: u unprocessed, p processed
-    QTest::addColumn<int>("selectedRow");    // -1: none
+    QTest::addColumn<QString>("list");     // one letter per entry: u unprocessed, p processed
+    QTest::addColumn<int>("selectedRow");  // -1: none
     QTest::addColumn<QList<unsigned>>("enabled");
     QTest::newRow("idle, empty list") << RUN_IDLE << "" << -1 << QList<unsigned>{ID_FILE_ADD, ID_SETTING};
     QTest::newRow("idle, unprocessed, nothing selected")
@@ -267,9 +270,8 @@ void MainFrameTest::enablingTable_data() {
         << QList<unsigned>{ID_FILE_ADD,          ID_LIST_CLEAR, ID_LIST_DELETE, ID_COMPRESS_START,
                            ID_COMPRESS_SELECTED, ID_SETTING,    ID_FILE_VIEW,   ID_RESTORE_ALL};
     QTest::newRow("idle, processed row selected")
-        << RUN_IDLE << "up" << 1
-        << QList<unsigned>{ID_FILE_ADD, ID_LIST_CLEAR, ID_LIST_DELETE, ID_COMPRESS_START,
-                           ID_SETTING,  ID_FILE_VIEW,  ID_RESTORE_ALL, ID_RESTORE_FILE};
+        << RUN_IDLE << "up" << 1 << QList<unsigned>{ID_FILE_ADD, ID_LIST_CLEAR, ID_LIST_DELETE, ID_COMPRESS_START,
+                                                    ID_SETTING,  ID_FILE_VIEW,  ID_RESTORE_ALL, ID_RESTORE_FILE};
     QTest::newRow("run over all files") << RUN_ALL << "up" << 0 << QList<unsigned>{ID_COMPRESS_STOP};
     QTest::newRow("run over the selected file") << RUN_SELECTED << "up" << 1 << QList<unsigned>{ID_COMPRESS_STOP};
     QTest::newRow("run, empty list") << RUN_ALL << "" << -1 << QList<unsigned>{ID_COMPRESS_STOP};

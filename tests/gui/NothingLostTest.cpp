@@ -4,6 +4,11 @@
 // file edited since its commit asks first and keeps the edit; a backup that is a FIFO
 // cannot block the window; names that are not valid UTF-8 reach the list from a drop
 // and from the command line (also handed to the running instance).
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QDir>
 #include <QDropEvent>
@@ -11,11 +16,6 @@
 #include <QProcess>
 #include <QTest>
 #include <QUrl>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -176,7 +176,8 @@ void NothingLostTest::unwritableSettingsFileIsReportedOnce() {
 void NothingLostTest::fileEditedDuringItsRunIsKept() {
     CFrameTestEnv env;
     QByteArray big;
-    for (int i = 0; i < 20000; ++i) big += "function f" + QByteArray::number(i) + "(a, b) { var c = a + b; return c; }\n";
+    for (int i = 0; i < 20000; ++i)
+        big += "function f" + QByteArray::number(i) + "(a, b) { var c = a + b; return c; }\n";
     const CString a = env.MakeFile("a.js", big, 5000);
     auto frame = MakeFrame(env, {a});
     QVERIFY(frame);
@@ -217,7 +218,7 @@ void NothingLostTest::restoreOverAnEditAsksAndKeepsIt() {
 
     struct Case {
         int answer;
-        QByteArray file;   // afterwards
+        QByteArray file;  // afterwards
         int processed;
         bool keptBeside;  // the edit is kept beside the backup
     } cases[] = {{IDNO, edited, 1, false}, {IDYES, kScript, 0, true}};
@@ -259,8 +260,11 @@ void NothingLostTest::fifoBackupCannotBlockTheWindow() {
     frame->OnRestoreAll();
     QVERIFY(WaitIdle(*frame));
     QVERIFY(std::chrono::steady_clock::now() - started < std::chrono::seconds(5));
-    QCOMPARE(env.TakeMessages(),
-             QStringList({"[ " + ToQt(a) + U(" ]\nファイルが圧縮前に戻せません。\nバックアップファイルや、現在のファイルが開かれていませんか？")}));
+    QCOMPARE(
+        env.TakeMessages(),
+        QStringList(
+            {"[ " + ToQt(a) +
+             U(" ]\nファイルが圧縮前に戻せません。\nバックアップファイルや、現在のファイルが開かれていませんか？")}));
     QCOMPARE(ReadAll(a), QByteArray("var minified;"));
 }
 
@@ -294,7 +298,8 @@ void NothingLostTest::namesThatAreNotUtf8FromTheCommandLine() {
     const QByteArray first = dir + "/first", second = dir + "/second";
     std::ofstream((first + "/own\xFF.js").constData()) << "var o;\n";
     std::ofstream((second + "/handed\xFE.js").constData()) << "var h;\n";
-    std::ofstream((first + "/Ulvaro.ini").constData()) << "[Folder]\nBackup=" << dir.constData() << "\n[save]\nAutoSave=1\n";
+    std::ofstream((first + "/Ulvaro.ini").constData())
+        << "[Folder]\nBackup=" << dir.constData() << "\n[save]\nAutoSave=1\n";
     qputenv("TMPDIR", dir + "/tmp");
     qputenv("QT_QPA_PLATFORM", "offscreen");
 

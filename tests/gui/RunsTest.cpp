@@ -2,11 +2,11 @@
 // engine failure in the middle, a run over the selected file, a force stop, two files
 // of one name, a failed pre-check, rows dropped during a run, closing during a run,
 // and restoring all or the selected file afterwards.
-#include <QRegularExpression>
+#include <sys/stat.h>
 #include <QDir>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -101,9 +101,11 @@ void RunsTest::runOverAllFilesGoesOnAfterAnEngineFailure() {
 
     frame->OnCommand(ID_COMPRESS_START);
     QVERIFY(WaitIdle(*frame));
-    QCOMPARE(env.TakeMessages(), QStringList({U("異常発生：VERIFY\t1:7 入力を字句に分けられません\n処理は続行します。"), U("処理を終了しました。")}));
+    QCOMPARE(env.TakeMessages(), QStringList({U("異常発生：VERIFY\t1:7 入力を字句に分けられません\n処理は続行します。"),
+                                              U("処理を終了しました。")}));
 
-    QVERIFY(QRegularExpression("^\\d{14}_\\d{3}$").match(ToQt(GetFileNameOfPath(frame->m_strRunBackupFolder))).hasMatch());
+    QVERIFY(
+        QRegularExpression("^\\d{14}_\\d{3}$").match(ToQt(GetFileNameOfPath(frame->m_strRunBackupFolder))).hasMatch());
     QCOMPARE(ToQt(GetFolderOfPath(frame->m_strRunBackupFolder)), ToQt(env.Path("backup/")));
     struct Expect {
         CString path;
@@ -124,7 +126,9 @@ void RunsTest::runOverAllFilesGoesOnAfterAnEngineFailure() {
 
     const int sizeBefore = static_cast<int>(kScript.size());
     const int sizeAfter = static_cast<int>(Minified(env, kScript).size());
-    QCOMPARE(Row(*frame, 0), U("処理済(%1 byte -> %2 byte %3%)").arg(sizeBefore).arg(sizeAfter).arg(100 - sizeAfter * 100 / sizeBefore));
+    QCOMPARE(
+        Row(*frame, 0),
+        U("処理済(%1 byte -> %2 byte %3%)").arg(sizeBefore).arg(sizeAfter).arg(100 - sizeAfter * 100 / sizeBefore));
     QCOMPARE(Row(*frame, 1), U("未処理（異常発生のため）"));
     QCOMPARE(ReadAll(bad), Refused());
     QVERIFY(frame->m_fileList.GetAt(1)->m_bProcessed == 0);
@@ -273,8 +277,11 @@ void RunsTest::restoreAllWithOneBackupMissing() {
     QVERIFY(frame->IsCommandEnabled(ID_RESTORE_ALL));
     frame->OnCommand(ID_RESTORE_ALL);
     QVERIFY(WaitIdle(*frame));
-    QCOMPARE(env.TakeMessages(),
-             QStringList({U("[ %1 ]\nファイルが圧縮前に戻せません。\nバックアップファイルや、現在のファイルが開かれていませんか？").arg(ToQt(b))}));
+    QCOMPARE(
+        env.TakeMessages(),
+        QStringList(
+            {U("[ %1 ]\nファイルが圧縮前に戻せません。\nバックアップファイルや、現在のファイルが開かれていませんか？")
+                 .arg(ToQt(b))}));
     QCOMPARE(ReadAll(a), kScript);
     QCOMPARE(ReadAll(c), kScript);
     QCOMPARE(StatOf(c).st_mode & 07777, 0444u);  // a read-only original comes back read-only
@@ -309,8 +316,10 @@ void RunsTest::restoreSelectedAndItsMessages() {
     ::chmod(a, 0444);
     frame->OnCommand(ID_RESTORE_FILE);
     QVERIFY(WaitIdle(*frame));
-    QCOMPARE(env.TakeMessages(),
-             QStringList({U("指定のファイルが圧縮前に戻せません。\nバックアップファイルや、現在のファイルが開かれていませんか？")}));
+    QCOMPARE(
+        env.TakeMessages(),
+        QStringList(
+            {U("指定のファイルが圧縮前に戻せません。\nバックアップファイルや、現在のファイルが開かれていませんか？")}));
     QCOMPARE(ReadAll(a), Minified(env, kScript));
     QVERIFY(frame->m_fileList.GetAt(0)->m_bProcessed != 0);
 

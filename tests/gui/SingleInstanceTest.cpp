@@ -56,8 +56,10 @@ void SingleInstanceTest::secondStartHandsItsFileToTheFirst() {
     WriteFile(first + "/saved.js", "var s = 1;\n");
     WriteFile(first + "/own.js", "var o = 1;\n");
     WriteFile(second + "/handed.js", "var a = 1;\n");
-    WriteFile(first + "/Ulvaro.ini", ("[Folder]\nBackup=" + starts.Folder("backup") + "\n[save]\nAutoSave=1\nCount=1\nsrc0=" +
-                                      first + "/saved.js\nbck0=\nflg0=0\nsdt0=\n").toUtf8());
+    WriteFile(first + "/Ulvaro.ini",
+              ("[Folder]\nBackup=" + starts.Folder("backup") + "\n[save]\nAutoSave=1\nCount=1\nsrc0=" + first +
+               "/saved.js\nbck0=\nflg0=0\nsdt0=\n")
+                  .toUtf8());
 
     // The first start adds its own file after the saved list.
     QProcess running;
@@ -116,8 +118,9 @@ void SingleInstanceTest::secondStartDuringClosingEndsWithItsFilesInAList() {
         saved << QStringLiteral("src%1=%2/s%1.js").arg(i).arg(folder) << QStringLiteral("bck%1=").arg(i)
               << QStringLiteral("flg%1=0").arg(i) << QStringLiteral("sdt%1=").arg(i);
     }
-    WriteFile(folder + "/Ulvaro.ini", ("[Folder]\nBackup=" + starts.Folder("backup") + "\n[save]\nAutoSave=1\nCount=300\n" +
-                                       saved.join('\n') + "\n").toUtf8());
+    WriteFile(folder + "/Ulvaro.ini", ("[Folder]\nBackup=" + starts.Folder("backup") +
+                                       "\n[save]\nAutoSave=1\nCount=300\n" + saved.join('\n') + "\n")
+                                          .toUtf8());
 
     QProcess first;
     starts.Prepare(first, folder);

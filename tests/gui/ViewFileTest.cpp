@@ -14,7 +14,9 @@
 
 namespace QTest {
 template <>
-inline char* toString(const CString& s) { return qstrdup(s.GetString()); }
+inline char* toString(const CString& s) {
+    return qstrdup(s.GetString());
+}
 }  // namespace QTest
 
 namespace {
@@ -56,8 +58,9 @@ private:
         const QString path = m_dir->filePath("rec order");
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly)) return QString();
-        f.write("#!/bin/sh\nout=\"$(dirname \"$0\")/out\"\n{ echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; } "
-                "> \"$out.tmp\" && mv \"$out.tmp\" \"$out\"\n");
+        f.write(
+            "#!/bin/sh\nout=\"$(dirname \"$0\")/out\"\n{ echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; } "
+            "> \"$out.tmp\" && mv \"$out.tmp\" \"$out\"\n");
         f.setPermissions(f.permissions() | QFile::ExeOwner);
         return path;
     }
@@ -105,10 +108,10 @@ void ViewFileTest::programGetsOneArgument_data() {
     QTest::addColumn<QByteArray>("path");
     QTest::addColumn<QByteArray>("argument");
     QTest::newRow("blanks") << QByteArray("/srv/my site/a b.js") << QByteArray("/srv/my site/a b.js");
-    QTest::newRow("quotes and semicolons") << QByteArray("/srv/x\"; touch pwned; echo '.js")
-                                           << QByteArray("/srv/x\"; touch pwned; echo '.js");
-    QTest::newRow("dollar and backquote") << QByteArray("/srv/$(touch pwned)`id`.js")
-                                          << QByteArray("/srv/$(touch pwned)`id`.js");
+    QTest::newRow("quotes and semicolons")
+        << QByteArray("/srv/x\"; touch pwned; echo '.js") << QByteArray("/srv/x\"; touch pwned; echo '.js");
+    QTest::newRow("dollar and backquote")
+        << QByteArray("/srv/$(touch pwned)`id`.js") << QByteArray("/srv/$(touch pwned)`id`.js");
     QTest::newRow("leading dash") << QByteArray("-rf.js") << QByteArray("./-rf.js");
     QTest::newRow("japanese") << QByteArray("/srv/サイト/ｶﾀｶﾅ.js") << QByteArray("/srv/サイト/ｶﾀｶﾅ.js");
 }
@@ -131,17 +134,22 @@ void ViewFileTest::programGetsOneArgument() {
 }
 
 void ViewFileTest::viewSelectedFile_data() {
-    QTest::addColumn<QString>("open");     // the [Open] section's lines, "|" between them
-    QTest::addColumn<QString>("src");      // the entry's path; "@" stands for the temporary folder and "/"
-    QTest::addColumn<bool>("started");     // false: handed to the default application
+    QTest::addColumn<QString>("open");  // the [Open] section's lines, "|" between them
+    QTest::addColumn<QString>("src");   // the entry's path; "@" stands for the temporary folder and "/"
+    QTest::addColumn<bool>("started");  // false: handed to the default application
     QTest::addColumn<QString>("argument");
-    QTest::newRow("type 0") << "type=0|Program=sh" << "@my site/a b.js" << false << "@my site/a b.js";
-    QTest::newRow("type 1, program on the PATH") << "type=1|Program=sh" << "@my site/a b.js" << true
-                                                 << "@my site/a b.js";
-    QTest::newRow("type 5 counts as a program") << "type=5|Program=sh" << "@c.js" << true << "@c.js";
-    QTest::newRow("type 1, leading dash") << "type=1|Program=sh" << "-lead.js" << true << "./-lead.js";
-    QTest::newRow("type 0, leading dash") << "type=0" << "-lead.js" << false << "-lead.js";
-    QTest::newRow("default notepad falls back") << "" << "@c.js" << false << "@c.js";
+    QTest::newRow("type 0") << "type=0|Program=sh"
+                            << "@my site/a b.js" << false << "@my site/a b.js";
+    QTest::newRow("type 1, program on the PATH") << "type=1|Program=sh"
+                                                 << "@my site/a b.js" << true << "@my site/a b.js";
+    QTest::newRow("type 5 counts as a program") << "type=5|Program=sh"
+                                                << "@c.js" << true << "@c.js";
+    QTest::newRow("type 1, leading dash") << "type=1|Program=sh"
+                                          << "-lead.js" << true << "./-lead.js";
+    QTest::newRow("type 0, leading dash") << "type=0"
+                                          << "-lead.js" << false << "-lead.js";
+    QTest::newRow("default notepad falls back") << ""
+                                                << "@c.js" << false << "@c.js";
 }
 
 // Command 107 with a row selected hands that row's file over, once.

@@ -1,11 +1,11 @@
 #include "tests/gui/support/FrameTestSupport.h"
 
+#include <utime.h>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <QTest>
-#include <utime.h>
 
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
