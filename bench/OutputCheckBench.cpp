@@ -3,10 +3,6 @@
 // read as well). The check must read at least 100 MB/s. For calibration on a busy
 // machine, BM_ByteLoop gives the speed of a plain loop over the same bytes.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "ScriptGenerator.h"
@@ -20,20 +16,13 @@ struct Pair {
     std::string output;
 };
 
-// A generated source and the engine's output for it, written without the check.
+// A generated source and the engine's output for it.
 Pair MakePair(size_t megabytes) {
     Pair p;
     p.input = ScriptGenerator().Generate(megabytes << 20);
-    const std::string base = "/tmp/ulvaro-check-bench-" + std::to_string(getpid());
-    std::ofstream(base + ".js", std::ios::binary) << p.input;
     CScriptShrinker engine;
-    CTokenList tokens, output;
-    engine.ReadTokens((base + ".js").c_str(), tokens);
-    engine.TransformTokens(output, tokens);
-    engine.WriteTokens((base + ".out.js").c_str(), output);
-    p.output = OutputCheck::ReadWholeFile((base + ".out.js").c_str());
-    std::remove((base + ".js").c_str());
-    std::remove((base + ".out.js").c_str());
+    CString error;
+    if (!engine.ShrinkText(p.input, p.output, error)) p.output.clear();
     return p;
 }
 

@@ -404,6 +404,10 @@ size_t CCheckLexer::ScanPunct(size_t p) const {
 // The kind of a "{" that opens neither a function body nor a class body.
 Ctx CCheckLexer::BraceKind(bool newline) const {
     if (m_statementStart || m_prevClosedHead || m_prevArrow) return Ctx::BraceBlock;
+    // The binding pattern of a declaration: «let {a, b: c} = o».
+    if (m_prevKind == TokKind::Name && !m_prevAfterDot &&
+        (m_prevCode == kwLet || m_prevCode == kwConst || m_prevCode == kwVar))
+        return Ctx::BraceExpr;
     if (newline && !m_exprAllowed) return Ctx::BraceBlock;
     if (m_prevKind == TokKind::Name && !m_prevAfterDot && RestrictedKeyword(m_prevCode) && newline)
         return Ctx::BraceBlock;
@@ -569,6 +573,7 @@ void CCheckLexer::AfterToken(Token& t, std::string_view text) {
                 } else if (m_classPending && depth == m_classDepth) {
                     kind = m_classIsExpr ? Ctx::BraceClassExpr : Ctx::BraceClass;
                     m_classPending = false;
+                    t.flags |= kOpensClassBody;
                 } else {
                     kind = BraceKind(newline);
                 }

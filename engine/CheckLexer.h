@@ -46,7 +46,7 @@ enum class Ctx : std::uint8_t {
 inline bool IsClassBody(Ctx c) { return c == Ctx::BraceClass || c == Ctx::BraceClassExpr; }
 
 // Token flags.
-enum : std::uint8_t {
+enum : std::uint16_t {
     kNewlineBefore = 1,   // a line terminator (also one inside a comment) before the token
     kStatementStart = 2,  // the token can only begin a statement here
     kPostfix = 4,         // "++" or "--" that follows its operand
@@ -57,7 +57,8 @@ enum : std::uint8_t {
     // on with it: after return, break, continue, throw or yield, and before a "++" or
     // "--" that follows an operand on the line before.
     kLineEndsStatement = 64,
-    kClosesDoWhile = 128,  // ")" that ends a do-while statement, where a ";" is optional
+    kClosesDoWhile = 128,   // ")" that ends a do-while statement, where a ";" is optional
+    kOpensClassBody = 256,  // "{" that opens the body of a class
 };
 
 // Words the check tells apart: the reserved words, then names that are keywords only
@@ -154,7 +155,7 @@ struct Token {
     std::uint32_t len = 0;
     std::uint32_t code = 0;  // a name's Kw, a punctuator's P code
     TokKind kind = TokKind::End;
-    std::uint8_t flags = 0;
+    std::uint16_t flags = 0;
     Ctx ctx = Ctx::Top;       // the innermost bracket, brace or parenthesis around the token
     std::uint32_t depth = 0;  // how many are open around it (a closing one counts itself)
 

@@ -178,10 +178,11 @@ private:
 
     CCheckLexer m_in;
     CCheckLexer m_out;
-    Token m_prev;  // the source's token before m_a (kind End at the start)
-    Token m_a;     // the source's current token
-    Token m_next;  // the one after it
-    Token m_b;     // the output's current token
+    Token m_prev2;  // the source's token before m_prev
+    Token m_prev;   // the source's token before m_a (kind End at the start)
+    Token m_a;      // the source's current token
+    Token m_next;   // the one after it
+    Token m_b;      // the output's current token
 
     // The functions around the current source token: a "function" token, then its
     // parameter list (at depth parenDepth), then its body.
@@ -222,7 +223,8 @@ bool CComparer::EndsStatement(const Token& t) const {
     switch (t.kind) {
     case TokKind::Number:
     case TokKind::String:
-    case TokKind::RegExp: return true;
+    case TokKind::RegExp:
+    case TokKind::PrivateName: return true;
     case TokKind::Template: return In(t).back() == '`';
     case TokKind::Name:
         if (t.flags & kAfterDot) return true;
@@ -244,6 +246,8 @@ bool CComparer::EndsStatement(const Token& t) const {
 // source breaks the line there and the language inserts one.
 bool CComparer::SemicolonAllowed() const {
     const Token& a = m_a;
+    // A do-while statement may end with a ";" of its own wherever it ends.
+    if (m_prev.flags & kClosesDoWhile) return true;
     if (!a.NewlineBefore() || m_prev.kind == TokKind::End || a.kind == TokKind::End) return false;
     switch (a.ctx) {
     case Ctx::Top:
@@ -260,7 +264,12 @@ bool CComparer::SemicolonAllowed() const {
     switch (a.kind) {
     case TokKind::Template: return false;
     case TokKind::Punct:
-        if (!IsPunct(a, {P("!"), P("~")})) return false;
+        // A "{" on a new line begins a block, unless it opens a class body or a member's body.
+        if (a.Is(P("{"))) {
+            if (IsClassBody(a.ctx) || (a.flags & kOpensClassBody)) return false;
+        } else if (!IsPunct(a, {P("!"), P("~")})) {
+            return false;
+        }
         break;
     case TokKind::Name:
         if (IsKeyword(a, {kwIn, kwInstanceof, kwOf, kwCatch, kwFinally, kwExtends, kwFrom, kwAs})) return false;
@@ -268,7 +277,8 @@ bool CComparer::SemicolonAllowed() const {
         break;
     default: break;
     }
-    return EndsStatement(m_prev);
+    // «async» with a line break after it is a name, not the start of an async function.
+    return EndsStatement(m_prev) || IsKeyword(m_prev, {kwAsync});
 }
 
 // Whether the line break before m_a ends a statement that would not end without it:
@@ -290,13 +300,19 @@ bool CComparer::IsKeyLabelOrMember() const {
     if (IsKeyword(m_prev, {kwBreak, kwContinue}) && !a.NewlineBefore()) return true;
     if (m_next.Is(P(":")) && !(m_next.flags & kTernaryColon) && a.ctx != Ctx::BraceExpr && (a.flags & kStatementStart))
         return true;
+    // A "*" before a method name marks a generator; elsewhere it multiplies.
+    const bool generatorStar = m_prev.Is(P("*"));
     if (a.ctx == Ctx::BraceExpr) {
-        if (IsPunct(m_prev, {P("{"), P(","), P("*")})) return true;
+        if (IsPunct(m_prev, {P("{"), P(",")})) return true;
+        if (generatorStar && (IsPunct(m_prev2, {P("{"), P(",")}) || IsKeyword(m_prev2, {kwAsync}))) return true;
         // «get x() {}», but not the parameter of «async x => 1».
         if (IsKeyword(m_prev, {kwGet, kwSet, kwAsync}) && !m_next.Is(P("=>"))) return true;
     }
     if (IsClassBody(a.ctx)) {
-        if (IsPunct(m_prev, {P("{"), P(";"), P("}"), P("*")})) return true;
+        if (IsPunct(m_prev, {P("{"), P(";"), P("}")})) return true;
+        if (generatorStar && (m_prev.NewlineBefore() || IsPunct(m_prev2, {P("{"), P(";"), P("}")}) ||
+                              IsKeyword(m_prev2, {kwStatic, kwAsync})))
+            return true;
         if (IsKeyword(m_prev, {kwStatic, kwGet, kwSet, kwAsync, kwAccessor})) return true;
         if (a.NewlineBefore() && EndsStatement(m_prev)) return true;
     }
@@ -386,6 +402,7 @@ Result CComparer::Run() {
             return fail(Difference::Tokens);
         }
         TrackFunctions();
+        m_prev2 = m_prev;
         m_prev = m_a;
         m_a = m_next;
         m_next = m_in.Next();

@@ -159,6 +159,9 @@ const RefusalRow kRefusalRows[] = {
     {"BeforeElseAfterBlock", "if (a) {}\nelse {}", "if(a){};else{}", "2:1", kSemicolon},
     {"BeforeWhileOfDo", "do {}\nwhile (a)", "do{};while(a)", "2:1", kSemicolon},
     {"AfterOperator", "a = b +\nc", "a=b+;c", "2:1", kSemicolon},
+    {"BeforeClassBody", "class A extends B\n{}", "class A extends B;{}", "2:1", kSemicolon},
+    {"BeforeMethodBody", "class A { m()\n{} }", "class A{m();{}}", "2:1", kSemicolon},
+    {"AfterGetOnItsOwnLine", "x = {get\na() {}}", "x={get;a(){}}", "2:1", kSemicolon},
     {"OutputLineBreakAfterReturn", "return x", "return\r\nx", "1:8", kSemicolon},
     {"OutputLineBreakBeforePostfix", "a++", "a\r\n++", "1:2", kSemicolon},
     // Tokens joined, split or changed.
@@ -182,6 +185,9 @@ const RefusalRow kRefusalRows[] = {
     {"AccessorNameRenamed", "function f(a) { return {get a() {}} }", "function f(b){return{get b(){}}}", "1:29",
      kRenamed},
     {"LabelRenamed", "function f(x) { x: for (;;) break x }", "function f(a){a:for(;;)break a}", "1:17", kRenamed},
+    {"GeneratorMethodRenamed", "function f(a) { return {*a() {}} }", "function f(b){return{*b(){}}}", "1:26", kRenamed},
+    {"ClassGeneratorRenamed", "function f(a) { return class { static *a() {} } }",
+     "function f(b){return class{static*b(){}}}", "1:40", kRenamed},
     {"ClassMemberRenamed", "function f(x) { return class { x() {} } }", "function f(a){return class{a(){}}}", "1:32",
      kRenamed},
     {"ImportNameRenamed", "import {a as b} from \"m\"", "import{c as b}from\"m\"", "1:9", kRenamed},
@@ -265,6 +271,19 @@ const AcceptRow kAcceptRows[] = {
     {"CommentsAndBlanksGo", "#!/usr/bin/env node\n/* a */ x = 1 // b\n\xE2\x80\xA8y = 2", "x=1;y=2", false},
     {"RegExpAndDivision", "a = b / c\nd = /e/g.test(f)", "a=b/c;d=/e/g.test(f)"},
     {"ModernTokens", "const {a, b: [c]} = o ?? {}; x = `t${a}` ?.5:1n", "const{a,b:[c]}=o??{};x=`t${a}`?.5:1n", false},
+    // Line breaks where the language ends a statement before a token that could not go on.
+    {"BlockAfterLineBreak", "a = b\n{c()}", "a=b;{c()}", false},
+    {"DoWhileThenPrefixIncrement", "do { a++ } while (a < 3)\n++b", "do{a++}while(a<3);++b", false},
+    {"DoWhileThenParenthesis", "do {} while (a)\n(b)()", "do{}while(a);(b)()", false},
+    {"AsyncOnItsOwnLine", "async\nfunction f() {}", "async;function f(){}\r\n", false},
+    {"ClassFieldAfterPrivateName", "class A {\n  #z\n  y = 1\n}", "class A{#z;y=1}", false},
+    // Keys that look like names the function renames.
+    {"DestructuringKeyOfRenamedName", "function f(o, b) {\n  let {a, b: c} = o\n  return a + b + c\n}",
+     "function f(c,d){let{a,b:g}=c;return a+d+g}", false},
+    {"MultiplicationInObjectLiteral", "function f(x) { return {a: x * 2, b: 3 * x} }",
+     "function f(c){return{a:c*2,b:3*c}}", false},
+    {"MultiplicationInClassField", "function f(x, y) { return class { z = x * y } }",
+     "function f(a,b){return class{z=a*b}}", false},
 };
 
 class AcceptTest : public testing::TestWithParam<AcceptRow> {};
