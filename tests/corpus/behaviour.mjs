@@ -8,6 +8,24 @@ import {files} from './files.mjs';
 
 const [file, kind, index] = process.argv.slice(2);
 
+// Random numbers and the current time are made fixed, so that a module that takes them
+// at load time (redux's action names, knockout's data keys) gives the same fingerprint
+// on every load.
+let seed = 12345;
+Math.random = () => {
+    seed = (seed * 1103515245 + 12345) % 2147483648;
+    return seed / 2147483648;
+};
+const RealDate = Date;
+const fixedNow = RealDate.UTC(2024, 0, 15, 12);
+globalThis.Date = class extends RealDate {
+    constructor(...args) {
+        if (args.length) super(...args);
+        else super(fixedNow);
+    }
+    static now() { return fixedNow; }
+};
+
 function shape(value, depth, seen) {
     if (value === null) return 'null';
     const type = typeof value;

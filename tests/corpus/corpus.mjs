@@ -1,8 +1,12 @@
 // Minifies every file of files.mjs with ulvaro-shrink and checks each output that it
-// reports as written: node must parse it, and its behaviour fingerprint (behaviour.mjs)
-// must equal the original's. A refusal is fine; a written output that does not parse
-// or behaves differently is a broken file, and the run fails.
+// reports as written: node must parse it (as a module where it is one), and its
+// behaviour fingerprint (behaviour.mjs) must equal the original's. A refusal is fine;
+// a written output that does not parse or behaves differently is a broken file, and
+// the run fails. At the end a table gives for each file its result and the sizes of
+// the source, of Ulvaro's output and of esbuild --minify-whitespace's output (when
+// esbuild is installed with the corpus), with the totals.
 // Usage: node corpus.mjs ULVARO_SHRINK NODE_MODULES
+// ULVARO_CORPUS_BASELINE=PATH adds a column with the output sizes of another ulvaro-shrink.
 import {spawnSync} from 'node:child_process';
 import {existsSync, rmSync, statSync} from 'node:fs';
 import {dirname, join} from 'node:path';
@@ -10,8 +14,12 @@ import {fileURLToPath} from 'node:url';
 import {files} from './files.mjs';
 
 const [shrink, modules] = process.argv.slice(2);
+const baseline = process.env.ULVARO_CORPUS_BASELINE || '';
 const here = dirname(fileURLToPath(import.meta.url));
+const esbuild = join(modules, 'esbuild', 'bin', 'esbuild');
+const haveEsbuild = existsSync(esbuild);
 const counts = {minified: 0, parsedOnly: 0, refused: 0, broken: 0, missing: 0};
+const rows = [];
 
 function fingerprint(file, kind, index) {
     const r = spawnSync(process.execPath, [join(here, 'behaviour.mjs'), file, kind, String(index)],
@@ -19,54 +27,110 @@ function fingerprint(file, kind, index) {
     return r.status === 0 ? r.stdout : 'failed: ' + (r.stderr || '').split('\n').slice(0, 3).join(' ');
 }
 
+// The size of esbuild --minify-whitespace's output for a file ('' without esbuild).
+function esbuildSize(source) {
+    if (!haveEsbuild) return '';
+    const r = spawnSync(esbuild, [source, '--minify-whitespace', '--charset=utf8', '--log-level=error'],
+                        {maxBuffer: 1 << 28});
+    return r.status === 0 ? r.stdout.length : '';
+}
+
+// The size of another ulvaro-shrink's output, or its refusal.
+function baselineSize(source, output) {
+    const run = spawnSync(baseline, [source, output], {encoding: 'utf8'});
+    const size = run.status === 0 && existsSync(output) ? statSync(output).size : 'refused';
+    rmSync(output, {force: true});
+    return size;
+}
+
+// The checks of a written output; '' when it parses and behaves as its source.
+function judge(entry, index, source, output) {
+    // The output's extension (.mjs or .cjs) makes node parse it as a module or a script.
+    const parse = spawnSync(process.execPath, ['--check', output], {encoding: 'utf8'});
+    if (parse.status !== 0) return {broken: 'node --check: ' + parse.stderr.split('\n').find(l => /Error/.test(l))};
+    const before = fingerprint(source, entry.kind, index);
+    const after = fingerprint(output, entry.kind, index);
+    // A module node cannot load by itself (imports without extensions, browser globals)
+    // is judged by parsing alone; it is counted apart, never as passed.
+    if (before.startsWith('failed')) return {parsedOnly: before};
+    if (before !== after) return {broken: 'behaviour differs: ' + after.slice(0, 300)};
+    return {};
+}
+
 for (const [index, entry] of files.entries()) {
     const source = join(modules, entry.path);
+    const row = {package: entry.path.split('/').slice(0, entry.path.startsWith('@') ? 2 : 1).join('/'),
+                 file: entry.path, era: entry.era, result: '', input: '', ulvaro: '', esbuild: '', baseline: ''};
+    rows.push(row);
     if (!existsSync(source)) {
         console.log(`MISSING  ${entry.path}`);
+        row.result = 'MISSING';
         counts.missing++;
         continue;
     }
     // The output stands beside the source, so that its own relative imports resolve.
     const output = source.replace(/\.(c|m)?js$/, '') + '.ulvaro-min.' + (entry.kind === 'esm' ? 'mjs' : 'cjs');
-    const size = statSync(source).size;
+    row.input = statSync(source).size;
+    row.esbuild = esbuildSize(source);
+    if (baseline) row.baseline = baselineSize(source, output);
     const run = spawnSync(shrink, [source, output], {encoding: 'utf8'});
     if (run.status !== 0) {
         if (existsSync(output)) {
             console.log(`BROKEN   ${entry.path}: refused but left an output file`);
+            row.result = 'BROKEN';
             counts.broken++;
         } else {
-            console.log(`refused  ${entry.path} (${size} bytes): ${run.stderr.trim()}`);
+            console.log(`refused  ${entry.path} (${row.input} bytes): ${run.stderr.trim()}`);
+            row.result = 'refused ' + run.stderr.trim().replace(/\t/g, ' ');
             counts.refused++;
         }
         rmSync(output, {force: true});
         continue;
     }
-    const written = statSync(output).size;
-    const parse = spawnSync(process.execPath, ['--check', output], {encoding: 'utf8'});
-    let broken = '';
-    let parsedOnly = '';
-    if (parse.status !== 0) {
-        broken = 'node --check: ' + parse.stderr.split('\n').find(l => /Error/.test(l));
-    } else {
-        const before = fingerprint(source, entry.kind, index);
-        const after = fingerprint(output, entry.kind, index);
-        // A module node cannot load by itself (imports without extensions, browser
-        // globals) is judged by parsing alone; it is counted apart, never as passed.
-        if (before.startsWith('failed')) parsedOnly = before;
-        else if (before !== after) broken = 'behaviour differs: ' + after.slice(0, 300);
-    }
+    row.ulvaro = statSync(output).size;
+    const verdict = judge(entry, index, source, output);
     rmSync(output, {force: true});
-    if (broken) {
-        console.log(`BROKEN   ${entry.path}: ${broken}`);
+    if (verdict.broken) {
+        console.log(`BROKEN   ${entry.path}: ${verdict.broken}`);
+        row.result = 'BROKEN';
         counts.broken++;
-    } else if (parsedOnly) {
-        console.log(`parsed   ${entry.path} (${size} -> ${written} bytes; the original cannot run here: ${parsedOnly.slice(0, 120)})`);
+    } else if (verdict.parsedOnly) {
+        console.log(`parsed   ${entry.path} (${row.input} -> ${row.ulvaro} bytes; the original cannot run here: ` +
+                    `${verdict.parsedOnly.slice(0, 120)})`);
+        row.result = 'minified, parsed only';
         counts.parsedOnly++;
     } else {
-        console.log(`minified ${entry.path} (${size} -> ${written} bytes)`);
+        console.log(`minified ${entry.path} (${row.input} -> ${row.ulvaro} bytes)`);
+        row.result = 'minified';
         counts.minified++;
     }
 }
-console.log(`files ${files.length}: minified ${counts.minified}, minified and checked by parsing only ${counts.parsedOnly}, refused ${counts.refused}, broken ${counts.broken}` +
-            `, missing ${counts.missing}`);
+
+const columns = ['package', 'file', 'kind', 'result', 'input', 'ulvaro', 'esbuild -mw', ...(baseline ? ['baseline'] : [])];
+console.log('\n| ' + columns.join(' | ') + ' |\n|' + columns.map(() => '---').join('|') + '|');
+for (const r of rows) {
+    console.log(`| ${r.package} | ${r.file} | ${r.era} | ${r.result} | ${r.input} | ${r.ulvaro} | ${r.esbuild} |` +
+                (baseline ? ` ${r.baseline} |` : ''));
+}
+
+// Totals by kind; sizes are summed over the files Ulvaro minified.
+for (const era of ['ES5', 'modern']) {
+    const of = rows.filter(r => r.era === era);
+    const done = of.filter(r => r.result.startsWith('minified'));
+    const sum = key => done.reduce((s, r) => s + (typeof r[key] === 'number' ? r[key] : 0), 0);
+    const share = of.length ? (100 * done.length / of.length).toFixed(1) : '0';
+    let line = `${era}: ${of.length} files, minified ${done.length} (${share} %), ` +
+               `refused ${of.filter(r => r.result.startsWith('refused')).length}, ` +
+               `broken ${of.filter(r => r.result === 'BROKEN').length}; minified files: input ${sum('input')}, ` +
+               `ulvaro ${sum('ulvaro')}`;
+    if (haveEsbuild) line += `, esbuild --minify-whitespace ${sum('esbuild')}`;
+    if (baseline) {
+        const both = done.filter(r => typeof r.baseline === 'number');
+        line += `; on the ${both.length} files both minified: ulvaro ` +
+                `${both.reduce((s, r) => s + r.ulvaro, 0)}, baseline ${both.reduce((s, r) => s + r.baseline, 0)}`;
+    }
+    console.log(line);
+}
+console.log(`files ${files.length}: minified ${counts.minified}, minified and checked by parsing only ${counts.parsedOnly}, ` +
+            `refused ${counts.refused}, broken ${counts.broken}, missing ${counts.missing}`);
 process.exit(counts.broken || counts.missing ? 1 : 0);

@@ -1,7 +1,7 @@
-// The files of the corpus, each with its module kind and a few calls whose results must
-// not change when the file is minified. A call receives the loaded module.
-export const files = [
-    // ES5
+// The files of the corpus, each with its module kind (cjs or esm), whether it is ES5 or
+// current JavaScript (modern), and a few calls whose results must not change when the
+// file is minified. A call receives the loaded module.
+const es5 = [
     {path: 'jquery/dist/jquery.js', kind: 'cjs', calls: [m => typeof m, m => m.length]},
     {path: 'jquery/dist/jquery.slim.js', kind: 'cjs', calls: [m => typeof m]},
     {path: 'underscore/underscore-umd.js', kind: 'cjs', calls: [
@@ -48,8 +48,32 @@ export const files = [
     {path: 'date-fns/differenceInBusinessDays/index.js', kind: 'cjs', calls: [
         m => m(new Date(2024, 0, 31), new Date(2024, 0, 1))]},
     {path: 'dayjs/dayjs.min.js', kind: 'cjs', calls: [m => m('2020-01-02').add(1, 'day').format('YYYY-MM-DD')]},
-    // ES2015 and later
     {path: 'acorn/dist/acorn.js', kind: 'cjs', calls: [m => JSON.stringify(m.parse('let a = 1', {ecmaVersion: 2020}))]},
+    {path: 'bluebird/js/browser/bluebird.js', kind: 'cjs', calls: [
+        m => typeof m.map, m => m.resolve(3).isFulfilled(), m => m.resolve(3).value(), m => m.reject(new Error('x')).reflect().isPending()]},
+    {path: 'd3/d3.js', kind: 'cjs', calls: [
+        m => m.version, m => m.scale.linear().domain([0, 10]).range([0, 100])(5), m => m.format(',.2f')(12345.678),
+        m => m.range(0, 10, 3), m => m.nest().key(d => d.k).entries([{k: 'a'}, {k: 'b'}, {k: 'a'}]),
+        m => m.svg.line()([[0, 0], [1, 2], [3, 4]]), m => m.interpolate('#000', '#fff')(0.5)]},
+    {path: 'knockout/build/output/knockout-latest.debug.js', kind: 'cjs', calls: [
+        m => m.version, m => { const o = m.observable(2); const c = m.computed(() => o() * 3); o(5); return c(); },
+        m => m.utils.arrayMap([1, 2], x => x + 1), m => m.toJSON({a: m.observable(1), b: [m.observable('x')]})]},
+    {path: 'ramda/dist/ramda.js', kind: 'cjs', calls: [
+        m => m.map(x => x * 2, [1, 2, 3]), m => m.pipe(m.add(1), m.multiply(3))(2),
+        m => m.groupBy(x => (x % 2 ? 'odd' : 'even'), [1, 2, 3, 4]), m => m.sortBy(m.prop('a'), [{a: 3}, {a: 1}]),
+        m => m.evolve({a: m.inc, b: {c: m.toUpper}}, {a: 1, b: {c: 'x'}}), m => m.uniqWith(m.eqBy(Math.abs), [1, -1, 2])]},
+    {path: 'angular/angular.js', kind: 'cjs', calls: [m => typeof m]},
+    {path: 'vue2/dist/vue.js', kind: 'cjs', calls: [
+        m => m.version,
+        m => { const vm = new m({data: {a: 1}, computed: {b() { return this.a * 2; }}}); vm.a = 4; return vm.b; },
+        m => m.compile('<div :class="{x: a}"><p v-for="i in list" :key="i">{{ i | f }}</p></div>').render.toString()]},
+    {path: 'immutable/dist/immutable.js', kind: 'cjs', calls: [
+        m => m.List([1, 2, 3]).push(4).toJS(), m => m.Map({a: 1}).set('b', 2).toJS(),
+        m => m.fromJS({a: [1, {b: 2}]}).getIn(['a', 1, 'b']), m => m.Range(0, 10, 3).toArray(),
+        m => m.Seq([1, 2, 3, 4]).filter(x => x % 2).map(x => x * 10).toArray()]},
+];
+
+const modern = [
     {path: 'vue/dist/vue.global.js', kind: 'cjs', calls: [m => typeof m]},
     {path: 'preact/dist/preact.module.js', kind: 'esm', calls: [m => Object.keys(m).sort()]},
     {path: 'rxjs/dist/cjs/internal/Observable.js', kind: 'cjs', calls: [m => typeof m.Observable]},
@@ -62,4 +86,32 @@ export const files = [
     {path: 'dayjs/esm/index.js', kind: 'esm', calls: [m => m.default('2020-01-02').format('YYYY')]},
     {path: 'axios/dist/browser/axios.cjs', kind: 'cjs', calls: [m => typeof m.get]},
     {path: 'lit-html/lit-html.js', kind: 'esm', calls: [m => Object.keys(m).sort()]},
+    {path: 'redux/dist/redux.mjs', kind: 'esm', calls: [
+        m => { const s = m.createStore((st = 0, a) => (a.type === 'inc' ? st + 1 : st)); s.dispatch({type: 'inc'}); return s.getState(); },
+        m => m.compose(x => x + 1, x => x * 2)(5),
+        m => m.combineReducers({a: (s = 1) => s, b: (s = [], a) => (a.type === 'p' ? [...s, a.v] : s)})(undefined, {type: 'p', v: 2})]},
+    {path: 'marked/lib/marked.esm.js', kind: 'esm', calls: [
+        m => m.marked.parse('# Hi\n\n*a* **b** `c` [l](http://x "t")\n\n- x\n- y\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n```js\nlet a\n```\n'),
+        m => m.marked.lexer('> q\n\n1. a\n2. b').map(t => t.type)]},
+    {path: 'marked/lib/marked.cjs', kind: 'cjs', calls: [m => m.marked.parseInline('a _b_ ~~c~~ <br>')]},
+    {path: 'mitt/dist/mitt.mjs', kind: 'esm', calls: [
+        m => { const e = m.default(); const r = []; e.on('x', v => r.push(v)); e.emit('x', 1); e.on('*', (t, v) => r.push(t + v)); e.emit('y', 2); return r; }]},
+    {path: 'chalk/source/index.js', kind: 'esm', calls: [
+        m => new m.Chalk({level: 1}).red.bold('x'), m => new m.Chalk({level: 3}).hex('#123456').bgRgb(1, 2, 3)('y')]},
+    {path: 'commander/lib/command.js', kind: 'cjs', calls: [
+        m => { const c = new m.Command('tool'); c.option('-a, --alpha <n>', 'alpha', parseFloat).option('-b, --beta', 'beta').argument('[file]');
+               c.exitOverride(); c.parse(['node', 'x', '-a', '3', '-b', 'f.js']); return [c.opts(), c.args, c.helpInformation()]; }]},
+    {path: 'commander/lib/help.js', kind: 'cjs', calls: [m => new m.Help().wrap('a b c d e f g h', 6, 2)]},
+    {path: 'ky/distribution/core/Ky.js', kind: 'esm', calls: [m => typeof m.Ky, m => Object.getOwnPropertyNames(m.Ky).sort()]},
+    {path: 'p-limit/index.js', kind: 'esm', calls: [m => { const l = m.default(2); return [l.activeCount, l.pendingCount]; }]},
+    {path: 'yocto-queue/index.js', kind: 'esm', calls: [
+        m => { const q = new m.default(); q.enqueue(1); q.enqueue(2); q.enqueue(3); return [q.dequeue(), q.size, [...q]]; }]},
+    {path: 'zod/lib/types.js', kind: 'cjs', calls: [
+        m => m.object({a: m.number().int(), b: m.string().email().optional()}).safeParse({a: 1.5, b: 'x'}).error.issues.map(i => i.code),
+        m => m.array(m.union([m.string(), m.number()])).parse(['a', 1]), m => m.string().min(2).safeParse('a').success]},
+    {path: '@preact/signals-core/dist/signals-core.mjs', kind: 'esm', calls: [
+        m => { const a = m.signal(1); const b = m.computed(() => a.value * 2); a.value = 4; return b.value; }]},
+    {path: 'idb-keyval/dist/index.js', kind: 'esm', calls: [m => Object.keys(m).sort()]},
 ];
+
+export const files = [...es5.map(f => ({...f, era: 'ES5'})), ...modern.map(f => ({...f, era: 'modern'}))];
