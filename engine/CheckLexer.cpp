@@ -8,7 +8,16 @@ namespace OutputCheck {
 
 namespace {
 
-enum : std::uint8_t { kIdStart = 1, kIdPart = 2, kDigit = 4, kHex = 8, kSpace = 16, kBlankStart = 32 };
+enum : std::uint8_t {
+    kIdStart = 1,
+    kIdPart = 2,
+    kDigit = 4,
+    kHex = 8,
+    kSpace = 16,
+    kBlankStart = 32,
+    kAsciiIdPart = 64,    // a byte of a name that needs no further look
+    kLineEndStart = 128,  // "\n", "\r", or the first byte of U+2028 and U+2029
+};
 
 constexpr std::array<std::uint8_t, 256> MakeClasses() {
     std::array<std::uint8_t, 256> c{};
@@ -22,6 +31,9 @@ constexpr std::array<std::uint8_t, 256> MakeClasses() {
     // Bytes that may begin white space or a comment.
     for (int b : {' ', '\t', '\v', '\f', '\n', '\r', '/'}) c[b] |= kBlankStart;
     for (int b = 0xC2; b <= 0xEF; ++b) c[b] |= kBlankStart;
+    for (int b = 0; b < 0x80; ++b)
+        if (c[b] & kIdPart) c[b] |= kAsciiIdPart;
+    for (int b : {int{'\n'}, int{'\r'}, 0xE2}) c[b] |= kLineEndStart;
     return c;
 }
 
@@ -147,21 +159,37 @@ public:
                                                                      {"set", kwSet}};
         for (const auto& [word, kw] : kWords) {
             Bucket& b = m_buckets[word.size()][word[0] - 'a'];
-            b.words[b.count] = word;
+            b.words[b.count] = Pack(word);
             b.kws[b.count++] = kw;
         }
     }
     Kw Find(std::string_view s) const {
         if (s.size() < 2 || s.size() > 10 || s[0] < 'a' || s[0] > 'z') return kwNone;
         const Bucket& b = m_buckets[s.size()][s[0] - 'a'];
+        if (b.count == 0) return kwNone;
+        const Packed key = Pack(s);
         for (int i = 0; i < b.count; ++i)
-            if (std::memcmp(b.words[i].data(), s.data(), s.size()) == 0) return b.kws[i];
+            if (b.words[i].low == key.low && b.words[i].high == key.high) return b.kws[i];
         return kwNone;
     }
 
 private:
+    // A word of up to ten bytes as two integers, for a compare without a loop.
+    struct Packed {
+        std::uint64_t low = 0;
+        std::uint16_t high = 0;
+    };
+    static Packed Pack(std::string_view s) {
+        Packed k;
+        const size_t lowBytes = s.size() < 8 ? s.size() : 8;
+        for (size_t i = 0; i < lowBytes; ++i)
+            k.low |= static_cast<std::uint64_t>(static_cast<unsigned char>(s[i])) << (8 * i);
+        for (size_t i = 8; i < s.size(); ++i)
+            k.high = static_cast<std::uint16_t>(k.high | (static_cast<unsigned char>(s[i]) << (8 * (i - 8))));
+        return k;
+    }
     struct Bucket {
-        std::string_view words[4];
+        Packed words[4];
         Kw kws[4] = {};
         int count = 0;
     };
@@ -198,9 +226,10 @@ bool CCheckLexer::SkipBlanks(bool& newline) {
             ++p;
         } else if (ch == '/' && p + 1 < n && s[p + 1] == '/') {
             p += 2;
-            for (; p < n; ++p) {
-                const char c = s[p];
-                if ((c == '\n' || c == '\r' || c == '\xE2') && IsLineEndAt(s, p)) break;
+            for (;;) {
+                while (p < n && !(ClassOf(s[p]) & kLineEndStart)) ++p;
+                if (p >= n || IsLineEndAt(s, p)) break;
+                ++p;
             }
         } else if (ch == '/' && p + 1 < n && s[p + 1] == '*') {
             const size_t start = p;
@@ -208,13 +237,8 @@ bool CCheckLexer::SkipBlanks(bool& newline) {
             for (;;) {
                 const void* star = std::memchr(s.data() + p, '*', n - p);
                 const size_t q = star ? static_cast<size_t>(static_cast<const char*>(star) - s.data()) : n;
-                if (!newline) {
-                    for (size_t i = p; i < q; ++i)
-                        if (IsLineEndAt(s, i)) {
-                            newline = true;
-                            break;
-                        }
-                }
+                for (size_t i = p; !newline && i < q; ++i)
+                    if ((ClassOf(s[i]) & kLineEndStart) && IsLineEndAt(s, i)) newline = true;
                 if (q + 1 >= n) {
                     m_pos = start;
                     return false;
@@ -243,6 +267,9 @@ size_t CCheckLexer::ScanName(size_t p) const {
     const std::string_view s = m_text;
     const size_t n = s.size();
     while (p < n) {
+        // Letters, digits, "$" and "_" first, without the checks below.
+        while (p < n && (ClassOf(s[p]) & kAsciiIdPart)) ++p;
+        if (p >= n) break;
         const char ch = s[p];
         if (ch == '\\') {
             if (p + 1 >= n || s[p + 1] != 'u') break;
@@ -500,6 +527,97 @@ Token CCheckLexer::Next() {
     if (templateContinues) m_stack.pop_back();
     if (t.kind == TokKind::Template && opens) m_stack.push_back({Ctx::BraceTemplate, 0});
     AfterToken(t, s.substr(p, end - p));
+    return t;
+}
+
+Token CCheckLexer::NextLike(const Token& guide, std::string_view guideText) {
+    Token t;
+    if (m_failed) {
+        t.kind = TokKind::Error;
+        t.pos = static_cast<std::uint32_t>(m_pos);
+        return t;
+    }
+    bool newline = false;
+    if (m_pos < m_text.size() && (ClassOf(m_text[m_pos]) & kBlankStart) && !SkipBlanks(newline)) {
+        m_failed = true;
+        t.kind = TokKind::Error;
+        t.pos = static_cast<std::uint32_t>(m_pos);
+        return t;
+    }
+    const std::string_view s = m_text;
+    const size_t n = s.size();
+    const size_t p = m_pos;
+    t.pos = static_cast<std::uint32_t>(p);
+    if (newline) t.flags |= kNewlineBefore;
+    if (p >= n) {
+        t.kind = TokKind::End;
+        return t;
+    }
+    // Most tokens are the guide's bytes again: then only where the token ends is looked at.
+    const size_t len = guideText.size();
+    if (len && len <= n - p && std::memcmp(s.data() + p, guideText.data(), len) == 0) {
+        const size_t after = p + len;
+        const std::uint8_t next = after < n ? ClassOf(s[after]) : 0;
+        bool ends = false;
+        switch (guide.kind) {
+        case TokKind::Name:
+        case TokKind::PrivateName: ends = !(next & kIdPart) && (after >= n || s[after] != '\\'); break;
+        case TokKind::Punct: ends = ScanPunct(p) == len && !(s[p] == '.' && (next & kDigit)); break;
+        case TokKind::Number: ends = ScanNumber(p) == after; break;
+        case TokKind::String:
+        case TokKind::Template: ends = true; break;  // the token ends with its own delimiter
+        case TokKind::RegExp: ends = !(next & kAsciiIdPart); break;
+        default: break;
+        }
+        if (ends) {
+            t.kind = guide.kind;
+            t.len = static_cast<std::uint32_t>(len);
+            t.code = guide.kind == TokKind::Punct ? guide.code : 0;
+            m_pos = after;
+            return t;
+        }
+    }
+    const char ch = s[p];
+    const std::uint8_t cls = ClassOf(ch);
+    size_t end = 0;
+    bool opens = false;
+    if ((cls & kIdStart) || (ch == '\\' && p + 1 < n && s[p + 1] == 'u')) {
+        bool lineEnd;
+        if (static_cast<unsigned char>(ch) < 0x80 || !UnicodeBlank(s, p, lineEnd)) {
+            t.kind = TokKind::Name;
+            end = ScanName(p);
+        }
+    }
+    if (end) {
+        // a name
+    } else if (ch == '#' && p + 1 < n && ((ClassOf(s[p + 1]) & kIdStart) || s[p + 1] == '\\')) {
+        t.kind = TokKind::PrivateName;
+        end = ScanName(p + 1);
+    } else if ((cls & kDigit) || (ch == '.' && p + 1 < n && (ClassOf(s[p + 1]) & kDigit))) {
+        t.kind = TokKind::Number;
+        end = ScanNumber(p);
+    } else if (ch == '"' || ch == '\'') {
+        t.kind = TokKind::String;
+        end = ScanString(p);
+    } else if (ch == '`' ||
+               (ch == '}' && guide.kind == TokKind::Template && !guideText.empty() && guideText[0] == '}')) {
+        t.kind = TokKind::Template;
+        end = ScanTemplate(p, opens);
+    } else if (ch == '/' && guide.kind == TokKind::RegExp) {
+        t.kind = TokKind::RegExp;
+        end = ScanRegExp(p);
+    } else {
+        t.kind = TokKind::Punct;
+        end = p + ScanPunct(p);
+    }
+    if (end == 0) {
+        m_failed = true;
+        t.kind = TokKind::Error;
+        return t;
+    }
+    t.len = static_cast<std::uint32_t>(end - p);
+    if (t.kind == TokKind::Punct) t.code = P(s.substr(p, end - p));
+    m_pos = end;
     return t;
 }
 

@@ -172,6 +172,14 @@ public:
     // does not end) once the text cannot be read further.
     Token Next();
 
+    // The next token of a text that must repeat another one token for token: where a
+    // "/" may open a regular expression and where a "}" goes on with a template is not
+    // found out from this text but taken from the token it must equal (guide, whose
+    // text is guideText). Only kind, position, length, the line break before and a
+    // punctuator's code are set; the names' keyword codes, contexts and the other flags
+    // are not followed.
+    Token NextLike(const Token& guide, std::string_view guideText);
+
     std::string_view Text(const Token& t) const { return m_text.substr(t.pos, t.len); }
     std::string_view Source() const { return m_text; }
 

@@ -218,6 +218,9 @@ bool IsPunct(const Token& t, std::initializer_list<std::uint32_t> set) {
     return false;
 }
 
+// return, break, continue, throw or yield, after which a line break ends the statement.
+bool IsRestricted(const Token& t) { return IsKeyword(t, {kwReturn, kwBreak, kwContinue, kwThrow, kwYield}); }
+
 // Whether the source token t can end a statement, so that a ";" may follow it.
 bool CComparer::EndsStatement(const Token& t) const {
     switch (t.kind) {
@@ -365,7 +368,7 @@ void CComparer::TrackFunctions() {
 Result CComparer::Run() {
     m_a = m_in.Next();
     m_next = m_in.Next();
-    m_b = m_out.Next();
+    m_b = m_out.NextLike(m_a, In(m_a));
     bool endProvided = false;  // the output has a ";" of its own before m_b
     auto fail = [&](Difference d) { return Result{d, m_a.pos}; };
     for (;;) {
@@ -374,13 +377,16 @@ Result CComparer::Run() {
         if (m_b.Is(P(";")) && !m_a.Is(P(";"))) {
             if (!SemicolonAllowed()) return fail(Difference::SemicolonAdded);
             endProvided = true;
-            m_b = m_out.Next();
+            m_b = m_out.NextLike(m_a, In(m_a));
             continue;
         }
         if (m_a.kind == TokKind::End && m_b.kind == TokKind::End) return Result{};
         if (m_a.NewlineBefore() && !endProvided && !m_b.NewlineBefore() && StatementEndsAtLineBreak())
             return fail(Difference::StatementEndLost);
-        if ((m_b.flags & kLineEndsStatement) && !(m_a.flags & kLineEndsStatement))
+        // A line break of the output that ends a statement the source goes on with: after
+        // return, break, continue, throw or yield, or before a postfix "++" or "--".
+        if (m_b.NewlineBefore() && !endProvided && m_prev.kind != TokKind::End && !(m_a.flags & kLineEndsStatement) &&
+            (IsRestricted(m_prev) || (m_a.flags & kPostfix)))
             return fail(Difference::SemicolonAdded);
         if (m_a.kind != m_b.kind) return fail(Difference::Tokens);
         const std::string_view at = In(m_a);
@@ -389,7 +395,7 @@ Result CComparer::Run() {
             const bool same = SameBytes(at, bt);
             // A name reserved only in strict code may be a local name of other code; no name
             // may become a reserved word.
-            if (!same && (IsAlwaysReserved(m_a.code) || IsReserved(m_b.code))) return fail(Difference::Tokens);
+            if (!same && (IsAlwaysReserved(m_a.code) || IsReserved(KeywordOf(bt)))) return fail(Difference::Tokens);
             if (!IsAlwaysReserved(m_a.code) && (!same || !m_functions.empty())) {
                 if (IsKeyLabelOrMember() || m_functions.empty()) {
                     if (!same) return fail(Difference::NameRenamed);
@@ -406,7 +412,7 @@ Result CComparer::Run() {
         m_prev = m_a;
         m_a = m_next;
         m_next = m_in.Next();
-        m_b = m_out.Next();
+        m_b = m_out.NextLike(m_a, In(m_a));
         endProvided = false;
     }
 }
