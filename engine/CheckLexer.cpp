@@ -24,12 +24,12 @@ constexpr std::array<std::uint8_t, 256> MakeClasses() {
     for (int b = 'a'; b <= 'z'; ++b) c[b] = kIdStart | kIdPart;
     for (int b = 'A'; b <= 'Z'; ++b) c[b] = kIdStart | kIdPart;
     for (int b = '0'; b <= '9'; ++b) c[b] = kIdPart | kDigit | kHex;
-    for (int b : {'a', 'b', 'c', 'd', 'e', 'f', 'A', 'B', 'C', 'D', 'E', 'F'}) c[b] |= kHex;
+    for (const unsigned char b : {'a', 'b', 'c', 'd', 'e', 'f', 'A', 'B', 'C', 'D', 'E', 'F'}) c[b] |= kHex;
     c['$'] = c['_'] = kIdStart | kIdPart;
     for (int b = 0x80; b < 0x100; ++b) c[b] = kIdStart | kIdPart;  // unless a Unicode blank, see below
-    for (int b : {' ', '\t', '\v', '\f'}) c[b] = kSpace;
+    for (const unsigned char b : {' ', '\t', '\v', '\f'}) c[b] = kSpace;
     // Bytes that may begin white space or a comment.
-    for (int b : {' ', '\t', '\v', '\f', '\n', '\r', '/'}) c[b] |= kBlankStart;
+    for (const unsigned char b : {' ', '\t', '\v', '\f', '\n', '\r', '/'}) c[b] |= kBlankStart;
     for (int b = 0xC2; b <= 0xEF; ++b) c[b] |= kBlankStart;
     for (int b = 0; b < 0x80; ++b)
         if (c[b] & kIdPart) c[b] |= kAsciiIdPart;
@@ -40,6 +40,14 @@ constexpr std::array<std::uint8_t, 256> MakeClasses() {
 constexpr std::array<std::uint8_t, 256> kClass = MakeClasses();
 
 inline std::uint8_t ClassOf(char ch) { return kClass[static_cast<unsigned char>(ch)]; }
+
+// Whether the len bytes at a and b are the same; a loop for the short texts most tokens are.
+inline bool SameStart(const char* a, const char* b, size_t len) {
+    if (len > 16) return std::memcmp(a, b, len) == 0;
+    for (size_t i = 0; i < len; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
 
 // The length of a Unicode blank or line terminator in UTF-8 at p (0 when there is none);
 // lineEnd tells the line terminators U+2028 and U+2029.
@@ -198,10 +206,11 @@ private:
 
 }  // namespace
 
-Kw KeywordOf(std::string_view name) {
-    static const CKeywordTable table;
-    return table.Find(name);
-}
+namespace {
+const CKeywordTable s_keywords;
+}  // namespace
+
+Kw KeywordOf(std::string_view name) { return s_keywords.Find(name); }
 
 CCheckLexer::CCheckLexer(std::string_view text) : m_text(text) {
     m_stack.reserve(64);
@@ -224,6 +233,8 @@ bool CCheckLexer::SkipBlanks(bool& newline) {
         } else if (ch == '\n' || ch == '\r') {
             newline = true;
             ++p;
+            // The indentation of the next line.
+            while (p < n && (ClassOf(s[p]) & kSpace)) ++p;
         } else if (ch == '/' && p + 1 < n && s[p + 1] == '/') {
             p += 2;
             for (;;) {
@@ -555,7 +566,7 @@ Token CCheckLexer::NextLike(const Token& guide, std::string_view guideText) {
     }
     // Most tokens are the guide's bytes again: then only where the token ends is looked at.
     const size_t len = guideText.size();
-    if (len && len <= n - p && std::memcmp(s.data() + p, guideText.data(), len) == 0) {
+    if (len && len <= n - p && SameStart(s.data() + p, guideText.data(), len)) {
         const size_t after = p + len;
         const std::uint8_t next = after < n ? ClassOf(s[after]) : 0;
         bool ends = false;

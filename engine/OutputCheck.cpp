@@ -78,7 +78,7 @@ public:
         for (size_t i = h & mask;; i = (i + 1) & mask) {
             Slot& slot = m_slots[i];
             if (slot.id == 0) {
-                if ((m_count + 1) * 2 > m_slots.size()) {
+                if ((static_cast<size_t>(m_count) + 1) * 2 > m_slots.size()) {
                     Grow();
                     return Id(name);
                 }
