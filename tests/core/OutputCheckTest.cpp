@@ -104,6 +104,25 @@ class CheckLexerTest : public testing::TestWithParam<LexRow> {};
 
 TEST_P(CheckLexerTest, Tokens) { EXPECT_EQ(Lex(GetParam().text), GetParam().tokens); }
 
+// The output is read guided by the source's tokens: on the same text, the guided
+// reading finds the tokens the lexer's own reading finds, regular expressions and the
+// parts of templates included.
+TEST_P(CheckLexerTest, GuidedReadingFindsTheSameTokens) {
+    const std::string& text = GetParam().text;
+    CCheckLexer own(text);
+    CCheckLexer guided(text);
+    for (;;) {
+        const OutputCheck::Token t = own.Next();
+        if (t.kind == TokKind::Error) break;  // a guide that does not end guides nothing
+        const OutputCheck::Token g = guided.NextLike(t, own.Text(t));
+        ASSERT_EQ(static_cast<int>(g.kind), static_cast<int>(t.kind)) << "at " << t.pos;
+        if (t.kind == TokKind::End) break;
+        EXPECT_EQ(g.pos, t.pos);
+        EXPECT_EQ(g.len, t.len);
+        EXPECT_EQ(g.NewlineBefore(), t.NewlineBefore());
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(OutputCheck, CheckLexerTest, testing::ValuesIn(kLexRows),
                          [](const testing::TestParamInfo<LexRow>& row) { return std::string(row.param.name); });
 
