@@ -519,9 +519,12 @@ void CScanner::Emit(size_t begin, size_t end, TokenClass cls, std::string_view o
     // The statement end at a line break.
     if ((flags & kLineBefore) && m_st.templates == 0) {
         const CPrevToken& p = m_st.prev;
-        const bool ends = p.restricted
-                              ? StartsOperand(cls, begin, word)
-                              : p.endsOperand && AllowsStatements(Top().kind) && CannotContinue(cls, begin, word);
+        // The "{" of a class body continues the class head, whatever line it stands on.
+        const bool opensClassBody =
+            cls == TokenClass::Punct && m_s[begin] == '{' && m_st.pendingClass && m_st.frames.size() == m_st.classDepth;
+        const bool ends = p.restricted ? StartsOperand(cls, begin, word)
+                                       : p.endsOperand && AllowsStatements(Top().kind) && !opensClassBody &&
+                                             CannotContinue(cls, begin, word);
         if (ends) {
             flags |= kSemicolonBefore;
             m_st.prev = StatementStart(';');

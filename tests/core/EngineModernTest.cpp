@@ -93,6 +93,10 @@ const ModernRow kModernRows[] = {
      {"class B extends A {", "  static y = 1", "  get", "  x() { return this.#z }", "  #z", "  static",
       "  async *gen() {}", "  set", "  [k](v) {}", "}"},
      "class B extends A{static y=1;get x(){return this.#z}#z;static async*gen(){}set[k](v){}}"},
+    // A class body's "{" on its own line still belongs to the class.
+    {"ClassBodyOnNextLine",
+     {"class A", "{}", "class B extends mix(A)", "{ m() {} }", "x = class extends B", "{}"},
+     "class A{}class B extends mix(A){m(){}}x=class extends B{}"},
     // No line break may follow async in a method: the language reads a field.
     {"AsyncFieldBeforeMethod", {"class A {", "  async", "  x() {}", "}"}, "class A{async;x(){}}"},
     {"ObjectAccessorsOnLines", {"o = {", "  get", "  x() {},", "  set", "  y(v) {}", "}"}, "o={get x(){},set y(v){}}"},
