@@ -4,17 +4,7 @@
 
 #include "engine/ScriptShrinker.h"
 
-void CScriptShrinker::WriteText(std::string& out, const CTokenList& output) {
-    const int n = output.GetSize();
-    size_t bytes = 0;
-    for (int i = 0; i < n; ++i) bytes += output.View(i).size();
-    out.clear();
-    out.reserve(bytes + bytes / 16 + 16);
-    for (int i = 0; i < n; ++i) {
-        out.append(output.View(i));
-        if (output.Flags(i) & kFunctionEnd) out.append("\r\n", 2);
-    }
-}
+void CScriptShrinker::WriteText(std::string& out, const CTokenList& output) { output.WriteTo(out, kFunctionEnd); }
 
 void CScriptShrinker::WriteTokens(CString dst, const CTokenList& output) {
     std::string text;
