@@ -122,6 +122,10 @@ public:
     // The entry of a word (a non-empty run of name bytes), or null when it is none of them.
     const SEntry* Find(std::string_view t) const {
         if (t.size() > kLongest) return nullptr;
+        // Most names are none of the words: their length, first and last letter tell.
+        const unsigned first = static_cast<unsigned char>(t[0]) - 'a';
+        const unsigned last = static_cast<unsigned char>(t.back()) - 'a';
+        if (first >= 26 || last >= 26 || !(m_lastLetters[t.size()][first] & (1u << last))) return nullptr;
         for (size_t h = Hash(t);; h = (h + 1) & kMask) {
             const SEntry& e = m_slots[h];
             if (e.text.empty()) return nullptr;
@@ -140,6 +144,7 @@ private:
     }
 
     SEntry& Entry(std::string_view t) {
+        m_lastLetters[t.size()][t[0] - 'a'] |= 1u << (t.back() - 'a');
         for (size_t h = Hash(t);; h = (h + 1) & kMask) {
             SEntry& e = m_slots[h];
             if (e.text.empty()) e.text = t;
@@ -148,6 +153,7 @@ private:
     }
 
     std::array<SEntry, kSlots> m_slots{};
+    std::uint32_t m_lastLetters[kLongest + 1][26] = {};  // by length and first letter: a bit per last letter
 };
 
 const CWordTable& Words() {
@@ -311,7 +317,8 @@ private:
     void Declare(int nameIndex, int begin, int end, bool everywhere);
     int Pattern(int j, std::vector<int>& bound, int depth = 0) const;
     int SkipExpression(int k) const;
-    void NoteParameters(int open, int close);
+    void NoteParameters(int open, int close, int methodEnd);
+    bool IsMethodParameters(int open) const;
     void NoteFunctionKeyword(int i);
     int ArrowBodyEnd(int arrow) const;
     void DeclareArrowParameters(int open, int close, int arrow);
@@ -395,22 +402,35 @@ void CFunctionScanner::OpenParenthesis(int i) {
         const int after = Next(close);
         const bool functionParameters = Is(after, '{') && !IsControlParenthesis(i);
         const bool arrowParameters = IsArrowAt(after) && Is(Next(after + 1), '{');
-        if (functionParameters || arrowParameters || i == m_ownParameters) NoteParameters(i, close);
+        if (functionParameters || arrowParameters || i == m_ownParameters)
+            NoteParameters(i, close, functionParameters && IsMethodParameters(i) ? MatchOf(after) : -1);
         if (IsArrowAt(after)) DeclareArrowParameters(i, close, after);
     }
     m_stack.push_back(b);
 }
 
+// Whether the "(" at `open`, which a body follows, opens the parameters of a method,
+// a getter or a setter of a class body or an object literal (not those of a function
+// written with "function" that stands there as a value).
+bool CFunctionScanner::IsMethodParameters(int open) const {
+    if (!TopIs(EBracket::kObject) && !TopIs(EBracket::kClassBody)) return false;
+    return m_keywordFunctions.empty() || m_keywordFunctions.back().begin != open;
+}
+
 // The parameters of a function: the function's own are declared for the whole
-// function; for every function, a default that reads a name the parameters do not
-// bind is remembered, since a "var" of that function does not reach it.
-void CFunctionScanner::NoteParameters(int open, int close) {
+// function, those of a method (whose body ends at `methodEnd`) for the method; for
+// every function, a default that reads a name the parameters do not bind is
+// remembered, since a "var" of that function does not reach it.
+void CFunctionScanner::NoteParameters(int open, int close, int methodEnd) {
     bool defaults = false;
     std::vector<int>& bound = m_bound;
     bound.clear();
     ParameterList(open, close, bound, &defaults);
-    if (open == m_ownParameters)
+    if (open == m_ownParameters) {
         for (const int b : bound) Declare(b, 0, m_n - 1, true);
+    } else if (methodEnd >= 0) {
+        for (const int b : bound) Declare(b, open, methodEnd, false);
+    }
     if (!defaults) return;
     std::vector<std::string_view> reads;
     for (int m = open + 1; m < close; ++m)
