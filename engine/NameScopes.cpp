@@ -566,7 +566,7 @@ void CFunctionScanner::Question(int& i) {
         ++i;
         return;
     }
-    if (Is(i + 1, '.') && !(At(i + 2).size() && At(i + 2)[0] >= '0' && At(i + 2)[0] <= '9')) return;
+    if (Is(i + 1, '.') && !(!At(i + 2).empty() && At(i + 2)[0] >= '0' && At(i + 2)[0] <= '9')) return;
     if (SBracket* top = Top(); top && top->kind == EBracket::kBlock) ++top->questions;
 }
 

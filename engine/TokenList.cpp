@@ -17,7 +17,8 @@ void CTokenList::ThrowTooLarge() { throw CMemoryException(); }
 
 void CTokenList::Add(std::string_view bytes, std::uint8_t flags) {
     if (m_bytes.size() + bytes.size() > kMaxOffset || bytes.size() > kMaxLength) ThrowTooLarge();
-    m_refs.push_back({static_cast<std::uint32_t>(m_bytes.size()), static_cast<std::uint32_t>(bytes.size()), kOwn});
+    m_refs.push_back(
+        {static_cast<std::uint32_t>(m_bytes.size()), static_cast<std::uint32_t>(bytes.size() & kMaxLength), kOwn});
     m_flags.push_back(flags);
     m_bytes.append(bytes);
 }
@@ -53,8 +54,10 @@ void CTokenList::WriteTo(std::string& out, std::uint8_t lineEndFlags) const {
 
 void CTokenList::SetName(int i, const CStringArray& names, int x) {
     m_names = &names;
-    m_refs[static_cast<size_t>(i)] = {static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(names[x].GetLength()),
-                                      kName};
+    // Short names are a few letters long.
+    m_refs[static_cast<size_t>(i)] = {
+        static_cast<std::uint32_t>(x),
+        static_cast<std::uint32_t>(names[x].GetLength()) & static_cast<std::uint32_t>(kMaxLength), kName};
 }
 
 void CTokenList::RemoveAll() {
