@@ -1,6 +1,7 @@
 // Throughput of the minification engine on generated ES5 input of 1, 2, 4 and 8 MB,
-// in process, for the engine's steps alone and for ShrinkFile with reading, the output
-// check and writing. The cost per byte must stay flat as the input grows.
+// in process, for the engine's steps alone, for ShrinkText (the steps and the output
+// check) and for ShrinkFile with reading, the output check and writing. The cost per byte must stay flat as the input
+// grows.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -55,8 +56,26 @@ void BM_EngineSteps(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
 
+// ShrinkText in memory: the engine's steps and the output check, no file.
+void BM_ShrinkText(benchmark::State& state) {
+    const size_t megabytes = static_cast<size_t>(state.range(0));
+    const std::string text = ScriptGenerator().Generate(megabytes << 20);
+    CScriptShrinker engine;
+    for (auto _ : state) {
+        std::string written;
+        CString error;
+        if (engine.ShrinkText(text, written, error) != 1) {
+            state.SkipWithError(error.GetString());
+            break;
+        }
+        benchmark::DoNotOptimize(written.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+
 }  // namespace
 
 BENCHMARK(BM_EngineSteps)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShrinkText)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShrinkFile)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -5,9 +5,9 @@
 #include "engine/NameScopes.h"
 
 #include <algorithm>
-#include <initializer_list>
-#include <unordered_map>
+#include <array>
 
+#include "engine/ScriptShrinker.h"
 #include "engine/TokenKinds.h"
 
 namespace NameScopes {
@@ -16,28 +16,223 @@ namespace {
 
 using Tokens = std::vector<std::string_view>;
 
-bool OneOf(std::string_view t, std::initializer_list<std::string_view> set) {
-    return std::find(set.begin(), set.end(), t) != set.end();
+// The words the scan tells apart by their spelling.
+enum class EWord : std::uint8_t {
+    kNone,
+    kFunction,
+    kVar,
+    kConst,
+    kLet,
+    kClass,
+    kWith,
+    kImport,
+    kExport,
+    kStatic,
+    kAsync,
+    kAwait,
+    kYield,
+    kGet,
+    kSet,
+    kOf,
+    kFrom,
+    kAs,
+    kEval,
+    kIf,
+    kFor,
+    kWhile,
+    kSwitch,
+    kCatch,
+    kElse,
+    kDo,
+    kTry,
+    kFinally,
+    kBreak,
+    kContinue,
+};
+
+// What a token is, worked out once from its bytes so that the scan compares bytes
+// and numbers rather than strings.
+enum TokenInfoFlag : std::uint8_t {
+    kIdentifierToken = 1,  // IsIdentifier
+    kKeywordToken = 2,     // a word of the engine's keyword table
+    kEscapedToken = 4,     // a name with a backslash in it
+};
+
+struct STokenInfo {
+    char single = 0;  // the byte of a one-byte token, else 0
+    EWord word = EWord::kNone;
+    std::uint8_t flags = 0;
+};
+
+// Words that are never names in JavaScript. The engine's keyword table also holds
+// words such as "package", "int" or "static", which a function may use as names.
+constexpr std::string_view kReservedWords[] = {
+    "break", "case",   "catch", "class",      "const",   "continue", "debugger", "default", "delete",
+    "do",    "else",   "enum",  "export",     "extends", "false",    "finally",  "for",     "function",
+    "if",    "import", "in",    "instanceof", "new",     "null",     "return",   "super",   "switch",
+    "this",  "throw",  "true",  "try",        "typeof",  "var",      "void",     "while",   "with"};
+
+// Every word that is a keyword, a reserved word or one the scan tells apart, with what
+// it is, in a small open-addressed hash table.
+class CWordTable {
+public:
+    struct SEntry {
+        std::string_view text;
+        EWord word = EWord::kNone;
+        bool keyword = false;
+        bool reserved = false;
+    };
+
+    CWordTable() {
+        static constexpr std::pair<std::string_view, EWord> kWords[] = {{"function", EWord::kFunction},
+                                                                        {"var", EWord::kVar},
+                                                                        {"const", EWord::kConst},
+                                                                        {"let", EWord::kLet},
+                                                                        {"class", EWord::kClass},
+                                                                        {"with", EWord::kWith},
+                                                                        {"import", EWord::kImport},
+                                                                        {"export", EWord::kExport},
+                                                                        {"static", EWord::kStatic},
+                                                                        {"async", EWord::kAsync},
+                                                                        {"await", EWord::kAwait},
+                                                                        {"yield", EWord::kYield},
+                                                                        {"get", EWord::kGet},
+                                                                        {"set", EWord::kSet},
+                                                                        {"of", EWord::kOf},
+                                                                        {"from", EWord::kFrom},
+                                                                        {"as", EWord::kAs},
+                                                                        {"eval", EWord::kEval},
+                                                                        {"if", EWord::kIf},
+                                                                        {"for", EWord::kFor},
+                                                                        {"while", EWord::kWhile},
+                                                                        {"switch", EWord::kSwitch},
+                                                                        {"catch", EWord::kCatch},
+                                                                        {"else", EWord::kElse},
+                                                                        {"do", EWord::kDo},
+                                                                        {"try", EWord::kTry},
+                                                                        {"finally", EWord::kFinally},
+                                                                        {"break", EWord::kBreak},
+                                                                        {"continue", EWord::kContinue}};
+        for (const auto& [text, word] : kWords) Entry(text).word = word;
+        for (const auto& keyword : CScriptShrinker::s_keywords)
+            Entry(std::string_view(keyword, std::char_traits<char>::length(keyword))).keyword = true;
+        for (const std::string_view reserved : kReservedWords) Entry(reserved).reserved = true;
+    }
+
+    // The entry of a word (a non-empty run of name bytes), or null when it is none of them.
+    const SEntry* Find(std::string_view t) const {
+        if (t.size() > kLongest) return nullptr;
+        // Most names are none of the words: their length, first and last letter tell.
+        const unsigned first = static_cast<unsigned char>(t[0]) - 'a';
+        const unsigned last = static_cast<unsigned char>(t.back()) - 'a';
+        if (first >= 26 || last >= 26 || !(m_lastLetters[t.size()][first] & (1u << last))) return nullptr;
+        for (size_t h = Hash(t);; h = (h + 1) & kMask) {
+            const SEntry& e = m_slots[h];
+            if (e.text.empty()) return nullptr;
+            if (e.text == t) return &e;
+        }
+    }
+
+private:
+    static constexpr size_t kSlots = 256;  // more than twice the words
+    static constexpr size_t kMask = kSlots - 1;
+    static constexpr size_t kLongest = 12;  // "synchronized"
+
+    static size_t Hash(std::string_view t) {
+        const auto at = [&](size_t i) { return static_cast<size_t>(static_cast<unsigned char>(t[i])); };
+        return (at(0) * 7 + at(t.size() - 1) * 131 + at(t.size() / 2) * 31 + t.size() * 61) & kMask;
+    }
+
+    SEntry& Entry(std::string_view t) {
+        m_lastLetters[t.size()][t[0] - 'a'] |= 1u << (t.back() - 'a');
+        for (size_t h = Hash(t);; h = (h + 1) & kMask) {
+            SEntry& e = m_slots[h];
+            if (e.text.empty()) e.text = t;
+            if (e.text == t) return e;
+        }
+    }
+
+    std::array<SEntry, kSlots> m_slots{};
+    std::uint32_t m_lastLetters[kLongest + 1][26] = {};  // by length and first letter: a bit per last letter
+};
+
+const CWordTable& Words() {
+    static const CWordTable table;
+    return table;
 }
 
 // Bytes of an identifier as written: ASCII letters and digits, "_", "$", the backslash
 // of an escape, and every byte above 0x7F.
-bool IsNameByte(char ch) {
-    const unsigned char u = static_cast<unsigned char>(ch);
-    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '$' ||
-           u == '\\' || u >= 0x80;
+constexpr std::array<bool, 256> MakeNameBytes() {
+    std::array<bool, 256> bytes{};
+    for (int u = 0; u < 256; ++u)
+        bytes[static_cast<size_t>(u)] = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
+                                        u == '_' || u == '$' || u == '\\' || u >= 0x80;
+    return bytes;
 }
+
+constexpr std::array<bool, 256> kNameBytes = MakeNameBytes();
+
+bool IsNameByte(char ch) { return kNameBytes[static_cast<unsigned char>(ch)]; }
 
 bool IsNameStart(char ch) { return IsNameByte(ch) && !(ch >= '0' && ch <= '9'); }
 
 // Words that are names in some places and keywords in others. A variable written
 // like one of them keeps its name wherever the function also uses the word as a keyword.
-bool IsContextualWord(std::string_view t) {
-    return OneOf(t, {"async", "await", "yield", "let", "get", "set", "of", "from", "as"});
+bool IsContextualWord(EWord w) {
+    switch (w) {
+    case EWord::kAsync:
+    case EWord::kAwait:
+    case EWord::kYield:
+    case EWord::kLet:
+    case EWord::kGet:
+    case EWord::kSet:
+    case EWord::kOf:
+    case EWord::kFrom:
+    case EWord::kAs: return true;
+    default: return false;
+    }
 }
 
 // Keywords whose "(" heads a statement rather than a parameter list.
-bool IsControlKeyword(std::string_view t) { return OneOf(t, {"if", "for", "while", "switch", "catch", "with"}); }
+bool IsControlKeyword(EWord w) {
+    switch (w) {
+    case EWord::kIf:
+    case EWord::kFor:
+    case EWord::kWhile:
+    case EWord::kSwitch:
+    case EWord::kCatch:
+    case EWord::kWith: return true;
+    default: return false;
+    }
+}
+
+// What token t is, into `info`.
+inline void ReadInfo(const CWordTable& words, std::string_view t, STokenInfo& info) {
+    info = STokenInfo{};
+    if (t.empty()) return;
+    const char first = t[0];
+    if (t.size() == 1) {
+        // No word of the table has one letter.
+        info.single = first;
+        if (IsNameStart(first)) info.flags = first == '\\' ? kIdentifierToken | kEscapedToken : kIdentifierToken;
+        return;
+    }
+    if (!IsNameStart(first)) return;
+    std::uint8_t flags = kIdentifierToken;
+    for (const char ch : t) {
+        if (!IsNameByte(ch)) return;
+        if (ch == '\\') flags |= kEscapedToken;
+    }
+    if (first >= 'a' && first <= 'z') {
+        if (const CWordTable::SEntry* e = words.Find(t)) {
+            info.word = e->word;
+            if (e->keyword) flags |= kKeywordToken;
+            if (e->reserved) flags &= static_cast<std::uint8_t>(~kIdentifierToken);
+        }
+    }
+    info.flags = flags;
+}
 
 enum class EBracket : std::uint8_t { kBlock, kObject, kClassBody, kParen, kSquare };
 
@@ -66,21 +261,31 @@ public:
     void Reset(const Tokens& tokens);
 
     SFunctionNames& Scan();
-    // The indices of the names a parameter list binds; `defaults` tells whether it has any.
-    std::vector<int> ParameterList(int open, int close, bool* defaults = nullptr) const;
+    // Adds to `bound` the indices of the names a parameter list binds; `defaults` tells
+    // whether it has any.
+    void ParameterList(int open, int close, std::vector<int>& bound, bool* defaults = nullptr) const;
 
 private:
     std::string_view At(int i) const { return i >= 0 && i < m_n ? (*m_t)[static_cast<size_t>(i)] : std::string_view(); }
+    const STokenInfo& Info(int i) const {
+        static const STokenInfo s_none;
+        return i >= 0 && i < m_n ? m_info[static_cast<size_t>(i)] : s_none;
+    }
+    // Whether token i is the one byte ch.
+    bool Is(int i, char ch) const { return Info(i).single == ch; }
+    EWord Word(int i) const { return Info(i).word; }
+    bool IsName(int i) const { return (Info(i).flags & kIdentifierToken) != 0; }
+    bool IsKeywordAt(int i) const { return (Info(i).flags & kKeywordToken) != 0; }
     int MatchOf(int i) const { return i >= 0 && i < m_n ? m_match[static_cast<size_t>(i)] : -1; }
     // The token before or after i, passing over " " separators; -1 at either end.
     int Prev(int i) const {
         for (--i; i >= 0; --i)
-            if ((*m_t)[static_cast<size_t>(i)] != " ") return i;
+            if (m_info[static_cast<size_t>(i)].single != ' ') return i;
         return -1;
     }
     int Next(int i) const {
         for (++i; i < m_n; ++i)
-            if ((*m_t)[static_cast<size_t>(i)] != " ") return i;
+            if (m_info[static_cast<size_t>(i)].single != ' ') return i;
         return -1;
     }
     SBracket* Top() { return m_stack.empty() ? nullptr : &m_stack.back(); }
@@ -88,8 +293,8 @@ private:
 
     void MatchBrackets();
     void FindOwnHead();
-    bool IsArrowAt(int i) const { return At(i) == "=" && At(i + 1) == ">"; }
-    bool IsSpreadBefore(int i) const { return At(i - 1) == "." && At(i - 2) == "." && At(i - 3) == "."; }
+    bool IsArrowAt(int i) const { return Is(i, '=') && Is(i + 1, '>'); }
+    bool IsSpreadBefore(int i) const { return Is(i - 1, '.') && Is(i - 2, '.') && Is(i - 3, '.'); }
     bool IsControlParenthesis(int open) const;
     int ArrowParametersBegin(int arrow) const;
 
@@ -112,7 +317,8 @@ private:
     void Declare(int nameIndex, int begin, int end, bool everywhere);
     int Pattern(int j, std::vector<int>& bound, int depth = 0) const;
     int SkipExpression(int k) const;
-    void NoteParameters(int open, int close);
+    void NoteParameters(int open, int close, int methodEnd);
+    bool IsMethodParameters(int open) const;
     void NoteFunctionKeyword(int i);
     int ArrowBodyEnd(int arrow) const;
     void DeclareArrowParameters(int open, int close, int arrow);
@@ -121,7 +327,10 @@ private:
 
     const Tokens* m_t = nullptr;
     int m_n = 0;
+    std::vector<STokenInfo> m_info;  // per token
     std::vector<int> m_match;
+    std::vector<int> m_open;   // MatchBrackets: the brackets not yet closed
+    std::vector<int> m_bound;  // the names one declaration or parameter list binds
     int m_ownName = -1;
     int m_ownParameters = -1;
     int m_ownBody = -1;
@@ -139,15 +348,14 @@ private:
 
 void CFunctionScanner::MatchBrackets() {
     m_match.assign(static_cast<size_t>(m_n), -1);
-    std::vector<int> open;
+    std::vector<int>& open = m_open;
+    open.clear();
     for (int i = 0; i < m_n; ++i) {
-        const std::string_view t = (*m_t)[static_cast<size_t>(i)];
-        if (t.size() != 1) continue;
-        const char ch = t[0];
+        const char ch = m_info[static_cast<size_t>(i)].single;
         if (ch == '(' || ch == '[' || ch == '{') {
             open.push_back(i);
         } else if ((ch == ')' || ch == ']' || ch == '}') && !open.empty()) {
-            const char opener = (*m_t)[static_cast<size_t>(open.back())][0];
+            const char opener = m_info[static_cast<size_t>(open.back())].single;
             if ((ch == ')' && opener == '(') || (ch == ']' && opener == '[') || (ch == '}' && opener == '{')) {
                 m_match[static_cast<size_t>(i)] = open.back();
                 m_match[static_cast<size_t>(open.back())] = i;
@@ -160,58 +368,73 @@ void CFunctionScanner::MatchBrackets() {
 // The function's own name, parameter list and body: «function», «*», name, «(…)», «{».
 void CFunctionScanner::FindOwnHead() {
     int j = Next(0);
-    if (At(j) == "*") j = Next(j);
-    if (IsIdentifier(At(j))) {
+    if (Is(j, '*')) j = Next(j);
+    if (IsName(j)) {
         m_ownName = j;
         j = Next(j);
     }
-    if (At(j) != "(" || MatchOf(j) < 0) return;
+    if (!Is(j, '(') || MatchOf(j) < 0) return;
     m_ownParameters = j;
     const int body = Next(MatchOf(j));
-    if (At(body) == "{") m_ownBody = body;
+    if (Is(body, '{')) m_ownBody = body;
 }
 
 bool CFunctionScanner::IsControlParenthesis(int open) const {
     const int p = Prev(open);
-    if (IsControlKeyword(At(p))) return true;
-    return At(p) == "await" && At(Prev(p)) == "for";  // for await (…)
+    if (IsControlKeyword(Word(p))) return true;
+    return Word(p) == EWord::kAwait && Word(Prev(p)) == EWord::kFor;  // for await (…)
 }
 
 // The first token of the parameters of the arrow whose "=" stands at `arrow`: the
 // "(" of a parenthesized list, or the one parameter written alone.
 int CFunctionScanner::ArrowParametersBegin(int arrow) const {
     const int p = Prev(arrow);
-    if (At(p) == ")" && MatchOf(p) >= 0) return MatchOf(p);
+    if (Is(p, ')') && MatchOf(p) >= 0) return MatchOf(p);
     return p;
 }
 
 void CFunctionScanner::OpenParenthesis(int i) {
     SBracket b{EBracket::kParen, i};
     const int p = Prev(i);
-    b.forHead = At(p) == "for" || (At(p) == "await" && At(Prev(p)) == "for");
+    b.forHead = Word(p) == EWord::kFor || (Word(p) == EWord::kAwait && Word(Prev(p)) == EWord::kFor);
     const int close = MatchOf(i);
     if (close >= 0) {
         const int after = Next(close);
-        const bool functionParameters = At(after) == "{" && !IsControlParenthesis(i);
-        const bool arrowParameters = IsArrowAt(after) && At(Next(after + 1)) == "{";
-        if (functionParameters || arrowParameters || i == m_ownParameters) NoteParameters(i, close);
+        const bool functionParameters = Is(after, '{') && !IsControlParenthesis(i);
+        const bool arrowParameters = IsArrowAt(after) && Is(Next(after + 1), '{');
+        if (functionParameters || arrowParameters || i == m_ownParameters)
+            NoteParameters(i, close, functionParameters && IsMethodParameters(i) ? MatchOf(after) : -1);
         if (IsArrowAt(after)) DeclareArrowParameters(i, close, after);
     }
     m_stack.push_back(b);
 }
 
+// Whether the "(" at `open`, which a body follows, opens the parameters of a method,
+// a getter or a setter of a class body or an object literal (not those of a function
+// written with "function" that stands there as a value).
+bool CFunctionScanner::IsMethodParameters(int open) const {
+    if (!TopIs(EBracket::kObject) && !TopIs(EBracket::kClassBody)) return false;
+    return m_keywordFunctions.empty() || m_keywordFunctions.back().begin != open;
+}
+
 // The parameters of a function: the function's own are declared for the whole
-// function; for every function, a default that reads a name the parameters do not
-// bind is remembered, since a "var" of that function does not reach it.
-void CFunctionScanner::NoteParameters(int open, int close) {
+// function, those of a method (whose body ends at `methodEnd`) for the method; for
+// every function, a default that reads a name the parameters do not bind is
+// remembered, since a "var" of that function does not reach it.
+void CFunctionScanner::NoteParameters(int open, int close, int methodEnd) {
     bool defaults = false;
-    const std::vector<int> bound = ParameterList(open, close, &defaults);
-    if (open == m_ownParameters)
+    std::vector<int>& bound = m_bound;
+    bound.clear();
+    ParameterList(open, close, bound, &defaults);
+    if (open == m_ownParameters) {
         for (const int b : bound) Declare(b, 0, m_n - 1, true);
+    } else if (methodEnd >= 0) {
+        for (const int b : bound) Declare(b, open, methodEnd, false);
+    }
     if (!defaults) return;
     std::vector<std::string_view> reads;
     for (int m = open + 1; m < close; ++m)
-        if (IsIdentifier(At(m)) && std::find(bound.begin(), bound.end(), m) == bound.end()) reads.push_back(At(m));
+        if (IsName(m) && std::find(bound.begin(), bound.end(), m) == bound.end()) reads.push_back(At(m));
     m_defaultReads.emplace_back(open, std::move(reads));
 }
 
@@ -221,28 +444,28 @@ void CFunctionScanner::NoteParameters(int open, int close) {
 // around the arrow; -1 when the end cannot be found.
 int CFunctionScanner::ArrowBodyEnd(int arrow) const {
     const int body = Next(arrow + 1);
-    if (At(body) == "{") return MatchOf(body);
+    if (Is(body, '{')) return MatchOf(body);
     int questions = 0;
     for (int k = body; k >= 0 && k < m_n; ++k) {
-        const std::string_view t = At(k);
-        if (t == "(" || t == "[" || t == "{") {
+        const char t = m_info[static_cast<size_t>(k)].single;
+        if (t == '(' || t == '[' || t == '{') {
             if (MatchOf(k) < 0) return -1;
             k = MatchOf(k);
             continue;
         }
-        if (t == "?") {
-            if (At(k + 1) == "?" || At(k + 1) == ".") {
+        if (t == '?') {
+            if (Is(k + 1, '?') || Is(k + 1, '.')) {
                 ++k;  // "??" or "?."
             } else {
                 ++questions;
             }
             continue;
         }
-        if (t == ":" && questions > 0) {
+        if (t == ':' && questions > 0) {
             --questions;
             continue;
         }
-        if (OneOf(t, {")", "]", "}", ",", ";", "\n", ":"})) {
+        if (t == ')' || t == ']' || t == '}' || t == ',' || t == ';' || t == '\n' || t == ':') {
             const int last = Prev(k);
             return last > arrow + 1 ? last : -1;
         }
@@ -254,43 +477,56 @@ int CFunctionScanner::ArrowBodyEnd(int arrow) const {
 void CFunctionScanner::DeclareArrowParameters(int open, int close, int arrow) {
     const int end = ArrowBodyEnd(arrow);
     if (end < 0) return;
-    for (const int b : ParameterList(open, close)) Declare(b, open, end, false);
+    std::vector<int>& bound = m_bound;
+    bound.clear();
+    ParameterList(open, close, bound);
+    for (const int b : bound) Declare(b, open, end, false);
 }
 
-std::vector<int> CFunctionScanner::ParameterList(int open, int close, bool* defaults) const {
-    std::vector<int> bound;
+void CFunctionScanner::ParameterList(int open, int close, std::vector<int>& bound, bool* defaults) const {
     int k = Next(open);
     while (k >= 0 && k < close) {
-        if (At(k) == ",") {
+        if (Is(k, ',')) {
             k = Next(k);
             continue;
         }
         const int before = k;
-        if (At(k) == "." && At(k + 1) == "." && At(k + 2) == ".") k = Next(k + 2);  // a rest parameter
+        if (Is(k, '.') && Is(k + 1, '.') && Is(k + 2, '.')) k = Next(k + 2);  // a rest parameter
         k = Pattern(k, bound);
         if (k < 0) break;
-        if (At(k) == "=") {
+        if (Is(k, '=')) {
             if (defaults) *defaults = true;
             k = SkipExpression(Next(k));
         }
-        if (k < 0 || k <= before || (At(k) != "," && k != close)) break;
+        if (k < 0 || k <= before || (!Is(k, ',') && k != close)) break;
     }
-    return bound;
 }
 
 // Whether a "{" opens a block (statements) or an object literal or pattern.
 EBracket CFunctionScanner::BraceKind(int i) const {
     const int p = Prev(i);
     if (p < 0) return EBracket::kBlock;
-    const std::string_view t = At(p);
-    if (t == ">" && At(p - 1) == "=") return EBracket::kBlock;  // an arrow's body
-    if (t.size() == 1 && TokenKinds::IsOperatorByte(t[0])) {
-        if (OneOf(t, {")", "]", "}", ";", "{"})) return EBracket::kBlock;
-        if (t == ":") return m_colonOpensObject[static_cast<size_t>(p)] ? EBracket::kObject : EBracket::kBlock;
+    const char t = Info(p).single;
+    if (t == '>' && Is(p - 1, '=')) return EBracket::kBlock;  // an arrow's body
+    if (t != 0 && TokenKinds::IsOperatorByte(t)) {
+        if (t == ')' || t == ']' || t == '}' || t == ';' || t == '{') return EBracket::kBlock;
+        if (t == ':') return m_colonOpensObject[static_cast<size_t>(p)] ? EBracket::kObject : EBracket::kBlock;
         return EBracket::kObject;
     }
-    if (OneOf(t, {"else", "do", "try", "finally", "catch", "static"})) return EBracket::kBlock;
-    if (TokenKinds::IsKeyword(t) || OneOf(t, {"let", "of", "yield", "await"})) return EBracket::kObject;
+    switch (Word(p)) {
+    case EWord::kElse:
+    case EWord::kDo:
+    case EWord::kTry:
+    case EWord::kFinally:
+    case EWord::kCatch:
+    case EWord::kStatic: return EBracket::kBlock;
+    case EWord::kLet:
+    case EWord::kOf:
+    case EWord::kYield:
+    case EWord::kAwait: return EBracket::kObject;
+    default: break;
+    }
+    if (IsKeywordAt(p)) return EBracket::kObject;
     return EBracket::kBlock;  // a word before "{": a statement ended without ";"
 }
 
@@ -303,11 +539,11 @@ void CFunctionScanner::OpenBrace(int i) {
     if (b.kind == EBracket::kBlock) {
         const int p = Prev(i);
         int begin = -1;
-        if (At(p) == ")" && MatchOf(p) >= 0 && !IsControlParenthesis(MatchOf(p))) {
+        if (Is(p, ')') && MatchOf(p) >= 0 && !IsControlParenthesis(MatchOf(p))) {
             begin = MatchOf(p);  // a function's or method's body
-        } else if (At(p) == ">" && IsArrowAt(p - 1)) {
+        } else if (Is(p, '>') && IsArrowAt(p - 1)) {
             begin = ArrowParametersBegin(p - 1);
-        } else if (At(p) == "static" && TopIs(EBracket::kClassBody)) {
+        } else if (Word(p) == EWord::kStatic && TopIs(EBracket::kClassBody)) {
             begin = i;  // a class static block
         }
         if (begin >= 0) {
@@ -326,11 +562,11 @@ void CFunctionScanner::Close(int i) {
 
 // "?" of a conditional expression, "??" or "?." (not before a digit: «a?.5:b»).
 void CFunctionScanner::Question(int& i) {
-    if (At(i + 1) == "?") {
+    if (Is(i + 1, '?')) {
         ++i;
         return;
     }
-    if (At(i + 1) == "." && !(At(i + 2).size() && At(i + 2)[0] >= '0' && At(i + 2)[0] <= '9')) return;
+    if (Is(i + 1, '.') && !(!At(i + 2).empty() && At(i + 2)[0] >= '0' && At(i + 2)[0] <= '9')) return;
     if (SBracket* top = Top(); top && top->kind == EBracket::kBlock) ++top->questions;
 }
 
@@ -353,68 +589,72 @@ bool CFunctionScanner::IsKeyPosition(int i) const {
     if (m_stack.empty()) return false;
     const SBracket& top = m_stack.back();
     if (top.kind == EBracket::kClassBody) return !top.initializer;
-    return top.kind == EBracket::kObject && OneOf(At(Prev(i)), {"{", ","});
+    const int p = Prev(i);
+    return top.kind == EBracket::kObject && (Is(p, '{') || Is(p, ','));
 }
 
 // Keys of object literals, labels, and the names of ES5 accessors.
 bool CFunctionScanner::IsKeyOrLabel(int m) const {
-    const std::string_view prev = At(m - 1);
-    const std::string_view next = At(m + 1);
-    if (next == ":" && (OneOf(prev, {"{", ",", ";", "\n", "}", ")"}) || (prev == " " && At(m - 2) == "else")))
+    const char prev = Info(m - 1).single;
+    const char next = Info(m + 1).single;
+    if (next == ':' && (prev == '{' || prev == ',' || prev == ';' || prev == '\n' || prev == '}' || prev == ')' ||
+                        (prev == ' ' && Word(m - 2) == EWord::kElse)))
         return true;
-    if (prev == " " && OneOf(At(m - 2), {"break", "continue"})) return true;
-    return prev == " " && OneOf(At(m - 2), {"get", "set"}) && OneOf(At(m - 3), {"{", ","}) && next == "(";
+    if (prev != ' ') return false;
+    const EWord before = Word(m - 2);
+    if (before == EWord::kBreak || before == EWord::kContinue) return true;
+    return (before == EWord::kGet || before == EWord::kSet) && (Is(m - 3, '{') || Is(m - 3, ',')) && next == '(';
 }
 
 // «name(…) {» outside a "function" head: the name of a method, accessor or class member.
 bool CFunctionScanner::IsMethodName(int i) const {
     const int n = Next(i);
-    if (At(n) != "(" || MatchOf(n) < 0 || At(Next(MatchOf(n))) != "{") return false;
+    if (!Is(n, '(') || MatchOf(n) < 0 || !Is(Next(MatchOf(n)), '{')) return false;
     const int p = Prev(i);
-    if (At(p) == "function") return false;
-    return !(At(p) == "*" && At(Prev(p)) == "function");
+    if (Word(p) == EWord::kFunction) return false;
+    return !(Is(p, '*') && Word(Prev(p)) == EWord::kFunction);
 }
 
 // A contextual word used as a keyword: «let x», «let [a] = …», «async function»,
 // «async (a) => …», «await x», «x of y». A variable is never followed by a word or "{".
 bool CFunctionScanner::IsKeywordUse(int i) const {
-    const std::string_view t = At(i);
+    const EWord t = Word(i);
     const int n = Next(i);
     const std::string_view next = At(n);
     if (next.empty()) return false;
     if (next == "{" || !TokenKinds::BeginsWithOperator(next)) return true;  // a word, literal or "#name"
-    if (t == "let" && next == "[") return true;
-    if (t == "async" && next == "(" && MatchOf(n) >= 0) return IsArrowAt(Next(MatchOf(n)));
-    if (t == "of" || t == "as" || t == "from") {
+    if (t == EWord::kLet && next == "[") return true;
+    if (t == EWord::kAsync && next == "(" && MatchOf(n) >= 0) return IsArrowAt(Next(MatchOf(n)));
+    if (t == EWord::kOf || t == EWord::kAs || t == EWord::kFrom) {
         // After the name or pattern of a "for" head, an import or an export.
-        const std::string_view prev = At(Prev(i));
-        return IsIdentifier(prev) || prev == "]" || prev == "}" || prev == "*";
+        const int p = Prev(i);
+        return IsName(p) || Is(p, ']') || Is(p, '}') || Is(p, '*');
     }
     return false;
 }
 
 void CFunctionScanner::Name(int i) {
     const std::string_view t = At(i);
+    const EWord word = Word(i);
     ERole role = ERole::kVariable;
     const int p = Prev(i);
     const int n = Next(i);
-    if (t.find('\\') != std::string_view::npos) m_out.unknowable = true;  // an escaped name
-    if (At(i - 1) == "." && !IsSpreadBefore(i)) {
+    if (Info(i).flags & kEscapedToken) m_out.unknowable = true;  // an escaped name
+    if (Is(i - 1, '.') && !IsSpreadBefore(i)) {
         role = ERole::kProperty;
     } else if (i == m_ownName || IsKeyOrLabel(i) || IsMethodName(i)) {
         role = ERole::kProperty;
     } else if (IsKeyPosition(i)) {
         role = ERole::kProperty;
-        const std::string_view next = At(n);
-        if (TopIs(EBracket::kObject) && (n < 0 || OneOf(next, {",", "}", "="})))
+        if (TopIs(EBracket::kObject) && (n < 0 || Is(n, ',') || Is(n, '}') || Is(n, '=')))
             m_out.Fix(t);  // a shorthand property: the name is also the key
     }
-    if (role == ERole::kVariable && IsContextualWord(t) && IsKeywordUse(i)) {
+    if (role == ERole::kVariable && IsContextualWord(word) && IsKeywordUse(i)) {
         m_out.Fix(t);
         role = ERole::kOther;
     }
-    if (t == "eval" && role == ERole::kVariable) m_out.unknowable = true;  // a direct eval may read any name
-    if (t == "let" && At(p) != "." && (IsIdentifier(At(n)) || At(n) == "[" || At(n) == "{")) DeclareLexical(n);
+    if (word == EWord::kEval && role == ERole::kVariable) m_out.unknowable = true;  // a direct eval may read any name
+    if (word == EWord::kLet && !Is(p, '.') && (IsName(n) || Is(n, '[') || Is(n, '{'))) DeclareLexical(n);
     if (role == ERole::kVariable && IsArrowAt(n)) {
         const int end = ArrowBodyEnd(n);  // «x => …»: the one parameter reaches the body
         if (end >= 0) Declare(i, i, end, false);
@@ -423,22 +663,22 @@ void CFunctionScanner::Name(int i) {
 }
 
 void CFunctionScanner::Keyword(int i) {
-    const std::string_view t = At(i);
+    const EWord t = Word(i);
     const int n = Next(i);
-    if (At(i - 1) == "." || IsKeyPosition(i) || At(n) == ":") return;  // a property name or key
-    if (t == "var") {
+    if (Is(i - 1, '.') || IsKeyPosition(i) || Is(n, ':')) return;  // a property name or key
+    if (t == EWord::kVar) {
         DeclareVar(n);
-    } else if (t == "const") {
+    } else if (t == EWord::kConst) {
         DeclareLexical(n);
-    } else if (t == "function") {
+    } else if (t == EWord::kFunction) {
         NoteFunctionKeyword(i);
-    } else if (t == "class") {
+    } else if (t == EWord::kClass) {
         m_pendingClassDepth = static_cast<int>(m_stack.size());
-    } else if (t == "with" && At(n) == "(") {
+    } else if (t == EWord::kWith && Is(n, '(')) {
         m_out.unknowable = true;
-    } else if (t == "import" && At(n) != "(" && At(n) != ".") {
+    } else if (t == EWord::kImport && !Is(n, '(') && !Is(n, '.')) {
         m_out.unknowable = true;
-    } else if (t == "export") {
+    } else if (t == EWord::kExport) {
         m_out.unknowable = true;
     }
 }
@@ -446,32 +686,32 @@ void CFunctionScanner::Keyword(int i) {
 // A binding pattern at j: a name, «[…]» or «{…}». Adds the indices of the names it
 // binds; returns the token after it, or -1 when there is no pattern at j.
 int CFunctionScanner::Pattern(int j, std::vector<int>& bound, int depth) const {
-    const std::string_view t = At(j);
-    if (IsIdentifier(t)) {
+    if (IsName(j)) {
         bound.push_back(j);
         return Next(j);
     }
+    const char t = Info(j).single;
     // Patterns nested deeper than any written by hand bind no names the shortening takes.
-    if ((t != "[" && t != "{") || MatchOf(j) < 0 || depth > 64) return -1;
+    if ((t != '[' && t != '{') || MatchOf(j) < 0 || depth > 64) return -1;
     const int close = MatchOf(j);
     int k = Next(j);
     while (k >= 0 && k < close) {
-        if (At(k) == ",") {
+        if (Is(k, ',')) {
             k = Next(k);
             continue;
         }
         const int before = k;
-        if (At(k) == "." && At(k + 1) == "." && At(k + 2) == ".") {
+        if (Is(k, '.') && Is(k + 1, '.') && Is(k + 2, '.')) {
             k = Pattern(Next(k + 2), bound, depth + 1);
-        } else if (t == "[") {
+        } else if (t == '[') {
             k = Pattern(k, bound, depth + 1);
         } else {
             // A property: «key: pattern», «[computed]: pattern», or a shorthand name.
             const int key = k;
-            const int afterKey = At(key) == "[" && MatchOf(key) >= 0 ? Next(MatchOf(key)) : Next(key);
-            if (At(afterKey) == ":") {
+            const int afterKey = Is(key, '[') && MatchOf(key) >= 0 ? Next(MatchOf(key)) : Next(key);
+            if (Is(afterKey, ':')) {
                 k = Pattern(Next(afterKey), bound, depth + 1);
-            } else if (IsIdentifier(At(key))) {
+            } else if (IsName(key)) {
                 bound.push_back(key);
                 k = afterKey;
             } else {
@@ -479,8 +719,8 @@ int CFunctionScanner::Pattern(int j, std::vector<int>& bound, int depth) const {
             }
         }
         if (k < 0) return Next(close);
-        if (At(k) == "=") k = SkipExpression(Next(k));
-        if (k < 0 || k <= before || (At(k) != "," && k != close)) break;
+        if (Is(k, '=')) k = SkipExpression(Next(k));
+        if (k < 0 || k <= before || (!Is(k, ',') && k != close)) break;
     }
     return Next(close);
 }
@@ -489,13 +729,13 @@ int CFunctionScanner::Pattern(int j, std::vector<int>& bound, int depth) const {
 // or the bracket that closes around it; -1 at the end.
 int CFunctionScanner::SkipExpression(int k) const {
     while (k >= 0 && k < m_n) {
-        const std::string_view t = At(k);
-        if (t == "(" || t == "[" || t == "{") {
+        const char t = m_info[static_cast<size_t>(k)].single;
+        if (t == '(' || t == '[' || t == '{') {
             if (MatchOf(k) < 0) return -1;
             k = MatchOf(k) + 1;
             continue;
         }
-        if (OneOf(t, {")", "]", "}", ",", ";", "\n"})) return k;
+        if (t == ')' || t == ']' || t == '}' || t == ',' || t == ';' || t == '\n') return k;
         ++k;
     }
     return -1;
@@ -507,10 +747,11 @@ void CFunctionScanner::Declare(int nameIndex, int begin, int end, bool everywher
 
 // The first name (or pattern) of a "var": it belongs to the innermost function.
 void CFunctionScanner::DeclareVar(int first) {
-    std::vector<int> bound;
-    if (IsIdentifier(At(first))) {
+    std::vector<int>& bound = m_bound;
+    bound.clear();
+    if (IsName(first)) {
         bound.push_back(first);
-    } else if (At(first) == "[" || At(first) == "{") {
+    } else if (Is(first, '[') || Is(first, '{')) {
         Pattern(first, bound);
     }
     const bool own =
@@ -533,17 +774,18 @@ void CFunctionScanner::DeclareLexical(int first) {
         end = MatchOf(top.open);
     } else if (top.kind == EBracket::kParen && top.forHead) {
         const int body = Next(MatchOf(top.open));
-        if (At(body) == "{") end = MatchOf(body);
+        if (Is(body, '{')) end = MatchOf(body);
     }
     if (end < 0) return;  // the scope cannot be told: the names stay as written
-    std::vector<int> bound;
+    std::vector<int>& bound = m_bound;
+    bound.clear();
     int k = first;
     while (k >= 0) {
         const int before = k;
         k = Pattern(k, bound);
         if (k < 0) break;
-        if (At(k) == "=") k = SkipExpression(Next(k));
-        if (At(k) != "," || k <= before) break;
+        if (Is(k, '=')) k = SkipExpression(Next(k));
+        if (!Is(k, ',') || k <= before) break;
         k = Next(k);
     }
     for (const int b : bound) Declare(b, begin, end, false);
@@ -552,11 +794,11 @@ void CFunctionScanner::DeclareLexical(int first) {
 // A function written with "function": from its parameter list to its body's "}".
 void CFunctionScanner::NoteFunctionKeyword(int i) {
     int j = Next(i);
-    if (At(j) == "*") j = Next(j);
-    if (IsIdentifier(At(j))) j = Next(j);
-    if (At(j) != "(" || MatchOf(j) < 0) return;
+    if (Is(j, '*')) j = Next(j);
+    if (IsName(j)) j = Next(j);
+    if (!Is(j, '(') || MatchOf(j) < 0) return;
     const int body = Next(MatchOf(j));
-    const int end = At(body) == "{" && MatchOf(body) >= 0 ? MatchOf(body) : m_n - 1;
+    const int end = Is(body, '{') && MatchOf(body) >= 0 ? MatchOf(body) : m_n - 1;
     m_keywordFunctions.push_back({j, end});
 }
 
@@ -575,6 +817,9 @@ void CFunctionScanner::AssignFunctions() {
 void CFunctionScanner::Reset(const Tokens& tokens) {
     m_t = &tokens;
     m_n = static_cast<int>(tokens.size());
+    m_info.resize(tokens.size());
+    const CWordTable& words = Words();
+    for (size_t i = 0; i < tokens.size(); ++i) ReadInfo(words, tokens[i], m_info[i]);
     m_ownName = m_ownParameters = m_ownBody = m_pendingClassDepth = -1;
     m_stack.clear();
     m_frames.clear();
@@ -606,11 +851,12 @@ SFunctionNames& CFunctionScanner::Scan() {
     m_colonOpensObject.assign(static_cast<size_t>(m_n), 1);
     FindOwnHead();
     for (int i = 0; i < m_n; ++i) {
-        std::string_view t = (*m_t)[static_cast<size_t>(i)];
-        if (t.empty() || t == " ") continue;
-        if (t == "\n") t = ";";  // a line feed that ends a statement
-        if (t.size() == 1 && TokenKinds::IsOperatorByte(t[0])) {
-            switch (t[0]) {
+        const STokenInfo& info = m_info[static_cast<size_t>(i)];
+        const std::string_view t = (*m_t)[static_cast<size_t>(i)];
+        if (t.empty() || info.single == ' ') continue;
+        const char single = info.single == '\n' ? ';' : info.single;  // a line feed that ends a statement
+        if (single != 0 && TokenKinds::IsOperatorByte(single)) {
+            switch (single) {
             case '(': OpenParenthesis(i); break;
             case '[': m_stack.push_back({EBracket::kSquare, i}); break;
             case '{': OpenBrace(i); break;
@@ -634,9 +880,9 @@ SFunctionNames& CFunctionScanner::Scan() {
             m_words.clear();
             WordsOfSubstitutions(t, m_words);
             for (const std::string_view w : m_words) m_out.Fix(w);
-        } else if (IsIdentifier(t)) {
+        } else if (info.flags & kIdentifierToken) {
             Name(i);
-        } else if (TokenKinds::IsKeyword(t)) {
+        } else if (info.flags & kKeywordToken) {
             Keyword(i);
         }
     }
@@ -664,20 +910,10 @@ SFunctionNames& CNameScanner::Scan(const std::vector<std::string_view>& tokens) 
     return m_scanner->Scan();
 }
 
-// Words that are never names in JavaScript. The engine's keyword table also holds
-// words such as "package", "int" or "static", which a function may use as names.
-bool IsReservedInJavaScript(std::string_view t) {
-    return OneOf(t, {"break", "case",   "catch", "class",      "const",   "continue", "debugger", "default", "delete",
-                     "do",    "else",   "enum",  "export",     "extends", "false",    "finally",  "for",     "function",
-                     "if",    "import", "in",    "instanceof", "new",     "null",     "return",   "super",   "switch",
-                     "this",  "throw",  "true",  "try",        "typeof",  "var",      "void",     "while",   "with"});
-}
-
 bool IsIdentifier(std::string_view t) {
-    if (t.empty() || !IsNameStart(t[0])) return false;
-    for (const char ch : t)
-        if (!IsNameByte(ch)) return false;
-    return !IsReservedInJavaScript(t);
+    STokenInfo info;
+    ReadInfo(Words(), t, info);
+    return (info.flags & kIdentifierToken) != 0;
 }
 
 void WordsOfSubstitutions(std::string_view token, std::vector<std::string_view>& words) {

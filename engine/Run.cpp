@@ -1,8 +1,7 @@
 // A run of the engine: read and tokenize the source, join and shorten, write. Every
 // exception of the three steps becomes the result 0 and one error text.
-#include <algorithm>
-#include <new>
 #include <string>
+#include <string_view>
 
 #include "engine/OutputCheck.h"
 #include "engine/ScriptShrinker.h"
@@ -35,31 +34,34 @@ std::string_view UsableText(const std::string& in) {
     return std::string_view(in).substr(0, end);
 }
 
-}  // namespace
-
-int CScriptShrinker::ShrinkFile(CString src, CString dst, CString& error) {
+// Runs one entry point's steps: their result, or 0 with the error text of any
+// exception they raise (the text of a file exception by its cause code).
+template <class Steps>
+int RunCatchingAll(CString& error, Steps&& steps) {
     try {
-        const std::string text = OutputCheck::ReadWholeFile(src);
-        std::string out;
-        if (!ShrinkText(text, out, error)) return 0;
-        CFile file(dst, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive | CFile::typeBinary);
-        for (size_t done = 0; done < out.size();) {
-            const unsigned chunk = static_cast<unsigned>(std::min<size_t>(out.size() - done, 1u << 30));
-            file.Write(out.data() + done, chunk);
-            done += chunk;
-        }
-        file.Close();
-        return 1;
+        return steps();
     } catch (const CFileException& e) {
-        error = FileExceptionText(e.m_cause);
+        error = CScriptShrinker::FileExceptionText(e.m_cause);
     } catch (...) {
         error = "UNKNOWN\tWHAT A RETARD";
     }
     return 0;
 }
 
+}  // namespace
+
+int CScriptShrinker::ShrinkFile(CString src, CString dst, CString& error) {
+    return RunCatchingAll(error, [&] {
+        const std::string text = OutputCheck::ReadWholeFile(src);
+        std::string out;
+        if (!ShrinkText(text, out, error)) return 0;
+        WriteBytes(dst, out);
+        return 1;
+    });
+}
+
 int CScriptShrinker::ShrinkText(const std::string& in, std::string& out, CString& error) {
-    try {
+    return RunCatchingAll(error, [&] {
         CTokenList tokens;
         CTokenList output;
         CScanState state;
@@ -75,12 +77,7 @@ int CScriptShrinker::ShrinkText(const std::string& in, std::string& out, CString
             return 0;
         }
         return 1;
-    } catch (const CFileException& e) {
-        error = FileExceptionText(e.m_cause);
-    } catch (...) {
-        error = "UNKNOWN\tWHAT A RETARD";
-    }
-    return 0;
+    });
 }
 
 void CScriptShrinker::TransformTokens(CTokenList& output, const CTokenList& tokens) const {

@@ -34,6 +34,8 @@ public:
     void TransformTokens(CTokenList& output, const CTokenList& tokens) const;
     static void WriteText(std::string& out, const CTokenList& output);
     void WriteTokens(CString dst, const CTokenList& output);
+    // Creates dst (or empties it) and writes the bytes; a failure raises the file exception.
+    static void WriteBytes(const CString& dst, const std::string& bytes);
 
     // Line cleaner: the text without its comments; strings, templates and regular
     // expressions stay whole. The scan state goes on from one call to the next.

@@ -30,38 +30,110 @@ CScriptShrinker::CScriptShrinker() = default;
 
 namespace {
 
-// The "}" that closes the function's body: the parameter list is passed over (a
-// pattern or default in it may hold braces), then the "}" that brings the brace depth
-// back to 0 ends it; the last token when there is none.
+bool IsByte(std::string_view t, char ch) { return t.size() == 1 && t[0] == ch; }
+
+// The tokens of the function that starts at `start`, into `tokens`, up to the "}" that
+// closes its body: the parameter list is passed over (a pattern or default in it may
+// hold braces), then the "}" that brings the brace depth back to 0 ends it; up to the
+// last token when there is none. Returns the index of the last token taken.
 template <class List>
-int FindFunctionEnd(const List& output, int start) {
+int TakeFunction(const List& output, int start, std::vector<std::string_view>& tokens) {
     const int n = Count(output);
     int body = start;
     for (int i = start + 1; i < n; ++i) {
         const std::string_view t = At(output, i);
-        if (t == "{") break;
-        if (t != "(") continue;
+        if (IsByte(t, '{')) break;
+        if (!IsByte(t, '(')) continue;
         for (int depth = 0; i < n; ++i) {
             const std::string_view p = At(output, i);
-            if (p == "(") {
+            if (IsByte(p, '(')) {
                 ++depth;
-            } else if (p == ")" && --depth == 0) {
+            } else if (IsByte(p, ')') && --depth == 0) {
                 body = i;
                 break;
             }
         }
         break;
     }
+    tokens.clear();
+    for (int i = start; i < body; ++i) tokens.push_back(At(output, i));
     for (int i = body, depth = 0; i < n; ++i) {
         const std::string_view t = At(output, i);
-        if (t == "{") {
+        tokens.push_back(t);
+        if (IsByte(t, '{')) {
             ++depth;
-        } else if (t == "}" && --depth == 0) {
+        } else if (IsByte(t, '}') && --depth == 0) {
             return i;
         }
     }
     return n - 1;
 }
+
+// A map from names to their positions that is emptied without visiting its slots:
+// a slot counts only when it carries the current generation.
+class CPositionMap {
+public:
+    void Clear(size_t expected) {
+        if (++m_generation == 0 || m_slots.size() < expected * 2) {
+            size_t size = 64;
+            while (size < expected * 2) size *= 2;
+            m_slots.assign(std::max(size, m_slots.size()), SSlot{});
+            m_generation = 1;
+        }
+        m_count = 0;
+    }
+    // The position of `name`, given `position` when it is new.
+    int Insert(std::string_view name, int position) {
+        for (size_t h = Hash(name);; h = (h + 1) & (m_slots.size() - 1)) {
+            SSlot& slot = m_slots[h];
+            if (slot.generation != m_generation) {
+                slot = {name, position, m_generation};
+                ++m_count;
+                return position;
+            }
+            if (slot.name == name) return slot.position;
+        }
+    }
+    int Find(std::string_view name) const {
+        for (size_t h = Hash(name);; h = (h + 1) & (m_slots.size() - 1)) {
+            const SSlot& slot = m_slots[h];
+            if (slot.generation != m_generation) return -1;
+            if (slot.name == name) return slot.position;
+        }
+    }
+
+private:
+    struct SSlot {
+        std::string_view name;
+        int position = 0;
+        std::uint32_t generation = 0;
+    };
+    // Names are never empty; their length and three of their bytes part them well enough.
+    size_t Hash(std::string_view name) const {
+        const auto at = [&](size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(name[i])); };
+        const size_t n = name.size();
+        const std::uint32_t h = (at(0) * 31u + at(n - 1)) * 131u + at(n / 2) * 7u + static_cast<std::uint32_t>(n);
+        return (h * 2654435761u >> 16) & (m_slots.size() - 1);
+    }
+
+    std::vector<SSlot> m_slots;
+    std::uint32_t m_generation = 0;
+    size_t m_count = 0;
+};
+
+// The ordinal of a word of one to three letters "a" to "z" in the sequence of short
+// names («a» … «z», «aa» … «zz», «aaa» … «zzz»), or -1 for any other word.
+int ShortOrdinal(std::string_view t) {
+    if (t.empty() || t.size() > 3) return -1;
+    int ordinal = 0;
+    for (const char ch : t) {
+        if (ch < 'a' || ch > 'z') return -1;
+        ordinal = ordinal * 26 + (ch - 'a' + 1);
+    }
+    return ordinal - 1;
+}
+
+constexpr int kShortOrdinals = 26 + 26 * 26 + 26 * 26 * 26;
 
 // What the shortening of one function works with; the buffers serve one function
 // after the other.
@@ -77,6 +149,7 @@ private:
     void DecideRenamedTokens();
     bool FixNamesRenamedOnlyInPart();
     void CollectKeptWords(size_t longest);
+    bool IsKept(std::string_view name) const;
     size_t ChooseShortNames();
 
     CShortNameTable& m_table;
@@ -85,7 +158,7 @@ private:
     std::vector<std::string_view> m_tokens;
     // Each collected name's position: the place of its first collection. A name
     // collected again uses up a position that no token is renamed with.
-    std::unordered_map<std::string_view, int> m_positionOfName;
+    CPositionMap m_positionOfName;
     std::vector<int> m_positionOfDeclaration;
     std::vector<int> m_positionOfToken;  // per token written like a collected name, else -1
     std::vector<char> m_fixedPosition;   // per position: its name keeps its spelling
@@ -94,28 +167,35 @@ private:
     std::vector<int> m_inReach;
     std::vector<char> m_everywhere;
     std::unordered_map<std::uint64_t, char> m_ways;
+    // The kept words of one to three letters, by their ordinal: kept when the entry is
+    // the current generation.
+    std::vector<std::uint32_t> m_keptShort;
+    std::uint32_t m_keptGeneration = 0;
+    bool m_keptAll = false;  // m_kept holds the kept words of every length
     std::unordered_set<std::string_view> m_kept;
     std::vector<int> m_chosen;
 };
 
 void CShortening::NumberNames() {
-    if (m_positionOfName.bucket_count() > 4096) m_positionOfName = {};
-    m_positionOfName.clear();
+    m_positionOfName.Clear(m_names->declarations.size());
     m_positionOfDeclaration.clear();
     int next = 0;
     for (const NameScopes::SDeclaration& d : m_names->declarations) {
-        m_positionOfDeclaration.push_back(m_positionOfName.try_emplace(d.name, next).first->second);
+        m_positionOfDeclaration.push_back(m_positionOfName.Insert(d.name, next));
         ++next;
     }
     m_fixedPosition.assign(static_cast<size_t>(next), 0);
-    for (const auto& [name, position] : m_positionOfName)
-        if (m_names->IsFixed(name)) m_fixedPosition[static_cast<size_t>(position)] = 1;
-    m_positionOfToken.assign(m_tokens.size(), -1);
-    for (size_t m = 0; m < m_tokens.size(); ++m) {
-        if (m_names->roles[m] != NameScopes::ERole::kVariable) continue;
-        const auto it = m_positionOfName.find(m_tokens[m]);
-        if (it != m_positionOfName.end()) m_positionOfToken[m] = it->second;
+    if (!m_names->fixed.empty()) {
+        for (size_t d = 0; d < m_positionOfDeclaration.size(); ++d) {
+            const int position = m_positionOfDeclaration[d];
+            if (position == static_cast<int>(d) && m_names->IsFixed(m_names->declarations[d].name))
+                m_fixedPosition[d] = 1;
+        }
     }
+    m_positionOfToken.assign(m_tokens.size(), -1);
+    for (size_t m = 0; m < m_tokens.size(); ++m)
+        if (m_names->roles[m] == NameScopes::ERole::kVariable)
+            m_positionOfToken[m] = m_positionOfName.Find(m_tokens[m]);
 }
 
 // For each token, the position whose short name it gets, or -1 when it stays as
@@ -185,12 +265,35 @@ bool CouldBeShortName(std::string_view t, size_t longest) {
 // a short name could equal: the tokens not renamed and the words of template
 // substitutions.
 void CShortening::CollectKeptWords(size_t longest) {
+    if (longest <= 3) {
+        // Words of up to three letters: marked by their ordinal, which no clearing needs.
+        m_keptAll = false;
+        if (m_keptShort.empty() || ++m_keptGeneration == 0) {
+            m_keptShort.assign(kShortOrdinals, 0);
+            m_keptGeneration = 1;
+        }
+        const auto keep = [&](std::string_view word) {
+            const int ordinal = ShortOrdinal(word);
+            if (ordinal >= 0 && word.size() <= longest) m_keptShort[static_cast<size_t>(ordinal)] = m_keptGeneration;
+        };
+        for (size_t m = 0; m < m_tokens.size(); ++m)
+            if (m_renamedTo[m] < 0) keep(m_tokens[m]);
+        for (const std::string_view word : m_names->fixed) keep(word);
+        return;
+    }
+    m_keptAll = true;
     if (m_kept.bucket_count() > 4096) m_kept = {};
     m_kept.clear();
     for (size_t m = 0; m < m_tokens.size(); ++m)
         if (m_renamedTo[m] < 0 && CouldBeShortName(m_tokens[m], longest)) m_kept.insert(m_tokens[m]);
     for (const std::string_view word : m_names->fixed)
         if (CouldBeShortName(word, longest)) m_kept.insert(word);
+}
+
+bool CShortening::IsKept(std::string_view name) const {
+    if (m_keptAll) return m_kept.count(name) != 0;
+    const int ordinal = ShortOrdinal(name);
+    return ordinal >= 0 && m_keptShort[static_cast<size_t>(ordinal)] == m_keptGeneration;
 }
 
 // The table entries the function's positions get, in table order: every entry that is
@@ -201,7 +304,7 @@ size_t CShortening::ChooseShortNames() {
     size_t longest = 0;
     for (int x = 0; static_cast<int>(m_chosen.size()) <= highest; ++x) {
         const std::string_view name = m_table.At(x).View();
-        if (TokenKinds::IsKeyword(name) || m_kept.count(name)) continue;
+        if (TokenKinds::IsKeyword(name) || IsKept(name)) continue;
         m_chosen.push_back(x);
         longest = std::max(longest, name.size());
     }
@@ -210,9 +313,7 @@ size_t CShortening::ChooseShortNames() {
 
 template <class List>
 int CShortening::Shorten(List& output, int start) {
-    const int end = FindFunctionEnd(output, start);
-    m_tokens.clear();
-    for (int i = start; i <= end; ++i) m_tokens.push_back(At(output, i));
+    const int end = TakeFunction(output, start, m_tokens);
     m_names = &m_scanner.Scan(m_tokens);
     if (m_names->unknowable || m_names->declarations.empty()) return end;
     NumberNames();

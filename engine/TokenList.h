@@ -40,19 +40,38 @@ public:
     void ReserveTokens(size_t count);
 
     // A span of the text.
-    void AddSpan(size_t offset, size_t length, std::uint8_t flags);
+    [[gnu::always_inline]] void AddSpan(size_t offset, size_t length, std::uint8_t flags) {
+        // A text of at most 4 GB and tokens of at most 1 GB.
+        if (offset + length > kMaxOffset || length > kMaxLength) ThrowTooLarge();
+        m_refs.push_back({static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(length & kMaxLength), kText});
+        m_flags.push_back(flags);
+    }
     // A token whose bytes are copied into this list.
     void Add(std::string_view bytes, std::uint8_t flags = 0);
     // The token i of `from` (a list that outlives this one), by reference, with its flags.
-    void AddFrom(const CTokenList& from, int i);
+    void AddFrom(const CTokenList& from, int i) {
+        const Ref r = from.m_refs[static_cast<size_t>(i)];
+        if (r.kind != kSeparator) TakeSourceOf(from, r.kind);
+        m_refs.push_back(r);
+        m_flags.push_back(from.m_flags[static_cast<size_t>(i)]);
+    }
     // " ", ";" or a line feed.
-    void AddSeparator(char separator);
+    void AddSeparator(char separator) {
+        const std::uint32_t at = separator == ';' ? 1u : separator == '\n' ? 2u : 0u;
+        m_refs.push_back({at, 1, kSeparator});
+        m_flags.push_back(0);
+    }
+    // The bytes of all tokens, in order, into `out` (emptied first), with "\r\n" after
+    // each token that carries one of `lineEndFlags`.
+    void WriteTo(std::string& out, std::uint8_t lineEndFlags) const;
     // Replaces token i by entry x of a table of names that outlives this list.
     void SetName(int i, const CStringArray& names, int x);
     void RemoveAll();
 
 private:
     enum Kind : std::uint32_t { kText = 0, kOwn = 1, kSeparator = 2, kName = 3 };
+    static constexpr std::uint64_t kMaxOffset = 0xFFFFFFFFu;
+    static constexpr std::uint64_t kMaxLength = (1u << 30) - 1;
     struct Ref {
         std::uint32_t offset;  // byte offset, or entry index for names
         std::uint32_t length : 30;
@@ -60,6 +79,17 @@ private:
     };
 
     const std::string& OwnBytes() const { return m_ownFrom ? *m_ownFrom : m_bytes; }
+    // Where tokens of `kind` taken from `from` keep their bytes.
+    void TakeSourceOf(const CTokenList& from, std::uint32_t kind) {
+        if (kind == kText) {
+            m_text = from.m_text;
+        } else if (kind == kOwn) {
+            m_ownFrom = &from.OwnBytes();
+        } else {
+            m_names = from.m_names;
+        }
+    }
+    [[noreturn]] static void ThrowTooLarge();
     std::string_view NameView(std::uint32_t x) const;
     static constexpr char s_separators[] = " ;\n";
 

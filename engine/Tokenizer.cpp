@@ -82,19 +82,23 @@ WordId ClassifyWord(std::string_view w) {
     // The entries by first letter and length, so that a word is compared with at most
     // a few of them.
     struct Index {
-        std::uint8_t first[26][11] = {};  // 1 + position of the first entry, 0 for none
+        std::uint8_t entries[26][11][4] = {};  // 1 + position of each entry, 0 after the last
         Index() {
-            for (size_t i = sizeof kWords / sizeof kWords[0]; i-- > 0;)
-                first[kWords[i].text[0] - 'a'][kWords[i].text.size()] = static_cast<std::uint8_t>(i + 1);
+            for (size_t i = 0; i < sizeof kWords / sizeof kWords[0]; ++i) {
+                std::uint8_t* bucket = entries[kWords[i].text[0] - 'a'][kWords[i].text.size()];
+                size_t k = 0;
+                while (bucket[k] != 0) ++k;
+                bucket[k] = static_cast<std::uint8_t>(i + 1);
+            }
         }
     };
     static const Index index;
     // Every word above starts with a lower-case letter and has 2 to 10 bytes.
     if (w.size() < 2 || w.size() > 10 || w[0] < 'a' || w[0] > 'z') return WordId::None;
-    const std::uint8_t from = index.first[w[0] - 'a'][w.size()];
-    if (from == 0) return WordId::None;
-    for (size_t i = from - 1; i < sizeof kWords / sizeof kWords[0]; ++i)
-        if (kWords[i].text.size() == w.size() && kWords[i].text[0] == w[0] && kWords[i].text == w) return kWords[i].id;
+    for (const std::uint8_t entry : index.entries[w[0] - 'a'][w.size()]) {
+        if (entry == 0) break;
+        if (kWords[entry - 1].text == w) return kWords[entry - 1].id;
+    }
     return WordId::None;
 }
 
@@ -300,7 +304,10 @@ void CScanner::ScanShebang() {
 
 void CScanner::ScanWord() {
     const size_t begin = m_pos;
-    while (m_pos < m_n && ClassOf(m_s[m_pos]) == kWordByte && !IsSeparatorLineAt(m_pos) && !IsByteOrderMarkAt(m_pos))
+    // A line or paragraph separator and a byte order mark, which begin with bytes above
+    // 0x7F, end a word.
+    while (m_pos < m_n && ClassOf(m_s[m_pos]) == kWordByte &&
+           (static_cast<unsigned char>(m_s[m_pos]) < 0x80 || (!IsSeparatorLineAt(m_pos) && !IsByteOrderMarkAt(m_pos))))
         ++m_pos;
     Emit(begin, m_pos, TokenClass::Word);
 }

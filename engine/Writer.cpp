@@ -4,25 +4,21 @@
 
 #include "engine/ScriptShrinker.h"
 
-void CScriptShrinker::WriteText(std::string& out, const CTokenList& output) {
-    const int n = output.GetSize();
-    size_t bytes = 0;
-    for (int i = 0; i < n; ++i) bytes += output.View(i).size();
-    out.clear();
-    out.reserve(bytes + bytes / 16 + 16);
-    for (int i = 0; i < n; ++i) {
-        out.append(output.View(i));
-        if (output.Flags(i) & kFunctionEnd) out.append("\r\n", 2);
-    }
-}
+void CScriptShrinker::WriteText(std::string& out, const CTokenList& output) { output.WriteTo(out, kFunctionEnd); }
 
-void CScriptShrinker::WriteTokens(CString dst, const CTokenList& output) {
+// The path is taken by value, as the engine's interface has always taken it.
+void CScriptShrinker::WriteTokens(CString dst,  // NOLINT(performance-unnecessary-value-param)
+                                  const CTokenList& output) {
     std::string text;
     WriteText(text, output);
+    WriteBytes(dst, text);
+}
+
+void CScriptShrinker::WriteBytes(const CString& dst, const std::string& bytes) {
     CFile file(dst, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive | CFile::typeBinary);
-    for (size_t done = 0; done < text.size();) {
-        const unsigned chunk = static_cast<unsigned>(std::min<size_t>(text.size() - done, 1u << 30));
-        file.Write(text.data() + done, chunk);
+    for (size_t done = 0; done < bytes.size();) {
+        const unsigned chunk = static_cast<unsigned>(std::min<size_t>(bytes.size() - done, 1u << 30));
+        file.Write(bytes.data() + done, chunk);
         done += chunk;
     }
     file.Close();

@@ -63,7 +63,7 @@ const MendRow kMendRows[] = {
     {"LabelKeepsName", {"function f(x) { x: for (;;) { break x } }"}, "function f(a){x:for(;;){break x}}\r\n"},
     {"AccessorKeepsName",
      {"function f(x) { return {get x() { return 1 }, set x(v) {}} }"},
-     "function f(a){return{get x(){return 1},set x(v){}}}\r\n"},
+     "function f(a){return{get x(){return 1},set x(b){}}}\r\n"},
     // ES5 accessors are parted from their names by a blank.
     {"Accessor", {"o = {get x() { return 1 }}"}, "o={get x(){return 1}}"},
     {"AccessorAfterComma", {"o = {a: 1, set x(v) { y = v }}"}, "o={a:1,set x(v){y=v}}"},

@@ -70,7 +70,14 @@ const ModernRow kModernRows[] = {
     {"TemplateOverLines", {"s = `a", "  ${ b /* c */ }", "`"}, "s=`a\n  ${ b /* c */ }\n`"},
     {"TemplateWithCommentMarkers", {"s = `// a /* b */`", "t = 1"}, "s=`// a /* b */`;t=1"},
     {"TaggedTemplate", {"s = tag `x`"}, "s=tag`x`"},
-    {"NewOperators", {"x = a?.b ?? c", "y ??= d", "z = 2 ** 3"}, "x=a?.b??c;y??=d;z=2**3"},
+    // "?" "?=" keeps the compiler from reading a trigraph.
+    {"NewOperators",
+     {"x = a?.b ?? c",
+      "y ?"
+      "?= d",
+      "z = 2 ** 3"},
+     "x=a?.b??c;y?"
+     "?=d;z=2**3"},
     {"ConditionalWithFraction", {"x = a ? .5 : 1"}, "x=a?.5:1"},
     {"Numbers", {"n = 1_000_000 + 0x1Fn + 1e-3"}, "n=1_000_000+0x1Fn+1e-3"},
     {"MemberOfInteger", {"x = 1 .toString()"}, "x=1 .toString()"},
@@ -117,8 +124,8 @@ TEST_P(StatementEndTest, Writes) { EXPECT_EQ(EngineTest::Shrink(GetParam().lines
 TEST_P(ModernTest, Writes) { EXPECT_EQ(EngineTest::Shrink(GetParam().lines), GetParam().written); }
 
 INSTANTIATE_TEST_SUITE_P(Engine, StatementEndTest, testing::ValuesIn(kStatementEndRows),
-                         [](const testing::TestParamInfo<ModernRow>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<ModernRow>& row) { return std::string(row.param.name); });
 INSTANTIATE_TEST_SUITE_P(Engine, ModernTest, testing::ValuesIn(kModernRows),
-                         [](const testing::TestParamInfo<ModernRow>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<ModernRow>& row) { return std::string(row.param.name); });
 
 }  // namespace

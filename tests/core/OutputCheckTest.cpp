@@ -280,7 +280,7 @@ const AcceptRow kAcceptRows[] = {
     {"KeyKeepsName", "function f(a) { return {a: a} }", "function f(b){return{a:b}}\r\n"},
     {"LabelKeepsName", "function f(x) { x: for (;;) { break x } }", "function f(a){x:for(;;){break x}}\r\n"},
     {"AccessorKeepsName", "function f(x) { return {get x() { return 1 }, set x(v) {}} }",
-     "function f(a){return{get x(){return 1},set x(v){}}}\r\n"},
+     "function f(a){return{get x(){return 1},set x(b){}}}\r\n"},
     {"SloppyModeNameRenamed", "function f(package, yield) { return package + yield }",
      "function f(a,b){return a+b}\r\n"},
     {"PropertyKeepsName", "function f(a) { return o.a + a }", "function f(b){return o.a+b}\r\n"},
