@@ -83,12 +83,19 @@ public:
     }
     void ShowMessage(const CString& text) override { messages.push_back(text.Str()); }
     CString GetBackupRoot() const override { return root; }
-    BOOL SaveFileList() override {
-        ++saves;
-        saved.clear();
-        for (int i = 0; i < list.GetCount(); ++i) saved.push_back(*list.GetAt(i));
-        return TRUE;
+    // The copy is written on the saver's thread; the test reads it once the
+    // controller is idle, that is after the saver is done.
+    std::function<BOOL()> CopyListForSave() override {
+        std::vector<CFileEntry> copy;
+        for (int i = 0; i < list.GetCount(); ++i) copy.push_back(*list.GetAt(i));
+        return [this, copy] {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            ++saves;
+            saved = copy;
+            return saveWorks ? TRUE : FALSE;
+        };
     }
+    void ListSaveDone(BOOL ok) override { saveResults.push_back(ok != FALSE); }
     void RunStateChanged() override {}
     void ReportListSaveFailure() override {}
     BOOL AskYesNo(const CString& text) override {
@@ -142,6 +149,8 @@ public:
     int saves = 0;
     bool answerYes = true;
     std::vector<CFileEntry> saved;  // the list as it was saved last
+    bool saveWorks = true;
+    std::vector<bool> saveResults;  // what the window was told, in order
 
 private:
     std::mutex m_mutex;
