@@ -56,6 +56,11 @@ bool CopyUnflushed(const std::string& src, const std::string& dst) {
     return atomic_file::CopyFileAtomic(src, dst, true, atomic_file::CopyOptions{false, &kPrivate, false});
 }
 
+bool IsFolder(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 void Unlink(const std::string& path) {
     if (!path.empty()) ::unlink(path.c_str());
 }
@@ -345,9 +350,11 @@ bool CCompressWorker::MakeRunFolder(CCompressEvent::Kind& failure) {
     if (run.empty()) return false;
     std::vector<std::string> flush;
     if (::mkdir(run.c_str(), 0777) != 0 && errno != EEXIST) {
-        if (errno != ENOENT) return false;
+        // Without its backup root (deleted, or its name taken by something else) the
+        // root is made again as at start-up; when that fails the run cannot go on.
         const std::string root = FolderOf(run);
-        if (::mkdir(root.c_str(), 0777) != 0 && errno != EEXIST) {
+        if (IsFolder(root)) return false;
+        if (::mkdir(root.c_str(), 0777) != 0 && !IsFolder(root)) {
             failure = CCompressEvent::BACKUP_ROOT_FAILED;
             return false;
         }

@@ -393,6 +393,62 @@ TEST_F(RunControllerTest, MissingBackupRootIsMadeAgainOrReported) {
     ExpectNoLeftovers();
 }
 
+// The backup root goes while a run is under way, after one batch is in place and
+// before the next: the next batch makes it again, or, when it cannot, the run ends
+// with start-up's message and the file stays as it was.
+TEST_F(RunControllerTest, BackupRootDeletedBetweenTwoBatches) {
+    struct Case {
+        const char* what;
+        bool blocked;  // a file takes the place of the root's folder
+    } cases[] = {
+        {"made again", false},
+        {"cannot be made again", true},
+    };
+    const std::string big = Big(60000);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string parent = root_ + "/roots";
+        fs::remove_all(parent);
+        fs::create_directories(parent + "/backup");
+        frame_.root = (parent + "/backup").c_str();
+        frame_.list.RemoveAll();
+        frame_.rows.clear();
+        const CFileEntry* small = Add("small.js", kScript);
+        const CFileEntry* large = Add("large.js", big);
+        run_->OnCompressStart();
+        // The small file's batch is in place while the engine still works on the large one.
+        for (;;) {
+            if (!frame_.rows.empty() && frame_.rows[0].rfind("処理済", 0) == 0) break;
+            const unsigned msg = frame_.WaitForPost();
+            ASSERT_NE(0u, msg);
+            frame_.Dispatch(*run_, msg);
+        }
+        ASSERT_EQ("処理中", frame_.rows[1]) << "both files came in one batch";
+        fs::remove_all(parent + "/backup");
+        if (c.blocked) {
+            fs::remove_all(parent);
+            WriteFile(parent, "not a folder");
+        }
+        ASSERT_TRUE(frame_.Pump(*run_));
+
+        EXPECT_TRUE(small->m_bProcessed);
+        if (c.blocked) {
+            EXPECT_EQ(std::vector<std::string>{"バックアップフォルダの作成に失敗しました。"}, frame_.TakeMessages());
+            EXPECT_FALSE(large->m_bProcessed);
+            EXPECT_EQ("未処理", frame_.rows[1]);
+            EXPECT_EQ(big, ReadFile(File("large.js")));
+        } else {
+            EXPECT_EQ(std::vector<std::string>{"処理を終了しました。"}, frame_.TakeMessages());
+            ASSERT_TRUE(large->m_bProcessed);
+            EXPECT_EQ(big, ReadFile(large->m_strBackupPath.Str()));
+            EXPECT_NE(big, ReadFile(File("large.js")));
+            EXPECT_EQ(large->m_strBackupPath, frame_.saved[1].m_strBackupPath) << "the saved list names it";
+        }
+        fs::remove_all(parent);
+    }
+    ExpectNoLeftovers();
+}
+
 TEST_F(RunControllerTest, ForceStopThrowsEveryPendingResultAway) {
     std::vector<CFileEntry*> entries;
     const std::string big = Big(40000);
