@@ -20,6 +20,7 @@
 #include <QPoint>
 #include <QTimer>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "app/CommandIds.h"
@@ -131,9 +132,13 @@ public:
     void SetProgress(int done, int total) override;
     void ShowMessage(const CString& text) override;
     CString GetBackupRoot() const override;
-    // Writes the file list to the settings file now (after every commit and restore);
-    // FALSE when it could not be written. Shows nothing: ReportListSaveFailure does.
-    BOOL SaveFileList() override;
+    // Writes the file list to the settings file now; FALSE when it could not be
+    // written. Shows nothing: ReportListSaveFailure does.
+    BOOL SaveFileList();
+    // Runs and restores save the list after every commit and restore from a copy,
+    // written on another thread.
+    std::function<BOOL()> CopyListForSave() override;
+    void ListSaveDone(BOOL ok) override;
     void RunStateChanged() override;
     CWnd* GetMessageTarget() override { return this; }
     // Says once that the list could not be saved, after a failed save; a later save

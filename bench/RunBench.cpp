@@ -8,7 +8,8 @@
 //   - a 10 ms timer records the longest gap between two of its ticks in each.
 // Bars: run at most 1.5 x the engine, restore at most 3 x cp -p + sync, longest gap
 // under 100 ms.
-//   RunBench [scratch folder]   (default: a new folder under /tmp, removed afterwards)
+//   RunBench [scratch folder [mixed|small|large ...]]
+//   (default: a new folder under /tmp, removed afterwards; all three sets)
 #include <unistd.h>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -167,9 +168,21 @@ int main(int argc, char** argv) {
         if (::mkdtemp(pattern) == nullptr) return 1;
         root = pattern;
     }
-    bool ok = Measure("mixed", root, 3000, 1024, 10 * 1024);
-    ok = Measure("small", root, 1000, 10 * 1024, 10 * 1024) && ok;
-    ok = Measure("large", root, 1, 20u << 20, 20u << 20) && ok;
+    std::vector<std::string> sets(argv + std::min(argc, 2), argv + argc);
+    if (sets.empty()) sets = {"mixed", "small", "large"};
+    bool ok = true;
+    for (const std::string& set : sets) {
+        if (set == "mixed") {
+            ok = Measure("mixed", root, 3000, 1024, 10 * 1024) && ok;
+        } else if (set == "small") {
+            ok = Measure("small", root, 1000, 10 * 1024, 10 * 1024) && ok;
+        } else if (set == "large") {
+            ok = Measure("large", root, 1, 20u << 20, 20u << 20) && ok;
+        } else {
+            std::fprintf(stderr, "unknown set: %s\n", set.c_str());
+            ok = false;
+        }
+    }
     if (argc <= 1) fs::remove_all(root);
     return ok ? 0 : 1;
 }

@@ -46,6 +46,21 @@ dev_t DeviceOf(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 ? st.st_dev : static_cast<dev_t>(-1);
 }
 
+// Copies of a batch keep the source's times and are flushed together with the batch.
+const atomic_file::CopyOptions kBatchCopy{true, nullptr, false};
+
+// The engine's private copy of a file in the temporary folder: readable by its owner
+// only, never flushed (it is gone before anything depends on it).
+bool CopyUnflushed(const std::string& src, const std::string& dst) {
+    static const mode_t kPrivate = 0600;
+    return atomic_file::CopyFileAtomic(src, dst, true, atomic_file::CopyOptions{false, &kPrivate, false});
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 void Unlink(const std::string& path) {
     if (!path.empty()) ::unlink(path.c_str());
 }
@@ -83,7 +98,7 @@ BOOL CCompressWorker::Open(CWnd* target, const CString& runBackupFolder) {
         m_jobs.clear();
         m_ready.clear();
         m_events.clear();
-        m_bClosing = m_bCancelled = m_bProceed = m_bPosted = m_bMinifyDone = false;
+        m_bClosing = m_bCancelled = m_bProceed = m_bWillProceed = m_bPosted = m_bMinifyDone = false;
         m_bRunFolderMade = false;
     }
     if (!Start()) return FALSE;
@@ -111,6 +126,11 @@ BOOL CCompressWorker::Queue(const CCompressJob& job) {
     }
     m_cond.notify_all();
     return TRUE;
+}
+
+void CCompressWorker::WillProceed() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_bWillProceed = true;
 }
 
 void CCompressWorker::Proceed() {
@@ -224,7 +244,7 @@ int CCompressWorker::DoWork() {
         const std::string copy = stem + "_" + NameOf(item.source);
         item.output = stem + "~cmp.js";
         item.identity = IdentityOf(item.source);
-        if (item.source.empty() || !item.identity.valid || !batch_files::CopyPlain(item.source, copy)) {
+        if (item.source.empty() || !item.identity.valid || !CopyUnflushed(item.source, copy)) {
             Unlink(copy);
             item.output.clear();
             item.state = Item::START_FAILED;
@@ -330,9 +350,11 @@ bool CCompressWorker::MakeRunFolder(CCompressEvent::Kind& failure) {
     if (run.empty()) return false;
     std::vector<std::string> flush;
     if (::mkdir(run.c_str(), 0777) != 0 && errno != EEXIST) {
-        if (errno != ENOENT) return false;
+        // Without its backup root (deleted, or its name taken by something else) the
+        // root is made again as at start-up; when that fails the run cannot go on.
         const std::string root = FolderOf(run);
-        if (::mkdir(root.c_str(), 0777) != 0 && errno != EEXIST) {
+        if (IsFolder(root)) return false;
+        if (::mkdir(root.c_str(), 0777) != 0 && !IsFolder(root)) {
             failure = CCompressEvent::BACKUP_ROOT_FAILED;
             return false;
         }
@@ -395,7 +417,7 @@ void CCompressWorker::CommitBatch(std::vector<Item>& batch) {
         if (item.linkBackup) {
             files.push_back(item.source);
         } else {
-            item.backupCopy = batch_files::CopyBeside(item.source, item.backup, nullptr, true);
+            item.backupCopy = atomic_file::CopyBeside(item.source, item.backup, kBatchCopy);
             if (item.backupCopy.empty()) {
                 item.failure = CCompressEvent::COMMIT_FAILED;
                 continue;
@@ -409,7 +431,9 @@ void CCompressWorker::CommitBatch(std::vector<Item>& batch) {
             }
             item.placeFrom = item.output;
         } else {
-            item.placeFrom = batch_files::CopyBeside(item.output, item.source, &item.mode, true);
+            atomic_file::CopyOptions options = kBatchCopy;
+            options.mode = &item.mode;
+            item.placeFrom = atomic_file::CopyBeside(item.output, item.source, options);
             if (item.placeFrom.empty()) {
                 item.failure = CCompressEvent::COMMIT_FAILED;
                 continue;
@@ -430,7 +454,7 @@ void CCompressWorker::CommitBatch(std::vector<Item>& batch) {
         if (item.linkBackup) {
             item.backupMade = ::link(item.source.c_str(), item.backup.c_str()) == 0;
         } else {
-            item.backupMade = batch_files::LinkNoReplace(item.backupCopy, item.backup);
+            item.backupMade = atomic_file::MoveNoReplace(item.backupCopy, item.backup) == 0;
             if (item.backupMade) item.backupCopy.clear();
         }
         if (!item.backupMade) {
@@ -475,9 +499,9 @@ void CCompressWorker::CommitBatch(std::vector<Item>& batch) {
     bool proceed = false;
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_cond.wait(lock, [&] { return m_bProceed || m_bCancelled; });
+        m_cond.wait(lock, [&] { return m_bProceed || (m_bCancelled && !m_bWillProceed); });
         proceed = m_bProceed;
-        m_bProceed = false;
+        m_bProceed = m_bWillProceed = false;
     }
     if (!proceed) {
         // Stopped before the list named the backups: nothing of the batch stays.

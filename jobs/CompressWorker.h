@@ -70,7 +70,11 @@ public:
     BOOL Open(CWnd* target, const CString& runBackupFolder);
     // Hands over the next file of the run.
     BOOL Queue(const CCompressJob& job);
+    // The window has begun to save the list after BATCH_READY: the batch is put in
+    // place once Proceed comes, also when Cancel comes before it.
+    void WillProceed();
     // The window has saved the list after BATCH_READY: the batch may be put in place.
+    // Any thread may call it.
     void Proceed();
     // Force stop: files not yet committed are thrown away (DISCARDED); the file the
     // engine is working on is finished first. A batch waiting for Proceed is undone.
@@ -135,6 +139,7 @@ private:
     bool m_bClosing = false;              // no more files will come
     bool m_bCancelled = false;            // throw away everything not committed
     bool m_bProceed = false;              // the window has saved the list
+    bool m_bWillProceed = false;          // the window is saving the list: Proceed comes
     bool m_bPosted = false;               // WM_USER is on its way
     bool m_bMinifyDone = false;           // the minifying thread has ended its loop
     bool m_bRunFolderMade = false;

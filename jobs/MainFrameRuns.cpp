@@ -8,6 +8,8 @@
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
 
+#include <memory>
+
 void CMainFrame::OnCompressStart() { m_run.OnCompressStart(); }
 void CMainFrame::OnCompressSelected() { m_run.OnCompressSelected(); }
 void CMainFrame::OnCompressStop() { m_run.OnCompressStop(); }
@@ -59,9 +61,27 @@ void CMainFrame::ShowMessage(const CString& text) { AfxMessageBox(text, MB_OK); 
 CString CMainFrame::GetBackupRoot() const { return m_setting.GetBackupFolder(); }
 
 BOOL CMainFrame::SaveFileList() {
-    m_bListSaveFailed = !m_setting.SaveList(m_fileList);
-    if (!m_bListSaveFailed) m_bListSaveReported = FALSE;
-    return m_bListSaveFailed ? FALSE : TRUE;
+    const BOOL ok = m_setting.SaveList(m_fileList);
+    ListSaveDone(ok);
+    return ok;
+}
+
+std::function<BOOL()> CMainFrame::CopyListForSave() {
+    auto copy = std::make_shared<CFileList>();
+    for (int i = 0; i < m_fileList.GetCount(); ++i) {
+        const CFileEntry* entry = m_fileList.GetAt(i);
+        CFileEntry* kept = copy->Add(entry->m_strPath, entry->m_strBackupPath, entry->m_bProcessed);
+        if (kept == nullptr) return [] { return FALSE; };
+        kept->m_strStamp = entry->m_strStamp;
+    }
+    // Writing the list reads nothing of the settings record but the list it is given.
+    CSetting* setting = &m_setting;
+    return [setting, copy] { return setting->SaveList(*copy); };
+}
+
+void CMainFrame::ListSaveDone(BOOL ok) {
+    m_bListSaveFailed = ok ? FALSE : TRUE;
+    if (ok) m_bListSaveReported = FALSE;
 }
 
 void CMainFrame::ReportListSaveFailure() {

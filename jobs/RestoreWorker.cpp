@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -17,6 +18,25 @@ namespace {
 
 // Most files put back before the list is saved once.
 constexpr size_t kMaxBatch = 256;
+// Threads that put the files of a batch in place together.
+constexpr size_t kReplaceThreads = 16;
+
+// Puts the complete, flushed copy in the place of path in one step. The file that was
+// at path is swapped to the copy's hidden name and removed there, so its blocks are
+// freed outside the folder's lock; where swapping is not possible it is a rename.
+bool ReplaceByCopy(const std::string& copy, const std::string& path) {
+    if (::renameat2(AT_FDCWD, copy.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
+        struct stat st {};
+        if (::lstat(copy.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            ::unlink(copy.c_str());
+            return true;
+        }
+        // Something else than a file took the path meanwhile: it gets its place back.
+        ::renameat2(AT_FDCWD, copy.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE);
+        return false;
+    }
+    return ::rename(copy.c_str(), path.c_str()) == 0;
+}
 
 // TRUE when something is at path that must not be overwritten: no regular file, or
 // one that its owner (or this process) may not write. A missing path may be created.
@@ -120,6 +140,7 @@ void CRestoreWorker::Loop() {
         std::string copy;  // the backup's bytes beside the file, hidden
         bool ok = false;
         bool changed = false;
+        bool stopped = false;  // a stop came before its turn: untouched
     };
     for (;;) {
         std::vector<Item> batch;
@@ -150,33 +171,56 @@ void CRestoreWorker::Loop() {
                 item.changed = true;
                 continue;
             }
-            item.copy = batch_files::CopyBeside(item.job.strBackup.Str(), item.path, nullptr, true);
+            // Flushed with the whole batch below.
+            item.copy = atomic_file::CopyBeside(item.job.strBackup.Str(), item.path,
+                                                atomic_file::CopyOptions{true, nullptr, false});
             if (!item.copy.empty()) copies.push_back(item.copy);
         }
         const bool durable = batch_files::SyncAll(copies, {});
-        // 2. Each file is replaced in one step; a stop leaves the rest untouched.
-        std::vector<std::string> folders;
-        bool stopped = false;
-        for (Item& item : batch) {
-            if (item.copy.empty()) continue;
-            if (!stopped) {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                stopped = m_bCancelled;
+        // 2. Each file is replaced in one step; a stop leaves the rest untouched. The
+        // replaced files are freed by several threads at once: on file systems that
+        // discard freed blocks each free waits for the disk, and the waits overlap.
+        std::atomic<size_t> next{0};
+        const auto replaceSome = [&] {
+            for (;;) {
+                const size_t i = next.fetch_add(1);
+                if (i >= batch.size()) return;
+                Item& item = batch[i];
+                if (item.copy.empty()) continue;
+                bool stop = false;
+                {
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    stop = m_bCancelled;
+                }
+                item.stopped = stop;
+                if (!stop && durable && ReplaceByCopy(item.copy, item.path)) {
+                    item.ok = true;
+                } else {
+                    ::unlink(item.copy.c_str());
+                }
             }
-            if (!stopped && durable && ::rename(item.copy.c_str(), item.path.c_str()) == 0) {
-                item.ok = true;
-                folders.push_back(batch_files::FolderOf(item.path));
-            } else {
-                ::unlink(item.copy.c_str());
+        };
+        std::vector<std::thread> helpers;
+        const size_t helperCount = std::min(kReplaceThreads, copies.size()) - (copies.empty() ? 0 : 1);
+        for (size_t n = 0; n < helperCount; ++n) {
+            try {
+                helpers.emplace_back(replaceSome);
+            } catch (const std::system_error&) {
+                break;  // fewer helpers: the work is the same
             }
         }
+        replaceSome();
+        for (std::thread& helper : helpers) helper.join();
+        std::vector<std::string> folders;
+        for (const Item& item : batch)
+            if (item.ok) folders.push_back(batch_files::FolderOf(item.path));
         std::sort(folders.begin(), folders.end());
         folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
         batch_files::SyncAll({}, folders);
         for (Item& item : batch) {
             CRestoreEvent::Kind kind = item.ok ? CRestoreEvent::RESTORED : CRestoreEvent::FAILED;
             if (item.changed) kind = CRestoreEvent::CHANGED;
-            if (!item.ok && stopped && !item.copy.empty()) kind = CRestoreEvent::DISCARDED;
+            if (item.stopped) kind = CRestoreEvent::DISCARDED;
             Emit(CRestoreEvent{kind, item.job});
         }
         Emit(CRestoreEvent{CRestoreEvent::BATCH_DONE, {}});

@@ -76,11 +76,36 @@ void CRunController::SetRow(int row, const CFileEntry* expected, const CString& 
     if (RowEntry(row, expected) != nullptr) m_frame.SetRowText(row, text);
 }
 
-// Saves the list when entries changed since the last save, and says once when the
-// settings file cannot be written.
+// Hands a copy of the list to the saver's thread: the window goes on while it is
+// written, and the outcome comes back with the saver's message. While a save is under
+// way the next one waits for that message, so that changes that come together are
+// written together.
 void CRunController::SaveList() {
+    m_bSaveNeeded = true;
+    if (m_saver.IsWriting()) return;
     m_bSaveNeeded = false;
-    m_frame.SaveFileList();
+    const unsigned msg =
+        m_nRunMode == RUN_RESTORE_ALL || m_nRunMode == RUN_RESTORE_SELECTED ? WM_RESTORE_EVENTS : WM_USER;
+    m_saver.Save(m_frame.CopyListForSave(), m_frame.GetMessageTarget(), msg);
+}
+
+// Saves the list and waits until it is on disk: before the user is asked to wait for
+// a message box, the list shows what was done.
+void CRunController::SaveListNow() {
+    m_saver.Wait();
+    if (m_bSaveNeeded) {
+        SaveList();
+        m_saver.Wait();
+    }
+    TakeSaveResults();
+}
+
+// Tells the window what became of the saves since the last call, and says once when
+// the settings file could not be written.
+void CRunController::TakeSaveResults() {
+    const std::vector<BOOL> results = m_saver.TakeResults();
+    if (results.empty()) return;
+    for (const BOOL ok : results) m_frame.ListSaveDone(ok);
     m_frame.ReportListSaveFailure();
 }
 
@@ -224,12 +249,14 @@ void CRunController::OnCompressEvents() {
     // their events after the box is closed, so events are handled in order.
     if (m_bDraining) return;
     m_bDraining = true;
+    TakeSaveResults();
     for (;;) {
         std::deque<CCompressEvent> events = m_worker.TakeEvents();
         if (events.empty()) break;
         for (const CCompressEvent& event : events) Handle(event);
     }
     if (m_bSaveNeeded) SaveList();
+    TakeSaveResults();
     TopUp();
     ShowProgress();
     EndIfDone();
@@ -339,8 +366,13 @@ void CRunController::ApplyBatch() {
         // crash differs from it and counts as unprocessed.
         entry->m_strStamp = event.strStamp;
     }
-    SaveList();
-    m_worker.Proceed();
+    // From here on the batch goes in place, also after a force stop: the list that is
+    // being written names its backups.
+    m_worker.WillProceed();
+    m_bSaveNeeded = false;
+    if (!m_saver.Save(m_frame.CopyListForSave(), m_frame.GetMessageTarget(), WM_USER, [this] { m_worker.Proceed(); })) {
+        TakeSaveResults();
+    }
 }
 
 void CRunController::ShowProgress() {
@@ -416,11 +448,14 @@ void CRunController::OnRestoreSelected() {
 void CRunController::OnRestoreEvents() {
     if (m_bDraining) return;
     m_bDraining = true;
+    TakeSaveResults();
     for (;;) {
         std::deque<CRestoreEvent> events = m_restorer.TakeEvents();
         if (events.empty()) break;
         for (const CRestoreEvent& event : events) HandleRestore(event);
     }
+    TakeSaveResults();
+    if (m_bSaveNeeded) SaveList();
     if (m_nRunMode == RUN_RESTORE_ALL) m_frame.SetProgress(m_nDone, m_nTotal);
     if (m_restorer.IsBusy() && m_nInFlight <= 0) {
         m_restorer.Close();
@@ -454,7 +489,7 @@ void CRunController::HandleRestore(const CRestoreEvent& event) {
         --m_nInFlight;
         ++m_nDone;
         // The list on disk shows what was restored before the user is asked to wait.
-        if (m_bSaveNeeded) SaveList();
+        SaveListNow();
         m_frame.ShowMessage(m_nRunMode == RUN_RESTORE_SELECTED ? CString(kMessageRestoreFailed)
                                                                : Formatted(kMessageRestoreAllFailed, job.strPath));
         break;
@@ -473,7 +508,7 @@ void CRunController::HandleRestore(const CRestoreEvent& event) {
 void CRunController::RestoreChanged(const CRestoreJob& job) {
     CFileEntry* entry = RowEntry(job.nRow, job.pEntry);
     if (entry == nullptr) return;
-    if (m_bSaveNeeded) SaveList();
+    SaveListNow();
     if (!m_frame.AskYesNo(Formatted(kMessageAskRestoreChanged, job.strPath))) return;
     if (KeepFurtherBackup(job.strPath, job.strBackup).IsEmpty() || !RestoreFromBackup(job.strBackup, job.strPath)) {
         m_frame.ShowMessage(m_nRunMode == RUN_RESTORE_SELECTED ? CString(kMessageRestoreFailed)
@@ -492,6 +527,10 @@ void CRunController::Shutdown() {
     m_restorer.Cancel();
     m_worker.Close();
     m_restorer.Close();
+    // The window writes the list itself after this: no earlier copy may follow it.
+    m_saver.Wait();
+    m_bSaveNeeded = false;
+    for (const BOOL ok : m_saver.TakeResults()) m_frame.ListSaveDone(ok);
     // What the workers finished after the window stopped listening still counts.
     for (const CCompressEvent& event : m_worker.TakeEvents()) {
         if (event.kind == CCompressEvent::COMMITTED) {

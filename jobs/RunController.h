@@ -10,10 +10,12 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 
 #include "filelist/FileEntry.h"
 #include "jobs/CompressWorker.h"
+#include "jobs/ListSaver.h"
 #include "jobs/RestoreWorker.h"
 #include "jobs/RunModes.h"
 #include "platform/CString.h"
@@ -34,8 +36,13 @@ public:
     virtual void SetProgress(int done, int total) = 0;
     virtual void ShowMessage(const CString& text) = 0;
     virtual CString GetBackupRoot() const = 0;
-    // Writes the file list to the settings file now; FALSE when it could not.
-    virtual BOOL SaveFileList() = 0;
+    // A copy of the file list as it is now, and the way to write that copy to the
+    // settings file (TRUE when written). The function may run on any thread, after the
+    // list has changed again.
+    virtual std::function<BOOL()> CopyListForSave() = 0;
+    // The outcome of such a write, told on the window's thread in the order of the
+    // writes.
+    virtual void ListSaveDone(BOOL ok) = 0;
     // Says (once until a save works again) that the list could not be saved.
     virtual void ReportListSaveFailure() = 0;
     // A question with the answers yes and no; TRUE for yes.
@@ -69,9 +76,11 @@ public:
     // the temporary files go, and the entries show what was done. Waits.
     void Shutdown();
 
-    // A worker still holds a file or a result: no new run or restore may start and
-    // no row may be removed.
-    BOOL IsBusy() const { return (m_worker.IsBusy() || m_restorer.IsBusy()) ? TRUE : FALSE; }
+    // A worker still holds a file or a result, or the list is being saved: no new run
+    // or restore may start and no row may be removed.
+    BOOL IsBusy() const {
+        return (m_worker.IsBusy() || m_restorer.IsBusy() || m_saver.IsBusy() || m_bSaveNeeded) ? TRUE : FALSE;
+    }
     // A new run folder under the backup root, named from the current local time.
     CString MakeRunBackupFolder() const;
 
@@ -110,8 +119,12 @@ private:
     void HandleRestore(const CRestoreEvent& event);
     void RestoreChanged(const CRestoreJob& job);
     void SaveList();
+    void SaveListNow();
+    void TakeSaveResults();
 
     CRunFrame& m_frame;
+    // Goes last: a batch that waits for its list to be saved holds up the worker's end.
+    CListSaver m_saver;
     CCompressWorker m_worker;
     CRestoreWorker m_restorer;
     std::deque<Slot> m_slots;            // handed to the worker, in row order

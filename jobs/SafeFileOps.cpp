@@ -28,7 +28,8 @@ bool ForcedApart(const std::string& a, const std::string& b) {
 }
 
 // Errors of link/rename after which copying may still succeed.
-bool NeedsCopy(int err) { return err == EXDEV || err == EPERM || err == ENOTSUP || err == EOPNOTSUPP || err == EMLINK; }
+// (EOPNOTSUPP is the same number as ENOTSUP on Linux.)
+bool NeedsCopy(int err) { return err == EXDEV || err == EPERM || err == ENOTSUP || err == EMLINK; }
 
 }  // namespace
 
@@ -39,8 +40,8 @@ BOOL CopyFile(const CString& src, const CString& dst, BOOL bFailIfExists, BOOL b
 }
 
 BOOL MakeBackup(const CString& path, const CString& backup) {
-    const std::string from = path.Str();
-    const std::string to = backup.Str();
+    const std::string& from = path.Str();
+    const std::string& to = backup.Str();
     struct stat st {};
     if (::stat(from.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return FALSE;
     // The original's data must be on disk before anything depends on it.
@@ -62,8 +63,8 @@ BOOL MakeBackup(const CString& path, const CString& backup) {
 }
 
 BOOL ReplaceWithFile(const CString& newFile, const CString& path, unsigned mode) {
-    const std::string from = newFile.Str();
-    const std::string to = path.Str();
+    const std::string& from = newFile.Str();
+    const std::string& to = path.Str();
     const mode_t bits = static_cast<mode_t>(mode & 07777);
     // Either the old or the new file is at path at every moment, so the rename need
     // not be flushed: after a crash the path may show the old file, never a broken one.
@@ -108,7 +109,10 @@ CString KeepFurtherBackup(const CString& path, const CString& backup) {
             while (keep > 0 && (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80) --keep;
             base.resize(keep);
         }
-        const std::string candidate = folder + "/" + base + suffix;
+        std::string candidate = folder;
+        candidate += '/';
+        candidate += base;
+        candidate += suffix;
         struct stat st {};
         if (::lstat(candidate.c_str(), &st) == 0) continue;
         if (atomic_file::CopyFileAtomic(atomic_file::ResolveLinks(path.Str()), candidate, false,

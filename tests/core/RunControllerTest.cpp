@@ -83,12 +83,19 @@ public:
     }
     void ShowMessage(const CString& text) override { messages.push_back(text.Str()); }
     CString GetBackupRoot() const override { return root; }
-    BOOL SaveFileList() override {
-        ++saves;
-        saved.clear();
-        for (int i = 0; i < list.GetCount(); ++i) saved.push_back(*list.GetAt(i));
-        return TRUE;
+    // The copy is written on the saver's thread; the test reads it once the
+    // controller is idle, that is after the saver is done.
+    std::function<BOOL()> CopyListForSave() override {
+        std::vector<CFileEntry> copy;
+        for (int i = 0; i < list.GetCount(); ++i) copy.push_back(*list.GetAt(i));
+        return [this, copy] {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            ++saves;
+            saved = copy;
+            return saveWorks ? TRUE : FALSE;
+        };
     }
+    void ListSaveDone(BOOL ok) override { saveResults.push_back(ok != FALSE); }
     void RunStateChanged() override {}
     void ReportListSaveFailure() override {}
     BOOL AskYesNo(const CString& text) override {
@@ -142,6 +149,8 @@ public:
     int saves = 0;
     bool answerYes = true;
     std::vector<CFileEntry> saved;  // the list as it was saved last
+    bool saveWorks = true;
+    std::vector<bool> saveResults;  // what the window was told, in order
 
 private:
     std::mutex m_mutex;
@@ -381,6 +390,62 @@ TEST_F(RunControllerTest, MissingBackupRootIsMadeAgainOrReported) {
     EXPECT_EQ(std::vector<std::string>{"バックアップフォルダの作成に失敗しました。"}, frame_.TakeMessages());
     EXPECT_FALSE(b->m_bProcessed);
     EXPECT_EQ(kScript, ReadFile(File("b.js")));
+    ExpectNoLeftovers();
+}
+
+// The backup root goes while a run is under way, after one batch is in place and
+// before the next: the next batch makes it again, or, when it cannot, the run ends
+// with start-up's message and the file stays as it was.
+TEST_F(RunControllerTest, BackupRootDeletedBetweenTwoBatches) {
+    struct Case {
+        const char* what;
+        bool blocked;  // a file takes the place of the root's folder
+    } cases[] = {
+        {"made again", false},
+        {"cannot be made again", true},
+    };
+    const std::string big = Big(60000);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string parent = root_ + "/roots";
+        fs::remove_all(parent);
+        fs::create_directories(parent + "/backup");
+        frame_.root = (parent + "/backup").c_str();
+        frame_.list.RemoveAll();
+        frame_.rows.clear();
+        const CFileEntry* small = Add("small.js", kScript);
+        const CFileEntry* large = Add("large.js", big);
+        run_->OnCompressStart();
+        // The small file's batch is in place while the engine still works on the large one.
+        for (;;) {
+            if (!frame_.rows.empty() && frame_.rows[0].rfind("処理済", 0) == 0) break;
+            const unsigned msg = frame_.WaitForPost();
+            ASSERT_NE(0u, msg);
+            frame_.Dispatch(*run_, msg);
+        }
+        ASSERT_EQ("処理中", frame_.rows[1]) << "both files came in one batch";
+        fs::remove_all(parent + "/backup");
+        if (c.blocked) {
+            fs::remove_all(parent);
+            WriteFile(parent, "not a folder");
+        }
+        ASSERT_TRUE(frame_.Pump(*run_));
+
+        EXPECT_TRUE(small->m_bProcessed);
+        if (c.blocked) {
+            EXPECT_EQ(std::vector<std::string>{"バックアップフォルダの作成に失敗しました。"}, frame_.TakeMessages());
+            EXPECT_FALSE(large->m_bProcessed);
+            EXPECT_EQ("未処理", frame_.rows[1]);
+            EXPECT_EQ(big, ReadFile(File("large.js")));
+        } else {
+            EXPECT_EQ(std::vector<std::string>{"処理を終了しました。"}, frame_.TakeMessages());
+            ASSERT_TRUE(large->m_bProcessed);
+            EXPECT_EQ(big, ReadFile(large->m_strBackupPath.Str()));
+            EXPECT_NE(big, ReadFile(File("large.js")));
+            EXPECT_EQ(large->m_strBackupPath, frame_.saved[1].m_strBackupPath) << "the saved list names it";
+        }
+        fs::remove_all(parent);
+    }
     ExpectNoLeftovers();
 }
 

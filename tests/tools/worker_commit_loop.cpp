@@ -53,15 +53,18 @@ public:
         }
     }
     CString GetBackupRoot() const override { return (m_root + "/backup").c_str(); }
-    BOOL SaveFileList() override {
+    std::function<BOOL()> CopyListForSave() override {
         std::string text;
         for (int i = 0; i < list.GetCount(); ++i) {
             const CFileEntry* e = list.GetAt(i);
             if (e->m_bProcessed) text += e->m_strPath.Str() + "\t" + e->m_strBackupPath.Str() + "\n";
         }
-        WriteReplacing(m_root + "/list.txt", text);
-        return TRUE;
+        return [path = m_root + "/list.txt", text] {
+            WriteReplacing(path, text);
+            return TRUE;
+        };
     }
+    void ListSaveDone(BOOL) override {}
     void RunStateChanged() override {}
     void ReportListSaveFailure() override {}
     BOOL AskYesNo(const CString& text) override {
