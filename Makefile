@@ -40,16 +40,22 @@ bench: build
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
 
-# The core and window tests once more, built at -O1 with AddressSanitizer and
-# UndefinedBehaviorSanitizer in $(ASAN_BUILD); any report fails the test that caused it.
+# The core and window tests once more, built at -O1 with line tables only (enough for
+# the reports' file and line) with AddressSanitizer and UndefinedBehaviorSanitizer in
+# $(ASAN_BUILD); any report fails the test that caused it. Left out are the long tests
+# the sanitizers add nothing to: the real libraries (they run ulvaro-shrink, which the
+# core tests cover), the package (built without sanitizers), and the two kill tests,
+# whose children are killed before they could report anything. .ci/run runs it after
+# make test.
 ASAN_BUILD ?= build-asan
 ASAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ASAN_SKIP = ^(corpus_real_libraries|PackageTest|CrashRestartTest|CompressWorkerCrashTest\..*)$$
 
 test-asan: deps
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DULVARO_SANITIZE=ON
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DULVARO_SANITIZE=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && $(ASAN_ENV) QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	cd $(ASAN_BUILD) && $(ASAN_ENV) QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) -E '$(ASAN_SKIP)'
 
 # Sources checked by format-check and lint: everything tracked except generated files.
 FORMAT_SOURCES = $(shell git ls-files '*.cpp' '*.h')

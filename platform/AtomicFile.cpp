@@ -161,8 +161,10 @@ std::string ResolveLinks(const std::string& path) {
         if (!target.empty() && target.front() == '/') {
             current = target;
         } else {
+            // A relative target is relative to the link's own folder.
             const size_t slash = current.rfind('/');
-            current = (slash == std::string::npos ? std::string() : current.substr(0, slash + 1)) + target;
+            current.erase(slash == std::string::npos ? 0 : slash + 1);
+            current += target;
         }
     }
     return std::string();

@@ -52,7 +52,7 @@ CString GetModulePath() {
 // program lies in a folder the user may not write to; the user's data folder then
 // takes its place.
 CString GetModuleFolder() {
-    const CString folder = GetFolderOfPath(GetModulePath());
+    CString folder = GetFolderOfPath(GetModulePath());
     if (folder.IsEmpty() || ::access(folder, W_OK | X_OK) == 0) return folder;
     return GetUserDataFolder();
 }

@@ -15,30 +15,16 @@
 #include <set>
 #include <string>
 
-#include "TestFiles.h"
+#include "tests/core/TestFiles.h"
 
 namespace fs = std::filesystem;
 using namespace atomic_file;
 
 namespace {
 
-class AtomicFileTest : public ::testing::Test {
+class AtomicFileTest : public TempFolderTest {
 protected:
-    void SetUp() override {
-        std::string pattern = ULVARO_TOOLS_DIR "/atomic-XXXXXX";
-        ASSERT_NE(nullptr, ::mkdtemp(pattern.data()));
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        if (!dir_.empty()) fs::remove_all(dir_, ec);
-    }
-    std::string P(const std::string& name) const { return dir_ + "/" + name; }
-    std::set<std::string> Names() const {
-        const auto v = FolderNames(dir_);
-        return {v.begin(), v.end()};
-    }
-    std::string dir_;
+    std::set<std::string> Names() const { return FolderNames(m_dir); }
 };
 
 TEST_F(AtomicFileTest, HiddenNamesFitTheFileNameLimitWhateverTheName) {

@@ -3,35 +3,25 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/CFile.h"
+#include "tests/core/TestFiles.h"
 
 namespace {
 
-class CFileTest : public ::testing::Test {
+class CFileTest : public TempFolderTest {
 protected:
-    void SetUp() override {
-        std::string templ = std::string(ULVARO_TOOLS_DIR) + "/cfile-XXXXXX";
-        ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-        m_dir = templ;
-    }
-    void TearDown() override { std::system(("rm -rf '" + m_dir + "'").c_str()); }
-
     std::vector<std::string> Lines(const std::string& data, unsigned mode = CFile::typeText) {
         const std::string path = m_dir + "/in.txt";
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << data;
+        WriteFile(path, data);
         CStdioFile file(path.c_str(), CFile::modeRead | mode);
         std::vector<std::string> lines;
         CString line;
         while (file.ReadString(line)) lines.push_back(line.Str());
         return lines;
     }
-
-    std::string m_dir;
 };
 
 using L = std::vector<std::string>;
@@ -70,7 +60,7 @@ TEST_F(CFileTest, ReadStringLineRules) {
 
 TEST_F(CFileTest, OpenFailuresCarryTheirCause) {
     const std::string file = m_dir + "/file.txt";
-    std::ofstream(file) << "x";
+    WriteFile(file, "x");
     const struct {
         std::string path;
         unsigned flags;

@@ -12,8 +12,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <random>
 #include <sstream>
@@ -21,20 +19,11 @@
 #include <thread>
 
 #include "engine/ScriptShrinker.h"
+#include "tests/core/TestFiles.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteAll(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 std::string Script(int functions, int seed) {
     std::string s = "// file " + std::to_string(seed) + "\n";
@@ -65,7 +54,7 @@ pid_t StartChild(const std::string& root, const std::string& temp, bool cross) {
 int CheckAfterKill(const std::string& root, const Fixture& fx) {
     int minified = 0;
     for (const auto& [name, bytes] : fx.original) {
-        const std::string now = ReadAll(root + "/files/" + name);
+        const std::string now = ReadFile(root + "/files/" + name);
         if (now == fx.minified.at(name)) {
             ++minified;
         } else {
@@ -78,36 +67,38 @@ int CheckAfterKill(const std::string& root, const Fixture& fx) {
         for (const auto& f : fs::directory_iterator(run.path())) {
             const std::string name = f.path().filename().string();
             if (name[0] == '.') continue;  // a hidden copy in the making names nothing
-            EXPECT_EQ(fx.original.at(name), ReadAll(f.path())) << "incomplete backup " << f.path();
+            EXPECT_EQ(fx.original.at(name), ReadFile(f.path())) << "incomplete backup " << f.path();
         }
     }
     // Every backup that the saved list names exists and is complete.
-    std::istringstream list(ReadAll(root + "/list.txt"));
+    std::istringstream list(ReadFile(root + "/list.txt"));
     std::string line;
     while (std::getline(list, line)) {
         const std::string backup = line.substr(line.find('\t') + 1);
-        EXPECT_EQ(fx.original.at(fs::path(backup).filename().string()), ReadAll(backup)) << backup;
+        EXPECT_EQ(fx.original.at(fs::path(backup).filename().string()), ReadFile(backup)) << backup;
     }
     return minified;
 }
 
-TEST(CompressWorkerCrashTest, KilledAnywhereEveryPathHoldsACompleteText) {
-    std::string pattern = ULVARO_TOOLS_DIR "/crash-XXXXXX";
-    ASSERT_NE(nullptr, ::mkdtemp(pattern.data()));
-    const std::string root = pattern;
-    std::string shmPattern = "/dev/shm/ulvaro-crash-XXXXXX";
-    ASSERT_NE(nullptr, ::mkdtemp(shmPattern.data()));
-    const std::string shm = shmPattern;
+class CompressWorkerCrashTest : public TempFolderTest {
+protected:
+    CTempFolder m_shm{"/dev/shm", "ulvaro-crash"};  // another file system
+};
+
+TEST_F(CompressWorkerCrashTest, KilledAnywhereEveryPathHoldsACompleteText) {
+    const std::string root = m_dir;
+    const std::string shm = m_shm.Path();
+    ASSERT_FALSE(shm.empty());
 
     Fixture fx;
     CScriptShrinker engine;
     for (int i = 0; i < 10; ++i) {
         const std::string name = "f" + std::to_string(i) + ".js";
         fx.original[name] = Script(1 + i * i * 40, i);
-        WriteAll(root + "/src.js", fx.original[name]);
+        WriteFile(root + "/src.js", fx.original[name]);
         CString error;
         ASSERT_EQ(1, engine.ShrinkFile((root + "/src.js").c_str(), (root + "/out.js").c_str(), error));
-        fx.minified[name] = ReadAll(root + "/out.js");
+        fx.minified[name] = ReadFile(root + "/out.js");
         ASSERT_NE(fx.original[name], fx.minified[name]);
     }
 
@@ -136,13 +127,13 @@ TEST(CompressWorkerCrashTest, KilledAnywhereEveryPathHoldsACompleteText) {
             fs::remove(root + "/list.txt");
             fs::create_directories(root + "/files");
             fs::create_directories(root + "/backup");
-            for (const auto& [name, bytes] : fx.original) WriteAll(root + "/files/" + name, bytes);
+            for (const auto& [name, bytes] : fx.original) WriteFile(root + "/files/" + name, bytes);
 
             fs::remove(root + "/phase");
             const pid_t child = StartChild(root, mode.temp, mode.cross);
             ASSERT_GT(child, 0);
             if (mode.duringRestore) {
-                for (int wait = 0; wait < 3000 && ReadAll(root + "/phase") != "restore"; ++wait)
+                for (int wait = 0; wait < 3000 && ReadFile(root + "/phase") != "restore"; ++wait)
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 std::this_thread::sleep_for(
                     std::chrono::microseconds(std::uniform_int_distribution<int>(0, 20000)(rng)));
@@ -150,7 +141,7 @@ TEST(CompressWorkerCrashTest, KilledAnywhereEveryPathHoldsACompleteText) {
                 std::this_thread::sleep_for(
                     std::chrono::microseconds(std::uniform_int_distribution<int>(2000, 250000)(rng)));
             }
-            if (ReadAll(root + "/phase") == "restore") ++killsDuringRestore;
+            if (ReadFile(root + "/phase") == "restore") ++killsDuringRestore;
             int status = 0;
             ::kill(child, SIGKILL);
             ASSERT_EQ(child, ::waitpid(child, &status, 0));
@@ -166,9 +157,6 @@ TEST(CompressWorkerCrashTest, KilledAnywhereEveryPathHoldsACompleteText) {
         }
     }
     EXPECT_GT(killsWithMinifiedFiles, 5) << "the kills should catch runs in progress";
-    std::error_code ec;
-    fs::remove_all(root, ec);
-    fs::remove_all(shm, ec);
 }
 
 }  // namespace

@@ -1,34 +1,26 @@
 // Helpers for the engine tests: run the engine on source text held in memory and
-// return the written bytes; tokenize a text into a plain list of strings.
+// return the written bytes; tokenize a text into a plain list of strings; fresh paths
+// for the tests that go through files.
 #pragma once
 
-#include <unistd.h>
-
 #include <atomic>
-#include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/ScriptShrinker.h"
+#include "tests/core/TestFiles.h"
 
 namespace EngineTest {
 
+using ::ReadFile;
+using ::WriteFile;
+
+// A path not used before in this process, inside a temporary folder that is removed
+// with everything in it when the process ends.
 inline std::string TempPath(const char* tag) {
+    static const CTempFolder folder(ULVARO_TOOLS_DIR, "engine");
     static std::atomic<int> counter{0};
-    return "/tmp/ulvaro-engine-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + "-" + tag;
-}
-
-inline void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-inline std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return folder.Path(std::to_string(counter++) + "-" + tag);
 }
 
 inline std::string JoinLines(const std::vector<std::string>& lines) {

@@ -1,28 +1,18 @@
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <ctime>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include "util/FileHelpers.h"
 #include "util/OpenFiles.h"
 
-#include "TestFiles.h"
+#include "tests/core/TestFiles.h"
 
 namespace {
-
-std::string MakeTempFolder(const std::string& parent) {
-    std::string templ = parent + "/helpers-XXXXXX";
-    return ::mkdtemp(templ.data()) ? templ : std::string();
-}
 
 void SetMtime(const std::string& path, time_t t, long nsec = 0) {
     const struct timespec times[2] = {{t, nsec}, {t, nsec}};
@@ -68,22 +58,16 @@ private:
     bool m_ready = false;
 };
 
-class FileHelpersTest : public ::testing::Test {
+class FileHelpersTest : public TempFolderTest {
 protected:
     void SetUp() override {
-        m_dir = MakeTempFolder(ULVARO_TOOLS_DIR);
-        ASSERT_FALSE(m_dir.empty());
-        m_file = m_dir + "/a.js";
+        TempFolderTest::SetUp();
         WriteFile(m_file, "var a = 1;\n");
         ASSERT_EQ(::mkdir((m_dir + "/sub").c_str(), 0755), 0);
     }
-    void TearDown() override {
-        std::system(("chmod -R u+rwx '" + m_dir + "' 2>/dev/null; rm -rf '" + m_dir + "'").c_str());
-    }
     CString P(const std::string& rel) const { return CString((m_dir + rel).c_str()); }
 
-    std::string m_dir;
-    std::string m_file;
+    const std::string m_file = m_dir + "/a.js";
 };
 
 TEST(PathTextTest, JoinsAndSplitsWithSlashOnly) {
@@ -290,14 +274,10 @@ protected:
         if (::stat("/dev/shm", &shm) != 0 || ::stat(m_dir.c_str(), &build) != 0 || shm.st_dev == build.st_dev) {
             GTEST_SKIP() << "/dev/shm is not a separate file system here";
         }
-        m_shm = MakeTempFolder("/dev/shm");
         ASSERT_FALSE(m_shm.empty());
     }
-    void TearDown() override {
-        if (!m_shm.empty()) std::system(("rm -rf '" + m_shm + "'").c_str());
-        FileHelpersTest::TearDown();
-    }
-    std::string m_shm;
+    CTempFolder m_shmFolder{"/dev/shm", "ulvaro-helpers"};
+    const std::string m_shm = m_shmFolder.Path();
 };
 
 TEST_F(CrossFileSystemTest, MovesWithContentModeAndTimes) {
@@ -340,7 +320,7 @@ TEST_F(CrossFileSystemTest, FailedMovesLeaveNothingBehind) {
         ASSERT_EQ(::chmod(m_dir.c_str(), 0755), 0);
         EXPECT_TRUE(PathExists(m_file.c_str()));
     }
-    EXPECT_EQ(FolderNames(m_shm), std::vector<std::string>{"taken.js"});
+    EXPECT_EQ(FolderNames(m_shm), std::set<std::string>{"taken.js"});
 }
 
 TEST_F(FileHelpersTest, LongPathsWork) {

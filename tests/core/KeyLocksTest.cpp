@@ -2,27 +2,19 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "platform/KeyLocks.h"
+#include "tests/core/TestFiles.h"
 
 namespace {
 
-class KeyLocksTest : public ::testing::Test {
+class KeyLocksTest : public TempFolderTest {
 protected:
-    void SetUp() override {
-        m_dir = std::filesystem::temp_directory_path() /
-                ("win_leds_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(m_dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
     void Led(const std::string& name, int brightness) {
-        std::filesystem::create_directories(m_dir / name);
-        std::ofstream(m_dir / name / "brightness") << brightness << "\n";
+        std::filesystem::create_directories(P(name));
+        WriteFile(P(name + "/brightness"), std::to_string(brightness) + "\n");
     }
-    std::filesystem::path m_dir;
 };
 
 TEST_F(KeyLocksTest, AnyKeyboardWithItsLedLitTurnsTheLockOn) {
@@ -43,7 +35,7 @@ TEST_F(KeyLocksTest, NoKeyboardLedsMeansTheSystemDoesNotTell) {
     BOOL on[3] = {TRUE, TRUE, TRUE};
     EXPECT_FALSE(ReadLockKeyStatesFrom(m_dir.c_str(), on));
     EXPECT_FALSE(on[LOCK_CAPS] || on[LOCK_NUM] || on[LOCK_SCROLL]);
-    EXPECT_FALSE(ReadLockKeyStatesFrom((m_dir / "missing").c_str(), on));
+    EXPECT_FALSE(ReadLockKeyStatesFrom(P("missing").c_str(), on));
 }
 
 }  // namespace

@@ -1,12 +1,10 @@
 // The processed text of a row: sizes before and after and the reduction in percent.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "filelist/FileStateCheck.h"
+#include "tests/core/TestFiles.h"
 
 namespace {
 
@@ -32,21 +30,12 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ReductionPercentTest,
                                            // an empty original, an unreadable backup: no ratio to show
                                            PercentCase{0, 5, 0}, PercentCase{-1, 5, 0}));
 
-class ProcessedTextFiles : public ::testing::Test {
+class ProcessedTextFiles : public TempFolderTest {
 protected:
-    void SetUp() override {
-        m_dir = std::filesystem::temp_directory_path() /
-                ("win_processed_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(m_dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
     CString Make(const char* name, size_t size) {
-        const std::filesystem::path path = m_dir / name;
-        std::ofstream(path, std::ios::binary) << std::string(size, 'x');
-        return CString(path.string());
+        WriteFile(P(name), std::string(size, 'x'));
+        return CString(P(name));
     }
-    std::filesystem::path m_dir;
 };
 
 TEST_F(ProcessedTextFiles, FormatsSizesAndPercent) {

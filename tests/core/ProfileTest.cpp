@@ -12,8 +12,8 @@
 
 #include "platform/Profile.h"
 
-#include "SettingsFileFixture.h"
-#include "TestFiles.h"
+#include "tests/core/SettingsFileFixture.h"
+#include "tests/core/TestFiles.h"
 
 namespace {
 
@@ -195,7 +195,7 @@ TEST_F(ProfileTest, ReplacesTheFileAtomicallyAndKeepsItsMode) {
     ASSERT_EQ(::stat(m_ini.c_str(), &after), 0);
     EXPECT_NE(before.st_ino, after.st_ino) << "written beside and renamed over, not rewritten in place";
     EXPECT_EQ(after.st_mode & 07777, 0640u);
-    EXPECT_EQ(FolderNames(m_dir), std::vector<std::string>{"Ulvaro.ini"}) << "no temporary file left";
+    EXPECT_EQ(FolderNames(m_dir), std::set<std::string>{"Ulvaro.ini"}) << "no temporary file left";
     EXPECT_EQ(ReadFile(m_ini), "[s]\nk=2\n");
 }
 
@@ -208,7 +208,7 @@ TEST_F(ProfileTest, WritesThatCannotReachTheDiskFail) {
     SetProfileFileName((m_dir + "/missing/Ulvaro.ini").c_str());
     EXPECT_FALSE(WriteProfileString("s", "k", "v"));
     EXPECT_EQ(GetProfileString("s", "k", "d"), CString("d")) << "the failed write is not kept in memory";
-    EXPECT_EQ(FolderNames(m_dir), std::vector<std::string>{"Ulvaro.ini"});
+    EXPECT_EQ(FolderNames(m_dir), std::set<std::string>{"Ulvaro.ini"});
 }
 
 TEST_F(ProfileTest, SeesChangesMadeOnDiskByOthers) {

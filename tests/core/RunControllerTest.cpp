@@ -4,7 +4,6 @@
 // the minified files take the originals' places.
 #include "jobs/RunController.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,20 +49,6 @@ std::string Big(int functions) {
     for (int i = 0; i < functions; ++i)
         s += "function f" + std::to_string(i) + "(alpha, beta) { var total = alpha + beta; return total; }\n";
     return s;
-}
-
-struct stat StatOf(const std::string& path) {
-    struct stat st {};
-    EXPECT_EQ(0, ::stat(path.c_str(), &st)) << path;
-    return st;
-}
-
-void WriteWith(const std::string& path, const std::string& bytes, mode_t mode, time_t mtime) {
-    ::chmod(path.c_str(), 0644);
-    WriteFile(path, bytes);
-    ::chmod(path.c_str(), mode);
-    const struct timespec times[2] = {{mtime, 0}, {mtime, 0}};
-    ::utimensat(AT_FDCWD, path.c_str(), times, 0);
 }
 
 // The window as the controller sees it.
@@ -158,15 +143,12 @@ private:
     std::deque<unsigned> m_posted;
 };
 
-class RunControllerTest : public ::testing::Test {
+class RunControllerTest : public TempFolderTest {
 protected:
     void SetUp() override {
-        std::string pattern = ULVARO_TOOLS_DIR "/runs-XXXXXX";
-        ASSERT_NE(nullptr, ::mkdtemp(pattern.data()));
-        root_ = pattern;
+        TempFolderTest::SetUp();
         fs::create_directories(root_ + "/files");
         fs::create_directories(root_ + "/backup");
-        temp_ = root_ + "/temp";
         compress_worker_testing::SetTempFolder(temp_.c_str());
         frame_.root = (root_ + "/backup").c_str();
         expected_ = Minified(kScript);
@@ -175,13 +157,10 @@ protected:
         run_.reset();
         compress_worker_testing::SetTempFolder("");
         safe_file_ops_testing::ForceCrossDevice(false);
-        std::error_code ec;
-        if (!shm_.empty()) fs::remove_all(shm_, ec);
-        fs::remove_all(root_, ec);
     }
     std::string File(const std::string& name) const { return root_ + "/files/" + name; }
     CFileEntry* Add(const std::string& name, const std::string& bytes, mode_t mode = 0644, time_t mtime = 1400000000) {
-        WriteWith(File(name), bytes, mode, mtime);
+        WriteFile(File(name), bytes, mode, mtime);
         return frame_.list.Add(File(name).c_str());
     }
     std::string Minified(const std::string& source) {
@@ -201,7 +180,10 @@ protected:
             EXPECT_NE('.', e.path().filename().string()[0]) << "hidden file left: " << e.path();
     }
 
-    std::string root_, temp_, shm_, expected_;
+    const std::string root_ = m_dir;
+    const std::string temp_ = root_ + "/temp";
+    CTempFolder m_shm{"/dev/shm", "ulvaro-runs"};  // another file system
+    std::string expected_;
     FakeFrame frame_;
     std::unique_ptr<CRunController> run_ = std::make_unique<CRunController>(frame_);
 };
@@ -225,10 +207,7 @@ TEST_F(RunControllerTest, RunPutsMinifiedTextsInPlaceAndKeepsFaithfulBackups) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.tempOnOtherFileSystem) {
-            std::string pattern = "/dev/shm/ulvaro-runs-XXXXXX";
-            ASSERT_NE(nullptr, ::mkdtemp(pattern.data()));
-            shm_ = pattern;
-            compress_worker_testing::SetTempFolder((shm_ + "/temp").c_str());
+            compress_worker_testing::SetTempFolder(m_shm.Path("temp").c_str());
         } else {
             compress_worker_testing::SetTempFolder(temp_.c_str());
         }
@@ -264,7 +243,7 @@ TEST_F(RunControllerTest, RunPutsMinifiedTextsInPlaceAndKeepsFaithfulBackups) {
         EXPECT_EQ("", frame_.progress);
         EXPECT_EQ("1 / 1", frame_.progressSeen.back());
         EXPECT_FALSE(fs::exists(CCompressWorker::GetTempFolder().Str()));
-        EXPECT_EQ(std::vector<std::string>{c.name}, FolderNames(root_ + "/files"));
+        EXPECT_EQ(std::set<std::string>{c.name}, FolderNames(root_ + "/files"));
         fs::remove(path);
     }
 }
@@ -330,7 +309,7 @@ TEST_F(RunControllerTest, FailedCommitLeavesTheOriginalAndTheEntry) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         if (c.trouble == WrittenDuringRun) {
             content += "// edited\n";
-            WriteWith(File("f.js"), content, 0640, 1400000001);
+            WriteFile(File("f.js"), content, 0640, 1400000001);
         }
         if (c.trouble == OutputGone)
             for (const auto& e : fs::directory_iterator(temp_)) fs::remove(e.path());

@@ -11,80 +11,40 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <future>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "tests/core/TestFiles.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-struct stat StatOf(const std::string& path) {
-    struct stat st {};
-    EXPECT_EQ(0, ::stat(path.c_str(), &st)) << path;
-    return st;
-}
-
-// Writes a file with the given bytes, permission bits and modification time.
-void WriteFile(const std::string& path, const std::string& bytes, mode_t mode = 0644, time_t mtime = 1500000000) {
-    ::chmod(path.c_str(), 0644);
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << bytes;
-    }
-    ASSERT_EQ(0, ::chmod(path.c_str(), mode));
-    const struct timespec times[2] = {{mtime, 0}, {mtime, 250000000}};
-    ASSERT_EQ(0, ::utimensat(AT_FDCWD, path.c_str(), times, 0));
-}
-
-std::set<std::string> NamesIn(const std::string& folder) {
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
-    return names;
-}
-
 void ExpectSameFile(const std::string& expected, const std::string& actual) {
     const struct stat a = StatOf(expected);
     const struct stat b = StatOf(actual);
-    EXPECT_EQ(ReadAll(expected), ReadAll(actual));
+    EXPECT_EQ(ReadFile(expected), ReadFile(actual));
     EXPECT_EQ(a.st_mode & 07777, b.st_mode & 07777);
     EXPECT_EQ(a.st_mtim.tv_sec, b.st_mtim.tv_sec);
     EXPECT_EQ(a.st_mtim.tv_nsec, b.st_mtim.tv_nsec);
 }
 
 // Two scratch folders: one in the build folder, one on /dev/shm (another file system).
-class SafeFileOpsTest : public ::testing::Test {
+class SafeFileOpsTest : public TempFolderTest {
 protected:
     void SetUp() override {
-        local_ = MakeFolder(ULVARO_TOOLS_DIR "/safeops-XXXXXX");
-        other_ = MakeFolder("/dev/shm/ulvaro-safeops-XXXXXX");
+        TempFolderTest::SetUp();
+        ASSERT_FALSE(other_.empty());
     }
-    void TearDown() override {
-        safe_file_ops_testing::ForceCrossDevice(false);
-        for (const auto& d : {local_, other_}) {
-            if (d.empty()) continue;
-            std::error_code ec;
-            for (const auto& e : fs::recursive_directory_iterator(d, ec)) ::chmod(e.path().c_str(), 0755);
-            fs::remove_all(d, ec);
-        }
-    }
-    static std::string MakeFolder(std::string pattern) {
-        char* made = ::mkdtemp(pattern.data());
-        return made ? std::string(made) : std::string();
-    }
-    std::string L(const char* name) const { return local_ + "/" + name; }
-    std::string O(const char* name) const { return other_ + "/" + name; }
+    void TearDown() override { safe_file_ops_testing::ForceCrossDevice(false); }
+    std::string L(const char* name) const { return P(name); }
+    std::string O(const char* name) const { return m_other.Path(name); }
 
-    std::string local_;
-    std::string other_;
+    const std::string local_ = m_dir;
+    CTempFolder m_other{"/dev/shm", "ulvaro-safeops"};
+    const std::string other_ = m_other.Path();
 };
 
 TEST_F(SafeFileOpsTest, CopyKeepsBytesBitsAndTimeAndLeavesNoHiddenFile) {
@@ -94,17 +54,17 @@ TEST_F(SafeFileOpsTest, CopyKeepsBytesBitsAndTimeAndLeavesNoHiddenFile) {
     ExpectSameFile(L("src.js"), L("dst.js"));
     ASSERT_TRUE(CopyFile(L("src.js").c_str(), O("dst.js").c_str(), FALSE, FALSE));
     ExpectSameFile(L("src.js"), O("dst.js"));
-    EXPECT_EQ((std::set<std::string>{"src.js", "dst.js"}), NamesIn(local_));
-    EXPECT_EQ((std::set<std::string>{"dst.js"}), NamesIn(other_));
+    EXPECT_EQ((std::set<std::string>{"src.js", "dst.js"}), FolderNames(local_));
+    EXPECT_EQ((std::set<std::string>{"dst.js"}), FolderNames(other_));
 }
 
 TEST_F(SafeFileOpsTest, CopyWithFailIfExistsNeverReplaces) {
     WriteFile(L("src.js"), "new");
     WriteFile(L("dst.js"), "old", 0600, 1400000000);
     EXPECT_FALSE(CopyFile(L("src.js").c_str(), L("dst.js").c_str(), TRUE));
-    EXPECT_EQ("old", ReadAll(L("dst.js")));
+    EXPECT_EQ("old", ReadFile(L("dst.js")));
     EXPECT_EQ(1400000000, StatOf(L("dst.js")).st_mtim.tv_sec);
-    EXPECT_EQ((std::set<std::string>{"src.js", "dst.js"}), NamesIn(local_));
+    EXPECT_EQ((std::set<std::string>{"src.js", "dst.js"}), FolderNames(local_));
 }
 
 TEST_F(SafeFileOpsTest, CopyOverReplacesEvenAReadOnlyTarget) {
@@ -126,7 +86,7 @@ TEST_F(SafeFileOpsTest, FailedCopiesLeaveNothingBehind) {
     };
     for (const auto& c : cases) {
         EXPECT_FALSE(CopyFile(c.src.c_str(), c.dst.c_str(), FALSE)) << c.src << " -> " << c.dst;
-        EXPECT_EQ(std::set<std::string>{"src.js"}, NamesIn(local_)) << c.src << " -> " << c.dst;
+        EXPECT_EQ(std::set<std::string>{"src.js"}, FolderNames(local_)) << c.src << " -> " << c.dst;
     }
 }
 
@@ -154,7 +114,7 @@ TEST_F(SafeFileOpsTest, BackupAcrossFileSystemsIsAFaithfulCopy) {
         ASSERT_TRUE(MakeBackup(orig.c_str(), backup.c_str()));
         EXPECT_NE(StatOf(orig).st_ino, StatOf(backup).st_ino);
         ExpectSameFile(orig, backup);
-        EXPECT_EQ(std::set<std::string>{"b.js"}, NamesIn(fs::path(backup).parent_path()));
+        EXPECT_EQ(std::set<std::string>{"b.js"}, FolderNames(fs::path(backup).parent_path()));
         ::unlink(backup.c_str());
     }
 }
@@ -167,11 +127,11 @@ TEST_F(SafeFileOpsTest, BackupNeverReplacesAndNeedsAnOriginal) {
         WriteFile(L("c.js"), "mine");
         WriteFile(L("run/c.js"), "earlier backup");
         EXPECT_FALSE(MakeBackup(L("c.js").c_str(), L("run/c.js").c_str()));
-        EXPECT_EQ("earlier backup", ReadAll(L("run/c.js")));
+        EXPECT_EQ("earlier backup", ReadFile(L("run/c.js")));
         EXPECT_FALSE(MakeBackup(L("gone.js").c_str(), L("run/gone.js").c_str()));
         EXPECT_FALSE(MakeBackup(L("c.js").c_str(), L("nofolder/c.js").c_str()));
-        EXPECT_EQ((std::set<std::string>{"c.js"}), NamesIn(L("run")));
-        EXPECT_EQ("mine", ReadAll(L("c.js")));
+        EXPECT_EQ((std::set<std::string>{"c.js"}), FolderNames(L("run")));
+        EXPECT_EQ("mine", ReadFile(L("c.js")));
     }
 }
 
@@ -194,12 +154,12 @@ TEST_F(SafeFileOpsTest, ReplacePutsTheNewFileInPlaceWithTheGivenBits) {
         WriteFile(newFile, "minified", 0600);
         WriteFile(L("d.js"), "original text", 0444);
         ASSERT_TRUE(ReplaceWithFile(newFile.c_str(), L("d.js").c_str(), 0644));
-        EXPECT_EQ("minified", ReadAll(L("d.js")));
+        EXPECT_EQ("minified", ReadFile(L("d.js")));
         EXPECT_EQ(0644u, StatOf(L("d.js")).st_mode & 07777);
         // The new file's time comes along, so a stamp taken of it beforehand holds.
         EXPECT_EQ(1500000000, StatOf(L("d.js")).st_mtim.tv_sec);
         EXPECT_EQ(!c.newFileGone, fs::exists(newFile));
-        EXPECT_EQ((std::set<std::string>{"d.js", "tmp"}), NamesIn(local_));
+        EXPECT_EQ((std::set<std::string>{"d.js", "tmp"}), FolderNames(local_));
         ::unlink(newFile.c_str());
     }
 }
@@ -210,8 +170,8 @@ TEST_F(SafeFileOpsTest, FailedReplaceKeepsTheNewFile) {
         safe_file_ops_testing::ForceCrossDevice(forced);
         WriteFile(O("cmp.js"), "minified");
         EXPECT_FALSE(ReplaceWithFile(O("cmp.js").c_str(), L("nofolder/d.js").c_str(), 0644));
-        EXPECT_EQ("minified", ReadAll(O("cmp.js")));
-        EXPECT_TRUE(NamesIn(local_).empty());
+        EXPECT_EQ("minified", ReadFile(O("cmp.js")));
+        EXPECT_TRUE(FolderNames(local_).empty());
     }
 }
 
@@ -233,8 +193,8 @@ TEST_F(SafeFileOpsTest, RestoreBringsBackBytesBitsAndTime) {
         if (c.currentExists) WriteFile(L("e.js"), "min", 0644);
         ASSERT_TRUE(RestoreFromBackup(L("run/e.js").c_str(), L("e.js").c_str()));
         ExpectSameFile(L("run/e.js"), L("e.js"));
-        EXPECT_EQ((std::set<std::string>{"e.js", "run"}), NamesIn(local_));
-        EXPECT_EQ(std::set<std::string>{"e.js"}, NamesIn(L("run")));
+        EXPECT_EQ((std::set<std::string>{"e.js", "run"}), FolderNames(local_));
+        EXPECT_EQ(std::set<std::string>{"e.js"}, FolderNames(L("run")));
     }
 }
 
@@ -253,9 +213,9 @@ TEST_F(SafeFileOpsTest, RestoreRefusesAndChangesNothing) {
         SCOPED_TRACE(c.what);
         WriteFile(L("f.js"), "min", c.currentMode, 1600000000);
         EXPECT_FALSE(RestoreFromBackup(c.backup.c_str(), L("f.js").c_str()));
-        EXPECT_EQ("min", ReadAll(L("f.js")));
+        EXPECT_EQ("min", ReadFile(L("f.js")));
         EXPECT_EQ(1600000000, StatOf(L("f.js")).st_mtim.tv_sec);
-        EXPECT_EQ((std::set<std::string>{"f.js", "run"}), NamesIn(local_));
+        EXPECT_EQ((std::set<std::string>{"f.js", "run"}), FolderNames(local_));
     }
     fs::create_directories(L("folder.js"));
     EXPECT_FALSE(RestoreFromBackup(L("run/f.js").c_str(), L("folder.js").c_str()));
@@ -269,7 +229,7 @@ TEST_F(SafeFileOpsTest, BackupOfAFileWithASecondNameIsACopy) {
     EXPECT_NE(StatOf(L("m.js")).st_ino, StatOf(L("m.bak")).st_ino);
     ExpectSameFile(L("m.js"), L("m.bak"));
     WriteFile(L("elsewhere.js"), "changed through the other name");
-    EXPECT_EQ("original", ReadAll(L("m.bak")));
+    EXPECT_EQ("original", ReadFile(L("m.bak")));
 }
 
 // A backup that is no regular file is never opened for reading: a FIFO would wait for
@@ -285,7 +245,7 @@ TEST_F(SafeFileOpsTest, RestoreFromAFifoFailsAtOnce) {
         FAIL() << "the restore waits on the FIFO";
     }
     EXPECT_FALSE(done.get());
-    EXPECT_EQ("min", ReadAll(L("p.js")));
+    EXPECT_EQ("min", ReadFile(L("p.js")));
 }
 
 // The current file is kept beside the backup under the first free number; nothing is
@@ -310,8 +270,8 @@ TEST_F(SafeFileOpsTest, FurtherBackupsTakeTheFirstFreeNumber) {
         const CString kept = KeepFurtherBackup(L("cur.js").c_str(), (L("run/") + c.name).c_str());
         EXPECT_EQ(L("run/") + c.expected, kept.Str());
         ExpectSameFile(L("cur.js"), kept.Str());
-        for (const auto& t : c.taken) EXPECT_EQ("earlier " + t, ReadAll(L("run/") + t));
-        EXPECT_EQ("backup", ReadAll(L("run/") + c.name));
+        for (const auto& t : c.taken) EXPECT_EQ("earlier " + t, ReadFile(L("run/") + t));
+        EXPECT_EQ("backup", ReadFile(L("run/") + c.name));
     }
     EXPECT_TRUE(KeepFurtherBackup(L("missing.js").c_str(), L("run/q.js").c_str()).IsEmpty());
 }

@@ -14,8 +14,8 @@
 #include "filelist/Setting.h"
 #include "platform/Profile.h"
 
-#include "SettingsFileFixture.h"
-#include "TestFiles.h"
+#include "tests/core/SettingsFileFixture.h"
+#include "tests/core/TestFiles.h"
 
 namespace {
 

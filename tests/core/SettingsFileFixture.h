@@ -1,28 +1,18 @@
 // A fixture whose profile functions work on "Ulvaro.ini" in a fresh temporary folder.
 #pragma once
 
-#include <gtest/gtest.h>
-#include <stdlib.h>
-
-#include <cstdlib>
 #include <string>
 
 #include "platform/Profile.h"
+#include "tests/core/TestFiles.h"
 
-class SettingsFileTest : public ::testing::Test {
+class SettingsFileTest : public TempFolderTest {
 protected:
     void SetUp() override {
-        std::string templ = std::string(ULVARO_TOOLS_DIR) + "/ini-XXXXXX";
-        ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-        m_dir = templ;
-        m_ini = m_dir + "/Ulvaro.ini";
+        TempFolderTest::SetUp();
         SetProfileFileName(m_ini.c_str());
     }
-    void TearDown() override {
-        SetProfileFileName("");
-        std::system(("rm -rf '" + m_dir + "'").c_str());
-    }
+    void TearDown() override { SetProfileFileName(""); }
 
-    std::string m_dir;
-    std::string m_ini;
+    const std::string m_ini = P("Ulvaro.ini");
 };

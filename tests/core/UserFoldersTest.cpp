@@ -6,10 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <optional>
 #include <string>
 
+#include "tests/core/TestFiles.h"
 #include "util/UserFolders.h"
 
 namespace {
@@ -38,19 +38,7 @@ private:
     std::optional<std::string> m_old;
 };
 
-class UserFoldersTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/ulvaro-userfolders-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override {
-        if (m_dir.rfind("/tmp/ulvaro-userfolders-", 0) == 0) std::filesystem::remove_all(m_dir);
-    }
-
-    std::string m_dir;
-};
+class UserFoldersTest : public TempFolderTest {};
 
 mode_t Mode(const std::string& path) {
     struct stat st {};

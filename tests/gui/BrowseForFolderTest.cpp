@@ -4,14 +4,8 @@
 #include <QTest>
 
 #include "platform/FileDialogs.h"
+#include "tests/gui/support/FrameTestSupport.h"
 #include "util/BrowseForFolder.h"
-
-namespace QTest {
-template <>
-inline char* toString(const CString& s) {
-    return qstrdup(s.GetString());
-}
-}  // namespace QTest
 
 class BrowseForFolderTest : public QObject {
     Q_OBJECT

@@ -44,8 +44,6 @@
 
 namespace {
 
-QString U(const char* s) { return QString::fromUtf8(s); }
-
 // Sets an environment variable for the life of the object, then puts it back.
 class CEnvOverride {
 public:

@@ -21,27 +21,11 @@
 #include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
-
-namespace QTest {
-template <>
-inline char* toString(const CString& s) {
-    return qstrdup(s.GetString());
-}
-}  // namespace QTest
+#include "tests/gui/support/FrameTestSupport.h"
 
 namespace {
 
 const char* const kUnusable = "指定したフォルダは使用できません。別のフォルダを指定して下さい。";
-
-CString Bytes(const QString& s) {
-    const QByteArray b = QFile::encodeName(s);
-    return CString(b.constData(), static_cast<int>(b.size()));
-}
-
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 }  // namespace
 

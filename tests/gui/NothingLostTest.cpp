@@ -33,31 +33,7 @@ extern char** environ;
 
 namespace {
 
-const QByteArray kScript =
-    "// utility\nfunction greet(name, times) {\n  var msg = \"Hello, \" + name;\n  return msg;\n}\nvar count = 2\n";
-
-QByteArray ReadAll(const CString& path) {
-    std::ifstream in(path.GetString(), std::ios::binary);
-    const std::string s{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    return QByteArray(s.data(), static_cast<qsizetype>(s.size()));
-}
-
 void Append(const CString& path, const char* text) { std::ofstream(path.GetString(), std::ios::app) << text; }
-
-QString Row(CMainFrame& frame, int row) { return ToQt(frame.GetActiveView()->GetItemText(row, 1)); }
-QString U(const char* s) { return QString::fromUtf8(s); }
-
-bool WaitIdle(CMainFrame& frame) {
-    return QTest::qWaitFor([&] { return frame.m_nRunMode == RUN_IDLE && !frame.m_run.IsBusy(); }, 60000);
-}
-
-std::unique_ptr<CMainFrame> MakeFrame(CFrameTestEnv& env, const std::vector<CString>& files) {
-    env.WriteIniWithList({});
-    compress_worker_testing::SetTempFolder(env.Path("temp"));
-    auto frame = env.CreateFrame();
-    if (frame) frame->OnDropFiles(files);
-    return frame;
-}
 
 // Records every message and answers questions with the given answer.
 struct Answers {

@@ -9,19 +9,13 @@
 #include <QTimer>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "app/UlvaroView.h"
 #include "engine/ScriptShrinker.h"
-#include "jobs/CompressWorker.h"
 #include "tests/gui/support/FrameTestSupport.h"
 #include "util/FileHelpers.h"
 
 namespace {
-
-const QByteArray kScript =
-    "// utility\nfunction greet(name, times) {\n  var msg = \"Hello, \" + name;\n  return msg;\n}\nvar count = 2\n";
 
 // A comment that never ends: the output check refuses the file.
 QByteArray Refused() { return "a = 1 /* never closed\nb = 2\n"; }
@@ -33,12 +27,6 @@ QByteArray Big(int functions) {
     return s;
 }
 
-QByteArray ReadAll(const CString& path) {
-    std::ifstream in(path.GetString(), std::ios::binary);
-    const std::string s{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    return QByteArray(s.data(), static_cast<qsizetype>(s.size()));
-}
-
 // What the engine writes for a file.
 QByteArray Minified(CFrameTestEnv& env, const QByteArray& source) {
     const CString src = env.MakeFile("ref-src.txt", source);
@@ -48,25 +36,10 @@ QByteArray Minified(CFrameTestEnv& env, const QByteArray& source) {
     return ReadAll(env.Path("ref-out.txt"));
 }
 
-QString Row(CMainFrame& frame, int row) { return ToQt(frame.GetActiveView()->GetItemText(row, 1)); }
-QString U(const char* s) { return QString::fromUtf8(s); }
-
 struct stat StatOf(const CString& path) {
     struct stat st {};
     ::stat(path, &st);
     return st;
-}
-
-bool WaitIdle(CMainFrame& frame) {
-    return QTest::qWaitFor([&] { return frame.m_nRunMode == RUN_IDLE && !frame.m_run.IsBusy(); }, 60000);
-}
-
-std::unique_ptr<CMainFrame> MakeFrame(CFrameTestEnv& env, const std::vector<CString>& files) {
-    env.WriteIniWithList({});
-    compress_worker_testing::SetTempFolder(env.Path("temp"));
-    auto frame = env.CreateFrame();
-    if (frame) frame->OnDropFiles(files);
-    return frame;
 }
 
 }  // namespace

@@ -12,22 +12,6 @@
 #include "platform/ShellLaunch.h"
 #include "tests/gui/support/FrameTestSupport.h"
 
-namespace QTest {
-template <>
-inline char* toString(const CString& s) {
-    return qstrdup(s.GetString());
-}
-}  // namespace QTest
-
-namespace {
-
-CString Bytes(const QString& s) {
-    const QByteArray b = QFile::encodeName(s);
-    return CString(b.constData(), static_cast<int>(b.size()));
-}
-
-}  // namespace
-
 class ViewFileTest : public QObject {
     Q_OBJECT
 private slots:

@@ -7,15 +7,42 @@
 #include <QSaveFile>
 #include <QTest>
 
+#include <fstream>
+#include <iterator>
+
+#include "app/UlvaroView.h"
+#include "jobs/CompressWorker.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
 #include "util/OpenFiles.h"
+
+const QByteArray kScript =
+    "// utility\nfunction greet(name, times) {\n  var msg = \"Hello, \" + name;\n  return msg;\n}\nvar count = 2\n";
 
 QString ToQt(const CString& s) { return QString::fromUtf8(s.GetString(), s.GetLength()); }
 
 CString FromQt(const QString& s) {
     const QByteArray bytes = s.toUtf8();
     return CString(bytes.constData(), static_cast<int>(bytes.size()));
+}
+
+CString Bytes(const QString& s) {
+    const QByteArray b = QFile::encodeName(s);
+    return CString(b.constData(), static_cast<int>(b.size()));
+}
+
+QString U(const char* s) { return QString::fromUtf8(s); }
+
+// Opened by the path's bytes, which need not be valid UTF-8.
+QByteArray ReadAll(const CString& path) {
+    std::ifstream in(path.GetString(), std::ios::binary);
+    const std::string s{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return QByteArray(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+QByteArray ReadAll(const QString& path) {
+    const QByteArray bytes = QFile::encodeName(path);
+    return ReadAll(CString(bytes.constData(), static_cast<int>(bytes.size())));
 }
 
 CFrameTestEnv::CFrameTestEnv() {
@@ -98,6 +125,20 @@ std::unique_ptr<CMainFrame> CFrameTestEnv::CreateFrame() {
     if (frame->OnCreate() != 0) return nullptr;
     frame->show();
     return frame;
+}
+
+std::unique_ptr<CMainFrame> MakeFrame(CFrameTestEnv& env, const std::vector<CString>& files) {
+    env.WriteIniWithList({});
+    compress_worker_testing::SetTempFolder(env.Path(QStringLiteral("temp")));
+    auto frame = env.CreateFrame();
+    if (frame) frame->OnDropFiles(files);
+    return frame;
+}
+
+QString Row(CMainFrame& frame, int row) { return ToQt(frame.GetActiveView()->GetItemText(row, 1)); }
+
+bool WaitIdle(CMainFrame& frame) {
+    return QTest::qWaitFor([&] { return frame.m_nRunMode == RUN_IDLE && !frame.m_run.IsBusy(); }, 60000);
 }
 
 CFileHolder::CFileHolder(const CString& path) {

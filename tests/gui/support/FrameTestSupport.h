@@ -1,13 +1,14 @@
 // What the window tests share: a fresh temporary folder as the current folder with
 // its own Ulvaro.ini, recorded message boxes and file dialogs answered by the test,
 // files with chosen contents and stamps, a helper process that holds a file open,
-// and a main frame created the way the program creates it.
+// a main frame created the way the program creates it, and waiting for its runs.
 #pragma once
 
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -16,8 +17,27 @@
 #include "platform/CString.h"
 #include "platform/FileDialogs.h"
 
+// QCOMPARE shows a CString as its bytes.
+namespace QTest {
+template <>
+inline char* toString(const CString& s) {
+    return qstrdup(s.GetString());
+}
+}  // namespace QTest
+
 QString ToQt(const CString& s);
 CString FromQt(const QString& s);
+// A path as the program holds it: the file-name bytes of s.
+CString Bytes(const QString& s);
+// A UTF-8 literal as a QString.
+QString U(const char* s);
+
+// A small script with comments, a function and a global, which the engine minifies.
+extern const QByteArray kScript;
+
+// The bytes of a file; empty when it cannot be read.
+QByteArray ReadAll(const QString& path);
+QByteArray ReadAll(const CString& path);
 
 class CFrameTestEnv {
 public:
@@ -57,6 +77,15 @@ private:
     std::vector<std::vector<CString>> m_answers;
     std::vector<FileDialogRequest> m_requests;
 };
+
+// A frame with settings whose backup folder lies in env's folder, the worker's
+// temporary folder there too, and files dropped on it.
+std::unique_ptr<CMainFrame> MakeFrame(CFrameTestEnv& env, const std::vector<CString>& files);
+// The state text of a row.
+QString Row(CMainFrame& frame, int row);
+// Handles events until no run or restore is in progress and the workers are done;
+// false after a minute.
+bool WaitIdle(CMainFrame& frame);
 
 // Another process holding a file open for reading until Release.
 class CFileHolder {
