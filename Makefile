@@ -59,7 +59,7 @@ test-asan: deps
 
 # Sources checked by format-check and lint: everything tracked except generated files.
 FORMAT_SOURCES = $(shell git ls-files '*.cpp' '*.h')
-LINT_DIRS ?= platform util filelist app cli
+LINT_DIRS ?= platform util engine filelist jobs app cli
 LINT_SOURCES = $(shell git ls-files $(foreach d,$(LINT_DIRS),'$(d)/*.cpp'))
 LINT_HEADERS = ^$(CURDIR)/($(shell echo $(LINT_DIRS) | tr ' ' '|'))/
 
