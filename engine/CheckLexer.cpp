@@ -8,45 +8,33 @@ namespace OutputCheck {
 
 namespace {
 
-enum : std::uint8_t {
-    kIdStart = 1,
-    kIdPart = 2,
-    kDigit = 4,
-    kHex = 8,
-    kSpace = 16,
-    kBlankStart = 32,
-    kAsciiIdPart = 64,    // a byte of a name that needs no further look
-    kLineEndStart = 128,  // "\n", "\r", or the first byte of U+2028 and U+2029
-};
+using namespace Bytes;
 
-constexpr std::array<std::uint8_t, 256> MakeClasses() {
+// What a token that begins with a byte is, for the tokens Next reads without its
+// general path; kStartOther for every other byte.
+enum : std::uint8_t { kStartOther, kStartName, kStartDigit, kStartQuote, kStartOperator };
+
+constexpr std::array<std::uint8_t, 256> MakeStarts() {
     std::array<std::uint8_t, 256> c{};
-    for (int b = 'a'; b <= 'z'; ++b) c[b] = kIdStart | kIdPart;
-    for (int b = 'A'; b <= 'Z'; ++b) c[b] = kIdStart | kIdPart;
-    for (int b = '0'; b <= '9'; ++b) c[b] = kIdPart | kDigit | kHex;
-    for (const unsigned char b : {'a', 'b', 'c', 'd', 'e', 'f', 'A', 'B', 'C', 'D', 'E', 'F'}) c[b] |= kHex;
-    c['$'] = c['_'] = kIdStart | kIdPart;
-    for (int b = 0x80; b < 0x100; ++b) c[b] = kIdStart | kIdPart;  // unless a Unicode blank, see below
-    for (const unsigned char b : {' ', '\t', '\v', '\f'}) c[b] = kSpace;
-    // Bytes that may begin white space or a comment.
-    for (const unsigned char b : {' ', '\t', '\v', '\f', '\n', '\r', '/'}) c[b] |= kBlankStart;
-    for (int b = 0xC2; b <= 0xEF; ++b) c[b] |= kBlankStart;
-    for (int b = 0; b < 0x80; ++b)
-        if (c[b] & kIdPart) c[b] |= kAsciiIdPart;
-    for (int b : {int{'\n'}, int{'\r'}, 0xE2}) c[b] |= kLineEndStart;
+    for (int b = 'a'; b <= 'z'; ++b) c[b] = kStartName;
+    for (int b = 'A'; b <= 'Z'; ++b) c[b] = kStartName;
+    c['$'] = c['_'] = kStartName;
+    for (int b = '0'; b <= '9'; ++b) c[b] = kStartDigit;
+    c['"'] = c['\''] = kStartQuote;
+    // Punctuators none of which opens or closes a context.
+    for (const unsigned char b : {',', '<', '>', '!', '~', '*', '%', '&', '|', '^', '/', '=', '+', '-'})
+        c[b] = kStartOperator;
     return c;
 }
 
-constexpr std::array<std::uint8_t, 256> kClass = MakeClasses();
+constexpr std::array<std::uint8_t, 256> kStart = MakeStarts();
 
-inline std::uint8_t ClassOf(char ch) { return kClass[static_cast<unsigned char>(ch)]; }
-
-// Whether the len bytes at a and b are the same; a loop for the short texts most tokens are.
-inline bool SameStart(const char* a, const char* b, size_t len) {
-    if (len > 16) return std::memcmp(a, b, len) == 0;
-    for (size_t i = 0; i < len; ++i)
-        if (a[i] != b[i]) return false;
-    return true;
+// The P code of the len (1 to 4) bytes of a punctuator at s.
+inline std::uint32_t PunctCode(const char* s, size_t len) {
+    std::uint32_t code = static_cast<unsigned char>(s[0]);
+    for (size_t i = 1; i < len && i < 4; ++i)
+        code |= static_cast<std::uint32_t>(static_cast<unsigned char>(s[i])) << (8 * i);
+    return code;
 }
 
 // The length of a Unicode blank or line terminator in UTF-8 at p (0 when there is none);
@@ -167,37 +155,28 @@ public:
                                                                      {"set", kwSet}};
         for (const auto& [word, kw] : kWords) {
             Bucket& b = m_buckets[word.size()][word[0] - 'a'];
-            b.words[b.count] = Pack(word);
+            b.text[b.count] = word.data();
+            b.second[b.count] = word[1];
             b.kws[b.count++] = kw;
         }
     }
-    Kw Find(std::string_view s) const {
-        if (s.size() < 2 || s.size() > 10 || s[0] < 'a' || s[0] > 'z') return kwNone;
-        const Bucket& b = m_buckets[s.size()][s[0] - 'a'];
+    Kw Find(std::string_view s) const { return Find(s.data(), s.size()); }
+    Kw Find(const char* s, size_t len) const {
+        if (len < 2 || len > 10 || s[0] < 'a' || s[0] > 'z') return kwNone;
+        const Bucket& b = m_buckets[len][s[0] - 'a'];
         if (b.count == 0) return kwNone;
-        const Packed key = Pack(s);
-        for (int i = 0; i < b.count; ++i)
-            if (b.words[i].low == key.low && b.words[i].high == key.high) return b.kws[i];
+        // Most names share no more than the first letter with a keyword of their length.
+        for (int i = 0; i < b.count; ++i) {
+            if (b.second[i] != s[1]) continue;
+            if (SameStart(b.text[i] + 2, s + 2, len - 2)) return b.kws[i];
+        }
         return kwNone;
     }
 
 private:
-    // A word of up to ten bytes as two integers, for a compare without a loop.
-    struct Packed {
-        std::uint64_t low = 0;
-        std::uint16_t high = 0;
-    };
-    static Packed Pack(std::string_view s) {
-        Packed k;
-        const size_t lowBytes = s.size() < 8 ? s.size() : 8;
-        for (size_t i = 0; i < lowBytes; ++i)
-            k.low |= static_cast<std::uint64_t>(static_cast<unsigned char>(s[i])) << (8 * i);
-        for (size_t i = 8; i < s.size(); ++i)
-            k.high = static_cast<std::uint16_t>(k.high | (static_cast<unsigned char>(s[i]) << (8 * (i - 8))));
-        return k;
-    }
     struct Bucket {
-        Packed words[4];
+        const char* text[4] = {};
+        char second[4] = {};
         Kw kws[4] = {};
         int count = 0;
     };
@@ -210,7 +189,7 @@ namespace {
 const CKeywordTable s_keywords;
 }  // namespace
 
-Kw KeywordOf(std::string_view name) { return s_keywords.Find(name); }
+Kw KeywordOf(std::string_view name) { return s_keywords.Find(name.data(), name.size()); }
 
 CCheckLexer::CCheckLexer(std::string_view text) : m_text(text) {
     m_stack.reserve(64);
@@ -459,32 +438,113 @@ Token CCheckLexer::Next() {
         t.pos = static_cast<std::uint32_t>(m_pos);
         return t;
     }
+    const char* const s = m_text.data();
+    const size_t n = m_text.size();
     bool newline = false;
-    // Minified text has few blanks: look at the next byte before calling the skipper.
-    if (m_pos < m_text.size() && (ClassOf(m_text[m_pos]) & kBlankStart) && !SkipBlanks(newline)) {
-        m_failed = true;
-        t.kind = TokKind::Error;
-        t.pos = static_cast<std::uint32_t>(m_pos);
-        return t;
+    if (m_pos < n && (ClassOf(s[m_pos]) & kBlankStart)) {
+        // A single space between two tokens is the commonest blank: no call for it.
+        if (s[m_pos] == ' ' && m_pos + 1 < n && !(ClassOf(s[m_pos + 1]) & kBlankStart)) {
+            ++m_pos;
+        } else if (!SkipBlanks(newline)) {
+            m_failed = true;
+            t.kind = TokKind::Error;
+            t.pos = static_cast<std::uint32_t>(m_pos);
+            return t;
+        }
     }
-    const std::string_view s = m_text;
-    const size_t n = s.size();
-    t.pos = static_cast<std::uint32_t>(m_pos);
-    if (newline) t.flags |= kNewlineBefore;
-    if (m_pos >= n) {
+    const size_t p = m_pos;
+    t.pos = static_cast<std::uint32_t>(p);
+    if (p >= n) {
+        if (newline) t.flags |= kNewlineBefore;
         t.kind = TokKind::End;
         return t;
     }
-    const bool prevRestricted = m_prevKind == TokKind::Name && !m_prevAfterDot && RestrictedKeyword(m_prevCode);
-    if (m_statementStart || (newline && m_prevKind != TokKind::End && (!m_exprAllowed || prevRestricted)))
-        t.flags |= kStatementStart;
-    if (newline && m_prevKind != TokKind::End) {
-        const bool incDec = (s[m_pos] == '+' || s[m_pos] == '-') && m_pos + 1 < n && s[m_pos + 1] == s[m_pos];
-        if (prevRestricted || (incDec && !m_exprAllowed)) t.flags |= kLineEndsStatement;
+    if (m_statementStart) t.flags |= kStatementStart;
+    if (newline) {
+        t.flags |= kNewlineBefore;
+        if (m_prevKind != TokKind::End) {
+            const bool prevRestricted = m_prevKind == TokKind::Name && !m_prevAfterDot && RestrictedKeyword(m_prevCode);
+            if (!m_exprAllowed || prevRestricted) t.flags |= kStatementStart;
+            const bool incDec = (s[p] == '+' || s[p] == '-') && p + 1 < n && s[p + 1] == s[p];
+            if (prevRestricted || (incDec && !m_exprAllowed)) t.flags |= kLineEndsStatement;
+        }
     }
     t.ctx = m_stack.back().ctx;
     t.depth = static_cast<std::uint32_t>(m_stack.size() - 1);
 
+    // The commonest tokens without the general reading below: names, numbers, strings
+    // and the operators that change no context.
+    const char ch = s[p];
+    const bool afterDot = m_prevKind == TokKind::Punct && (m_prevCode == P(".") || m_prevCode == P("?."));
+    switch (kStart[static_cast<unsigned char>(ch)]) {
+    case kStartName: {
+        size_t end = p + 1;
+        while (end < n && (ClassOf(s[end]) & kAsciiIdPart)) ++end;
+        if (end < n && (s[end] == '\\' || static_cast<unsigned char>(s[end]) >= 0x80)) end = ScanName(end);
+        t.kind = TokKind::Name;
+        t.len = static_cast<std::uint32_t>(end - p);
+        t.code = ch >= 'a' && ch <= 'z' ? s_keywords.Find(s + p, end - p) : kwNone;
+        m_pos = end;
+        if (afterDot || t.code == kwNone || ValueKeyword(t.code)) {
+            if (afterDot) t.flags |= kAfterDot;
+            AfterOperand(TokKind::Name, t.code, afterDot);
+        } else {
+            AfterToken(t, std::string_view(s + p, t.len));
+        }
+        return t;
+    }
+    case kStartDigit:
+        t.kind = TokKind::Number;
+        m_pos = ScanNumber(p);
+        t.len = static_cast<std::uint32_t>(m_pos - p);
+        AfterOperand(TokKind::Number, 0, afterDot);
+        return t;
+    case kStartQuote: {
+        const size_t end = ScanString(p);
+        if (end == 0) break;
+        t.kind = TokKind::String;
+        t.len = static_cast<std::uint32_t>(end - p);
+        m_pos = end;
+        AfterOperand(TokKind::String, 0, afterDot);
+        return t;
+    }
+    case kStartOperator: {
+        // "/" may open a regular expression, "=>", "++" and "--" change the context, and
+        // a "," or a ")" may end a pending class.
+        if (m_classPending || (ch == '/' && m_exprAllowed)) break;
+        const size_t len = ScanPunct(p);
+        if ((ch == '=' && len == 2 && s[p + 1] == '>') || ((ch == '+' || ch == '-') && len == 2 && s[p + 1] == ch))
+            break;
+        t.kind = TokKind::Punct;
+        t.len = static_cast<std::uint32_t>(len);
+        t.code = PunctCode(s + p, len);
+        m_pos = p + len;
+        m_exprAllowed = true;
+        m_statementStart = false;
+        m_prevKind = TokKind::Punct;
+        m_prevCode = t.code;
+        m_prevAfterDot = afterDot;
+        m_prevClosedHead = m_prevArrow = m_prevClosedDoBody = m_doWhile = false;
+        return t;
+    }
+    default: break;
+    }
+    return NextOther(t);
+}
+
+void CCheckLexer::AfterOperand(TokKind kind, std::uint32_t code, bool afterDot) {
+    m_exprAllowed = false;
+    m_statementStart = false;
+    m_prevKind = kind;
+    m_prevCode = code;
+    m_prevAfterDot = afterDot;
+    m_prevClosedHead = m_prevArrow = m_prevClosedDoBody = m_doWhile = false;
+}
+
+// Any token but those Next reads itself; t holds its position, flags and context.
+Token CCheckLexer::NextOther(Token& t) {
+    const std::string_view s = m_text;
+    const size_t n = s.size();
     const size_t p = m_pos;
     const char ch = s[p];
     const std::uint8_t cls = ClassOf(ch);
@@ -526,13 +586,14 @@ Token CCheckLexer::Next() {
     if (end == 0) {
         m_failed = true;
         t.kind = TokKind::Error;
+        t.len = 0;
         return t;
     }
     t.len = static_cast<std::uint32_t>(end - p);
     if (t.kind == TokKind::Name) {
         t.code = KeywordOf(s.substr(p, end - p));
     } else if (t.kind == TokKind::Punct) {
-        t.code = P(s.substr(p, end - p));
+        t.code = PunctCode(s.data() + p, end - p);
     }
     m_pos = end;
     if (templateContinues) m_stack.pop_back();
@@ -541,7 +602,7 @@ Token CCheckLexer::Next() {
     return t;
 }
 
-Token CCheckLexer::NextLike(const Token& guide, std::string_view guideText) {
+Token CCheckLexer::NextLikeOther(const Token& guide, std::string_view guideText) {
     Token t;
     if (m_failed) {
         t.kind = TokKind::Error;
@@ -582,6 +643,7 @@ Token CCheckLexer::NextLike(const Token& guide, std::string_view guideText) {
         }
         if (ends) {
             t.kind = guide.kind;
+            t.flags |= kSameAsGuide;
             t.len = static_cast<std::uint32_t>(len);
             t.code = guide.kind == TokKind::Punct ? guide.code : 0;
             m_pos = after;
@@ -627,7 +689,7 @@ Token CCheckLexer::NextLike(const Token& guide, std::string_view guideText) {
         return t;
     }
     t.len = static_cast<std::uint32_t>(end - p);
-    if (t.kind == TokKind::Punct) t.code = P(s.substr(p, end - p));
+    if (t.kind == TokKind::Punct) t.code = PunctCode(s.data() + p, end - p);
     m_pos = end;
     return t;
 }

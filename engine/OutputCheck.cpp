@@ -53,18 +53,38 @@ inline bool SameBytes(std::string_view a, std::string_view b) {
     return true;
 }
 
+inline std::uint64_t Load64(const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
+inline std::uint32_t Load32(const char* p) {
+    std::uint32_t w;
+    std::memcpy(&w, p, 4);
+    return w;
+}
+
+// A hash of a name that reads no byte outside it: words that may overlap at the end,
+// so that no name needs a loop over its last bytes.
 inline std::uint64_t HashName(std::string_view s) {
-    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
-    size_t i = 0;
-    for (; i + 8 <= s.size(); i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, s.data() + i, 8);
-        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
-        h ^= h >> 32;
+    const char* p = s.data();
+    const size_t n = s.size();
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+    if (n >= 8) {
+        for (size_t i = 0; i + 8 < n; i += 8) {
+            h = (h ^ Load64(p + i)) * 0xFF51AFD7ED558CCDull;
+            h ^= h >> 32;
+        }
+        h ^= Load64(p + n - 8);
+    } else if (n >= 4) {
+        h ^= (static_cast<std::uint64_t>(Load32(p)) << 32) | Load32(p + n - 4);
+    } else if (n > 0) {
+        h ^= static_cast<std::uint64_t>(static_cast<unsigned char>(p[0])) << 16 |
+             static_cast<std::uint64_t>(static_cast<unsigned char>(p[n / 2])) << 8 |
+             static_cast<unsigned char>(p[n - 1]);
     }
-    std::uint64_t w = 0;
-    std::memcpy(&w, s.data() + i, s.size() - i);
-    h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
+    h *= 0xC4CEB9FE1A85EC53ull;
     return h ^ (h >> 29);
 }
 
@@ -173,7 +193,7 @@ private:
     bool StatementEndsAtLineBreak() const;
     bool EndsStatement(const Token& t) const;
     bool IsKeyLabelOrMember() const;
-    Difference Record(std::string_view in, std::string_view out);
+    Difference Record(std::string_view in, std::string_view out, bool same);
     void TrackFunctions();
 
     CCheckLexer m_in;
@@ -322,9 +342,9 @@ bool CComparer::IsKeyLabelOrMember() const {
     return false;
 }
 
-Difference CComparer::Record(std::string_view in, std::string_view out) {
+Difference CComparer::Record(std::string_view in, std::string_view out, bool same) {
     const std::uint32_t inId = m_ids.Id(in);
-    const std::uint32_t outId = SameBytes(in, out) ? inId : m_ids.Id(out);
+    const std::uint32_t outId = same ? inId : m_ids.Id(out);
     if (m_outToIn.size() <= m_ids.Count()) m_outToIn.resize(m_ids.Count() * 2 + 16, {0, 0});
     auto& seen = m_outToIn[outId];
     if (seen.first != m_topLevel) {
@@ -391,8 +411,9 @@ Result CComparer::Run() {
         if (m_a.kind != m_b.kind) return fail(Difference::Tokens);
         const std::string_view at = In(m_a);
         const std::string_view bt = Out(m_b);
+        const bool sameBytes = (m_b.flags & kSameAsGuide) || SameBytes(at, bt);
         if (m_a.kind == TokKind::Name) {
-            const bool same = SameBytes(at, bt);
+            const bool same = sameBytes;
             // A name reserved only in strict code may be a local name of other code; no name
             // may become a reserved word.
             if (!same && (IsAlwaysReserved(m_a.code) || IsReserved(KeywordOf(bt)))) return fail(Difference::Tokens);
@@ -400,11 +421,11 @@ Result CComparer::Run() {
                 if (IsKeyLabelOrMember() || m_functions.empty()) {
                     if (!same) return fail(Difference::NameRenamed);
                 } else {
-                    const Difference r = Record(at, bt);
+                    const Difference r = Record(at, bt, same);
                     if (r != Difference::None) return fail(r);
                 }
             }
-        } else if (!SameBytes(at, bt) && !(m_a.kind == TokKind::String && SameStringValue(at, bt))) {
+        } else if (!sameBytes && !(m_a.kind == TokKind::String && SameStringValue(at, bt))) {
             return fail(Difference::Tokens);
         }
         TrackFunctions();
