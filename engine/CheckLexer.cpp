@@ -12,7 +12,7 @@ using namespace Bytes;
 
 // What a token that begins with a byte is, for the tokens Next reads without its
 // general path; kStartOther for every other byte.
-enum : std::uint8_t { kStartOther, kStartName, kStartDigit, kStartQuote, kStartOperator };
+enum : std::uint8_t { kStartOther, kStartName, kStartDigit, kStartQuote, kStartOperator, kStartSingle, kStartDot };
 
 constexpr std::array<std::uint8_t, 256> MakeStarts() {
     std::array<std::uint8_t, 256> c{};
@@ -24,6 +24,9 @@ constexpr std::array<std::uint8_t, 256> MakeStarts() {
     // Punctuators none of which opens or closes a context.
     for (const unsigned char b : {',', '<', '>', '!', '~', '*', '%', '&', '|', '^', '/', '=', '+', '-'})
         c[b] = kStartOperator;
+    // Punctuators of one byte that change the context.
+    for (const unsigned char b : {'(', ')', '[', ']', '{', '}', ';', ':'}) c[b] = kStartSingle;
+    c['.'] = kStartDot;
     return c;
 }
 
@@ -527,6 +530,18 @@ Token CCheckLexer::Next() {
         m_prevClosedHead = m_prevArrow = m_prevClosedDoBody = m_doWhile = false;
         return t;
     }
+    case kStartDot:
+        // "...", or a number such as ".5".
+        if (p + 1 < n && (s[p + 1] == '.' || (ClassOf(s[p + 1]) & kDigit))) break;
+        [[fallthrough]];
+    case kStartSingle:
+        if (ch == '}' && t.ctx == Ctx::BraceTemplate) break;  // goes on with a template
+        t.kind = TokKind::Punct;
+        t.len = 1;
+        t.code = static_cast<unsigned char>(ch);
+        m_pos = p + 1;
+        AfterToken(t, std::string_view(s + p, 1));
+        return t;
     default: break;
     }
     return NextOther(t);

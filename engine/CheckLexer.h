@@ -236,15 +236,30 @@ public:
     // text is guideText). Only kind, position, length, the line break before and a
     // punctuator's code are set; the names' keyword codes, contexts and the other flags
     // are not followed.
-    Token NextLike(const Token& guide, std::string_view guideText) {
+    [[gnu::always_inline]] Token NextLike(const Token& guide, std::string_view guideText) {
         // Most tokens of the output follow the one before without a blank and repeat
         // their guide's bytes: then only whether the token ends there is looked at.
         const size_t p = m_pos;
         const size_t n = m_text.size();
         const size_t len = guideText.size();
-        if (m_failed || p >= n || (Bytes::ClassOf(m_text[p]) & Bytes::kBlankStart) || len == 0 || len > n - p ||
-            !Bytes::SameStart(m_text.data() + p, guideText.data(), len))
+        if (m_failed || p >= n || (Bytes::ClassOf(m_text[p]) & Bytes::kBlankStart))
             return NextLikeOther(guide, guideText);
+        if (len == 0 || len > n - p || !Bytes::SameStart(m_text.data() + p, guideText.data(), len)) {
+            // A renamed name: read up to where the name ends.
+            if (guide.kind != TokKind::Name ||
+                (Bytes::ClassOf(m_text[p]) & (Bytes::kAsciiIdPart | Bytes::kDigit)) != Bytes::kAsciiIdPart)
+                return NextLikeOther(guide, guideText);
+            size_t end = p + 1;
+            while (end < n && (Bytes::ClassOf(m_text[end]) & Bytes::kAsciiIdPart)) ++end;
+            if (end < n && (m_text[end] == '\\' || static_cast<unsigned char>(m_text[end]) >= 0x80))
+                return NextLikeOther(guide, guideText);
+            Token t;
+            t.pos = static_cast<std::uint32_t>(p);
+            t.len = static_cast<std::uint32_t>(end - p);
+            t.kind = TokKind::Name;
+            m_pos = end;
+            return t;
+        }
         const size_t after = p + len;
         const char nextByte = after < n ? m_text[after] : '\0';
         const std::uint8_t next = Bytes::ClassOf(nextByte);
@@ -253,7 +268,7 @@ public:
         case TokKind::Name:
         case TokKind::PrivateName: ends = !(next & Bytes::kIdPart) && nextByte != '\\'; break;
         case TokKind::Punct:
-            ends = len == 1 && !Bytes::kPunctTail[static_cast<unsigned char>(nextByte)] &&
+            ends = (len == 1 ? !Bytes::kPunctTail[static_cast<unsigned char>(nextByte)] : ScanPunct(p) == len) &&
                    !(m_text[p] == '.' && (next & Bytes::kDigit));
             break;
         case TokKind::String:
