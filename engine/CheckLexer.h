@@ -242,7 +242,10 @@ public:
         const size_t p = m_pos;
         const size_t n = m_text.size();
         const size_t len = guideText.size();
-        if (m_failed || p >= n || (Bytes::ClassOf(m_text[p]) & Bytes::kBlankStart))
+        // A "/" that opens no comment is a token, not a blank.
+        if (m_failed || p >= n ||
+            ((Bytes::ClassOf(m_text[p]) & Bytes::kBlankStart) &&
+             (m_text[p] != '/' || (p + 1 < n && (m_text[p + 1] == '/' || m_text[p + 1] == '*')))))
             return NextLikeOther(guide, guideText);
         if (len == 0 || len > n - p || !Bytes::SameStart(m_text.data() + p, guideText.data(), len)) {
             // A renamed name: read up to where the name ends.
@@ -271,6 +274,7 @@ public:
             ends = (len == 1 ? !Bytes::kPunctTail[static_cast<unsigned char>(nextByte)] : ScanPunct(p) == len) &&
                    !(m_text[p] == '.' && (next & Bytes::kDigit));
             break;
+        case TokKind::Number: ends = ScanNumber(p) == after; break;
         case TokKind::String:
         case TokKind::Template: ends = true; break;  // the token ends with its own delimiter
         case TokKind::RegExp: ends = !(next & Bytes::kAsciiIdPart); break;
