@@ -478,7 +478,7 @@ Token CCheckLexer::Next() {
     // The commonest tokens without the general reading below: names, numbers, strings
     // and the operators that change no context.
     const char ch = s[p];
-    const bool afterDot = m_prevKind == TokKind::Punct && (m_prevCode == P(".") || m_prevCode == P("?."));
+    const bool afterDot = m_dotBefore;
     switch (kStart[static_cast<unsigned char>(ch)]) {
     case kStartName: {
         size_t end = p + 1;
@@ -527,6 +527,7 @@ Token CCheckLexer::Next() {
         m_prevKind = TokKind::Punct;
         m_prevCode = t.code;
         m_prevAfterDot = afterDot;
+        m_dotBefore = false;
         m_prevClosedHead = m_prevArrow = m_prevClosedDoBody = m_doWhile = false;
         return t;
     }
@@ -540,6 +541,17 @@ Token CCheckLexer::Next() {
         t.len = 1;
         t.code = static_cast<unsigned char>(ch);
         m_pos = p + 1;
+        if ((ch == ';' || ch == '.') && !m_classPending) {
+            // What AfterToken does for them, without its general path.
+            m_exprAllowed = ch == ';';
+            m_statementStart = ch == ';' && t.ctx != Ctx::ParenHead;
+            m_prevKind = TokKind::Punct;
+            m_prevCode = t.code;
+            m_prevAfterDot = afterDot;
+            m_dotBefore = ch == '.';
+            m_prevClosedHead = m_prevArrow = m_prevClosedDoBody = m_doWhile = false;
+            return t;
+        }
         AfterToken(t, std::string_view(s + p, 1));
         return t;
     default: break;
@@ -553,6 +565,7 @@ void CCheckLexer::AfterOperand(TokKind kind, std::uint32_t code, bool afterDot) 
     m_prevKind = kind;
     m_prevCode = code;
     m_prevAfterDot = afterDot;
+    m_dotBefore = false;
     m_prevClosedHead = m_prevArrow = m_prevClosedDoBody = m_doWhile = false;
 }
 
@@ -710,7 +723,7 @@ Token CCheckLexer::NextLikeOther(const Token& guide, std::string_view guideText)
 }
 
 void CCheckLexer::AfterToken(Token& t, std::string_view text) {
-    const bool afterDot = m_prevKind == TokKind::Punct && (m_prevCode == P(".") || m_prevCode == P("?."));
+    const bool afterDot = m_dotBefore;
     const bool statementStart = t.flags & kStatementStart;
     const bool newline = t.flags & kNewlineBefore;
     bool exprAllowed = false;
@@ -852,6 +865,7 @@ void CCheckLexer::AfterToken(Token& t, std::string_view text) {
     m_prevKind = t.kind;
     m_prevCode = code;
     m_prevAfterDot = afterDot;
+    m_dotBefore = t.kind == TokKind::Punct && (code == P(".") || code == P("?."));
     m_prevClosedHead = closedHead;
     m_prevArrow = arrow;
     m_prevClosedDoBody = closedDoBody;

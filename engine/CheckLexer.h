@@ -239,14 +239,18 @@ public:
     [[gnu::always_inline]] Token NextLike(const Token& guide, std::string_view guideText) {
         // Most tokens of the output follow the one before without a blank and repeat
         // their guide's bytes: then only whether the token ends there is looked at.
-        const size_t p = m_pos;
+        size_t p = m_pos;
         const size_t n = m_text.size();
         const size_t len = guideText.size();
-        // A "/" that opens no comment is a token, not a blank.
-        if (m_failed || p >= n ||
-            ((Bytes::ClassOf(m_text[p]) & Bytes::kBlankStart) &&
-             (m_text[p] != '/' || (p + 1 < n && (m_text[p + 1] == '/' || m_text[p + 1] == '*')))))
-            return NextLikeOther(guide, guideText);
+        if (m_failed || p >= n) return NextLikeOther(guide, guideText);
+        if (Bytes::ClassOf(m_text[p]) & Bytes::kBlankStart) {
+            // One space between two words, or a "/" that opens no comment and so is a
+            // token; any other blank is skipped by NextLikeOther.
+            if (m_text[p] == ' ' && p + 1 < n && !(Bytes::ClassOf(m_text[p + 1]) & Bytes::kBlankStart))
+                ++p;
+            else if (m_text[p] != '/' || (p + 1 < n && (m_text[p + 1] == '/' || m_text[p + 1] == '*')))
+                return NextLikeOther(guide, guideText);
+        }
         if (len == 0 || len > n - p || !Bytes::SameStart(m_text.data() + p, guideText.data(), len)) {
             // A renamed name: read up to where the name ends.
             if (guide.kind != TokKind::Name ||
@@ -329,6 +333,7 @@ private:
     TokKind m_prevKind = TokKind::End;
     std::uint32_t m_prevCode = 0;  // its code
     bool m_prevAfterDot = false;
+    bool m_dotBefore = false;         // the token before is "." or "?."
     bool m_prevClosedHead = false;    // ")" of a statement head or a parameter list
     bool m_prevArrow = false;         // "=>"
     bool m_prevClosedDoBody = false;  // "}" of the body of a "do"

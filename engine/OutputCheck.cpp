@@ -65,27 +65,22 @@ inline std::uint32_t Load32(const char* p) {
     return w;
 }
 
-// A hash of a name that reads no byte outside it: words that may overlap at the end,
-// so that no name needs a loop over its last bytes.
-inline std::uint64_t HashName(std::string_view s) {
-    const char* p = s.data();
-    const size_t n = s.size();
-    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
-    if (n >= 8) {
+// A key of a name that reads no byte outside it: for names of up to eight bytes their
+// bytes themselves (words that may overlap), which with the length tell the name
+// exactly; for longer names a hash of their words.
+inline std::uint64_t NameKey(const char* p, size_t n) {
+    if (n > 8) {
+        std::uint64_t h = 0x9E3779B97F4A7C15ull;
         for (size_t i = 0; i + 8 < n; i += 8) {
             h = (h ^ Load64(p + i)) * 0xFF51AFD7ED558CCDull;
             h ^= h >> 32;
         }
-        h ^= Load64(p + n - 8);
-    } else if (n >= 4) {
-        h ^= (static_cast<std::uint64_t>(Load32(p)) << 32) | Load32(p + n - 4);
-    } else if (n > 0) {
-        h ^= static_cast<std::uint64_t>(static_cast<unsigned char>(p[0])) << 16 |
-             static_cast<std::uint64_t>(static_cast<unsigned char>(p[n / 2])) << 8 |
-             static_cast<unsigned char>(p[n - 1]);
+        return h ^ Load64(p + n - 8);
     }
-    h *= 0xC4CEB9FE1A85EC53ull;
-    return h ^ (h >> 29);
+    if (n >= 4) return (static_cast<std::uint64_t>(Load32(p)) << 32) | Load32(p + n - 4);
+    if (n == 0) return 0;
+    return static_cast<std::uint64_t>(static_cast<unsigned char>(p[0])) << 16 |
+           static_cast<std::uint64_t>(static_cast<unsigned char>(p[n / 2])) << 8 | static_cast<unsigned char>(p[n - 1]);
 }
 
 // Gives every distinct name a small number.
@@ -93,8 +88,11 @@ class CNameIds {
 public:
     CNameIds() : m_slots(1024) {}
     std::uint32_t Id(std::string_view name) {
-        const std::uint64_t h = HashName(name);
-        size_t mask = m_slots.size() - 1;
+        const size_t n = name.size();
+        const std::uint64_t key = NameKey(name.data(), n);
+        std::uint64_t h = (key ^ n) * 0xC4CEB9FE1A85EC53ull;
+        h ^= h >> 29;
+        const size_t mask = m_slots.size() - 1;
         for (size_t i = h & mask;; i = (i + 1) & mask) {
             Slot& slot = m_slots[i];
             if (slot.id == 0) {
@@ -102,18 +100,21 @@ public:
                     Grow();
                     return Id(name);
                 }
-                slot = {h, name, ++m_count};
+                slot = {key, h, name.data(), static_cast<std::uint32_t>(n), ++m_count};
                 return slot.id;
             }
-            if (slot.hash == h && SameBytes(slot.name, name)) return slot.id;
+            if (slot.key == key && slot.len == n && (n <= 8 || std::memcmp(slot.data, name.data(), n) == 0))
+                return slot.id;
         }
     }
     std::uint32_t Count() const { return m_count; }
 
 private:
     struct Slot {
+        std::uint64_t key = 0;
         std::uint64_t hash = 0;
-        std::string_view name;
+        const char* data = nullptr;
+        std::uint32_t len = 0;
         std::uint32_t id = 0;  // 0: empty
     };
     void Grow() {
