@@ -40,6 +40,20 @@ inline std::uint32_t PunctCode(const char* s, size_t len) {
     return code;
 }
 
+// Whether the eight bytes at p may hold a line terminator: a "\n", "\r" or the first
+// byte of U+2028 and U+2029.
+inline bool MayHoldLineEnd(const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+    const auto hasByte = [&](unsigned char b) {
+        const std::uint64_t x = w ^ (kOnes * b);
+        return (x - kOnes) & ~x & kHighs;
+    };
+    return (hasByte('\n') | hasByte('\r') | hasByte(0xE2)) != 0;
+}
+
 // The length of a Unicode blank or line terminator in UTF-8 at p (0 when there is none);
 // lineEnd tells the line terminators U+2028 and U+2029.
 size_t UnicodeBlank(std::string_view s, size_t p, bool& lineEnd) {
@@ -215,10 +229,13 @@ bool CCheckLexer::SkipBlanks(bool& newline) {
         } else if (ch == '\n' || ch == '\r') {
             newline = true;
             ++p;
-            // The indentation of the next line.
+            // The indentation of the next line, eight spaces at a time while it lasts.
+            while (p + 8 <= n && std::memcmp(s.data() + p, "        ", 8) == 0) p += 8;
             while (p < n && (ClassOf(s[p]) & kSpace)) ++p;
         } else if (ch == '/' && p + 1 < n && s[p + 1] == '/') {
             p += 2;
+            // Eight bytes at a time up to a word that may hold a line end.
+            while (p + 8 <= n && !MayHoldLineEnd(s.data() + p)) p += 8;
             for (;;) {
                 while (p < n && !(ClassOf(s[p]) & kLineEndStart)) ++p;
                 if (p >= n || IsLineEndAt(s, p)) break;
