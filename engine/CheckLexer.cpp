@@ -573,7 +573,8 @@ Token CCheckLexer::Next() {
         return t;
     default: break;
     }
-    return NextOther(t);
+    NextOther(t);
+    return t;
 }
 
 void CCheckLexer::AfterOperand(TokKind kind, std::uint32_t code, bool afterDot) {
@@ -587,7 +588,7 @@ void CCheckLexer::AfterOperand(TokKind kind, std::uint32_t code, bool afterDot) 
 }
 
 // Any token but those Next reads itself; t holds its position, flags and context.
-Token CCheckLexer::NextOther(Token& t) {
+void CCheckLexer::NextOther(Token& t) {
     const std::string_view s = m_text;
     const size_t n = s.size();
     const size_t p = m_pos;
@@ -632,7 +633,7 @@ Token CCheckLexer::NextOther(Token& t) {
         m_failed = true;
         t.kind = TokKind::Error;
         t.len = 0;
-        return t;
+        return;
     }
     t.len = static_cast<std::uint32_t>(end - p);
     if (t.kind == TokKind::Name) {
@@ -644,7 +645,6 @@ Token CCheckLexer::NextOther(Token& t) {
     if (templateContinues) m_stack.pop_back();
     if (t.kind == TokKind::Template && opens) m_stack.push_back({Ctx::BraceTemplate, 0});
     AfterToken(t, s.substr(p, end - p));
-    return t;
 }
 
 Token CCheckLexer::NextLikeOther(const Token& guide, std::string_view guideText) {

@@ -318,7 +318,7 @@ private:
     void AfterToken(Token& t, std::string_view text);
     // The state after a token that is an operand and changes no context.
     void AfterOperand(TokKind kind, std::uint32_t code, bool afterDot);
-    Token NextOther(Token& t);
+    void NextOther(Token& t);
     // NextLike where the token is not simply its guide's bytes again.
     Token NextLikeOther(const Token& guide, std::string_view guideText);
 
