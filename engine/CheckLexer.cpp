@@ -451,7 +451,8 @@ Ctx CCheckLexer::BraceKind(bool newline) const {
     return m_exprAllowed ? Ctx::BraceExpr : Ctx::BraceBlock;
 }
 
-Token CCheckLexer::Next() {
+// Runs once for every token of the source: what it calls is compiled into it.
+[[gnu::flatten]] Token CCheckLexer::Next() {
     Token t;
     if (m_failed) {
         t.kind = TokKind::Error;

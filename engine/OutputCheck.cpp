@@ -386,7 +386,8 @@ void CComparer::TrackFunctions() {
     }
 }
 
-Result CComparer::Run() {
+// Runs once for every token: what it calls is compiled into it.
+[[gnu::flatten]] Result CComparer::Run() {
     m_a = m_in.Next();
     m_next = m_in.Next();
     m_b = m_out.NextLike(m_a, In(m_a));
