@@ -8,45 +8,50 @@ namespace OutputCheck {
 
 namespace {
 
-enum : std::uint8_t {
-    kIdStart = 1,
-    kIdPart = 2,
-    kDigit = 4,
-    kHex = 8,
-    kSpace = 16,
-    kBlankStart = 32,
-    kAsciiIdPart = 64,    // a byte of a name that needs no further look
-    kLineEndStart = 128,  // "\n", "\r", or the first byte of U+2028 and U+2029
-};
+using namespace Bytes;
 
-constexpr std::array<std::uint8_t, 256> MakeClasses() {
+// What a token that begins with a byte is, for the tokens Next reads without its
+// general path; kStartOther for every other byte.
+enum : std::uint8_t { kStartOther, kStartName, kStartDigit, kStartQuote, kStartOperator, kStartSingle, kStartDot };
+
+constexpr std::array<std::uint8_t, 256> MakeStarts() {
     std::array<std::uint8_t, 256> c{};
-    for (int b = 'a'; b <= 'z'; ++b) c[b] = kIdStart | kIdPart;
-    for (int b = 'A'; b <= 'Z'; ++b) c[b] = kIdStart | kIdPart;
-    for (int b = '0'; b <= '9'; ++b) c[b] = kIdPart | kDigit | kHex;
-    for (const unsigned char b : {'a', 'b', 'c', 'd', 'e', 'f', 'A', 'B', 'C', 'D', 'E', 'F'}) c[b] |= kHex;
-    c['$'] = c['_'] = kIdStart | kIdPart;
-    for (int b = 0x80; b < 0x100; ++b) c[b] = kIdStart | kIdPart;  // unless a Unicode blank, see below
-    for (const unsigned char b : {' ', '\t', '\v', '\f'}) c[b] = kSpace;
-    // Bytes that may begin white space or a comment.
-    for (const unsigned char b : {' ', '\t', '\v', '\f', '\n', '\r', '/'}) c[b] |= kBlankStart;
-    for (int b = 0xC2; b <= 0xEF; ++b) c[b] |= kBlankStart;
-    for (int b = 0; b < 0x80; ++b)
-        if (c[b] & kIdPart) c[b] |= kAsciiIdPart;
-    for (int b : {int{'\n'}, int{'\r'}, 0xE2}) c[b] |= kLineEndStart;
+    for (int b = 'a'; b <= 'z'; ++b) c[b] = kStartName;
+    for (int b = 'A'; b <= 'Z'; ++b) c[b] = kStartName;
+    c['$'] = c['_'] = kStartName;
+    for (int b = '0'; b <= '9'; ++b) c[b] = kStartDigit;
+    c['"'] = c['\''] = kStartQuote;
+    // Punctuators none of which opens or closes a context.
+    for (const unsigned char b : {',', '<', '>', '!', '~', '*', '%', '&', '|', '^', '/', '=', '+', '-'})
+        c[b] = kStartOperator;
+    // Punctuators of one byte that change the context.
+    for (const unsigned char b : {'(', ')', '[', ']', '{', '}', ';', ':'}) c[b] = kStartSingle;
+    c['.'] = kStartDot;
     return c;
 }
 
-constexpr std::array<std::uint8_t, 256> kClass = MakeClasses();
+constexpr std::array<std::uint8_t, 256> kStart = MakeStarts();
 
-inline std::uint8_t ClassOf(char ch) { return kClass[static_cast<unsigned char>(ch)]; }
+// The P code of the len (1 to 4) bytes of a punctuator at s.
+inline std::uint32_t PunctCode(const char* s, size_t len) {
+    std::uint32_t code = static_cast<unsigned char>(s[0]);
+    for (size_t i = 1; i < len && i < 4; ++i)
+        code |= static_cast<std::uint32_t>(static_cast<unsigned char>(s[i])) << (8 * i);
+    return code;
+}
 
-// Whether the len bytes at a and b are the same; a loop for the short texts most tokens are.
-inline bool SameStart(const char* a, const char* b, size_t len) {
-    if (len > 16) return std::memcmp(a, b, len) == 0;
-    for (size_t i = 0; i < len; ++i)
-        if (a[i] != b[i]) return false;
-    return true;
+// Whether the eight bytes at p may hold a line terminator: a "\n", "\r" or the first
+// byte of U+2028 and U+2029.
+inline bool MayHoldLineEnd(const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+    const auto hasByte = [&](unsigned char b) {
+        const std::uint64_t x = w ^ (kOnes * b);
+        return (x - kOnes) & ~x & kHighs;
+    };
+    return (hasByte('\n') | hasByte('\r') | hasByte(0xE2)) != 0;
 }
 
 // The length of a Unicode blank or line terminator in UTF-8 at p (0 when there is none);
@@ -167,37 +172,28 @@ public:
                                                                      {"set", kwSet}};
         for (const auto& [word, kw] : kWords) {
             Bucket& b = m_buckets[word.size()][word[0] - 'a'];
-            b.words[b.count] = Pack(word);
+            b.text[b.count] = word.data();
+            b.second[b.count] = word[1];
             b.kws[b.count++] = kw;
         }
     }
-    Kw Find(std::string_view s) const {
-        if (s.size() < 2 || s.size() > 10 || s[0] < 'a' || s[0] > 'z') return kwNone;
-        const Bucket& b = m_buckets[s.size()][s[0] - 'a'];
+    Kw Find(std::string_view s) const { return Find(s.data(), s.size()); }
+    Kw Find(const char* s, size_t len) const {
+        if (len < 2 || len > 10 || s[0] < 'a' || s[0] > 'z') return kwNone;
+        const Bucket& b = m_buckets[len][s[0] - 'a'];
         if (b.count == 0) return kwNone;
-        const Packed key = Pack(s);
-        for (int i = 0; i < b.count; ++i)
-            if (b.words[i].low == key.low && b.words[i].high == key.high) return b.kws[i];
+        // Most names share no more than the first letter with a keyword of their length.
+        for (int i = 0; i < b.count; ++i) {
+            if (b.second[i] != s[1]) continue;
+            if (SameStart(b.text[i] + 2, s + 2, len - 2)) return b.kws[i];
+        }
         return kwNone;
     }
 
 private:
-    // A word of up to ten bytes as two integers, for a compare without a loop.
-    struct Packed {
-        std::uint64_t low = 0;
-        std::uint16_t high = 0;
-    };
-    static Packed Pack(std::string_view s) {
-        Packed k;
-        const size_t lowBytes = s.size() < 8 ? s.size() : 8;
-        for (size_t i = 0; i < lowBytes; ++i)
-            k.low |= static_cast<std::uint64_t>(static_cast<unsigned char>(s[i])) << (8 * i);
-        for (size_t i = 8; i < s.size(); ++i)
-            k.high = static_cast<std::uint16_t>(k.high | (static_cast<unsigned char>(s[i]) << (8 * (i - 8))));
-        return k;
-    }
     struct Bucket {
-        Packed words[4];
+        const char* text[4] = {};
+        char second[4] = {};
         Kw kws[4] = {};
         int count = 0;
     };
@@ -210,7 +206,7 @@ namespace {
 const CKeywordTable s_keywords;
 }  // namespace
 
-Kw KeywordOf(std::string_view name) { return s_keywords.Find(name); }
+Kw KeywordOf(std::string_view name) { return s_keywords.Find(name.data(), name.size()); }
 
 CCheckLexer::CCheckLexer(std::string_view text) : m_text(text) {
     m_stack.reserve(64);
@@ -233,10 +229,13 @@ bool CCheckLexer::SkipBlanks(bool& newline) {
         } else if (ch == '\n' || ch == '\r') {
             newline = true;
             ++p;
-            // The indentation of the next line.
+            // The indentation of the next line, eight spaces at a time while it lasts.
+            while (p + 8 <= n && std::memcmp(s.data() + p, "        ", 8) == 0) p += 8;
             while (p < n && (ClassOf(s[p]) & kSpace)) ++p;
         } else if (ch == '/' && p + 1 < n && s[p + 1] == '/') {
             p += 2;
+            // Eight bytes at a time up to a word that may hold a line end.
+            while (p + 8 <= n && !MayHoldLineEnd(s.data() + p)) p += 8;
             for (;;) {
                 while (p < n && !(ClassOf(s[p]) & kLineEndStart)) ++p;
                 if (p >= n || IsLineEndAt(s, p)) break;
@@ -452,39 +451,147 @@ Ctx CCheckLexer::BraceKind(bool newline) const {
     return m_exprAllowed ? Ctx::BraceExpr : Ctx::BraceBlock;
 }
 
-Token CCheckLexer::Next() {
+// Runs once for every token of the source: what it calls is compiled into it.
+[[gnu::flatten]] Token CCheckLexer::Next() {
     Token t;
     if (m_failed) {
         t.kind = TokKind::Error;
         t.pos = static_cast<std::uint32_t>(m_pos);
         return t;
     }
+    const char* const s = m_text.data();
+    const size_t n = m_text.size();
     bool newline = false;
-    // Minified text has few blanks: look at the next byte before calling the skipper.
-    if (m_pos < m_text.size() && (ClassOf(m_text[m_pos]) & kBlankStart) && !SkipBlanks(newline)) {
-        m_failed = true;
-        t.kind = TokKind::Error;
-        t.pos = static_cast<std::uint32_t>(m_pos);
-        return t;
+    if (m_pos < n && (ClassOf(s[m_pos]) & kBlankStart)) {
+        // A single space between two tokens is the commonest blank: no call for it.
+        if (s[m_pos] == ' ' && m_pos + 1 < n && !(ClassOf(s[m_pos + 1]) & kBlankStart)) {
+            ++m_pos;
+        } else if (!SkipBlanks(newline)) {
+            m_failed = true;
+            t.kind = TokKind::Error;
+            t.pos = static_cast<std::uint32_t>(m_pos);
+            return t;
+        }
     }
-    const std::string_view s = m_text;
-    const size_t n = s.size();
-    t.pos = static_cast<std::uint32_t>(m_pos);
-    if (newline) t.flags |= kNewlineBefore;
-    if (m_pos >= n) {
+    const size_t p = m_pos;
+    t.pos = static_cast<std::uint32_t>(p);
+    if (p >= n) {
+        if (newline) t.flags |= kNewlineBefore;
         t.kind = TokKind::End;
         return t;
     }
-    const bool prevRestricted = m_prevKind == TokKind::Name && !m_prevAfterDot && RestrictedKeyword(m_prevCode);
-    if (m_statementStart || (newline && m_prevKind != TokKind::End && (!m_exprAllowed || prevRestricted)))
-        t.flags |= kStatementStart;
-    if (newline && m_prevKind != TokKind::End) {
-        const bool incDec = (s[m_pos] == '+' || s[m_pos] == '-') && m_pos + 1 < n && s[m_pos + 1] == s[m_pos];
-        if (prevRestricted || (incDec && !m_exprAllowed)) t.flags |= kLineEndsStatement;
+    if (m_statementStart) t.flags |= kStatementStart;
+    if (newline) {
+        t.flags |= kNewlineBefore;
+        if (m_prevKind != TokKind::End) {
+            const bool prevRestricted = m_prevKind == TokKind::Name && !m_prevAfterDot && RestrictedKeyword(m_prevCode);
+            if (!m_exprAllowed || prevRestricted) t.flags |= kStatementStart;
+            const bool incDec = (s[p] == '+' || s[p] == '-') && p + 1 < n && s[p + 1] == s[p];
+            if (prevRestricted || (incDec && !m_exprAllowed)) t.flags |= kLineEndsStatement;
+        }
     }
     t.ctx = m_stack.back().ctx;
     t.depth = static_cast<std::uint32_t>(m_stack.size() - 1);
 
+    // The commonest tokens without the general reading below: names, numbers, strings
+    // and the operators that change no context.
+    const char ch = s[p];
+    const bool afterDot = m_dotBefore;
+    switch (kStart[static_cast<unsigned char>(ch)]) {
+    case kStartName: {
+        size_t end = p + 1;
+        while (end < n && (ClassOf(s[end]) & kAsciiIdPart)) ++end;
+        if (end < n && (s[end] == '\\' || static_cast<unsigned char>(s[end]) >= 0x80)) end = ScanName(end);
+        t.kind = TokKind::Name;
+        t.len = static_cast<std::uint32_t>(end - p);
+        t.code = ch >= 'a' && ch <= 'z' ? s_keywords.Find(s + p, end - p) : kwNone;
+        m_pos = end;
+        if (afterDot || t.code == kwNone || ValueKeyword(t.code)) {
+            if (afterDot) t.flags |= kAfterDot;
+            AfterOperand(TokKind::Name, t.code, afterDot);
+        } else {
+            AfterToken(t, std::string_view(s + p, t.len));
+        }
+        return t;
+    }
+    case kStartDigit:
+        t.kind = TokKind::Number;
+        m_pos = ScanNumber(p);
+        t.len = static_cast<std::uint32_t>(m_pos - p);
+        AfterOperand(TokKind::Number, 0, afterDot);
+        return t;
+    case kStartQuote: {
+        const size_t end = ScanString(p);
+        if (end == 0) break;
+        t.kind = TokKind::String;
+        t.len = static_cast<std::uint32_t>(end - p);
+        m_pos = end;
+        AfterOperand(TokKind::String, 0, afterDot);
+        return t;
+    }
+    case kStartOperator: {
+        // "/" may open a regular expression, "=>", "++" and "--" change the context, and
+        // a "," or a ")" may end a pending class.
+        if (m_classPending || (ch == '/' && m_exprAllowed)) break;
+        const size_t len = ScanPunct(p);
+        if ((ch == '=' && len == 2 && s[p + 1] == '>') || ((ch == '+' || ch == '-') && len == 2 && s[p + 1] == ch))
+            break;
+        t.kind = TokKind::Punct;
+        t.len = static_cast<std::uint32_t>(len);
+        t.code = PunctCode(s + p, len);
+        m_pos = p + len;
+        m_exprAllowed = true;
+        m_statementStart = false;
+        m_prevKind = TokKind::Punct;
+        m_prevCode = t.code;
+        m_prevAfterDot = afterDot;
+        m_dotBefore = false;
+        m_prevClosedHead = m_prevArrow = m_prevClosedDoBody = m_doWhile = false;
+        return t;
+    }
+    case kStartDot:
+        // "...", or a number such as ".5".
+        if (p + 1 < n && (s[p + 1] == '.' || (ClassOf(s[p + 1]) & kDigit))) break;
+        [[fallthrough]];
+    case kStartSingle:
+        if (ch == '}' && t.ctx == Ctx::BraceTemplate) break;  // goes on with a template
+        t.kind = TokKind::Punct;
+        t.len = 1;
+        t.code = static_cast<unsigned char>(ch);
+        m_pos = p + 1;
+        if ((ch == ';' || ch == '.') && !m_classPending) {
+            // What AfterToken does for them, without its general path.
+            m_exprAllowed = ch == ';';
+            m_statementStart = ch == ';' && t.ctx != Ctx::ParenHead;
+            m_prevKind = TokKind::Punct;
+            m_prevCode = t.code;
+            m_prevAfterDot = afterDot;
+            m_dotBefore = ch == '.';
+            m_prevClosedHead = m_prevArrow = m_prevClosedDoBody = m_doWhile = false;
+            return t;
+        }
+        AfterToken(t, std::string_view(s + p, 1));
+        return t;
+    default: break;
+    }
+    NextOther(t);
+    return t;
+}
+
+void CCheckLexer::AfterOperand(TokKind kind, std::uint32_t code, bool afterDot) {
+    m_exprAllowed = false;
+    m_statementStart = false;
+    m_prevKind = kind;
+    m_prevCode = code;
+    m_prevAfterDot = afterDot;
+    m_dotBefore = false;
+    m_prevClosedHead = m_prevArrow = m_prevClosedDoBody = m_doWhile = false;
+}
+
+// Any token but those Next reads itself; t holds its position, flags and context.
+void CCheckLexer::NextOther(Token& t) {
+    const std::string_view s = m_text;
+    const size_t n = s.size();
     const size_t p = m_pos;
     const char ch = s[p];
     const std::uint8_t cls = ClassOf(ch);
@@ -526,22 +633,22 @@ Token CCheckLexer::Next() {
     if (end == 0) {
         m_failed = true;
         t.kind = TokKind::Error;
-        return t;
+        t.len = 0;
+        return;
     }
     t.len = static_cast<std::uint32_t>(end - p);
     if (t.kind == TokKind::Name) {
         t.code = KeywordOf(s.substr(p, end - p));
     } else if (t.kind == TokKind::Punct) {
-        t.code = P(s.substr(p, end - p));
+        t.code = PunctCode(s.data() + p, end - p);
     }
     m_pos = end;
     if (templateContinues) m_stack.pop_back();
     if (t.kind == TokKind::Template && opens) m_stack.push_back({Ctx::BraceTemplate, 0});
     AfterToken(t, s.substr(p, end - p));
-    return t;
 }
 
-Token CCheckLexer::NextLike(const Token& guide, std::string_view guideText) {
+Token CCheckLexer::NextLikeOther(const Token& guide, std::string_view guideText) {
     Token t;
     if (m_failed) {
         t.kind = TokKind::Error;
@@ -582,6 +689,7 @@ Token CCheckLexer::NextLike(const Token& guide, std::string_view guideText) {
         }
         if (ends) {
             t.kind = guide.kind;
+            t.flags |= kSameAsGuide;
             t.len = static_cast<std::uint32_t>(len);
             t.code = guide.kind == TokKind::Punct ? guide.code : 0;
             m_pos = after;
@@ -627,13 +735,13 @@ Token CCheckLexer::NextLike(const Token& guide, std::string_view guideText) {
         return t;
     }
     t.len = static_cast<std::uint32_t>(end - p);
-    if (t.kind == TokKind::Punct) t.code = P(s.substr(p, end - p));
+    if (t.kind == TokKind::Punct) t.code = PunctCode(s.data() + p, end - p);
     m_pos = end;
     return t;
 }
 
 void CCheckLexer::AfterToken(Token& t, std::string_view text) {
-    const bool afterDot = m_prevKind == TokKind::Punct && (m_prevCode == P(".") || m_prevCode == P("?."));
+    const bool afterDot = m_dotBefore;
     const bool statementStart = t.flags & kStatementStart;
     const bool newline = t.flags & kNewlineBefore;
     bool exprAllowed = false;
@@ -775,6 +883,7 @@ void CCheckLexer::AfterToken(Token& t, std::string_view text) {
     m_prevKind = t.kind;
     m_prevCode = code;
     m_prevAfterDot = afterDot;
+    m_dotBefore = t.kind == TokKind::Punct && (code == P(".") || code == P("?."));
     m_prevClosedHead = closedHead;
     m_prevArrow = arrow;
     m_prevClosedDoBody = closedDoBody;

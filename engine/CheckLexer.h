@@ -10,11 +10,68 @@
 // "for", "while" or "with" lets one begin, other ")" do not.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
 namespace OutputCheck {
+
+// What a byte can be part of.
+namespace Bytes {
+
+enum : std::uint8_t {
+    kIdStart = 1,
+    kIdPart = 2,
+    kDigit = 4,
+    kHex = 8,
+    kSpace = 16,
+    kBlankStart = 32,
+    kAsciiIdPart = 64,    // a byte of a name that needs no further look
+    kLineEndStart = 128,  // "\n", "\r", or the first byte of U+2028 and U+2029
+};
+
+constexpr std::array<std::uint8_t, 256> MakeClasses() {
+    std::array<std::uint8_t, 256> c{};
+    for (int b = 'a'; b <= 'z'; ++b) c[b] = kIdStart | kIdPart;
+    for (int b = 'A'; b <= 'Z'; ++b) c[b] = kIdStart | kIdPart;
+    for (int b = '0'; b <= '9'; ++b) c[b] = kIdPart | kDigit | kHex;
+    for (const unsigned char b : {'a', 'b', 'c', 'd', 'e', 'f', 'A', 'B', 'C', 'D', 'E', 'F'}) c[b] |= kHex;
+    c['$'] = c['_'] = kIdStart | kIdPart;
+    for (int b = 0x80; b < 0x100; ++b) c[b] = kIdStart | kIdPart;  // unless a Unicode blank, see below
+    for (const unsigned char b : {' ', '\t', '\v', '\f'}) c[b] = kSpace;
+    // Bytes that may begin white space or a comment.
+    for (const unsigned char b : {' ', '\t', '\v', '\f', '\n', '\r', '/'}) c[b] |= kBlankStart;
+    for (int b = 0xC2; b <= 0xEF; ++b) c[b] |= kBlankStart;
+    for (int b = 0; b < 0x80; ++b)
+        if (c[b] & kIdPart) c[b] |= kAsciiIdPart;
+    for (int b : {int{'\n'}, int{'\r'}, 0xE2}) c[b] |= kLineEndStart;
+    return c;
+}
+
+inline constexpr std::array<std::uint8_t, 256> kClass = MakeClasses();
+
+// Bytes that can be the second or a later byte of a punctuator.
+constexpr std::array<bool, 256> MakePunctTails() {
+    std::array<bool, 256> c{};
+    for (const unsigned char b : {'=', '.', '?', '<', '>', '&', '|', '+', '-', '*'}) c[b] = true;
+    return c;
+}
+
+inline constexpr std::array<bool, 256> kPunctTail = MakePunctTails();
+
+inline std::uint8_t ClassOf(char ch) { return kClass[static_cast<unsigned char>(ch)]; }
+
+// Whether the len bytes at a and b are the same; a loop for the short texts most tokens are.
+inline bool SameStart(const char* a, const char* b, size_t len) {
+    if (len > 16) return std::memcmp(a, b, len) == 0;
+    for (size_t i = 0; i < len; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+}  // namespace Bytes
 
 enum class TokKind : std::uint8_t {
     End,
@@ -59,6 +116,7 @@ enum : std::uint16_t {
     kLineEndsStatement = 64,
     kClosesDoWhile = 128,   // ")" that ends a do-while statement, where a ";" is optional
     kOpensClassBody = 256,  // "{" that opens the body of a class
+    kSameAsGuide = 512,     // read by NextLike: the guide's bytes again
 };
 
 // Words the check tells apart: the reserved words, then names that are keywords only
@@ -178,9 +236,67 @@ public:
     // text is guideText). Only kind, position, length, the line break before and a
     // punctuator's code are set; the names' keyword codes, contexts and the other flags
     // are not followed.
-    Token NextLike(const Token& guide, std::string_view guideText);
+    [[gnu::always_inline]] Token NextLike(const Token& guide, std::string_view guideText) {
+        // Most tokens of the output follow the one before without a blank and repeat
+        // their guide's bytes: then only whether the token ends there is looked at.
+        size_t p = m_pos;
+        const size_t n = m_text.size();
+        const size_t len = guideText.size();
+        if (m_failed || p >= n) return NextLikeOther(guide, guideText);
+        if (Bytes::ClassOf(m_text[p]) & Bytes::kBlankStart) {
+            // One space between two words, or a "/" that opens no comment and so is a
+            // token; any other blank is skipped by NextLikeOther.
+            if (m_text[p] == ' ' && p + 1 < n && !(Bytes::ClassOf(m_text[p + 1]) & Bytes::kBlankStart))
+                ++p;
+            else if (m_text[p] != '/' || (p + 1 < n && (m_text[p + 1] == '/' || m_text[p + 1] == '*')))
+                return NextLikeOther(guide, guideText);
+        }
+        if (len == 0 || len > n - p || !Bytes::SameStart(m_text.data() + p, guideText.data(), len)) {
+            // A renamed name: read up to where the name ends.
+            if (guide.kind != TokKind::Name ||
+                (Bytes::ClassOf(m_text[p]) & (Bytes::kAsciiIdPart | Bytes::kDigit)) != Bytes::kAsciiIdPart)
+                return NextLikeOther(guide, guideText);
+            size_t end = p + 1;
+            while (end < n && (Bytes::ClassOf(m_text[end]) & Bytes::kAsciiIdPart)) ++end;
+            if (end < n && (m_text[end] == '\\' || static_cast<unsigned char>(m_text[end]) >= 0x80))
+                return NextLikeOther(guide, guideText);
+            Token t;
+            t.pos = static_cast<std::uint32_t>(p);
+            t.len = static_cast<std::uint32_t>(end - p);
+            t.kind = TokKind::Name;
+            m_pos = end;
+            return t;
+        }
+        const size_t after = p + len;
+        const char nextByte = after < n ? m_text[after] : '\0';
+        const std::uint8_t next = Bytes::ClassOf(nextByte);
+        bool ends = false;
+        switch (guide.kind) {
+        case TokKind::Name:
+        case TokKind::PrivateName: ends = !(next & Bytes::kIdPart) && nextByte != '\\'; break;
+        case TokKind::Punct:
+            ends = (len == 1 ? !Bytes::kPunctTail[static_cast<unsigned char>(nextByte)] : ScanPunct(p) == len) &&
+                   !(m_text[p] == '.' && (next & Bytes::kDigit));
+            break;
+        case TokKind::Number: ends = ScanNumber(p) == after; break;
+        case TokKind::String:
+        case TokKind::Template: ends = true; break;  // the token ends with its own delimiter
+        case TokKind::RegExp: ends = !(next & Bytes::kAsciiIdPart); break;
+        default: break;
+        }
+        if (!ends) return NextLikeOther(guide, guideText);
+        Token t;
+        t.pos = static_cast<std::uint32_t>(p);
+        t.len = static_cast<std::uint32_t>(len);
+        t.kind = guide.kind;
+        t.flags = kSameAsGuide;
+        t.code = guide.kind == TokKind::Punct ? guide.code : 0;
+        m_pos = after;
+        return t;
+    }
 
-    std::string_view Text(const Token& t) const { return m_text.substr(t.pos, t.len); }
+    std::string_view Text(const Token& t) const { return std::string_view(m_text.data() + t.pos, t.len); }
+
     std::string_view Source() const { return m_text; }
 
 private:
@@ -200,6 +316,11 @@ private:
     size_t ScanPunct(size_t p) const;
     Ctx BraceKind(bool newline) const;
     void AfterToken(Token& t, std::string_view text);
+    // The state after a token that is an operand and changes no context.
+    void AfterOperand(TokKind kind, std::uint32_t code, bool afterDot);
+    void NextOther(Token& t);
+    // NextLike where the token is not simply its guide's bytes again.
+    Token NextLikeOther(const Token& guide, std::string_view guideText);
 
     std::string_view m_text;
     size_t m_pos = 0;
@@ -212,6 +333,7 @@ private:
     TokKind m_prevKind = TokKind::End;
     std::uint32_t m_prevCode = 0;  // its code
     bool m_prevAfterDot = false;
+    bool m_dotBefore = false;         // the token before is "." or "?."
     bool m_prevClosedHead = false;    // ")" of a statement head or a parameter list
     bool m_prevArrow = false;         // "=>"
     bool m_prevClosedDoBody = false;  // "}" of the body of a "do"

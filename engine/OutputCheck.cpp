@@ -53,19 +53,34 @@ inline bool SameBytes(std::string_view a, std::string_view b) {
     return true;
 }
 
-inline std::uint64_t HashName(std::string_view s) {
-    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
-    size_t i = 0;
-    for (; i + 8 <= s.size(); i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, s.data() + i, 8);
-        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
-        h ^= h >> 32;
+inline std::uint64_t Load64(const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
+inline std::uint32_t Load32(const char* p) {
+    std::uint32_t w;
+    std::memcpy(&w, p, 4);
+    return w;
+}
+
+// A key of a name that reads no byte outside it: for names of up to eight bytes their
+// bytes themselves (words that may overlap), which with the length tell the name
+// exactly; for longer names a hash of their words.
+inline std::uint64_t NameKey(const char* p, size_t n) {
+    if (n > 8) {
+        std::uint64_t h = 0x9E3779B97F4A7C15ull;
+        for (size_t i = 0; i + 8 < n; i += 8) {
+            h = (h ^ Load64(p + i)) * 0xFF51AFD7ED558CCDull;
+            h ^= h >> 32;
+        }
+        return h ^ Load64(p + n - 8);
     }
-    std::uint64_t w = 0;
-    std::memcpy(&w, s.data() + i, s.size() - i);
-    h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
-    return h ^ (h >> 29);
+    if (n >= 4) return (static_cast<std::uint64_t>(Load32(p)) << 32) | Load32(p + n - 4);
+    if (n == 0) return 0;
+    return static_cast<std::uint64_t>(static_cast<unsigned char>(p[0])) << 16 |
+           static_cast<std::uint64_t>(static_cast<unsigned char>(p[n / 2])) << 8 | static_cast<unsigned char>(p[n - 1]);
 }
 
 // Gives every distinct name a small number.
@@ -73,8 +88,11 @@ class CNameIds {
 public:
     CNameIds() : m_slots(1024) {}
     std::uint32_t Id(std::string_view name) {
-        const std::uint64_t h = HashName(name);
-        size_t mask = m_slots.size() - 1;
+        const size_t n = name.size();
+        const std::uint64_t key = NameKey(name.data(), n);
+        std::uint64_t h = (key ^ n) * 0xC4CEB9FE1A85EC53ull;
+        h ^= h >> 29;
+        const size_t mask = m_slots.size() - 1;
         for (size_t i = h & mask;; i = (i + 1) & mask) {
             Slot& slot = m_slots[i];
             if (slot.id == 0) {
@@ -82,18 +100,21 @@ public:
                     Grow();
                     return Id(name);
                 }
-                slot = {h, name, ++m_count};
+                slot = {key, h, name.data(), static_cast<std::uint32_t>(n), ++m_count};
                 return slot.id;
             }
-            if (slot.hash == h && SameBytes(slot.name, name)) return slot.id;
+            if (slot.key == key && slot.len == n && (n <= 8 || std::memcmp(slot.data, name.data(), n) == 0))
+                return slot.id;
         }
     }
     std::uint32_t Count() const { return m_count; }
 
 private:
     struct Slot {
+        std::uint64_t key = 0;
         std::uint64_t hash = 0;
-        std::string_view name;
+        const char* data = nullptr;
+        std::uint32_t len = 0;
         std::uint32_t id = 0;  // 0: empty
     };
     void Grow() {
@@ -173,7 +194,7 @@ private:
     bool StatementEndsAtLineBreak() const;
     bool EndsStatement(const Token& t) const;
     bool IsKeyLabelOrMember() const;
-    Difference Record(std::string_view in, std::string_view out);
+    Difference Record(std::string_view in, std::string_view out, bool same);
     void TrackFunctions();
 
     CCheckLexer m_in;
@@ -322,9 +343,9 @@ bool CComparer::IsKeyLabelOrMember() const {
     return false;
 }
 
-Difference CComparer::Record(std::string_view in, std::string_view out) {
+Difference CComparer::Record(std::string_view in, std::string_view out, bool same) {
     const std::uint32_t inId = m_ids.Id(in);
-    const std::uint32_t outId = SameBytes(in, out) ? inId : m_ids.Id(out);
+    const std::uint32_t outId = same ? inId : m_ids.Id(out);
     if (m_outToIn.size() <= m_ids.Count()) m_outToIn.resize(m_ids.Count() * 2 + 16, {0, 0});
     auto& seen = m_outToIn[outId];
     if (seen.first != m_topLevel) {
@@ -365,7 +386,8 @@ void CComparer::TrackFunctions() {
     }
 }
 
-Result CComparer::Run() {
+// Runs once for every token: what it calls is compiled into it.
+[[gnu::flatten]] Result CComparer::Run() {
     m_a = m_in.Next();
     m_next = m_in.Next();
     m_b = m_out.NextLike(m_a, In(m_a));
@@ -391,8 +413,9 @@ Result CComparer::Run() {
         if (m_a.kind != m_b.kind) return fail(Difference::Tokens);
         const std::string_view at = In(m_a);
         const std::string_view bt = Out(m_b);
+        const bool sameBytes = (m_b.flags & kSameAsGuide) || SameBytes(at, bt);
         if (m_a.kind == TokKind::Name) {
-            const bool same = SameBytes(at, bt);
+            const bool same = sameBytes;
             // A name reserved only in strict code may be a local name of other code; no name
             // may become a reserved word.
             if (!same && (IsAlwaysReserved(m_a.code) || IsReserved(KeywordOf(bt)))) return fail(Difference::Tokens);
@@ -400,11 +423,11 @@ Result CComparer::Run() {
                 if (IsKeyLabelOrMember() || m_functions.empty()) {
                     if (!same) return fail(Difference::NameRenamed);
                 } else {
-                    const Difference r = Record(at, bt);
+                    const Difference r = Record(at, bt, same);
                     if (r != Difference::None) return fail(r);
                 }
             }
-        } else if (!SameBytes(at, bt) && !(m_a.kind == TokKind::String && SameStringValue(at, bt))) {
+        } else if (!sameBytes && !(m_a.kind == TokKind::String && SameStringValue(at, bt))) {
             return fail(Difference::Tokens);
         }
         TrackFunctions();
