@@ -55,6 +55,18 @@ public:
         m_refs.push_back(r);
         m_flags.push_back(from.m_flags[static_cast<size_t>(i)]);
     }
+    // Refers to the text, the kept bytes and the table of names of `from` (a list that
+    // outlives this one), so that AddRefOf can take its tokens without a check each.
+    void ShareSourcesOf(const CTokenList& from) {
+        if (from.m_text.data() != nullptr) m_text = from.m_text;
+        if (!from.OwnBytes().empty()) m_ownFrom = &from.OwnBytes();
+        if (from.m_names != nullptr) m_names = from.m_names;
+    }
+    // The token i of a list whose sources ShareSourcesOf took, by reference, with its flags.
+    [[gnu::always_inline]] void AddRefOf(const CTokenList& from, int i) {
+        m_refs.push_back(from.m_refs[static_cast<size_t>(i)]);
+        m_flags.push_back(from.m_flags[static_cast<size_t>(i)]);
+    }
     // " ", ";" or a line feed.
     void AddSeparator(char separator) {
         const std::uint32_t at = separator == ';' ? 1u : separator == '\n' ? 2u : 0u;
