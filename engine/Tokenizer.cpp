@@ -189,7 +189,8 @@ private:
     void ScanPunct();
 
     // A token found: decide the statement end before it, follow the brackets, pass it on.
-    void Emit(size_t begin, size_t end, TokenClass cls, std::string_view own = {}, bool hasOwn = false);
+    [[gnu::always_inline]] inline void Emit(size_t begin, size_t end, TokenClass cls, std::string_view own = {},
+                                            bool hasOwn = false);
     bool StartsOperand(TokenClass cls, size_t begin, WordId word) const;
     bool CannotContinue(TokenClass cls, size_t begin, WordId word) const;
     void AfterWord(WordId word, size_t end, const CPrevToken& p);
