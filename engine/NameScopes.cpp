@@ -208,7 +208,7 @@ bool IsControlKeyword(EWord w) {
 }
 
 // What token t is, into `info`.
-inline void ReadInfo(const CWordTable& words, std::string_view t, STokenInfo& info) {
+[[gnu::always_inline]] inline void ReadInfo(const CWordTable& words, std::string_view t, STokenInfo& info) {
     info = STokenInfo{};
     if (t.empty()) return;
     const char first = t[0];
