@@ -306,9 +306,9 @@ private:
     void Colon(int i);
 
     void Keyword(int i);
-    void Name(int i);
-    bool IsKeyPosition(int i) const;
-    bool IsKeyOrLabel(int m) const;
+    [[gnu::always_inline]] inline void Name(int i);
+    [[gnu::always_inline]] inline bool IsKeyPosition(int i) const;
+    [[gnu::always_inline]] inline bool IsKeyOrLabel(int m) const;
     bool IsMethodName(int i) const;
     bool IsKeywordUse(int i) const;
 
