@@ -305,11 +305,11 @@ private:
     void Question(int& i);
     void Colon(int i);
 
-    void Keyword(int i);
+    [[gnu::always_inline]] inline void Keyword(int i);
     [[gnu::always_inline]] inline void Name(int i);
     [[gnu::always_inline]] inline bool IsKeyPosition(int i) const;
     [[gnu::always_inline]] inline bool IsKeyOrLabel(int m) const;
-    bool IsMethodName(int i) const;
+    [[gnu::always_inline]] inline bool IsMethodName(int i) const;
     bool IsKeywordUse(int i) const;
 
     void DeclareVar(int first);
