@@ -51,6 +51,7 @@ bool NeedsBlank(std::string_view p, std::string_view t, std::uint8_t flags) {
 void CScriptShrinker::JoinTokens(CTokenList& output, const CTokenList& tokens) {
     const int n = tokens.GetSize();
     output.ReserveTokens(static_cast<size_t>(n) + static_cast<size_t>(n) / 4);
+    output.ShareSourcesOf(tokens);
     std::string_view previous;
     bool afterShebang = false;
     for (int k = 0; k < n; ++k) {
@@ -63,7 +64,7 @@ void CScriptShrinker::JoinTokens(CTokenList& output, const CTokenList& tokens) {
                 output.AddSeparator(' ');
             }
         }
-        output.AddFrom(tokens, k);
+        output.AddRefOf(tokens, k);
         afterShebang = (flags & kShebang) != 0;
         if (afterShebang) output.AddSeparator('\n');
         previous = t;

@@ -208,7 +208,7 @@ bool IsControlKeyword(EWord w) {
 }
 
 // What token t is, into `info`.
-inline void ReadInfo(const CWordTable& words, std::string_view t, STokenInfo& info) {
+[[gnu::always_inline]] inline void ReadInfo(const CWordTable& words, std::string_view t, STokenInfo& info) {
     info = STokenInfo{};
     if (t.empty()) return;
     const char first = t[0];
@@ -305,11 +305,11 @@ private:
     void Question(int& i);
     void Colon(int i);
 
-    void Keyword(int i);
-    void Name(int i);
-    bool IsKeyPosition(int i) const;
-    bool IsKeyOrLabel(int m) const;
-    bool IsMethodName(int i) const;
+    [[gnu::always_inline]] inline void Keyword(int i);
+    [[gnu::always_inline]] inline void Name(int i);
+    [[gnu::always_inline]] inline bool IsKeyPosition(int i) const;
+    [[gnu::always_inline]] inline bool IsKeyOrLabel(int m) const;
+    [[gnu::always_inline]] inline bool IsMethodName(int i) const;
     bool IsKeywordUse(int i) const;
 
     void DeclareVar(int first);

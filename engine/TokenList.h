@@ -48,11 +48,16 @@ public:
     }
     // A token whose bytes are copied into this list.
     void Add(std::string_view bytes, std::uint8_t flags = 0);
-    // The token i of `from` (a list that outlives this one), by reference, with its flags.
-    void AddFrom(const CTokenList& from, int i) {
-        const Ref r = from.m_refs[static_cast<size_t>(i)];
-        if (r.kind != kSeparator) TakeSourceOf(from, r.kind);
-        m_refs.push_back(r);
+    // Refers to the text, the kept bytes and the table of names of `from` (a list that
+    // outlives this one), so that AddRefOf can take its tokens without a check each.
+    void ShareSourcesOf(const CTokenList& from) {
+        if (from.m_text.data() != nullptr) m_text = from.m_text;
+        if (!from.OwnBytes().empty()) m_ownFrom = &from.OwnBytes();
+        if (from.m_names != nullptr) m_names = from.m_names;
+    }
+    // The token i of a list whose sources ShareSourcesOf took, by reference, with its flags.
+    [[gnu::always_inline]] void AddRefOf(const CTokenList& from, int i) {
+        m_refs.push_back(from.m_refs[static_cast<size_t>(i)]);
         m_flags.push_back(from.m_flags[static_cast<size_t>(i)]);
     }
     // " ", ";" or a line feed.
@@ -79,16 +84,6 @@ private:
     };
 
     const std::string& OwnBytes() const { return m_ownFrom ? *m_ownFrom : m_bytes; }
-    // Where tokens of `kind` taken from `from` keep their bytes.
-    void TakeSourceOf(const CTokenList& from, std::uint32_t kind) {
-        if (kind == kText) {
-            m_text = from.m_text;
-        } else if (kind == kOwn) {
-            m_ownFrom = &from.OwnBytes();
-        } else {
-            m_names = from.m_names;
-        }
-    }
     [[noreturn]] static void ThrowTooLarge();
     std::string_view NameView(std::uint32_t x) const;
     static constexpr char s_separators[] = " ;\n";

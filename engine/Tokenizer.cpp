@@ -12,6 +12,7 @@
 // an if or a for, and which token came last. From that alone it decides whether a "/"
 // starts a regular expression (RegExpMayStart) and whether a line break ends a
 // statement (EndsStatementAt).
+#include <array>
 #include <cstring>
 #include <string_view>
 
@@ -102,6 +103,14 @@ WordId ClassifyWord(std::string_view w) {
     return WordId::None;
 }
 
+// Word bytes below 0x80, which a word runs over without a closer look.
+constexpr std::array<bool, 256> MakeAsciiWordBytes() {
+    std::array<bool, 256> bytes{};
+    for (size_t b = 0; b < 0x80; ++b) bytes[b] = kByteClasses[b] == kWordByte;
+    return bytes;
+}
+constexpr std::array<bool, 256> kAsciiWordBytes = MakeAsciiWordBytes();
+
 bool IsBraceFrame(FrameKind k) { return k < FrameKind::Paren; }
 
 // A line break inside these ends a statement where the language inserts a ";".
@@ -180,7 +189,8 @@ private:
     void ScanPunct();
 
     // A token found: decide the statement end before it, follow the brackets, pass it on.
-    void Emit(size_t begin, size_t end, TokenClass cls, std::string_view own = {}, bool hasOwn = false);
+    [[gnu::always_inline]] inline void Emit(size_t begin, size_t end, TokenClass cls, std::string_view own = {},
+                                            bool hasOwn = false);
     bool StartsOperand(TokenClass cls, size_t begin, WordId word) const;
     bool CannotContinue(TokenClass cls, size_t begin, WordId word) const;
     void AfterWord(WordId word, size_t end, const CPrevToken& p);
@@ -259,16 +269,22 @@ void CScanner::SkipBlanksAndComments() {
         } else if (cls == kBreakByte) {
             m_st.pendingFlags |= kLineBefore | kBlankBefore;
             ++m_pos;
+        } else if (c == '/') {
+            if (At(m_pos + 1) == '/') {
+                ScanLineComment();
+            } else if (At(m_pos + 1) == '*') {
+                ScanBlockComment(m_pos, m_pos + 2);
+            } else {
+                return;
+            }
+        } else if (static_cast<unsigned char>(c) < 0x80) {
+            return;
         } else if (IsSeparatorLineAt(m_pos)) {
             m_st.pendingFlags |= kLineBefore | kBlankBefore;
             m_pos += 3;
         } else if (IsByteOrderMarkAt(m_pos)) {
             m_st.pendingFlags |= kBlankBefore;
             m_pos += 3;
-        } else if (c == '/' && At(m_pos + 1) == '/') {
-            ScanLineComment();
-        } else if (c == '/' && At(m_pos + 1) == '*') {
-            ScanBlockComment(m_pos, m_pos + 2);
         } else {
             return;
         }
@@ -291,7 +307,10 @@ void CScanner::ScanBlockComment(size_t begin, size_t from) {
 
 void CScanner::ScanLineComment() {
     const size_t begin = m_pos;
-    while (m_pos < m_n && ClassOf(m_s[m_pos]) != kBreakByte && !IsSeparatorLineAt(m_pos)) ++m_pos;
+    for (; m_pos < m_n; ++m_pos) {
+        const char c = m_s[m_pos];
+        if (c == '\n' || c == '\r' || (c == '\xE2' && IsSeparatorLineAt(m_pos))) break;
+    }
     m_st.pendingFlags |= kBlankBefore;
     Comment(begin, m_pos);
 }
@@ -304,11 +323,18 @@ void CScanner::ScanShebang() {
 
 void CScanner::ScanWord() {
     const size_t begin = m_pos;
-    // A line or paragraph separator and a byte order mark, which begin with bytes above
-    // 0x7F, end a word.
-    while (m_pos < m_n && ClassOf(m_s[m_pos]) == kWordByte &&
-           (static_cast<unsigned char>(m_s[m_pos]) < 0x80 || (!IsSeparatorLineAt(m_pos) && !IsByteOrderMarkAt(m_pos))))
-        ++m_pos;
+    while (true) {
+        // A run of ASCII word bytes first, then the bytes above 0x7F one by one.
+        while (m_pos < m_n && kAsciiWordBytes[static_cast<unsigned char>(m_s[m_pos])]) ++m_pos;
+        // A line or paragraph separator and a byte order mark, which begin with bytes
+        // above 0x7F, end a word.
+        if (m_pos < m_n && static_cast<unsigned char>(m_s[m_pos]) >= 0x80 && !IsSeparatorLineAt(m_pos) &&
+            !IsByteOrderMarkAt(m_pos)) {
+            ++m_pos;
+            continue;
+        }
+        break;
+    }
     Emit(begin, m_pos, TokenClass::Word);
 }
 
