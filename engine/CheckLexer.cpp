@@ -591,45 +591,10 @@ void CCheckLexer::AfterOperand(TokKind kind, std::uint32_t code, bool afterDot) 
 // Any token but those Next reads itself; t holds its position, flags and context.
 void CCheckLexer::NextOther(Token& t) {
     const std::string_view s = m_text;
-    const size_t n = s.size();
     const size_t p = m_pos;
-    const char ch = s[p];
-    const std::uint8_t cls = ClassOf(ch);
-    size_t end = 0;
     bool opens = false;
-    bool templateContinues = false;
-    if ((cls & kIdStart) || (ch == '\\' && p + 1 < n && s[p + 1] == 'u')) {
-        bool lineEnd;
-        if (static_cast<unsigned char>(ch) < 0x80 || !UnicodeBlank(s, p, lineEnd)) {
-            t.kind = TokKind::Name;
-            end = ScanName(p);
-        }
-    }
-    if (end) {
-        // a name
-    } else if (ch == '#' && p + 1 < n && ((ClassOf(s[p + 1]) & kIdStart) || s[p + 1] == '\\')) {
-        t.kind = TokKind::PrivateName;
-        end = ScanName(p + 1);
-    } else if ((cls & kDigit) || (ch == '.' && p + 1 < n && (ClassOf(s[p + 1]) & kDigit))) {
-        t.kind = TokKind::Number;
-        end = ScanNumber(p);
-    } else if (ch == '"' || ch == '\'') {
-        t.kind = TokKind::String;
-        end = ScanString(p);
-    } else if (ch == '`') {
-        t.kind = TokKind::Template;
-        end = ScanTemplate(p, opens);
-    } else if (ch == '}' && m_stack.back().ctx == Ctx::BraceTemplate) {
-        t.kind = TokKind::Template;
-        templateContinues = true;
-        end = ScanTemplate(p, opens);
-    } else if (ch == '/' && m_exprAllowed) {
-        t.kind = TokKind::RegExp;
-        end = ScanRegExp(p);
-    } else {
-        t.kind = TokKind::Punct;
-        end = p + ScanPunct(p);
-    }
+    const bool templateContinues = s[p] == '}' && m_stack.back().ctx == Ctx::BraceTemplate;
+    const size_t end = ScanToken(p, templateContinues, m_exprAllowed, t, opens);
     if (end == 0) {
         m_failed = true;
         t.kind = TokKind::Error;
@@ -696,39 +661,10 @@ Token CCheckLexer::NextLikeOther(const Token& guide, std::string_view guideText)
             return t;
         }
     }
-    const char ch = s[p];
-    const std::uint8_t cls = ClassOf(ch);
-    size_t end = 0;
     bool opens = false;
-    if ((cls & kIdStart) || (ch == '\\' && p + 1 < n && s[p + 1] == 'u')) {
-        bool lineEnd;
-        if (static_cast<unsigned char>(ch) < 0x80 || !UnicodeBlank(s, p, lineEnd)) {
-            t.kind = TokKind::Name;
-            end = ScanName(p);
-        }
-    }
-    if (end) {
-        // a name
-    } else if (ch == '#' && p + 1 < n && ((ClassOf(s[p + 1]) & kIdStart) || s[p + 1] == '\\')) {
-        t.kind = TokKind::PrivateName;
-        end = ScanName(p + 1);
-    } else if ((cls & kDigit) || (ch == '.' && p + 1 < n && (ClassOf(s[p + 1]) & kDigit))) {
-        t.kind = TokKind::Number;
-        end = ScanNumber(p);
-    } else if (ch == '"' || ch == '\'') {
-        t.kind = TokKind::String;
-        end = ScanString(p);
-    } else if (ch == '`' ||
-               (ch == '}' && guide.kind == TokKind::Template && !guideText.empty() && guideText[0] == '}')) {
-        t.kind = TokKind::Template;
-        end = ScanTemplate(p, opens);
-    } else if (ch == '/' && guide.kind == TokKind::RegExp) {
-        t.kind = TokKind::RegExp;
-        end = ScanRegExp(p);
-    } else {
-        t.kind = TokKind::Punct;
-        end = p + ScanPunct(p);
-    }
+    const bool templateContinues =
+        s[p] == '}' && guide.kind == TokKind::Template && !guideText.empty() && guideText[0] == '}';
+    const size_t end = ScanToken(p, templateContinues, guide.kind == TokKind::RegExp, t, opens);
     if (end == 0) {
         m_failed = true;
         t.kind = TokKind::Error;
@@ -738,6 +674,45 @@ Token CCheckLexer::NextLikeOther(const Token& guide, std::string_view guideText)
     if (t.kind == TokKind::Punct) t.code = PunctCode(s.data() + p, end - p);
     m_pos = end;
     return t;
+}
+
+// Reads the token at p by its first bytes: sets t.kind and returns where it ends (0 when
+// it is malformed). A "}" continues a template and a "/" opens a regular expression only
+// where the caller says so, since that depends on what came before.
+size_t CCheckLexer::ScanToken(size_t p, bool templateContinues, bool regExpAllowed, Token& t, bool& opens) const {
+    const std::string_view s = m_text;
+    const size_t n = s.size();
+    const char ch = s[p];
+    const std::uint8_t cls = ClassOf(ch);
+    if ((cls & kIdStart) || (ch == '\\' && p + 1 < n && s[p + 1] == 'u')) {
+        bool lineEnd;
+        if (static_cast<unsigned char>(ch) < 0x80 || !UnicodeBlank(s, p, lineEnd)) {
+            t.kind = TokKind::Name;
+            if (const size_t end = ScanName(p)) return end;
+        }
+    }
+    if (ch == '#' && p + 1 < n && ((ClassOf(s[p + 1]) & kIdStart) || s[p + 1] == '\\')) {
+        t.kind = TokKind::PrivateName;
+        return ScanName(p + 1);
+    }
+    if ((cls & kDigit) || (ch == '.' && p + 1 < n && (ClassOf(s[p + 1]) & kDigit))) {
+        t.kind = TokKind::Number;
+        return ScanNumber(p);
+    }
+    if (ch == '"' || ch == '\'') {
+        t.kind = TokKind::String;
+        return ScanString(p);
+    }
+    if (ch == '`' || templateContinues) {
+        t.kind = TokKind::Template;
+        return ScanTemplate(p, opens);
+    }
+    if (ch == '/' && regExpAllowed) {
+        t.kind = TokKind::RegExp;
+        return ScanRegExp(p);
+    }
+    t.kind = TokKind::Punct;
+    return p + ScanPunct(p);
 }
 
 void CCheckLexer::AfterToken(Token& t, std::string_view text) {

@@ -314,6 +314,7 @@ private:
     size_t ScanTemplate(size_t p, bool& opensSubstitution) const;
     size_t ScanRegExp(size_t p) const;
     size_t ScanPunct(size_t p) const;
+    size_t ScanToken(size_t p, bool templateContinues, bool regExpAllowed, Token& t, bool& opens) const;
     Ctx BraceKind(bool newline) const;
     void AfterToken(Token& t, std::string_view text);
     // The state after a token that is an operand and changes no context.
