@@ -81,9 +81,8 @@ void SingleInstanceTest::secondStartHandsItsFileToTheFirst() {
     running.terminate();
     QVERIFY(running.waitForFinished(10000));
     QCOMPARE(running.exitCode(), 0);
-    QFile ini(first + "/Ulvaro.ini");
-    QVERIFY(ini.open(QIODevice::ReadOnly));
-    const QByteArray text = ini.readAll();
+    const QByteArray text = ReadAll(first + "/Ulvaro.ini");
+    QVERIFY(!text.isEmpty());
     QCOMPARE(IniValue(text, "save", "Count"), QStringLiteral("3"));
     QCOMPARE(IniValue(text, "save", "src0"), first + "/saved.js");
     QCOMPARE(IniValue(text, "save", "src1"), first + "/own.js");
@@ -143,9 +142,8 @@ void SingleInstanceTest::secondStartDuringClosingEndsWithItsFilesInAList() {
         QVERIFY(second.waitForFinished(20000));
     }
     QCOMPARE(second.exitCode(), 0);
-    QFile ini(folder + "/Ulvaro.ini");
-    QVERIFY(ini.open(QIODevice::ReadOnly));
-    const QByteArray text = ini.readAll();
+    const QByteArray text = ReadAll(folder + "/Ulvaro.ini");
+    QVERIFY(!text.isEmpty());
     QCOMPARE(IniValue(text, "save", "Count"), QStringLiteral("301"));
     QCOMPARE(IniValue(text, "save", "src300"), folder + "/handed.js");
 }
