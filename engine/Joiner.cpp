@@ -52,21 +52,27 @@ void CScriptShrinker::JoinTokens(CTokenList& output, const CTokenList& tokens) {
     const int n = tokens.GetSize();
     output.ReserveTokens(static_cast<size_t>(n) + static_cast<size_t>(n) / 4);
     output.ShareSourcesOf(tokens);
-    std::string_view previous;
-    bool afterShebang = false;
-    for (int k = 0; k < n; ++k) {
-        const std::string_view t = tokens.View(k);
-        const std::uint8_t flags = tokens.Flags(k);
-        if (k > 0 && !afterShebang) {
-            if (flags & kSemicolonBefore) {
-                output.AddSeparator(';');
-            } else if (NeedsBlank(previous, t, flags)) {
-                output.AddSeparator(' ');
-            }
+    const std::uint8_t* const allFlags = tokens.FlagData();
+    // Tokens are taken over in runs between the separators.
+    int runStart = 0;
+    for (int k = 1; k < n; ++k) {
+        const std::uint8_t flags = allFlags[k];
+        const std::uint8_t previousFlags = allFlags[k - 1];
+        char separator = 0;
+        if (previousFlags & kShebang) {
+            separator = '\n';
+        } else if (flags & kSemicolonBefore) {
+            separator = ';';
+        } else if (!(flags & kNoBlankNeeded) && NeedsBlank(tokens.View(k - 1), tokens.View(k), flags)) {
+            separator = ' ';
         }
-        output.AddRefOf(tokens, k);
-        afterShebang = (flags & kShebang) != 0;
-        if (afterShebang) output.AddSeparator('\n');
-        previous = t;
+        if (separator != 0) {
+            output.AddRefsOf(tokens, runStart, k);
+            output.AddSeparator(separator);
+            runStart = k;
+        }
     }
+    output.AddRefsOf(tokens, runStart, n);
+    // A text of nothing but the "#!" line ends with its line break.
+    if (n > 0 && (allFlags[n - 1] & kShebang)) output.AddSeparator('\n');
 }

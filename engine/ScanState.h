@@ -105,20 +105,31 @@ enum TokenFlag : std::uint8_t {
     kSemicolonBefore = 4,  // the language ends the statement at the line break before the token
     kFunctionEnd = 8,      // "}" that closes the body of a function
     kShebang = 16,         // the "#!" line at the start of a file
+    // The tokenizer knows that no blank is needed between this token and the one before
+    // it (one of the two is a one-byte operator token that never runs together with
+    // its neighbour); without the mark the joiner looks at the bytes.
+    kNoBlankNeeded = 32,
 };
 
-// The token before the next one, as far as the next one's reading depends on it.
+// The token before the next one, as far as the next one's reading depends on it. The
+// yes-or-no marks share one byte, so that the record is copied in a few moves.
 struct CPrevToken {
-    bool regExpMayFollow = true;  // a "/" after it starts a regular expression
-    bool endsOperand = false;     // an expression may end with it: a line break after it may end the statement
-    bool restricted = false;      // return, throw, break, continue, yield, debugger: a line break ends the statement
-    bool statementStart = true;   // a statement may begin after it
-    bool afterDot = false;        // it is "." or "?.": a word after it is a property name
-    bool postfixPair = false;     // it is the first "+" or "-" of a postfix "++" or "--"
-    bool prefixPair = false;      // it is the first "+" or "-" of a prefix "++" or "--"
-    bool nullishFirst = false;    // it is the first "?" of "??"
-    char punct = 0;               // the operator byte, for an operator token
-    WordId word = WordId::None;   // the word, for a keyword or contextual word
+    enum Mark : std::uint8_t {
+        kRegExpMayFollow = 1,  // a "/" after it starts a regular expression
+        kEndsOperand = 2,      // an expression may end with it: a line break after it may end the statement
+        kRestricted = 4,       // return, throw, break, continue, yield, debugger: a line break ends the statement
+        kStatementStart = 8,   // a statement may begin after it
+        kAfterDot = 16,        // it is "." or "?.": a word after it is a property name
+        kPostfixPair = 32,     // it is the first "+" or "-" of a postfix "++" or "--"
+        kPrefixPair = 64,      // it is the first "+" or "-" of a prefix "++" or "--"
+        kNullishFirst = 128,   // it is the first "?" of "??"
+    };
+    std::uint8_t marks = kRegExpMayFollow | kStatementStart;
+    char punct = 0;              // the operator byte, for an operator token
+    WordId word = WordId::None;  // the word, for a keyword or contextual word
+
+    bool Has(Mark m) const { return (marks & m) != 0; }
+    void Set(Mark m, bool on) { marks = static_cast<std::uint8_t>(on ? marks | m : marks & ~m); }
 };
 
 struct CScanState {

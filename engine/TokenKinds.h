@@ -43,6 +43,13 @@ inline bool IsWordByte(char ch) { return ClassOf(ch) == kWordByte; }
 inline bool IsSpaceByte(char ch) { return ClassOf(ch) == kBlankByte || ClassOf(ch) == kBreakByte; }
 inline bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
 
+// One-byte operator tokens that a blank may have to part from the token after them
+// ("a + +b", "a / /re/", "x. 5", "a < !b") or from the token before them ("/re/ /",
+// "/re/ *", "a# !", "1 ."). Between any other one-byte operator token and its
+// neighbour the joiner never puts a blank.
+constexpr std::string_view kMayJoinNextBytes = "+-/.<";
+constexpr std::string_view kMayJoinPreviousBytes = "/*!.";
+
 bool IsKeyword(std::string_view s);
 bool IsNonValueKeyword(std::string_view s);
 

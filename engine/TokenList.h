@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,18 +20,20 @@ public:
     CTokenList(const CTokenList&) = delete;
     CTokenList& operator=(const CTokenList&) = delete;
 
-    int GetSize() const { return static_cast<int>(m_refs.size()); }
-    bool IsEmpty() const { return m_refs.empty(); }
+    int GetSize() const { return static_cast<int>(m_count); }
+    bool IsEmpty() const { return m_count == 0; }
     std::string_view View(int i) const {
         const Ref r = m_refs[static_cast<size_t>(i)];
-        switch (r.kind) {
-        case kText: return std::string_view(m_text.data() + r.offset, r.length);
-        case kOwn: return std::string_view(OwnBytes().data() + r.offset, r.length);
+        switch (r.GetKind()) {
+        case kText: return std::string_view(m_text.data() + r.offset, r.Length());
+        case kOwn: return std::string_view(OwnBytes().data() + r.offset, r.Length());
         case kSeparator: return std::string_view(&s_separators[r.offset], 1);
         default: return NameView(r.offset);
         }
     }
     std::uint8_t Flags(int i) const { return m_flags[static_cast<size_t>(i)]; }
+    // The flags of all tokens, GetSize() of them.
+    const std::uint8_t* FlagData() const { return m_flags.get(); }
 
     // The text that spans refer to; it must outlive this list and the lists joined from it.
     void SetText(std::string_view text) { m_text = text; }
@@ -43,8 +47,7 @@ public:
     [[gnu::always_inline]] void AddSpan(size_t offset, size_t length, std::uint8_t flags) {
         // A text of at most 4 GB and tokens of at most 1 GB.
         if (offset + length > kMaxOffset || length > kMaxLength) ThrowTooLarge();
-        m_refs.push_back({static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(length & kMaxLength), kText});
-        m_flags.push_back(flags);
+        Append(Ref::Make(offset, length, kText), flags);
     }
     // A token whose bytes are copied into this list.
     void Add(std::string_view bytes, std::uint8_t flags = 0);
@@ -57,14 +60,22 @@ public:
     }
     // The token i of a list whose sources ShareSourcesOf took, by reference, with its flags.
     [[gnu::always_inline]] void AddRefOf(const CTokenList& from, int i) {
-        m_refs.push_back(from.m_refs[static_cast<size_t>(i)]);
-        m_flags.push_back(from.m_flags[static_cast<size_t>(i)]);
+        Append(from.m_refs[static_cast<size_t>(i)], from.m_flags[static_cast<size_t>(i)]);
+    }
+    // The tokens [begin, end) of such a list, the same way, in one step.
+    void AddRefsOf(const CTokenList& from, int begin, int end) {
+        if (end <= begin) return;
+        const auto b = static_cast<size_t>(begin);
+        const auto count = static_cast<size_t>(end - begin);
+        if (m_capacity - m_count < count) Grow(count);
+        std::memcpy(&m_refs[m_count], &from.m_refs[b], count * sizeof(Ref));
+        std::memcpy(&m_flags[m_count], &from.m_flags[b], count);
+        m_count += count;
     }
     // " ", ";" or a line feed.
     void AddSeparator(char separator) {
         const std::uint32_t at = separator == ';' ? 1u : separator == '\n' ? 2u : 0u;
-        m_refs.push_back({at, 1, kSeparator});
-        m_flags.push_back(0);
+        Append(Ref::Make(at, 1, kSeparator), 0);
     }
     // The bytes of all tokens, in order, into `out` (emptied first), with "\r\n" after
     // each token that carries one of `lineEndFlags`.
@@ -77,13 +88,32 @@ private:
     enum Kind : std::uint32_t { kText = 0, kOwn = 1, kSeparator = 2, kName = 3 };
     static constexpr std::uint64_t kMaxOffset = 0xFFFFFFFFu;
     static constexpr std::uint64_t kMaxLength = (1u << 30) - 1;
+    static constexpr unsigned kKindShift = 30;
     struct Ref {
         std::uint32_t offset;  // byte offset, or entry index for names
-        std::uint32_t length : 30;
-        std::uint32_t kind : 2;
+        // The length in the low 30 bits, the kind in the top 2: a span of the text of
+        // n bytes has the value n, which lets the writer tell short spans by one compare.
+        std::uint32_t lengthAndKind;
+
+        static Ref Make(size_t offset, size_t length, Kind kind) {
+            return {static_cast<std::uint32_t>(offset),
+                    static_cast<std::uint32_t>(length & kMaxLength) | (static_cast<std::uint32_t>(kind) << kKindShift)};
+        }
+        std::uint32_t Length() const { return lengthAndKind & static_cast<std::uint32_t>(kMaxLength); }
+        Kind GetKind() const { return static_cast<Kind>(lengthAndKind >> kKindShift); }
     };
 
     const std::string& OwnBytes() const { return m_ownFrom ? *m_ownFrom : m_bytes; }
+    [[gnu::always_inline]] void Append(Ref r, std::uint8_t flags) {
+        if (m_count == m_capacity) Grow(1);
+        m_refs[m_count] = r;
+        m_flags[m_count] = flags;
+        ++m_count;
+    }
+    // Room for `more` tokens after the last one.
+    void Grow(size_t more);
+    // The bytes of a token to `to`.
+    void CopyBytes(char* to, Ref r) const;
     [[noreturn]] static void ThrowTooLarge();
     std::string_view NameView(std::uint32_t x) const;
     static constexpr char s_separators[] = " ;\n";
@@ -91,8 +121,11 @@ private:
     std::string_view m_text;
     std::string m_bytes;
     const std::string* m_ownFrom = nullptr;  // the kept bytes of the list joined from
-    std::vector<Ref> m_refs;
-    std::vector<std::uint8_t> m_flags;
+    // The tokens and their flags, m_count of them in arrays of m_capacity.
+    std::unique_ptr<Ref[]> m_refs;
+    std::unique_ptr<std::uint8_t[]> m_flags;
+    size_t m_count = 0;
+    size_t m_capacity = 0;
     const CStringArray* m_names = nullptr;  // table that kName refers to
 };
 

@@ -80,27 +80,34 @@ WordId ClassifyWord(std::string_view w) {
         {"from", WordId::From},
         {"as", WordId::As},
     };
-    // The entries by first letter and length, so that a word is compared with at most
-    // a few of them.
+    // Every word above starts with a lower-case letter and has 2 to 10 bytes; each has a
+    // slot of its own in a table of 128, found from its first two bytes, its last byte
+    // and its length, so that a word is compared with at most one of them.
+    constexpr auto slotOf = [](std::string_view t) {
+        return (static_cast<unsigned char>(t[0]) + 17u * static_cast<unsigned char>(t[1]) +
+                22u * static_cast<unsigned char>(t.back()) + t.size()) &
+               127u;
+    };
     struct Index {
-        std::uint8_t entries[26][11][4] = {};  // 1 + position of each entry, 0 after the last
-        Index() {
+        std::uint8_t slots[128] = {};  // 1 + position of the entry, or 0
+        constexpr explicit Index(decltype(slotOf) slot) {
             for (size_t i = 0; i < sizeof kWords / sizeof kWords[0]; ++i) {
-                std::uint8_t* bucket = entries[kWords[i].text[0] - 'a'][kWords[i].text.size()];
-                size_t k = 0;
-                while (bucket[k] != 0) ++k;
-                bucket[k] = static_cast<std::uint8_t>(i + 1);
+                std::uint8_t& entry = slots[slot(kWords[i].text)];
+                if (entry != 0) throw "two words share a slot";  // stops the build
+                entry = static_cast<std::uint8_t>(i + 1);
             }
         }
     };
-    static const Index index;
-    // Every word above starts with a lower-case letter and has 2 to 10 bytes.
+    static constexpr Index index(slotOf);
     if (w.size() < 2 || w.size() > 10 || w[0] < 'a' || w[0] > 'z') return WordId::None;
-    for (const std::uint8_t entry : index.entries[w[0] - 'a'][w.size()]) {
-        if (entry == 0) break;
-        if (kWords[entry - 1].text == w) return kWords[entry - 1].id;
-    }
-    return WordId::None;
+    const std::uint8_t entry = index.slots[slotOf(w)];
+    if (entry == 0) return WordId::None;
+    const std::string_view text = kWords[entry - 1].text;
+    if (text.size() != w.size()) return WordId::None;
+    // The words are short: byte by byte.
+    for (size_t k = 0; k < w.size(); ++k)
+        if (text[k] != w[k]) return WordId::None;
+    return kWords[entry - 1].id;
 }
 
 // Word bytes below 0x80, which a word runs over without a closer look.
@@ -110,6 +117,57 @@ constexpr std::array<bool, 256> MakeAsciiWordBytes() {
     return bytes;
 }
 constexpr std::array<bool, 256> kAsciiWordBytes = MakeAsciiWordBytes();
+
+// Bytes that may begin white space or a comment: blanks and line breaks with the flags
+// they give the next token, and "/" and the first bytes of a line or paragraph
+// separator and of a byte order mark, which need a closer look (kGapLook).
+constexpr std::uint8_t kGapLook = 0x80;
+constexpr std::array<std::uint8_t, 256> MakeGapBytes() {
+    std::array<std::uint8_t, 256> bytes{};
+    for (char ch : kBlankBytes) bytes[static_cast<unsigned char>(ch)] = kBlankBefore;
+    for (char ch : kBreakBytes) bytes[static_cast<unsigned char>(ch)] = kLineBefore | kBlankBefore;
+    bytes['/'] = kGapLook;
+    for (size_t b = 0x80; b < 256; ++b) bytes[b] = kGapLook;
+    return bytes;
+}
+constexpr std::array<std::uint8_t, 256> kGapBytes = MakeGapBytes();
+static_assert((kGapLook & (kLineBefore | kBlankBefore)) == 0);
+
+// What a token is to the joiner's question whether a blank must part it from its
+// neighbour: only one-byte operator tokens give a quick answer.
+enum JoinSide : std::uint8_t {
+    kUnknownSide = 0,          // no token before (in this text)
+    kOtherToken = 1,           // a word, a number, a literal
+    kOperatorSide = 2,         // a one-byte operator token
+    kMayJoinNextSide = 4,      // ... that a blank may have to part from the next token
+    kMayJoinPreviousSide = 8,  // ... that a blank may have to part from the token before
+};
+
+constexpr std::array<std::uint8_t, 256> MakeOperatorSides() {
+    std::array<std::uint8_t, 256> sides{};
+    for (char ch : kOperatorBytes) sides[static_cast<unsigned char>(ch)] = kOperatorSide;
+    for (char ch : kMayJoinNextBytes) sides[static_cast<unsigned char>(ch)] |= kMayJoinNextSide;
+    for (char ch : kMayJoinPreviousBytes) sides[static_cast<unsigned char>(ch)] |= kMayJoinPreviousSide;
+    return sides;
+}
+constexpr std::array<std::uint8_t, 256> kOperatorSides = MakeOperatorSides();
+
+// Whether no blank is needed between two neighbours, as far as their sides tell.
+constexpr bool NoBlankNeeded(unsigned previous, unsigned side) {
+    if (previous & kOperatorSide) return !(previous & kMayJoinNextSide);
+    if (previous == kUnknownSide) return false;
+    return (side & kOperatorSide) && !(side & kMayJoinPreviousSide);
+}
+
+// The same as the flag a token gets, by the sides of the token before and its own.
+constexpr std::array<std::uint8_t, 256> MakeNoBlankFlags() {
+    std::array<std::uint8_t, 256> flags{};
+    for (unsigned previous = 0; previous < 16; ++previous)
+        for (unsigned side = 0; side < 16; ++side)
+            flags[previous << 4 | side] = NoBlankNeeded(previous, side) ? kNoBlankNeeded : 0;
+    return flags;
+}
+constexpr std::array<std::uint8_t, 256> kNoBlankFlags = MakeNoBlankFlags();
 
 bool IsBraceFrame(FrameKind k) { return k < FrameKind::Paren; }
 
@@ -132,22 +190,18 @@ bool IsClassBody(FrameKind k) { return k == FrameKind::ClassBody || k == FrameKi
 // (a name, a number, a literal, ")", "]", a "}" that ends an expression, a postfix
 // "++") it divides; after an operator, a keyword such as return, typeof or of, a "{" or
 // a "}" that closes a block, it starts a regular expression.
-bool RegExpMayStart(const CScanState& state) { return state.prev.regExpMayFollow; }
+bool RegExpMayStart(const CScanState& state) { return state.prev.Has(CPrevToken::kRegExpMayFollow); }
 
 // The previous token kinds the scanner sets.
 CPrevToken Operand() {
     CPrevToken p;
-    p.regExpMayFollow = false;
-    p.endsOperand = true;
-    p.statementStart = false;
+    p.marks = CPrevToken::kEndsOperand;
     return p;
 }
 
 CPrevToken Operator(char punct = 0) {
     CPrevToken p;
-    p.regExpMayFollow = true;
-    p.endsOperand = false;
-    p.statementStart = false;
+    p.marks = CPrevToken::kRegExpMayFollow;
     p.punct = punct;
     return p;
 }
@@ -161,7 +215,12 @@ CPrevToken StatementStart(char punct = 0) {
 class CScanner {
 public:
     CScanner(std::string_view text, CScanState& state, CTokenList* tokens, CTextRanges* comments)
-        : m_s(text), m_n(text.size()), m_st(state), m_tokens(tokens), m_comments(comments) {}
+        : m_s(text),
+          m_n(text.size()),
+          m_st(state),
+          m_tokens(tokens),
+          m_comments(comments),
+          m_wordRunsEndInside(!text.empty() && !kAsciiWordBytes[static_cast<unsigned char>(text.back())]) {}
 
     void Run();
 
@@ -176,6 +235,7 @@ private:
     const CScanFrame& Top() const { return m_st.frames.back(); }
 
     // Token classes.
+    [[gnu::always_inline]] inline bool SkipWhiteSpace();
     void SkipBlanksAndComments();
     void ScanBlockComment(size_t begin, size_t from);
     void ScanLineComment();
@@ -207,6 +267,8 @@ private:
     CScanState& m_st;
     CTokenList* m_tokens;
     CTextRanges* m_comments;
+    bool m_wordRunsEndInside;                    // the last byte is no ASCII word byte
+    unsigned m_lastSide = kUnknownSide;          // the JoinSide of the last token put in the list
     size_t m_lastEnd = static_cast<size_t>(-1);  // where the last token ended in this text
     bool m_resumeTemplate = false;               // a "}" closed a "${": the template goes on
     // Regular expressions that did not close on their line: the line's literal ends,
@@ -231,9 +293,11 @@ void CScanner::Run() {
     } else if (m_st.mode == ScanMode::String) {
         ScanString(m_st.stringQuote, 0, true);
     }
-    while (true) {
-        SkipBlanksAndComments();
-        if (m_pos >= m_n) break;
+    while (m_pos < m_n) {
+        if (kGapBytes[static_cast<unsigned char>(m_s[m_pos])] != 0) {
+            if (SkipWhiteSpace()) SkipBlanksAndComments();
+            if (m_pos >= m_n) break;
+        }
         const char c = m_s[m_pos];
         switch (ClassOf(c)) {
         case kQuoteByte: ScanString(c, m_pos, false); break;
@@ -259,17 +323,31 @@ void CScanner::Run() {
     }
 }
 
+// Blanks and line breaks, the bulk of the white space, with the position and the flags
+// in locals. True when it stopped at a byte that needs a closer look.
+bool CScanner::SkipWhiteSpace() {
+    if (m_st.mode != ScanMode::Code) return false;
+    const char* const s = m_s.data();
+    size_t pos = m_pos;
+    unsigned flags = 0;
+    unsigned gap = 0;
+    while (pos < m_n) {
+        gap = kGapBytes[static_cast<unsigned char>(s[pos])];
+        if ((gap & (kLineBefore | kBlankBefore)) == 0) break;
+        flags |= gap;
+        ++pos;
+    }
+    m_pos = pos;
+    m_st.pendingFlags = static_cast<std::uint8_t>(m_st.pendingFlags | flags);
+    return pos < m_n && gap == kGapLook;
+}
+
 void CScanner::SkipBlanksAndComments() {
     while (m_pos < m_n && m_st.mode == ScanMode::Code) {
+        SkipWhiteSpace();
+        if (m_pos >= m_n) return;
         const char c = m_s[m_pos];
-        const ByteClass cls = ClassOf(c);
-        if (cls == kBlankByte) {
-            m_st.pendingFlags |= kBlankBefore;
-            ++m_pos;
-        } else if (cls == kBreakByte) {
-            m_st.pendingFlags |= kLineBefore | kBlankBefore;
-            ++m_pos;
-        } else if (c == '/') {
+        if (c == '/') {
             if (At(m_pos + 1) == '/') {
                 ScanLineComment();
             } else if (At(m_pos + 1) == '*') {
@@ -322,20 +400,28 @@ void CScanner::ScanShebang() {
 }
 
 void CScanner::ScanWord() {
+    const char* const s = m_s.data();
     const size_t begin = m_pos;
+    size_t pos = m_pos;
     while (true) {
-        // A run of ASCII word bytes first, then the bytes above 0x7F one by one.
-        while (m_pos < m_n && kAsciiWordBytes[static_cast<unsigned char>(m_s[m_pos])]) ++m_pos;
+        // A run of ASCII word bytes first, then the bytes above 0x7F one by one. When the
+        // text ends with a byte that is no word byte, every run ends inside it.
+        if (m_wordRunsEndInside) {
+            while (kAsciiWordBytes[static_cast<unsigned char>(s[pos])]) ++pos;
+        } else {
+            while (pos < m_n && kAsciiWordBytes[static_cast<unsigned char>(s[pos])]) ++pos;
+        }
         // A line or paragraph separator and a byte order mark, which begin with bytes
         // above 0x7F, end a word.
-        if (m_pos < m_n && static_cast<unsigned char>(m_s[m_pos]) >= 0x80 && !IsSeparatorLineAt(m_pos) &&
-            !IsByteOrderMarkAt(m_pos)) {
-            ++m_pos;
+        if (pos < m_n && static_cast<unsigned char>(s[pos]) >= 0x80 && !IsSeparatorLineAt(pos) &&
+            !IsByteOrderMarkAt(pos)) {
+            ++pos;
             continue;
         }
         break;
     }
-    Emit(begin, m_pos, TokenClass::Word);
+    m_pos = pos;
+    Emit(begin, pos, TokenClass::Word);
 }
 
 // Decimal numbers with a fraction and an exponent, hexadecimal, octal and binary
@@ -539,7 +625,7 @@ void CScanner::Emit(size_t begin, size_t end, TokenClass cls, std::string_view o
     const bool adjacent = m_lastEnd == begin;
     m_lastEnd = end;
     WordId word = WordId::None;
-    if (cls == TokenClass::Word && !m_st.prev.afterDot) {
+    if (cls == TokenClass::Word && !m_st.prev.Has(CPrevToken::kAfterDot)) {
         word = ClassifyWord(m_s.substr(begin, end - begin));
         // The name of a function or a class is a name whatever it spells.
         const CPrevToken& p = m_st.prev;
@@ -555,9 +641,10 @@ void CScanner::Emit(size_t begin, size_t end, TokenClass cls, std::string_view o
         // The "{" of a class body continues the class head, whatever line it stands on.
         const bool opensClassBody =
             cls == TokenClass::Punct && m_s[begin] == '{' && m_st.pendingClass && m_st.frames.size() == m_st.classDepth;
-        const bool ends = p.restricted ? StartsOperand(cls, begin, word)
-                                       : p.endsOperand && AllowsStatements(Top().kind) && !opensClassBody &&
-                                             CannotContinue(cls, begin, word);
+        const bool ends = p.Has(CPrevToken::kRestricted)
+                              ? StartsOperand(cls, begin, word)
+                              : p.Has(CPrevToken::kEndsOperand) && AllowsStatements(Top().kind) && !opensClassBody &&
+                                    CannotContinue(cls, begin, word);
         if (ends) {
             flags |= kSemicolonBefore;
             m_st.prev = StatementStart(';');
@@ -595,6 +682,10 @@ void CScanner::Emit(size_t begin, size_t end, TokenClass cls, std::string_view o
         break;
     }
     if (!m_tokens || m_st.templates != 0) return;
+    const unsigned side =
+        cls == TokenClass::Punct ? kOperatorSides[static_cast<unsigned char>(m_s[begin])] : unsigned{kOtherToken};
+    flags |= kNoBlankFlags[m_lastSide << 4 | side];
+    m_lastSide = side;
     if (hasOwn) {
         m_tokens->Add(own, flags);
     } else {
@@ -606,7 +697,8 @@ void CScanner::AfterWord(WordId word, size_t end, const CPrevToken& p) {
     CPrevToken next = Operand();
     next.word = word;
     const bool classMember = IsClassBody(Top().kind) && !Top().classInitializer;
-    const bool declarationPlace = p.statementStart || p.word == WordId::Export || p.word == WordId::Default;
+    const bool declarationPlace =
+        p.Has(CPrevToken::kStatementStart) || p.word == WordId::Export || p.word == WordId::Default;
     if (word != WordId::Await) m_st.pendingHeader = false;
     switch (word) {
     case WordId::This:
@@ -621,7 +713,7 @@ void CScanner::AfterWord(WordId word, size_t end, const CPrevToken& p) {
     case WordId::Yield:
     case WordId::Debugger:
         next = Operator();
-        next.restricted = true;
+        next.Set(CPrevToken::kRestricted, true);
         next.word = word;
         break;
     case WordId::If:
@@ -644,14 +736,14 @@ void CScanner::AfterWord(WordId word, size_t end, const CPrevToken& p) {
     case WordId::Function:
         next = Operator();
         next.word = word;
-        next.regExpMayFollow = false;
+        next.Set(CPrevToken::kRegExpMayFollow, false);
         m_st.pendingFunction = (p.word == WordId::Async ? m_st.asyncAtStatementStart : declarationPlace) ? 1 : 2;
         m_st.moduleStatement = false;
         break;
     case WordId::Class:
         next = Operator();
         next.word = word;
-        next.regExpMayFollow = false;
+        next.Set(CPrevToken::kRegExpMayFollow, false);
         m_st.pendingClass = true;
         m_st.pendingClassExpr = !declarationPlace;
         m_st.classDepth = m_st.frames.size();
@@ -662,22 +754,22 @@ void CScanner::AfterWord(WordId word, size_t end, const CPrevToken& p) {
         next = Operator();
         next.word = word;
         // import(...) and import.meta are expressions.
-        if (word == WordId::Export || (p.statementStart && At(end) != '(' && At(end) != '.'))
+        if (word == WordId::Export || (p.Has(CPrevToken::kStatementStart) && At(end) != '(' && At(end) != '.'))
             m_st.moduleStatement = true;
         break;
-    case WordId::Async: m_st.asyncAtStatementStart = p.statementStart; break;
+    case WordId::Async: m_st.asyncAtStatementStart = p.Has(CPrevToken::kStatementStart); break;
     case WordId::Get:
     case WordId::Set:
     case WordId::Static:
         // In a class body a member name follows them, also after a line break.
-        if (classMember) next.endsOperand = false;
+        if (classMember) next.Set(CPrevToken::kEndsOperand, false);
         break;
     case WordId::From:
     case WordId::As:
         if (m_st.moduleStatement) next = Operator();
         next.word = word;
         break;
-    case WordId::Of: next.regExpMayFollow = true; break;
+    case WordId::Of: next.Set(CPrevToken::kRegExpMayFollow, true); break;
     default:  // typeof, new, case, var, let, const, extends, await, ...: an operand follows
         next = Operator();
         next.word = word;
@@ -694,7 +786,7 @@ FrameKind CScanner::BraceKind(const CPrevToken& p) const {
         return m_st.pendingClassExpr ? FrameKind::ClassBodyExpr : FrameKind::ClassBody;
     if (m_st.moduleStatement && (p.word == WordId::Import || p.word == WordId::Export || p.punct == ','))
         return FrameKind::ModuleBraces;
-    if (p.statementStart || p.endsOperand) return FrameKind::Block;
+    if (p.Has(CPrevToken::kStatementStart) || p.Has(CPrevToken::kEndsOperand)) return FrameKind::Block;
     if (p.word == WordId::Static && IsClassBody(Top().kind)) return FrameKind::Block;  // a static block
     return FrameKind::Object;
 }
@@ -727,7 +819,7 @@ void CScanner::CloseBrace(std::uint8_t& flags) {
         // the language allows it; a ";" is never needed after it.
         flags |= kFunctionEnd;
         m_st.prev = Operand();
-        m_st.prev.endsOperand = false;
+        m_st.prev.Set(CPrevToken::kEndsOperand, false);
         break;
     case FrameKind::Object:
     case FrameKind::ModuleBraces:
@@ -770,7 +862,7 @@ void CScanner::AfterPunct(char c, size_t begin, bool adjacent, const CPrevToken&
             m_st.frames.pop_back();
             if (frame.kind == FrameKind::ParamParen) {
                 next = Operator(c);
-                next.regExpMayFollow = false;
+                next.Set(CPrevToken::kRegExpMayFollow, false);
                 m_st.expectBody = frame.method         ? FrameKind::Block
                                   : frame.functionExpr ? FrameKind::FunctionBodyExpr
                                                        : FrameKind::FunctionBody;
@@ -778,7 +870,7 @@ void CScanner::AfterPunct(char c, size_t begin, bool adjacent, const CPrevToken&
             }
             if (frame.kind == FrameKind::HeaderParen) {
                 next = StatementStart(c);
-                next.regExpMayFollow = false;  // ")" divides, as everywhere
+                next.Set(CPrevToken::kRegExpMayFollow, false);  // ")" divides, as everywhere
                 break;
             }
         }
@@ -829,8 +921,8 @@ void CScanner::AfterPunct(char c, size_t begin, bool adjacent, const CPrevToken&
         break;
     case '?':
         if (At(begin + 1) == '?') {
-            next.nullishFirst = true;
-        } else if (p.nullishFirst && adjacent) {
+            next.Set(CPrevToken::kNullishFirst, true);
+        } else if (p.Has(CPrevToken::kNullishFirst) && adjacent) {
             // the second "?" of "??"
         } else if (At(begin + 1) == '.' && !IsDigit(At(begin + 2))) {
             // "?." of an optional chain; the "." follows
@@ -840,8 +932,8 @@ void CScanner::AfterPunct(char c, size_t begin, bool adjacent, const CPrevToken&
         break;
     case '.':
         // A name after "." or "?." is a property; "..." spreads an operand.
-        next.afterDot = At(begin + 1) != '.' && !(p.punct == '.' && adjacent);
-        next.regExpMayFollow = false;
+        next.Set(CPrevToken::kAfterDot, At(begin + 1) != '.' && !(p.punct == '.' && adjacent));
+        next.Set(CPrevToken::kRegExpMayFollow, false);
         break;
     case '=':
         if (IsClassBody(Top().kind)) Top().classInitializer = true;
@@ -854,16 +946,16 @@ void CScanner::AfterPunct(char c, size_t begin, bool adjacent, const CPrevToken&
         break;
     case '+':
     case '-':
-        if ((p.postfixPair || p.prefixPair) && p.punct == c && adjacent) {
-            if (p.postfixPair) {
+        if ((p.Has(CPrevToken::kPostfixPair) || p.Has(CPrevToken::kPrefixPair)) && p.punct == c && adjacent) {
+            if (p.Has(CPrevToken::kPostfixPair)) {
                 next = Operand();
                 next.punct = c;
             }
         } else if (At(begin + 1) == c) {
-            if (p.endsOperand && !(flags & kLineBefore)) {
-                next.postfixPair = true;
+            if (p.Has(CPrevToken::kEndsOperand) && !(flags & kLineBefore)) {
+                next.Set(CPrevToken::kPostfixPair, true);
             } else {
-                next.prefixPair = true;
+                next.Set(CPrevToken::kPrefixPair, true);
             }
         }
         break;
