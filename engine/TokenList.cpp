@@ -37,23 +37,19 @@ void CTokenList::Add(std::string_view bytes, std::uint8_t flags) {
 
 namespace {
 
-// How many of the n flag bytes have one of the bits of `mask`, eight bytes at a time.
-size_t CountMarked(const std::uint8_t* flags, size_t n, std::uint8_t mask) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101u;
-    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
-    const std::uint64_t masks = kOnes * mask;
-    size_t count = 0;
-    size_t i = 0;
+// The index of the first of the flag bytes [from, n) that has one of the bits of
+// `mask`, or n; eight bytes at a time, as marks are rare.
+size_t NextMarked(const std::uint8_t* flags, size_t from, size_t n, std::uint8_t mask) {
+    const std::uint64_t masks = 0x0101010101010101u * mask;
+    size_t i = from;
     for (; i + 8 <= n; i += 8) {
         std::uint64_t word;
         std::memcpy(&word, flags + i, 8);
-        word &= masks;
-        // The top bit of each byte that is not zero, moved down to a 1, summed by the multiply.
-        const std::uint64_t nonZero = (((word & kLow7) + kLow7) | word) & ~kLow7;
-        count += static_cast<size_t>(((nonZero >> 7) * kOnes) >> 56);
+        if (word & masks) break;
     }
-    for (; i < n; ++i) count += (flags[i] & mask) != 0 ? 1 : 0;
-    return count;
+    for (; i < n; ++i)
+        if (flags[i] & mask) return i;
+    return n;
 }
 
 }  // namespace
@@ -62,8 +58,17 @@ void CTokenList::WriteTo(std::string& out, std::uint8_t lineEndFlags) const {
     const size_t n = m_count;
     const Ref* const refs = m_refs.get();
     const std::uint8_t* const flags = m_flags.get();
-    size_t bytes = 2 * CountMarked(flags, n, lineEndFlags);
-    for (size_t i = 0; i < n; ++i) bytes += refs[i].Length();
+    size_t bytes = 0;
+    for (size_t i = NextMarked(flags, 0, n, lineEndFlags); i < n; i = NextMarked(flags, i + 1, n, lineEndFlags))
+        bytes += 2;
+    // Two sums side by side, which halves the steps of the loop.
+    size_t evenBytes = 0;
+    size_t i = 0;
+    for (; i + 2 <= n; i += 2) {
+        bytes += refs[i].Length();
+        evenBytes += refs[i + 1].Length();
+    }
+    bytes += evenBytes + (i < n ? refs[i].Length() : 0);
     // A short span of the text is copied as one block of kBlock bytes, which may run
     // past its end into room that the next token overwrites; the room after the last
     // token is cut off at the end.
@@ -74,15 +79,21 @@ void CTokenList::WriteTo(std::string& out, std::uint8_t lineEndFlags) const {
     const char* const text = m_text.data();
     // Spans that start before this offset have kBlock bytes of the text to copy from.
     const size_t blockLimit = m_text.size() >= kBlock ? m_text.size() - kBlock + 1 : 0;
-    for (size_t i = 0; i < n; ++i) {
-        const Ref r = refs[i];
-        if (r.lengthAndKind <= kBlock && r.offset < blockLimit) {
-            std::memcpy(p, text + r.offset, kBlock);
-        } else {
-            CopyBytes(p, r);
+    // The tokens up to the next one that ends a line, then the line end.
+    for (i = 0; i < n;) {
+        const size_t end = std::min(NextMarked(flags, i, n, lineEndFlags) + 1, n);
+        for (; i < end; ++i) {
+            const Ref r = refs[i];
+            if (r.lengthAndKind <= kBlock && r.offset < blockLimit) {
+                std::memcpy(p, text + r.offset, kBlock);
+            } else if (r.GetKind() == kSeparator) {
+                *p = s_separators[r.offset];
+            } else {
+                CopyBytes(p, r);
+            }
+            p += r.Length();
         }
-        p += r.Length();
-        if (flags[i] & lineEndFlags) {
+        if (flags[end - 1] & lineEndFlags) {
             p[0] = '\r';
             p[1] = '\n';
             p += 2;

@@ -36,7 +36,10 @@ public:
     const std::uint8_t* FlagData() const { return m_flags.get(); }
 
     // The text that spans refer to; it must outlive this list and the lists joined from it.
-    void SetText(std::string_view text) { m_text = text; }
+    void SetText(std::string_view text) {
+        m_text = text;
+        m_spansFit = text.size() <= kMaxLength;
+    }
     std::string_view Text() const { return m_text; }
     // Room for the tokens of a text of `bytes` bytes.
     void ReserveForSource(size_t bytes);
@@ -45,8 +48,9 @@ public:
 
     // A span of the text.
     [[gnu::always_inline]] void AddSpan(size_t offset, size_t length, std::uint8_t flags) {
-        // A text of at most 4 GB and tokens of at most 1 GB.
-        if (offset + length > kMaxOffset || length > kMaxLength) ThrowTooLarge();
+        // A text of at most 4 GB and tokens of at most 1 GB; every span of a text of at
+        // most 1 GB fits.
+        if (!m_spansFit && (offset + length > kMaxOffset || length > kMaxLength)) ThrowTooLarge();
         Append(Ref::Make(offset, length, kText), flags);
     }
     // A token whose bytes are copied into this list.
@@ -54,7 +58,7 @@ public:
     // Refers to the text, the kept bytes and the table of names of `from` (a list that
     // outlives this one), so that AddRefOf can take its tokens without a check each.
     void ShareSourcesOf(const CTokenList& from) {
-        if (from.m_text.data() != nullptr) m_text = from.m_text;
+        if (from.m_text.data() != nullptr) SetText(from.m_text);
         if (!from.OwnBytes().empty()) m_ownFrom = &from.OwnBytes();
         if (from.m_names != nullptr) m_names = from.m_names;
     }
@@ -119,6 +123,7 @@ private:
     static constexpr char s_separators[] = " ;\n";
 
     std::string_view m_text;
+    bool m_spansFit = false;  // every span of m_text is short enough
     std::string m_bytes;
     const std::string* m_ownFrom = nullptr;  // the kept bytes of the list joined from
     // The tokens and their flags, m_count of them in arrays of m_capacity.

@@ -80,9 +80,8 @@ WordId ClassifyWord(std::string_view w) {
         {"from", WordId::From},
         {"as", WordId::As},
     };
-    // Every word above starts with a lower-case letter and has 2 to 10 bytes; each has a
-    // slot of its own in a table of 128, found from its first two bytes, its last byte
-    // and its length, so that a word is compared with at most one of them.
+    // Every word above has at least 2 bytes; each has a slot of its own in a table of 128, found from its first two
+    // bytes, its last byte and its length, so that a word is compared with at most one of them.
     constexpr auto slotOf = [](std::string_view t) {
         return (static_cast<unsigned char>(t[0]) + 17u * static_cast<unsigned char>(t[1]) +
                 22u * static_cast<unsigned char>(t.back()) + t.size()) &
@@ -99,7 +98,7 @@ WordId ClassifyWord(std::string_view w) {
         }
     };
     static constexpr Index index(slotOf);
-    if (w.size() < 2 || w.size() > 10 || w[0] < 'a' || w[0] > 'z') return WordId::None;
+    if (w.size() < 2) return WordId::None;
     const std::uint8_t entry = index.slots[slotOf(w)];
     if (entry == 0) return WordId::None;
     const std::string_view text = kWords[entry - 1].text;
@@ -336,6 +335,12 @@ bool CScanner::SkipWhiteSpace() {
         if ((gap & (kLineBefore | kBlankBefore)) == 0) break;
         flags |= gap;
         ++pos;
+        if (gap & kLineBefore) {
+            // The indentation after a line break, four blanks at a time.
+            constexpr std::uint32_t kFourBlanks = 0x20202020u;
+            std::uint32_t four;
+            while (pos + 4 <= m_n && (std::memcpy(&four, s + pos, 4), four == kFourBlanks)) pos += 4;
+        }
     }
     m_pos = pos;
     m_st.pendingFlags = static_cast<std::uint8_t>(m_st.pendingFlags | flags);
