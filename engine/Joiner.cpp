@@ -57,6 +57,8 @@ void CScriptShrinker::JoinTokens(CTokenList& output, const CTokenList& tokens) {
     int runStart = 0;
     for (int k = 1; k < n; ++k) {
         const std::uint8_t flags = allFlags[k];
+        // Most tokens: the tokenizer knows that nothing goes before them.
+        if ((flags & (kSemicolonBefore | kNoBlankNeeded)) == kNoBlankNeeded) continue;
         const std::uint8_t previousFlags = allFlags[k - 1];
         char separator = 0;
         if (previousFlags & kShebang) {

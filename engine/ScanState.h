@@ -107,7 +107,8 @@ enum TokenFlag : std::uint8_t {
     kShebang = 16,         // the "#!" line at the start of a file
     // The tokenizer knows that no blank is needed between this token and the one before
     // it (one of the two is a one-byte operator token that never runs together with
-    // its neighbour); without the mark the joiner looks at the bytes.
+    // its neighbour, and the one before is no "#!" line); without the mark the joiner
+    // looks at the bytes.
     kNoBlankNeeded = 32,
 };
 

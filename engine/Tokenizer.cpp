@@ -135,7 +135,7 @@ static_assert((kGapLook & (kLineBefore | kBlankBefore)) == 0);
 // What a token is to the joiner's question whether a blank must part it from its
 // neighbour: only one-byte operator tokens give a quick answer.
 enum JoinSide : std::uint8_t {
-    kUnknownSide = 0,          // no token before (in this text)
+    kUnknownSide = 0,          // no token before (in this text), or a "#!" line
     kOtherToken = 1,           // a word, a number, a literal
     kOperatorSide = 2,         // a one-byte operator token
     kMayJoinNextSide = 4,      // ... that a blank may have to part from the next token
@@ -298,22 +298,22 @@ void CScanner::Run() {
             if (m_pos >= m_n) break;
         }
         const char c = m_s[m_pos];
-        switch (ClassOf(c)) {
-        case kQuoteByte: ScanString(c, m_pos, false); break;
-        case kBacktickByte: StartTemplate(); break;
-        case kOperatorByte:
+        // The classes by how often they come.
+        const ByteClass cls = ClassOf(c);
+        if (cls == kOperatorByte) {
             if (c == '.' && IsDigit(At(m_pos + 1))) {
                 ScanNumber();
             } else if (c != '/' || !RegExpMayStart(m_st) || !ScanRegExp()) {
                 ScanPunct();
             }
-            break;
-        default:
-            if (IsDigit(c)) {
-                ScanNumber();
-            } else {
-                ScanWord();
-            }
+        } else if (cls == kQuoteByte) {
+            ScanString(c, m_pos, false);
+        } else if (cls == kBacktickByte) {
+            StartTemplate();
+        } else if (IsDigit(c)) {
+            ScanNumber();
+        } else {
+            ScanWord();
         }
         if (m_resumeTemplate) {
             m_resumeTemplate = false;
@@ -687,8 +687,9 @@ void CScanner::Emit(size_t begin, size_t end, TokenClass cls, std::string_view o
         break;
     }
     if (!m_tokens || m_st.templates != 0) return;
-    const unsigned side =
-        cls == TokenClass::Punct ? kOperatorSides[static_cast<unsigned char>(m_s[begin])] : unsigned{kOtherToken};
+    const unsigned side = cls == TokenClass::Punct     ? kOperatorSides[static_cast<unsigned char>(m_s[begin])]
+                          : cls == TokenClass::Shebang ? unsigned{kUnknownSide}
+                                                       : unsigned{kOtherToken};
     flags |= kNoBlankFlags[m_lastSide << 4 | side];
     m_lastSide = side;
     if (hasOwn) {
