@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/Exceptions.h"
 
@@ -79,6 +80,19 @@ void CTokenList::WriteTo(std::string& out, std::uint8_t lineEndFlags) const {
     const char* const text = m_text.data();
     // Spans that start before this offset have kBlock bytes of the text to copy from.
     const size_t blockLimit = m_text.size() >= kBlock ? m_text.size() - kBlock + 1 : 0;
+    // The short names, each with room after it for a block copy, by their entry.
+    std::string names;
+    std::vector<std::uint32_t> nameAt;
+    if (m_names != nullptr) {
+        nameAt.resize(static_cast<size_t>(m_names->GetSize()));
+        for (size_t x = 0; x < nameAt.size(); ++x) {
+            nameAt[x] = static_cast<std::uint32_t>(names.size());
+            names.append((*m_names)[static_cast<int>(x)].View());
+        }
+        names.append(kBlock, '\0');
+        if (names.size() > 0xFFFFFFFFu) nameAt.clear();  // never with short names; copied one by one then
+    }
+    constexpr std::uint32_t kShortName = (static_cast<std::uint32_t>(kName) << kKindShift) | kBlock;
     // The tokens up to the next one that ends a line, then the line end.
     for (i = 0; i < n;) {
         const size_t end = std::min(NextMarked(flags, i, n, lineEndFlags) + 1, n);
@@ -86,6 +100,9 @@ void CTokenList::WriteTo(std::string& out, std::uint8_t lineEndFlags) const {
             const Ref r = refs[i];
             if (r.lengthAndKind <= kBlock && r.offset < blockLimit) {
                 std::memcpy(p, text + r.offset, kBlock);
+            } else if (r.lengthAndKind > kShortName - kBlock && r.lengthAndKind <= kShortName &&
+                       r.offset < nameAt.size()) {
+                std::memcpy(p, names.data() + nameAt[r.offset], kBlock);
             } else if (r.GetKind() == kSeparator) {
                 *p = s_separators[r.offset];
             } else {
