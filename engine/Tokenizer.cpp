@@ -117,6 +117,13 @@ constexpr std::array<bool, 256> MakeAsciiWordBytes() {
 }
 constexpr std::array<bool, 256> kAsciiWordBytes = MakeAsciiWordBytes();
 
+// Whether the last byte of a text ends every word before it: an ASCII byte that is no
+// word byte (a byte above 0x7F may continue a word).
+bool EndsWord(std::string_view text) {
+    return !text.empty() && static_cast<unsigned char>(text.back()) < 0x80 &&
+           !kAsciiWordBytes[static_cast<unsigned char>(text.back())];
+}
+
 // Bytes that may begin white space or a comment: blanks and line breaks with the flags
 // they give the next token, and "/" and the first bytes of a line or paragraph
 // separator and of a byte order mark, which need a closer look (kGapLook).
@@ -219,7 +226,7 @@ public:
           m_st(state),
           m_tokens(tokens),
           m_comments(comments),
-          m_wordRunsEndInside(!text.empty() && !kAsciiWordBytes[static_cast<unsigned char>(text.back())]) {}
+          m_wordRunsEndInside(EndsWord(text)) {}
 
     void Run();
 
@@ -266,7 +273,7 @@ private:
     CScanState& m_st;
     CTokenList* m_tokens;
     CTextRanges* m_comments;
-    bool m_wordRunsEndInside;                    // the last byte is no ASCII word byte
+    bool m_wordRunsEndInside;                    // the last byte ends every word (EndsWord)
     unsigned m_lastSide = kUnknownSide;          // the JoinSide of the last token put in the list
     size_t m_lastEnd = static_cast<size_t>(-1);  // where the last token ended in this text
     bool m_resumeTemplate = false;               // a "}" closed a "${": the template goes on

@@ -93,4 +93,29 @@ TEST(EngineTokenizer, ByteTables) {
     EXPECT_EQ(std::string(CScriptShrinker::s_operatorChars, 24), operators);
 }
 
+// A text is read up to its end and not a byte further, also where a word runs up to the
+// end: here the bytes after the text would continue the last word.
+TEST(EngineTokenizer, WordsEndWithTheText) {
+    const std::string buffer = "x = caf\xC3\xA9yz;";
+    struct Row {
+        size_t length;
+        std::vector<std::string> tokens;
+    };
+    const Row rows[] = {
+        {9, {"x", "=", "caf\xC3\xA9"}},  // the last byte is above 0x7F
+        {8, {"x", "=", "caf\xC3"}},
+        {7, {"x", "=", "caf"}},
+        {10, {"x", "=", "caf\xC3\xA9y"}},
+    };
+    for (const Row& row : rows) {
+        const std::string_view text(buffer.data(), row.length);
+        CTokenList tokens;
+        CScanState state;
+        CScriptShrinker::TokenizeText(tokens, text, state);
+        std::vector<std::string> got;
+        for (int i = 0; i < tokens.GetSize(); ++i) got.emplace_back(tokens.View(i));
+        EXPECT_EQ(got, row.tokens) << row.length;
+    }
+}
+
 }  // namespace
