@@ -199,11 +199,14 @@ private:
 
     CCheckLexer m_in;
     CCheckLexer m_out;
-    Token m_prev2;  // the source's token before m_prev
-    Token m_prev;   // the source's token before m_a (kind End at the start)
-    Token m_a;      // the source's current token
-    Token m_next;   // the one after it
-    Token m_b;      // the output's current token
+    // The source's tokens around the current one, in a window that turns by one token
+    // at a time so that no token is copied.
+    Token m_window[4];
+    Token* m_prev2 = &m_window[0];  // the source's token before m_prev
+    Token* m_prev = &m_window[1];   // the source's token before m_a (kind End at the start)
+    Token* m_a = &m_window[2];      // the source's current token
+    Token* m_next = &m_window[3];   // the one after it
+    Token m_b;                      // the output's current token
 
     // The functions around the current source token: a "function" token, then its
     // parameter list (at depth parenDepth), then its body.
@@ -269,10 +272,10 @@ bool CComparer::EndsStatement(const Token& t) const {
 // Whether the output may have a ";" between m_prev and m_a that the source lacks: the
 // source breaks the line there and the language inserts one.
 bool CComparer::SemicolonAllowed() const {
-    const Token& a = m_a;
+    const Token& a = *m_a;
     // A do-while statement may end with a ";" of its own wherever it ends.
-    if (m_prev.flags & kClosesDoWhile) return true;
-    if (!a.NewlineBefore() || m_prev.kind == TokKind::End || a.kind == TokKind::End) return false;
+    if (m_prev->flags & kClosesDoWhile) return true;
+    if (!a.NewlineBefore() || m_prev->kind == TokKind::End || a.kind == TokKind::End) return false;
     switch (a.ctx) {
     case Ctx::Top:
     case Ctx::BraceBlock:
@@ -297,48 +300,49 @@ bool CComparer::SemicolonAllowed() const {
         break;
     case TokKind::Name:
         if (IsKeyword(a, {kwIn, kwInstanceof, kwOf, kwCatch, kwFinally, kwExtends, kwFrom, kwAs})) return false;
-        if (IsKeyword(a, {kwElse, kwWhile}) && m_prev.Is(P("}"))) return false;
+        if (IsKeyword(a, {kwElse, kwWhile}) && m_prev->Is(P("}"))) return false;
         break;
     default: break;
     }
     // «async» with a line break after it is a name, not the start of an async function.
-    return EndsStatement(m_prev) || IsKeyword(m_prev, {kwAsync});
+    return EndsStatement(*m_prev) || IsKeyword(*m_prev, {kwAsync});
 }
 
 // Whether the line break before m_a ends a statement that would not end without it:
 // where the language inserts a ";", unless the token before is the "}" of a block or
 // of a class or function declaration, which ends its statement anyway.
 bool CComparer::StatementEndsAtLineBreak() const {
-    if (IsPunct(m_a, {P(";"), P("}")})) return false;
-    if (m_a.flags & kLineEndsStatement) return true;
-    if (m_prev.flags & kClosesDoWhile) return false;  // a do-while statement ends by itself
+    if (IsPunct(*m_a, {P(";"), P("}")})) return false;
+    if (m_a->flags & kLineEndsStatement) return true;
+    if (m_prev->flags & kClosesDoWhile) return false;  // a do-while statement ends by itself
     if (!SemicolonAllowed()) return false;
-    return !(m_prev.Is(P("}")) && (m_prev.ctx == Ctx::BraceBlock || m_prev.ctx == Ctx::BraceClass));
+    return !(m_prev->Is(P("}")) && (m_prev->ctx == Ctx::BraceBlock || m_prev->ctx == Ctx::BraceClass));
 }
 
 // A name that is a property after "." or "?.", a key, a shorthand property, a method
 // or accessor name, a label, or a class member.
 bool CComparer::IsKeyLabelOrMember() const {
-    const Token& a = m_a;
+    const Token& a = *m_a;
     if (a.flags & kAfterDot) return true;
-    if (IsKeyword(m_prev, {kwBreak, kwContinue}) && !a.NewlineBefore()) return true;
-    if (m_next.Is(P(":")) && !(m_next.flags & kTernaryColon) && a.ctx != Ctx::BraceExpr && (a.flags & kStatementStart))
+    if (IsKeyword(*m_prev, {kwBreak, kwContinue}) && !a.NewlineBefore()) return true;
+    if (m_next->Is(P(":")) && !(m_next->flags & kTernaryColon) && a.ctx != Ctx::BraceExpr &&
+        (a.flags & kStatementStart))
         return true;
     // A "*" before a method name marks a generator; elsewhere it multiplies.
-    const bool generatorStar = m_prev.Is(P("*"));
+    const bool generatorStar = m_prev->Is(P("*"));
     if (a.ctx == Ctx::BraceExpr) {
-        if (IsPunct(m_prev, {P("{"), P(",")})) return true;
-        if (generatorStar && (IsPunct(m_prev2, {P("{"), P(",")}) || IsKeyword(m_prev2, {kwAsync}))) return true;
+        if (IsPunct(*m_prev, {P("{"), P(",")})) return true;
+        if (generatorStar && (IsPunct(*m_prev2, {P("{"), P(",")}) || IsKeyword(*m_prev2, {kwAsync}))) return true;
         // «get x() {}», but not the parameter of «async x => 1».
-        if (IsKeyword(m_prev, {kwGet, kwSet, kwAsync}) && !m_next.Is(P("=>"))) return true;
+        if (IsKeyword(*m_prev, {kwGet, kwSet, kwAsync}) && !m_next->Is(P("=>"))) return true;
     }
     if (IsClassBody(a.ctx)) {
-        if (IsPunct(m_prev, {P("{"), P(";"), P("}")})) return true;
-        if (generatorStar && (m_prev.NewlineBefore() || IsPunct(m_prev2, {P("{"), P(";"), P("}")}) ||
-                              IsKeyword(m_prev2, {kwStatic, kwAsync})))
+        if (IsPunct(*m_prev, {P("{"), P(";"), P("}")})) return true;
+        if (generatorStar && (m_prev->NewlineBefore() || IsPunct(*m_prev2, {P("{"), P(";"), P("}")}) ||
+                              IsKeyword(*m_prev2, {kwStatic, kwAsync})))
             return true;
-        if (IsKeyword(m_prev, {kwStatic, kwGet, kwSet, kwAsync, kwAccessor})) return true;
-        if (a.NewlineBefore() && EndsStatement(m_prev)) return true;
+        if (IsKeyword(*m_prev, {kwStatic, kwGet, kwSet, kwAsync, kwAccessor})) return true;
+        if (a.NewlineBefore() && EndsStatement(*m_prev)) return true;
     }
     return false;
 }
@@ -360,7 +364,7 @@ Difference CComparer::Record(std::string_view in, std::string_view out, bool sam
 
 // Follows the functions around the current source token.
 void CComparer::TrackFunctions() {
-    const Token& a = m_a;
+    const Token& a = *m_a;
     if (a.kind == TokKind::Name) {
         if (IsKeyword(a, {kwFunction})) {
             m_functionPending = true;
@@ -388,38 +392,43 @@ void CComparer::TrackFunctions() {
 
 // Runs once for every token: what it calls is compiled into it.
 [[gnu::flatten]] Result CComparer::Run() {
-    m_a = m_in.Next();
-    m_next = m_in.Next();
-    m_b = m_out.NextLike(m_a, In(m_a));
+    m_in.Read(*m_a);
+    m_in.Read(*m_next);
+    m_out.ReadLike(m_b, *m_a, In(*m_a));
     bool endProvided = false;  // the output has a ";" of its own before m_b
-    auto fail = [&](Difference d) { return Result{d, m_a.pos}; };
+    auto fail = [&](Difference d) { return Result{d, m_a->pos}; };
     for (;;) {
-        if (m_a.kind == TokKind::Error) return fail(Difference::InputUnreadable);
-        if (m_b.kind == TokKind::Error) return fail(Difference::Tokens);
-        if (m_b.Is(P(";")) && !m_a.Is(P(";"))) {
-            if (!SemicolonAllowed()) return fail(Difference::SemicolonAdded);
-            endProvided = true;
-            m_b = m_out.NextLike(m_a, In(m_a));
-            continue;
+        // Most tokens of the output are their source token's bytes again with no line
+        // break before either: then none of the tests of statement ends applies.
+        const bool plain = m_b.flags == kSameAsGuide && !m_a->NewlineBefore();
+        if (!plain) {
+            if (m_a->kind == TokKind::Error) return fail(Difference::InputUnreadable);
+            if (m_b.kind == TokKind::Error) return fail(Difference::Tokens);
+            if (m_b.Is(P(";")) && !m_a->Is(P(";"))) {
+                if (!SemicolonAllowed()) return fail(Difference::SemicolonAdded);
+                endProvided = true;
+                m_out.ReadLike(m_b, *m_a, In(*m_a));
+                continue;
+            }
+            if (m_a->kind == TokKind::End && m_b.kind == TokKind::End) return Result{};
+            if (m_a->NewlineBefore() && !endProvided && !m_b.NewlineBefore() && StatementEndsAtLineBreak())
+                return fail(Difference::StatementEndLost);
+            // A line break of the output that ends a statement the source goes on with: after
+            // return, break, continue, throw or yield, or before a postfix "++" or "--".
+            if (m_b.NewlineBefore() && !endProvided && m_prev->kind != TokKind::End &&
+                !(m_a->flags & kLineEndsStatement) && (IsRestricted(*m_prev) || (m_a->flags & kPostfix)))
+                return fail(Difference::SemicolonAdded);
+            if (m_a->kind != m_b.kind) return fail(Difference::Tokens);
         }
-        if (m_a.kind == TokKind::End && m_b.kind == TokKind::End) return Result{};
-        if (m_a.NewlineBefore() && !endProvided && !m_b.NewlineBefore() && StatementEndsAtLineBreak())
-            return fail(Difference::StatementEndLost);
-        // A line break of the output that ends a statement the source goes on with: after
-        // return, break, continue, throw or yield, or before a postfix "++" or "--".
-        if (m_b.NewlineBefore() && !endProvided && m_prev.kind != TokKind::End && !(m_a.flags & kLineEndsStatement) &&
-            (IsRestricted(m_prev) || (m_a.flags & kPostfix)))
-            return fail(Difference::SemicolonAdded);
-        if (m_a.kind != m_b.kind) return fail(Difference::Tokens);
-        const std::string_view at = In(m_a);
+        const std::string_view at = In(*m_a);
         const std::string_view bt = Out(m_b);
         const bool sameBytes = (m_b.flags & kSameAsGuide) || SameBytes(at, bt);
-        if (m_a.kind == TokKind::Name) {
+        if (m_a->kind == TokKind::Name) {
             const bool same = sameBytes;
             // A name reserved only in strict code may be a local name of other code; no name
             // may become a reserved word.
-            if (!same && (IsAlwaysReserved(m_a.code) || IsReserved(KeywordOf(bt)))) return fail(Difference::Tokens);
-            if (!IsAlwaysReserved(m_a.code) && (!same || !m_functions.empty())) {
+            if (!same && (IsAlwaysReserved(m_a->code) || IsReserved(KeywordOf(bt)))) return fail(Difference::Tokens);
+            if (!IsAlwaysReserved(m_a->code) && (!same || !m_functions.empty())) {
                 if (IsKeyLabelOrMember() || m_functions.empty()) {
                     if (!same) return fail(Difference::NameRenamed);
                 } else {
@@ -427,15 +436,17 @@ void CComparer::TrackFunctions() {
                     if (r != Difference::None) return fail(r);
                 }
             }
-        } else if (!sameBytes && !(m_a.kind == TokKind::String && SameStringValue(at, bt))) {
+        } else if (!sameBytes && !(m_a->kind == TokKind::String && SameStringValue(at, bt))) {
             return fail(Difference::Tokens);
         }
         TrackFunctions();
+        Token* const oldest = m_prev2;
         m_prev2 = m_prev;
         m_prev = m_a;
         m_a = m_next;
-        m_next = m_in.Next();
-        m_b = m_out.NextLike(m_a, In(m_a));
+        m_next = oldest;
+        m_in.Read(*m_next);
+        m_out.ReadLike(m_b, *m_a, In(*m_a));
         endProvided = false;
     }
 }
