@@ -228,11 +228,12 @@ private:
     CFrameMap m_inToOut;
 };
 
-bool IsKeyword(const Token& t, std::initializer_list<Kw> set) {
-    if (t.kind != TokKind::Name || (t.flags & kAfterDot)) return false;
-    for (Kw kw : set)
-        if (t.code == kw) return true;
-    return false;
+// Whether t is one of the words kws, not after "." or "?.": one test of a mask of them.
+template <Kw... kws>
+bool IsKeyword(const Token& t) {
+    static_assert(((kws < 64) && ...), "the mask holds the words below 64");
+    constexpr std::uint64_t kMask = ((std::uint64_t{1} << kws) | ...);
+    return t.kind == TokKind::Name && !(t.flags & kAfterDot) && t.code < 64 && ((kMask >> t.code) & 1);
 }
 
 bool IsPunct(const Token& t, std::initializer_list<std::uint32_t> set) {
@@ -243,7 +244,7 @@ bool IsPunct(const Token& t, std::initializer_list<std::uint32_t> set) {
 }
 
 // return, break, continue, throw or yield, after which a line break ends the statement.
-bool IsRestricted(const Token& t) { return IsKeyword(t, {kwReturn, kwBreak, kwContinue, kwThrow, kwYield}); }
+bool IsRestricted(const Token& t) { return IsKeyword<kwReturn, kwBreak, kwContinue, kwThrow, kwYield>(t); }
 
 // Whether the source token t can end a statement, so that a ";" may follow it.
 bool CComparer::EndsStatement(const Token& t) const {
@@ -255,9 +256,8 @@ bool CComparer::EndsStatement(const Token& t) const {
     case TokKind::Template: return In(t).back() == '`';
     case TokKind::Name:
         if (t.flags & kAfterDot) return true;
-        if (IsClassBody(t.ctx) && IsKeyword(t, {kwGet, kwSet, kwStatic, kwAsync, kwAccessor})) return false;
-        if (IsKeyword(t,
-                      {kwThis, kwSuper, kwNull, kwTrue, kwFalse, kwDebugger, kwReturn, kwBreak, kwContinue, kwYield}))
+        if (IsClassBody(t.ctx) && IsKeyword<kwGet, kwSet, kwStatic, kwAsync, kwAccessor>(t)) return false;
+        if (IsKeyword<kwThis, kwSuper, kwNull, kwTrue, kwFalse, kwDebugger, kwReturn, kwBreak, kwContinue, kwYield>(t))
             return true;
         return !IsAlwaysReserved(t.code) && t.code != kwLet && t.code != kwAwait && t.code != kwAsync;
     case TokKind::Punct:
@@ -299,13 +299,13 @@ bool CComparer::SemicolonAllowed() const {
         }
         break;
     case TokKind::Name:
-        if (IsKeyword(a, {kwIn, kwInstanceof, kwOf, kwCatch, kwFinally, kwExtends, kwFrom, kwAs})) return false;
-        if (IsKeyword(a, {kwElse, kwWhile}) && m_prev->Is(P("}"))) return false;
+        if (IsKeyword<kwIn, kwInstanceof, kwOf, kwCatch, kwFinally, kwExtends, kwFrom, kwAs>(a)) return false;
+        if (IsKeyword<kwElse, kwWhile>(a) && m_prev->Is(P("}"))) return false;
         break;
     default: break;
     }
     // «async» with a line break after it is a name, not the start of an async function.
-    return EndsStatement(*m_prev) || IsKeyword(*m_prev, {kwAsync});
+    return EndsStatement(*m_prev) || IsKeyword<kwAsync>(*m_prev);
 }
 
 // Whether the line break before m_a ends a statement that would not end without it:
@@ -324,7 +324,7 @@ bool CComparer::StatementEndsAtLineBreak() const {
 bool CComparer::IsKeyLabelOrMember() const {
     const Token& a = *m_a;
     if (a.flags & kAfterDot) return true;
-    if (IsKeyword(*m_prev, {kwBreak, kwContinue}) && !a.NewlineBefore()) return true;
+    if (IsKeyword<kwBreak, kwContinue>(*m_prev) && !a.NewlineBefore()) return true;
     if (m_next->Is(P(":")) && !(m_next->flags & kTernaryColon) && a.ctx != Ctx::BraceExpr &&
         (a.flags & kStatementStart))
         return true;
@@ -332,16 +332,16 @@ bool CComparer::IsKeyLabelOrMember() const {
     const bool generatorStar = m_prev->Is(P("*"));
     if (a.ctx == Ctx::BraceExpr) {
         if (IsPunct(*m_prev, {P("{"), P(",")})) return true;
-        if (generatorStar && (IsPunct(*m_prev2, {P("{"), P(",")}) || IsKeyword(*m_prev2, {kwAsync}))) return true;
+        if (generatorStar && (IsPunct(*m_prev2, {P("{"), P(",")}) || IsKeyword<kwAsync>(*m_prev2))) return true;
         // «get x() {}», but not the parameter of «async x => 1».
-        if (IsKeyword(*m_prev, {kwGet, kwSet, kwAsync}) && !m_next->Is(P("=>"))) return true;
+        if (IsKeyword<kwGet, kwSet, kwAsync>(*m_prev) && !m_next->Is(P("=>"))) return true;
     }
     if (IsClassBody(a.ctx)) {
         if (IsPunct(*m_prev, {P("{"), P(";"), P("}")})) return true;
         if (generatorStar && (m_prev->NewlineBefore() || IsPunct(*m_prev2, {P("{"), P(";"), P("}")}) ||
-                              IsKeyword(*m_prev2, {kwStatic, kwAsync})))
+                              IsKeyword<kwStatic, kwAsync>(*m_prev2)))
             return true;
-        if (IsKeyword(*m_prev, {kwStatic, kwGet, kwSet, kwAsync, kwAccessor})) return true;
+        if (IsKeyword<kwStatic, kwGet, kwSet, kwAsync, kwAccessor>(*m_prev)) return true;
         if (a.NewlineBefore() && EndsStatement(*m_prev)) return true;
     }
     return false;
@@ -366,7 +366,7 @@ Difference CComparer::Record(std::string_view in, std::string_view out, bool sam
 void CComparer::TrackFunctions() {
     const Token& a = *m_a;
     if (a.kind == TokKind::Name) {
-        if (IsKeyword(a, {kwFunction})) {
+        if (IsKeyword<kwFunction>(a)) {
             m_functionPending = true;
             m_functionPendingDepth = a.depth;
         }
