@@ -451,8 +451,12 @@ Ctx CCheckLexer::BraceKind(bool newline) const {
     return m_exprAllowed ? Ctx::BraceExpr : Ctx::BraceBlock;
 }
 
-// Runs once for every token of the source: what it calls is compiled into it.
-[[gnu::flatten]] void CCheckLexer::Read(Token& t) {
+// Runs for every batch of tokens of the source: what it calls is compiled into it.
+[[gnu::flatten]] void CCheckLexer::ReadMany(Token* out, size_t count) {
+    for (size_t i = 0; i < count; ++i) ReadOne(out[i]);
+}
+
+inline void CCheckLexer::ReadOne(Token& t) {
     t = Token{};
     if (m_failed) {
         t.kind = TokKind::Error;

@@ -234,7 +234,10 @@ public:
         return t;
     }
     // The same into t.
-    void Read(Token& t);
+    void Read(Token& t) { ReadMany(&t, 1); }
+    // The next count tokens into out[0] to out[count - 1]; the End or Error token
+    // repeats once the text is read through or cannot be read further.
+    void ReadMany(Token* out, size_t count);
 
     // The next token of a text that must repeat another one token for token: where a
     // "/" may open a regular expression and where a "}" goes on with a template is not
@@ -329,6 +332,7 @@ private:
         m_depth = static_cast<std::uint32_t>(m_stack.size() - 1);
     }
 
+    void ReadOne(Token& t);
     // Skips white space and comments; false when a block comment does not end.
     bool SkipBlanks(bool& newline);
     size_t ScanName(size_t p) const;

@@ -201,12 +201,15 @@ private:
     CCheckLexer m_out;
     // The source's tokens around the current one, in a window that turns by one token
     // at a time so that no token is copied.
-    Token m_window[4];
-    Token* m_prev2 = &m_window[0];  // the source's token before m_prev
-    Token* m_prev = &m_window[1];   // the source's token before m_a (kind End at the start)
-    Token* m_a = &m_window[2];      // the source's current token
-    Token* m_next = &m_window[3];   // the one after it
-    Token m_b;                      // the output's current token
+    // The source is read a batch of tokens at a time into m_window; m_a points at the
+    // current token, with the two before it (kind End at the start) and the one after.
+    static constexpr size_t kBatch = 128;
+    Token m_window[kBatch];
+    Token* m_a = &m_window[2];
+    const Token& Prev2() const { return m_a[-2]; }  // the source's token before Prev()
+    const Token& Prev() const { return m_a[-1]; }   // the source's token before m_a
+    const Token& Following() const { return m_a[1]; }
+    Token m_b;  // the output's current token
 
     // The functions around the current source token: a "function" token, then its
     // parameter list (at depth parenDepth), then its body.
@@ -269,13 +272,13 @@ bool CComparer::EndsStatement(const Token& t) const {
     }
 }
 
-// Whether the output may have a ";" between m_prev and m_a that the source lacks: the
+// Whether the output may have a ";" between Prev() and m_a that the source lacks: the
 // source breaks the line there and the language inserts one.
 bool CComparer::SemicolonAllowed() const {
     const Token& a = *m_a;
     // A do-while statement may end with a ";" of its own wherever it ends.
-    if (m_prev->flags & kClosesDoWhile) return true;
-    if (!a.NewlineBefore() || m_prev->kind == TokKind::End || a.kind == TokKind::End) return false;
+    if (Prev().flags & kClosesDoWhile) return true;
+    if (!a.NewlineBefore() || Prev().kind == TokKind::End || a.kind == TokKind::End) return false;
     switch (a.ctx) {
     case Ctx::Top:
     case Ctx::BraceBlock:
@@ -300,12 +303,12 @@ bool CComparer::SemicolonAllowed() const {
         break;
     case TokKind::Name:
         if (IsKeyword<kwIn, kwInstanceof, kwOf, kwCatch, kwFinally, kwExtends, kwFrom, kwAs>(a)) return false;
-        if (IsKeyword<kwElse, kwWhile>(a) && m_prev->Is(P("}"))) return false;
+        if (IsKeyword<kwElse, kwWhile>(a) && Prev().Is(P("}"))) return false;
         break;
     default: break;
     }
     // «async» with a line break after it is a name, not the start of an async function.
-    return EndsStatement(*m_prev) || IsKeyword<kwAsync>(*m_prev);
+    return EndsStatement(Prev()) || IsKeyword<kwAsync>(Prev());
 }
 
 // Whether the line break before m_a ends a statement that would not end without it:
@@ -314,9 +317,9 @@ bool CComparer::SemicolonAllowed() const {
 bool CComparer::StatementEndsAtLineBreak() const {
     if (IsPunct(*m_a, {P(";"), P("}")})) return false;
     if (m_a->flags & kLineEndsStatement) return true;
-    if (m_prev->flags & kClosesDoWhile) return false;  // a do-while statement ends by itself
+    if (Prev().flags & kClosesDoWhile) return false;  // a do-while statement ends by itself
     if (!SemicolonAllowed()) return false;
-    return !(m_prev->Is(P("}")) && (m_prev->ctx == Ctx::BraceBlock || m_prev->ctx == Ctx::BraceClass));
+    return !(Prev().Is(P("}")) && (Prev().ctx == Ctx::BraceBlock || Prev().ctx == Ctx::BraceClass));
 }
 
 // A name that is a property after "." or "?.", a key, a shorthand property, a method
@@ -324,25 +327,25 @@ bool CComparer::StatementEndsAtLineBreak() const {
 bool CComparer::IsKeyLabelOrMember() const {
     const Token& a = *m_a;
     if (a.flags & kAfterDot) return true;
-    if (IsKeyword<kwBreak, kwContinue>(*m_prev) && !a.NewlineBefore()) return true;
-    if (m_next->Is(P(":")) && !(m_next->flags & kTernaryColon) && a.ctx != Ctx::BraceExpr &&
+    if (IsKeyword<kwBreak, kwContinue>(Prev()) && !a.NewlineBefore()) return true;
+    if (Following().Is(P(":")) && !(Following().flags & kTernaryColon) && a.ctx != Ctx::BraceExpr &&
         (a.flags & kStatementStart))
         return true;
     // A "*" before a method name marks a generator; elsewhere it multiplies.
-    const bool generatorStar = m_prev->Is(P("*"));
+    const bool generatorStar = Prev().Is(P("*"));
     if (a.ctx == Ctx::BraceExpr) {
-        if (IsPunct(*m_prev, {P("{"), P(",")})) return true;
-        if (generatorStar && (IsPunct(*m_prev2, {P("{"), P(",")}) || IsKeyword<kwAsync>(*m_prev2))) return true;
+        if (IsPunct(Prev(), {P("{"), P(",")})) return true;
+        if (generatorStar && (IsPunct(Prev2(), {P("{"), P(",")}) || IsKeyword<kwAsync>(Prev2()))) return true;
         // «get x() {}», but not the parameter of «async x => 1».
-        if (IsKeyword<kwGet, kwSet, kwAsync>(*m_prev) && !m_next->Is(P("=>"))) return true;
+        if (IsKeyword<kwGet, kwSet, kwAsync>(Prev()) && !Following().Is(P("=>"))) return true;
     }
     if (IsClassBody(a.ctx)) {
-        if (IsPunct(*m_prev, {P("{"), P(";"), P("}")})) return true;
-        if (generatorStar && (m_prev->NewlineBefore() || IsPunct(*m_prev2, {P("{"), P(";"), P("}")}) ||
-                              IsKeyword<kwStatic, kwAsync>(*m_prev2)))
+        if (IsPunct(Prev(), {P("{"), P(";"), P("}")})) return true;
+        if (generatorStar && (Prev().NewlineBefore() || IsPunct(Prev2(), {P("{"), P(";"), P("}")}) ||
+                              IsKeyword<kwStatic, kwAsync>(Prev2())))
             return true;
-        if (IsKeyword<kwStatic, kwGet, kwSet, kwAsync, kwAccessor>(*m_prev)) return true;
-        if (a.NewlineBefore() && EndsStatement(*m_prev)) return true;
+        if (IsKeyword<kwStatic, kwGet, kwSet, kwAsync, kwAccessor>(Prev())) return true;
+        if (a.NewlineBefore() && EndsStatement(Prev())) return true;
     }
     return false;
 }
@@ -392,9 +395,9 @@ void CComparer::TrackFunctions() {
 
 // Runs once for every token: what it calls is compiled into it.
 [[gnu::flatten]] Result CComparer::Run() {
-    m_in.Read(*m_a);
-    m_in.Read(*m_next);
-    m_out.ReadLike(m_b, *m_a, In(*m_a));
+    m_in.ReadMany(m_a, kBatch - 2);
+    std::string_view at = In(*m_a);
+    m_out.ReadLike(m_b, *m_a, at);
     bool endProvided = false;  // the output has a ";" of its own before m_b
     auto fail = [&](Difference d) { return Result{d, m_a->pos}; };
     for (;;) {
@@ -407,7 +410,7 @@ void CComparer::TrackFunctions() {
             if (m_b.Is(P(";")) && !m_a->Is(P(";"))) {
                 if (!SemicolonAllowed()) return fail(Difference::SemicolonAdded);
                 endProvided = true;
-                m_out.ReadLike(m_b, *m_a, In(*m_a));
+                m_out.ReadLike(m_b, *m_a, at);
                 continue;
             }
             if (m_a->kind == TokKind::End && m_b.kind == TokKind::End) return Result{};
@@ -415,14 +418,14 @@ void CComparer::TrackFunctions() {
                 return fail(Difference::StatementEndLost);
             // A line break of the output that ends a statement the source goes on with: after
             // return, break, continue, throw or yield, or before a postfix "++" or "--".
-            if (m_b.NewlineBefore() && !endProvided && m_prev->kind != TokKind::End &&
-                !(m_a->flags & kLineEndsStatement) && (IsRestricted(*m_prev) || (m_a->flags & kPostfix)))
+            if (m_b.NewlineBefore() && !endProvided && Prev().kind != TokKind::End &&
+                !(m_a->flags & kLineEndsStatement) && (IsRestricted(Prev()) || (m_a->flags & kPostfix)))
                 return fail(Difference::SemicolonAdded);
             if (m_a->kind != m_b.kind) return fail(Difference::Tokens);
         }
-        const std::string_view at = In(*m_a);
-        const std::string_view bt = Out(m_b);
-        const bool sameBytes = (m_b.flags & kSameAsGuide) || SameBytes(at, bt);
+        const bool sameBytes = (m_b.flags & kSameAsGuide) || SameBytes(at, Out(m_b));
+        // The output token's bytes, which are the source's where they are the same.
+        const std::string_view bt = sameBytes ? at : Out(m_b);
         if (m_a->kind == TokKind::Name) {
             const bool same = sameBytes;
             // A name reserved only in strict code may be a local name of other code; no name
@@ -440,13 +443,17 @@ void CComparer::TrackFunctions() {
             return fail(Difference::Tokens);
         }
         TrackFunctions();
-        Token* const oldest = m_prev2;
-        m_prev2 = m_prev;
-        m_prev = m_a;
-        m_a = m_next;
-        m_next = oldest;
-        m_in.Read(*m_next);
-        m_out.ReadLike(m_b, *m_a, In(*m_a));
+        if (m_a + 2 == m_window + kBatch) {
+            // The last three tokens of the batch become the first of the next one.
+            m_window[0] = Prev();
+            m_window[1] = *m_a;
+            m_window[2] = Following();
+            m_in.ReadMany(&m_window[3], kBatch - 3);
+            m_a = &m_window[1];
+        }
+        ++m_a;
+        at = In(*m_a);
+        m_out.ReadLike(m_b, *m_a, at);
         endProvided = false;
     }
 }
