@@ -117,7 +117,8 @@ private:
         std::uint32_t len = 0;
         std::uint32_t id = 0;  // 0: empty
     };
-    void Grow() {
+    // Rare: kept out of the loop that runs for every token.
+    [[gnu::noinline]] void Grow() {
         std::vector<Slot> old(m_slots.size() * 2);
         old.swap(m_slots);
         const size_t mask = m_slots.size() - 1;
@@ -165,7 +166,8 @@ private:
         std::uint32_t out = 0;
         std::uint32_t generation = 0;
     };
-    void Grow() {
+    // Rare: kept out of the loop that runs for every token.
+    [[gnu::noinline]] void Grow() {
         std::vector<Slot> old(m_slots.size() * 2);
         old.swap(m_slots);
         const size_t mask = m_slots.size() - 1;
