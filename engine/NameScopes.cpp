@@ -338,7 +338,7 @@ private:
     [[gnu::always_inline]] inline void Name(int i);
     [[gnu::always_inline]] inline bool IsKeyPosition(int i) const;
     [[gnu::always_inline]] inline bool IsKeyOrLabel(int m) const;
-    [[gnu::always_inline]] inline bool IsMethodName(int i) const;
+    [[gnu::always_inline]] inline bool IsMethodName(int p, int n) const;
     bool IsKeywordUse(int i) const;
 
     void DeclareVar(int first);
@@ -434,8 +434,8 @@ void CFunctionScanner::LearnSingle(char ch) {
     m_singleKnown[u] = true;
 }
 
+// What a token of any length but one is.
 inline STokenInfo CFunctionScanner::Classify(std::string_view t) {
-    if (t.size() == 1) return SingleInfo(t[0]);
     STokenInfo info;
     if (t.empty()) {
         info.flags = kEmptyToken;
@@ -481,36 +481,46 @@ void CFunctionScanner::Begin() {
     m_out.fixed.clear();
 }
 
+// Per byte: the opening bracket that a one-byte token of it opens or closes, else 0.
+constexpr std::array<char, 256> MakeBracketOpeners() {
+    std::array<char, 256> openers{};
+    for (const char ch : {'(', '[', '{'}) openers[static_cast<unsigned char>(ch)] = ch;
+    openers[static_cast<unsigned char>(')')] = '(';
+    openers[static_cast<unsigned char>(']')] = '[';
+    openers[static_cast<unsigned char>('}')] = '{';
+    return openers;
+}
+
+constexpr std::array<char, 256> kBracketOpeners = MakeBracketOpeners();
+
 // Takes the next token of the function: what it is, and which bracket it closes.
 // Returns its byte when it is a one-byte token, else 0.
 inline char CFunctionScanner::Add(std::string_view t) {
-    const STokenInfo info = Classify(t);
     const int i = m_n++;
     if (static_cast<size_t>(i) == m_info.size()) {
         m_info.resize(std::max<size_t>(256, m_info.size() * 2));
         m_match.resize(m_info.size());
     }
-    m_info[static_cast<size_t>(i)] = info;
+    STokenInfo& info = m_info[static_cast<size_t>(i)];
     m_match[static_cast<size_t>(i)] = -1;
+    char ch = 0;
+    if (t.size() == 1) {
+        ch = t[0];
+        info = SingleInfo(ch);
+        const char opener = kBracketOpeners[static_cast<unsigned char>(ch)];
+        if (opener == ch) {
+            m_open.push_back(i);
+        } else if (opener != 0 && !m_open.empty() && m_info[static_cast<size_t>(m_open.back())].single == opener) {
+            m_match[static_cast<size_t>(i)] = m_open.back();
+            m_match[static_cast<size_t>(m_open.back())] = i;
+            m_open.pop_back();
+        }
+    } else {
+        info = Classify(t);
+    }
     if (info.flags & (kTemplateToken | kShortWordToken)) {
         if (info.flags & kTemplateToken) FixWordsOfTemplate(t);
         if (info.flags & kShortWordToken) m_out.shortWords.push_back({i, info.name});
-    }
-    const char ch = info.single;
-    char opener = 0;
-    switch (ch) {
-    case '(':
-    case '[':
-    case '{': m_open.push_back(i); return ch;
-    case ')': opener = '('; break;
-    case ']': opener = '['; break;
-    case '}': opener = '{'; break;
-    default: return ch;
-    }
-    if (!m_open.empty() && m_info[static_cast<size_t>(m_open.back())].single == opener) {
-        m_match[static_cast<size_t>(i)] = m_open.back();
-        m_match[static_cast<size_t>(m_open.back())] = i;
-        m_open.pop_back();
     }
     return ch;
 }
@@ -787,10 +797,9 @@ bool CFunctionScanner::IsKeyOrLabel(int m) const {
 }
 
 // «name(…) {» outside a "function" head: the name of a method, accessor or class member.
-bool CFunctionScanner::IsMethodName(int i) const {
-    const int n = Next(i);
+// p and n are the tokens before and after it.
+bool CFunctionScanner::IsMethodName(int p, int n) const {
     if (!Is(n, '(') || MatchOf(n) < 0 || !Is(Next(MatchOf(n)), '{')) return false;
-    const int p = Prev(i);
     if (Word(p) == EWord::kFunction) return false;
     return !(Is(p, '*') && Word(Prev(p)) == EWord::kFunction);
 }
@@ -822,7 +831,7 @@ void CFunctionScanner::Name(int i) {
     if (Info(i).flags & kEscapedToken) m_out.unknowable = true;  // an escaped name
     if (Is(i - 1, '.') && !IsSpreadBefore(i)) {
         role = ERole::kProperty;
-    } else if (i == m_ownName || IsKeyOrLabel(i) || IsMethodName(i)) {
+    } else if (i == m_ownName || IsKeyOrLabel(i) || IsMethodName(p, n)) {
         role = ERole::kProperty;
     } else if (IsKeyPosition(i)) {
         role = ERole::kProperty;
@@ -1012,33 +1021,33 @@ SFunctionNames& CFunctionScanner::Scan() {
     FindOwnHead();
     for (int i = 0; i < m_n; ++i) {
         const STokenInfo& info = m_info[static_cast<size_t>(i)];
-        if ((info.flags & kEmptyToken) || info.single == ' ') continue;
-        const char single = info.single == '\n' ? ';' : info.single;  // a line feed that ends a statement
-        if (single != 0 && TokenKinds::IsOperatorByte(single)) {
-            switch (single) {
-            case '(': OpenParenthesis(i); break;
-            case '[': m_stack.push_back({EBracket::kSquare, i}); break;
-            case '{': OpenBrace(i); break;
-            case ')':
-            case ']':
-            case '}': Close(i); break;
-            case '?': Question(i); break;
-            case ':': Colon(i); break;
-            case ';':
-                if (SBracket* top = Top()) {
-                    top->questions = 0;
-                    top->initializer = false;
-                }
-                break;
-            case '=':
-                if (SBracket* top = Top(); top && top->kind == EBracket::kClassBody) top->initializer = true;
-                break;
-            default: break;
+        switch (info.single) {
+        case '(': OpenParenthesis(i); break;
+        case '[': m_stack.push_back({EBracket::kSquare, i}); break;
+        case '{': OpenBrace(i); break;
+        case ')':
+        case ']':
+        case '}': Close(i); break;
+        case '?': Question(i); break;
+        case ':': Colon(i); break;
+        case ';':
+        case '\n':  // a line feed that ends a statement
+            if (SBracket* top = Top()) {
+                top->questions = 0;
+                top->initializer = false;
             }
-        } else if (info.flags & kIdentifierToken) {
-            Name(i);
-        } else if (info.flags & kKeywordToken) {
-            Keyword(i);
+            break;
+        case '=':
+            if (SBracket* top = Top(); top && top->kind == EBracket::kClassBody) top->initializer = true;
+            break;
+        default:
+            // Other operators, separators and literals have no flags.
+            if (info.flags & kIdentifierToken) {
+                Name(i);
+            } else if (info.flags & kKeywordToken) {
+                Keyword(i);
+            }
+            break;
         }
     }
     // A default that reads a name which a "var" of the same function declares reads

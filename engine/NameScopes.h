@@ -102,7 +102,7 @@ public:
     CNameTable() : m_slots(1024, 0) {}
 
     // The number of `word` (not empty), given it when it is new.
-    NameId Intern(std::string_view word) {
+    [[gnu::always_inline]] NameId Intern(std::string_view word) {
         const std::uint64_t key = Key(word);
         const size_t mask = m_slots.size() - 1;
         for (size_t i = Bucket(key, word.size()) & mask;; i = (i + 1) & mask) {
