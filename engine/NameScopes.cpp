@@ -286,11 +286,7 @@ private:
     void Begin();
     [[gnu::always_inline]] inline char Add(std::string_view t);
     [[gnu::always_inline]] inline STokenInfo Classify(std::string_view t);
-    const STokenInfo& SingleInfo(char ch) {
-        const auto u = static_cast<unsigned char>(ch);
-        if (!m_singleKnown[u]) LearnSingle(ch);
-        return m_singles[u];
-    }
+    const STokenInfo& SingleInfo(char ch) const { return m_singles[static_cast<unsigned char>(ch)]; }
     void LearnSingle(char ch);
     void FixWordsOfTemplate(std::string_view t);
 
@@ -356,7 +352,6 @@ private:
 
     CNameTable m_names;
     std::array<STokenInfo, 256> m_singles{};  // what each one-byte token is
-    std::array<bool, 256> m_singleKnown{};
     int m_n = 0;
     // Per token, the first m_n of them; the buffers only grow.
     std::vector<STokenInfo> m_info;
@@ -378,7 +373,9 @@ private:
     SFunctionNames m_out;
 };
 
-CFunctionScanner::CFunctionScanner() = default;
+CFunctionScanner::CFunctionScanner() {
+    for (int u = 0; u < 256; ++u) LearnSingle(static_cast<char>(u));
+}
 
 NameId CNameTable::Add(std::string_view word, std::uint64_t key, size_t slot) {
     if ((m_names.size() + 1) * 2 > m_slots.size()) {
@@ -415,7 +412,7 @@ NameId CNameTable::Add(std::string_view word, std::uint64_t key, size_t slot) {
     return id;
 }
 
-// What a one-byte token is; a letter gets its number when first met.
+// What a one-byte token is; a letter gets its number.
 void CFunctionScanner::LearnSingle(char ch) {
     STokenInfo info;
     if (IsNameStart(ch)) {
@@ -431,7 +428,6 @@ void CFunctionScanner::LearnSingle(char ch) {
     info.single = ch;
     const auto u = static_cast<unsigned char>(ch);
     m_singles[u] = info;
-    m_singleKnown[u] = true;
 }
 
 // What a token of any length but one is.
@@ -838,12 +834,15 @@ void CFunctionScanner::Name(int i) {
         if (TopIs(EBracket::kObject) && (n < 0 || Is(n, ',') || Is(n, '}') || Is(n, '=')))
             m_out.Fix(t);  // a shorthand property: the name is also the key
     }
-    if (role == ERole::kVariable && IsContextualWord(word) && IsKeywordUse(i)) {
+    if (role == ERole::kVariable && word != EWord::kNone && IsContextualWord(word) && IsKeywordUse(i)) {
         m_out.Fix(t);
         role = ERole::kOther;
     }
-    if (word == EWord::kEval && role == ERole::kVariable) m_out.unknowable = true;  // a direct eval may read any name
-    if (word == EWord::kLet && !Is(p, '.') && (IsName(n) || Is(n, '[') || Is(n, '{'))) DeclareLexical(n);
+    if (word != EWord::kNone) {
+        if (word == EWord::kEval && role == ERole::kVariable)
+            m_out.unknowable = true;  // a direct eval may read any name
+        if (word == EWord::kLet && !Is(p, '.') && (IsName(n) || Is(n, '[') || Is(n, '{'))) DeclareLexical(n);
+    }
     if (role == ERole::kVariable && IsArrowAt(n)) {
         const int end = ArrowBodyEnd(n);  // «x => …»: the one parameter reaches the body
         if (end >= 0) Declare(i, i, end, false);
@@ -1021,6 +1020,14 @@ SFunctionNames& CFunctionScanner::Scan() {
     FindOwnHead();
     for (int i = 0; i < m_n; ++i) {
         const STokenInfo& info = m_info[static_cast<size_t>(i)];
+        if (info.flags & (kIdentifierToken | kKeywordToken)) {
+            if (info.flags & kIdentifierToken) {
+                Name(i);
+            } else {
+                Keyword(i);
+            }
+            continue;
+        }
         switch (info.single) {
         case '(': OpenParenthesis(i); break;
         case '[': m_stack.push_back({EBracket::kSquare, i}); break;
@@ -1040,14 +1047,7 @@ SFunctionNames& CFunctionScanner::Scan() {
         case '=':
             if (SBracket* top = Top(); top && top->kind == EBracket::kClassBody) top->initializer = true;
             break;
-        default:
-            // Other operators, separators and literals have no flags.
-            if (info.flags & kIdentifierToken) {
-                Name(i);
-            } else if (info.flags & kKeywordToken) {
-                Keyword(i);
-            }
-            break;
+        default: break;  // other operators, separators and literals
         }
     }
     // A default that reads a name which a "var" of the same function declares reads
