@@ -356,6 +356,7 @@ private:
     // Per token, the first m_n of them; the buffers only grow.
     std::vector<STokenInfo> m_info;
     std::vector<int> m_match;  // the index of a bracket's partner, else -1
+    int m_room = 0;            // the size of both
     std::vector<int> m_open;   // the brackets not yet closed while reading
     std::vector<int> m_bound;  // the names one declaration or parameter list binds
     int m_ownName = -1;
@@ -493,9 +494,10 @@ constexpr std::array<char, 256> kBracketOpeners = MakeBracketOpeners();
 // Returns its byte when it is a one-byte token, else 0.
 inline char CFunctionScanner::Add(std::string_view t) {
     const int i = m_n++;
-    if (static_cast<size_t>(i) == m_info.size()) {
-        m_info.resize(std::max<size_t>(256, m_info.size() * 2));
-        m_match.resize(m_info.size());
+    if (i == m_room) {
+        m_room = std::max(256, m_room * 2);
+        m_info.resize(static_cast<size_t>(m_room));
+        m_match.resize(static_cast<size_t>(m_room));
     }
     STokenInfo& info = m_info[static_cast<size_t>(i)];
     m_match[static_cast<size_t>(i)] = -1;

@@ -71,6 +71,7 @@ private:
     std::vector<int> m_positionOfVariable;  // per variable token: the position of its name, or -1
     std::vector<char> m_fixedPosition;      // per position: its name keeps its spelling
     std::vector<int> m_renamedTo;           // per variable token: the position whose short name it gets, or -1
+    int m_highest = -1;                     // the highest of them
     std::vector<int> m_renamedToken;        // per token: the same, -1 for every other token
     std::vector<std::pair<int, int>> m_events;
     std::vector<int> m_inReach;
@@ -156,6 +157,7 @@ void CShortening::DecideRenamedTokens() {
     m_inReach.assign(count, 0);
     const std::vector<NameScopes::SNamedToken>& variables = m_names->variables;
     m_renamedTo.assign(variables.size(), -1);
+    m_highest = -1;
     size_t e = 0;
     for (size_t v = 0; v < variables.size(); ++v) {
         const int m = variables[v].token;
@@ -163,8 +165,10 @@ void CShortening::DecideRenamedTokens() {
             m_inReach[static_cast<size_t>(std::abs(m_events[e].second) - 1)] += m_events[e].second > 0 ? 1 : -1;
         const int position = m_positionOfVariable[v];
         if (position < 0 || m_fixedPosition[static_cast<size_t>(position)]) continue;
-        if (m_everywhere[static_cast<size_t>(position)] || m_inReach[static_cast<size_t>(position)] > 0)
+        if (m_everywhere[static_cast<size_t>(position)] || m_inReach[static_cast<size_t>(position)] > 0) {
             m_renamedTo[v] = position;
+            m_highest = std::max(m_highest, position);
+        }
     }
 }
 
@@ -237,10 +241,9 @@ bool CShortening::IsKept(int x) const {
 // The table entries the function's positions get, in table order: every entry that is
 // no keyword and equals no kept word. Returns the length of the longest one.
 size_t CShortening::ChooseShortNames() {
-    const int highest = *std::max_element(m_renamedTo.begin(), m_renamedTo.end());
     m_chosen.clear();
     size_t longest = 0;
-    for (int x = 0; static_cast<int>(m_chosen.size()) <= highest; ++x) {
+    for (int x = 0; static_cast<int>(m_chosen.size()) <= m_highest; ++x) {
         const SEntry& entry = Entry(x);
         if (entry.keyword || IsKept(x)) continue;
         m_chosen.push_back(x);
@@ -258,7 +261,7 @@ int CShortening::Shorten(List& output, int start) {
     NumberNames();
     DecideRenamedTokens();
     if (FixNamesRenamedOnlyInPart()) DecideRenamedTokens();
-    if (*std::max_element(m_renamedTo.begin(), m_renamedTo.end()) < 0) return end;
+    if (m_highest < 0) return end;
     // Kept words longer than the short names in use cannot meet them; short names of
     // more than three letters are seldom needed, and then all kept words are looked at.
     CollectKeptWords(false);
