@@ -294,14 +294,17 @@ private:
         static const STokenInfo s_none;
         return static_cast<unsigned>(i) < static_cast<unsigned>(m_n) ? m_info[static_cast<size_t>(i)] : s_none;
     }
-    NameId NameAt(int i) const { return Info(i).name; }
+    // The number of token i, a word.
+    NameId NameAt(int i) const { return Info(i).value; }
     // Whether token i is the one byte ch.
     bool Is(int i, char ch) const { return Info(i).single == ch; }
     EWord Word(int i) const { return Info(i).word; }
     bool IsName(int i) const { return (Info(i).flags & kIdentifierToken) != 0; }
     bool IsKeywordAt(int i) const { return (Info(i).flags & kKeywordToken) != 0; }
+    // The partner of bracket i, or -1.
     int MatchOf(int i) const {
-        return static_cast<unsigned>(i) < static_cast<unsigned>(m_n) ? m_match[static_cast<size_t>(i)] : -1;
+        const STokenInfo& t = Info(i);
+        return t.IsBracket() && t.value != kNoName ? static_cast<int>(t.value) : -1;
     }
     // The token before or after i, passing over " " separators; -1 at either end.
     int Prev(int i) const {
@@ -353,10 +356,9 @@ private:
     CNameTable m_names;
     std::array<STokenInfo, 256> m_singles{};  // what each one-byte token is
     int m_n = 0;
-    // Per token, the first m_n of them; the buffers only grow.
+    // Per token, the first m_n of them; the buffer only grows.
     std::vector<STokenInfo> m_info;
-    std::vector<int> m_match;  // the index of a bracket's partner, else -1
-    int m_room = 0;            // the size of both
+    int m_room = 0;            // its size
     std::vector<int> m_open;   // the brackets not yet closed while reading
     std::vector<int> m_bound;  // the names one declaration or parameter list binds
     int m_ownName = -1;
@@ -417,8 +419,8 @@ NameId CNameTable::Add(std::string_view word, std::uint64_t key, size_t slot) {
 void CFunctionScanner::LearnSingle(char ch) {
     STokenInfo info;
     if (IsNameStart(ch)) {
-        info.name = m_names.Intern(std::string_view(&ch, 1));
-        info.flags = m_names[info.name].flags;
+        info.value = m_names.Intern(std::string_view(&ch, 1));
+        info.flags = m_names[info.value].flags;
     } else if (TokenKinds::IsOperatorByte(ch)) {
         info.flags = kOperatorStart;
     } else if (ch >= '0' && ch <= '9') {
@@ -440,8 +442,8 @@ inline STokenInfo CFunctionScanner::Classify(std::string_view t) {
     }
     const char first = t[0];
     if (IsNameStart(first)) {
-        info.name = m_names.Intern(t);
-        const CNameTable::SName& name = m_names[info.name];
+        info.value = m_names.Intern(t);
+        const CNameTable::SName& name = m_names[info.value];
         info.word = name.word;
         info.flags = name.flags;
     } else if (first == '`') {
@@ -497,10 +499,8 @@ inline char CFunctionScanner::Add(std::string_view t) {
     if (i == m_room) {
         m_room = std::max(256, m_room * 2);
         m_info.resize(static_cast<size_t>(m_room));
-        m_match.resize(static_cast<size_t>(m_room));
     }
     STokenInfo& info = m_info[static_cast<size_t>(i)];
-    m_match[static_cast<size_t>(i)] = -1;
     char ch = 0;
     if (t.size() == 1) {
         ch = t[0];
@@ -509,8 +509,8 @@ inline char CFunctionScanner::Add(std::string_view t) {
         if (opener == ch) {
             m_open.push_back(i);
         } else if (opener != 0 && !m_open.empty() && m_info[static_cast<size_t>(m_open.back())].single == opener) {
-            m_match[static_cast<size_t>(i)] = m_open.back();
-            m_match[static_cast<size_t>(m_open.back())] = i;
+            info.value = static_cast<std::uint32_t>(m_open.back());
+            m_info[static_cast<size_t>(m_open.back())].value = static_cast<std::uint32_t>(i);
             m_open.pop_back();
         }
     } else {
@@ -518,7 +518,7 @@ inline char CFunctionScanner::Add(std::string_view t) {
     }
     if (info.flags & (kTemplateToken | kShortWordToken)) {
         if (info.flags & kTemplateToken) FixWordsOfTemplate(t);
-        if (info.flags & kShortWordToken) m_out.shortWords.push_back({i, info.name});
+        if (info.flags & kShortWordToken) m_out.shortWords.push_back({i, info.value});
     }
     return ch;
 }

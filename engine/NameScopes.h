@@ -80,10 +80,26 @@ enum TokenInfoFlag : std::uint8_t {
 };
 
 struct STokenInfo {
-    NameId name = kNoName;  // the word's number, for a token that begins like a name
-    char single = 0;        // the byte of a one-byte token, else 0
+    // The word's number for a token that begins like a name; for a bracket, the index
+    // of its partner, kNoName while it has none; kNoName for every other token.
+    std::uint32_t value = kNoName;
+    char single = 0;  // the byte of a one-byte token, else 0
     EWord word = EWord::kNone;
     std::uint8_t flags = 0;
+
+    bool IsBracket() const {
+        switch (single) {
+        case '(':
+        case ')':
+        case '[':
+        case ']':
+        case '{':
+        case '}': return true;
+        default: return false;
+        }
+    }
+    // The word's number, kNoName for a token that is no word.
+    NameId Name() const { return IsBracket() ? kNoName : value; }
 };
 
 // The words met during one run, each kept once with its number and what it is.

@@ -60,7 +60,6 @@ private:
     CShortNameTable& m_table;
     NameScopes::CNameScanner m_scanner;
     NameScopes::SFunctionNames* m_names = nullptr;
-    int m_count = 0;  // tokens of the function
     // Each collected name's position: the place of its first collection. A name
     // collected again uses up a position that no token is renamed with. Per word,
     // valid when its generation is the current one.
@@ -72,7 +71,6 @@ private:
     std::vector<char> m_fixedPosition;      // per position: its name keeps its spelling
     std::vector<int> m_renamedTo;           // per variable token: the position whose short name it gets, or -1
     int m_highest = -1;                     // the highest of them
-    std::vector<int> m_renamedToken;        // per token: the same, -1 for every other token
     std::vector<std::pair<int, int>> m_events;
     std::vector<int> m_inReach;
     std::vector<char> m_everywhere;
@@ -210,9 +208,14 @@ void CShortening::CollectKeptWords(bool anyLength) {
         m_keptGeneration = 1;
     }
     if (m_keptName.size() < words.Count()) m_keptName.resize(words.Count() * 2, 0);
-    m_renamedToken.assign(static_cast<size_t>(m_count), -1);
-    for (size_t v = 0; v < m_renamedTo.size(); ++v)
-        m_renamedToken[static_cast<size_t>(m_names->variables[v].token)] = m_renamedTo[v];
+    // Whether a token is renamed: the tokens are asked in order, the variable tokens
+    // are walked alongside.
+    const std::vector<NameScopes::SNamedToken>& variables = m_names->variables;
+    size_t v = 0;
+    const auto renamed = [&](int token) {
+        while (v < variables.size() && variables[v].token < token) ++v;
+        return v < variables.size() && variables[v].token == token && m_renamedTo[v] >= 0;
+    };
     const auto keep = [&](NameId word) {
         const NameScopes::CNameTable::SName& name = words[word];
         if (name.ordinal >= 0) m_keptShort[static_cast<size_t>(name.ordinal)] = m_keptGeneration;
@@ -221,10 +224,10 @@ void CShortening::CollectKeptWords(bool anyLength) {
     if (anyLength) {
         const std::span<const NameScopes::STokenInfo> tokens = m_scanner.Tokens();
         for (size_t m = 0; m < tokens.size(); ++m)
-            if (tokens[m].name != NameScopes::kNoName && m_renamedToken[m] < 0) keep(tokens[m].name);
+            if (tokens[m].Name() != NameScopes::kNoName && !renamed(static_cast<int>(m))) keep(tokens[m].Name());
     } else {
         for (const NameScopes::SNamedToken& w : m_names->shortWords)
-            if (m_renamedToken[static_cast<size_t>(w.token)] < 0) keep(w.name);
+            if (!renamed(w.token)) keep(w.name);
     }
     for (const NameId word : m_names->fixed) keep(word);
 }
@@ -257,7 +260,6 @@ int CShortening::Shorten(List& output, int start) {
     const int end = m_scanner.Read(output, start);
     m_names = &m_scanner.Scan();
     if (m_names->unknowable || m_names->declarations.empty() || m_names->variables.empty()) return end;
-    m_count = static_cast<int>(m_scanner.Tokens().size());
     NumberNames();
     DecideRenamedTokens();
     if (FixNamesRenamedOnlyInPart()) DecideRenamedTokens();
