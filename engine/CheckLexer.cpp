@@ -210,7 +210,7 @@ Kw KeywordOf(std::string_view name) { return s_keywords.Find(name.data(), name.s
 
 CCheckLexer::CCheckLexer(std::string_view text) : m_text(text) {
     m_stack.reserve(64);
-    m_stack.push_back({Ctx::Top, 0});
+    Push({Ctx::Top, 0});
     // A "#!" line at the very start is a comment.
     if (m_text.size() >= 2 && m_text[0] == '#' && m_text[1] == '!') {
         m_pos = 2;
@@ -451,13 +451,17 @@ Ctx CCheckLexer::BraceKind(bool newline) const {
     return m_exprAllowed ? Ctx::BraceExpr : Ctx::BraceBlock;
 }
 
-// Runs once for every token of the source: what it calls is compiled into it.
-[[gnu::flatten]] Token CCheckLexer::Next() {
-    Token t;
+// Runs for every batch of tokens of the source: what it calls is compiled into it.
+[[gnu::flatten]] void CCheckLexer::ReadMany(Token* out, size_t count) {
+    for (size_t i = 0; i < count; ++i) ReadOne(out[i]);
+}
+
+inline void CCheckLexer::ReadOne(Token& t) {
+    t = Token{};
     if (m_failed) {
         t.kind = TokKind::Error;
         t.pos = static_cast<std::uint32_t>(m_pos);
-        return t;
+        return;
     }
     const char* const s = m_text.data();
     const size_t n = m_text.size();
@@ -470,7 +474,7 @@ Ctx CCheckLexer::BraceKind(bool newline) const {
             m_failed = true;
             t.kind = TokKind::Error;
             t.pos = static_cast<std::uint32_t>(m_pos);
-            return t;
+            return;
         }
     }
     const size_t p = m_pos;
@@ -478,7 +482,7 @@ Ctx CCheckLexer::BraceKind(bool newline) const {
     if (p >= n) {
         if (newline) t.flags |= kNewlineBefore;
         t.kind = TokKind::End;
-        return t;
+        return;
     }
     if (m_statementStart) t.flags |= kStatementStart;
     if (newline) {
@@ -490,8 +494,8 @@ Ctx CCheckLexer::BraceKind(bool newline) const {
             if (prevRestricted || (incDec && !m_exprAllowed)) t.flags |= kLineEndsStatement;
         }
     }
-    t.ctx = m_stack.back().ctx;
-    t.depth = static_cast<std::uint32_t>(m_stack.size() - 1);
+    t.ctx = m_ctx;
+    t.depth = m_depth;
 
     // The commonest tokens without the general reading below: names, numbers, strings
     // and the operators that change no context.
@@ -512,14 +516,14 @@ Ctx CCheckLexer::BraceKind(bool newline) const {
         } else {
             AfterToken(t, std::string_view(s + p, t.len));
         }
-        return t;
+        return;
     }
     case kStartDigit:
         t.kind = TokKind::Number;
         m_pos = ScanNumber(p);
         t.len = static_cast<std::uint32_t>(m_pos - p);
         AfterOperand(TokKind::Number, 0, afterDot);
-        return t;
+        return;
     case kStartQuote: {
         const size_t end = ScanString(p);
         if (end == 0) break;
@@ -527,7 +531,7 @@ Ctx CCheckLexer::BraceKind(bool newline) const {
         t.len = static_cast<std::uint32_t>(end - p);
         m_pos = end;
         AfterOperand(TokKind::String, 0, afterDot);
-        return t;
+        return;
     }
     case kStartOperator: {
         // "/" may open a regular expression, "=>", "++" and "--" change the context, and
@@ -547,7 +551,7 @@ Ctx CCheckLexer::BraceKind(bool newline) const {
         m_prevAfterDot = afterDot;
         m_dotBefore = false;
         m_prevClosedHead = m_prevArrow = m_prevClosedDoBody = m_doWhile = false;
-        return t;
+        return;
     }
     case kStartDot:
         // "...", or a number such as ".5".
@@ -568,14 +572,13 @@ Ctx CCheckLexer::BraceKind(bool newline) const {
             m_prevAfterDot = afterDot;
             m_dotBefore = ch == '.';
             m_prevClosedHead = m_prevArrow = m_prevClosedDoBody = m_doWhile = false;
-            return t;
+            return;
         }
         AfterToken(t, std::string_view(s + p, 1));
-        return t;
+        return;
     default: break;
     }
     NextOther(t);
-    return t;
 }
 
 void CCheckLexer::AfterOperand(TokKind kind, std::uint32_t code, bool afterDot) {
@@ -593,7 +596,7 @@ void CCheckLexer::NextOther(Token& t) {
     const std::string_view s = m_text;
     const size_t p = m_pos;
     bool opens = false;
-    const bool templateContinues = s[p] == '}' && m_stack.back().ctx == Ctx::BraceTemplate;
+    const bool templateContinues = s[p] == '}' && m_ctx == Ctx::BraceTemplate;
     const size_t end = ScanToken(p, templateContinues, m_exprAllowed, t, opens);
     if (end == 0) {
         m_failed = true;
@@ -608,24 +611,24 @@ void CCheckLexer::NextOther(Token& t) {
         t.code = PunctCode(s.data() + p, end - p);
     }
     m_pos = end;
-    if (templateContinues) m_stack.pop_back();
-    if (t.kind == TokKind::Template && opens) m_stack.push_back({Ctx::BraceTemplate, 0});
+    if (templateContinues) Pop();
+    if (t.kind == TokKind::Template && opens) Push({Ctx::BraceTemplate, 0});
     AfterToken(t, s.substr(p, end - p));
 }
 
-Token CCheckLexer::NextLikeOther(const Token& guide, std::string_view guideText) {
-    Token t;
+void CCheckLexer::ReadLikeOther(Token& t, const Token& guide, std::string_view guideText) {
+    t = Token{};
     if (m_failed) {
         t.kind = TokKind::Error;
         t.pos = static_cast<std::uint32_t>(m_pos);
-        return t;
+        return;
     }
     bool newline = false;
     if (m_pos < m_text.size() && (ClassOf(m_text[m_pos]) & kBlankStart) && !SkipBlanks(newline)) {
         m_failed = true;
         t.kind = TokKind::Error;
         t.pos = static_cast<std::uint32_t>(m_pos);
-        return t;
+        return;
     }
     const std::string_view s = m_text;
     const size_t n = s.size();
@@ -634,7 +637,7 @@ Token CCheckLexer::NextLikeOther(const Token& guide, std::string_view guideText)
     if (newline) t.flags |= kNewlineBefore;
     if (p >= n) {
         t.kind = TokKind::End;
-        return t;
+        return;
     }
     // Most tokens are the guide's bytes again: then only where the token ends is looked at.
     const size_t len = guideText.size();
@@ -658,7 +661,7 @@ Token CCheckLexer::NextLikeOther(const Token& guide, std::string_view guideText)
             t.len = static_cast<std::uint32_t>(len);
             t.code = guide.kind == TokKind::Punct ? guide.code : 0;
             m_pos = after;
-            return t;
+            return;
         }
     }
     bool opens = false;
@@ -668,12 +671,11 @@ Token CCheckLexer::NextLikeOther(const Token& guide, std::string_view guideText)
     if (end == 0) {
         m_failed = true;
         t.kind = TokKind::Error;
-        return t;
+        return;
     }
     t.len = static_cast<std::uint32_t>(end - p);
     if (t.kind == TokKind::Punct) t.code = PunctCode(s.data() + p, end - p);
     m_pos = end;
-    return t;
 }
 
 // Reads the token at p by its first bytes: sets t.kind and returns where it ends (0 when
@@ -725,7 +727,7 @@ void CCheckLexer::AfterToken(Token& t, std::string_view text) {
     bool arrow = false;
     bool closedDoBody = false;
     const bool doWhile = t.kind == TokKind::Name && t.code == kwWhile && m_prevClosedDoBody;
-    const std::uint32_t depth = static_cast<std::uint32_t>(m_stack.size() - 1);
+    const std::uint32_t depth = m_depth;
     const std::uint32_t code = t.code;
     switch (t.kind) {
     case TokKind::Name:
@@ -795,7 +797,7 @@ void CCheckLexer::AfterToken(Token& t, std::string_view text) {
             // The body of a "do", and the head of the "while" that ends it.
             const bool doPart =
                 (c0 == '{' && m_prevKind == TokKind::Name && m_prevCode == kwDo) || (c0 == '(' && m_doWhile);
-            m_stack.push_back({kind, 0, doPart});
+            Push({kind, 0, doPart});
             exprAllowed = true;
         } else if (single && (c0 == ')' || c0 == ']' || c0 == '}')) {
             const Ctx closed = top.ctx;
@@ -805,7 +807,7 @@ void CCheckLexer::AfterToken(Token& t, std::string_view text) {
                 : c0 == ']' ? closed == Ctx::Bracket
                             : (closed == Ctx::BraceBlock || closed == Ctx::BraceExpr || closed == Ctx::BraceFuncExpr ||
                                IsClassBody(closed));
-            if (matches && m_stack.size() > 1) m_stack.pop_back();
+            if (matches && m_stack.size() > 1) Pop();
             if (!matches) break;
             if (closed == Ctx::ParenHead && doPart) {
                 exprAllowed = nextStatement = true;

@@ -116,7 +116,7 @@ enum : std::uint16_t {
     kLineEndsStatement = 64,
     kClosesDoWhile = 128,   // ")" that ends a do-while statement, where a ";" is optional
     kOpensClassBody = 256,  // "{" that opens the body of a class
-    kSameAsGuide = 512,     // read by NextLike: the guide's bytes again
+    kSameAsGuide = 512,     // read by ReadLike: the guide's bytes again
 };
 
 // Words the check tells apart: the reserved words, then names that are keywords only
@@ -228,7 +228,16 @@ public:
 
     // The next token; TokKind::End at the end and TokKind::Error (at the place that
     // does not end) once the text cannot be read further.
-    Token Next();
+    Token Next() {
+        Token t;
+        Read(t);
+        return t;
+    }
+    // The same into t.
+    void Read(Token& t) { ReadMany(&t, 1); }
+    // The next count tokens into out[0] to out[count - 1]; the End or Error token
+    // repeats once the text is read through or cannot be read further.
+    void ReadMany(Token* out, size_t count);
 
     // The next token of a text that must repeat another one token for token: where a
     // "/" may open a regular expression and where a "}" goes on with a template is not
@@ -236,36 +245,42 @@ public:
     // text is guideText). Only kind, position, length, the line break before and a
     // punctuator's code are set; the names' keyword codes, contexts and the other flags
     // are not followed.
-    [[gnu::always_inline]] Token NextLike(const Token& guide, std::string_view guideText) {
+    Token NextLike(const Token& guide, std::string_view guideText) {
+        Token t;
+        ReadLike(t, guide, guideText);
+        return t;
+    }
+    // The same into t, which must not be guide.
+    [[gnu::always_inline]] void ReadLike(Token& t, const Token& guide, std::string_view guideText) {
         // Most tokens of the output follow the one before without a blank and repeat
         // their guide's bytes: then only whether the token ends there is looked at.
         size_t p = m_pos;
         const size_t n = m_text.size();
         const size_t len = guideText.size();
-        if (m_failed || p >= n) return NextLikeOther(guide, guideText);
+        if (m_failed || p >= n) return ReadLikeOther(t, guide, guideText);
         if (Bytes::ClassOf(m_text[p]) & Bytes::kBlankStart) {
             // One space between two words, or a "/" that opens no comment and so is a
-            // token; any other blank is skipped by NextLikeOther.
+            // token; any other blank is skipped by ReadLikeOther.
             if (m_text[p] == ' ' && p + 1 < n && !(Bytes::ClassOf(m_text[p + 1]) & Bytes::kBlankStart))
                 ++p;
             else if (m_text[p] != '/' || (p + 1 < n && (m_text[p + 1] == '/' || m_text[p + 1] == '*')))
-                return NextLikeOther(guide, guideText);
+                return ReadLikeOther(t, guide, guideText);
         }
         if (len == 0 || len > n - p || !Bytes::SameStart(m_text.data() + p, guideText.data(), len)) {
             // A renamed name: read up to where the name ends.
             if (guide.kind != TokKind::Name ||
                 (Bytes::ClassOf(m_text[p]) & (Bytes::kAsciiIdPart | Bytes::kDigit)) != Bytes::kAsciiIdPart)
-                return NextLikeOther(guide, guideText);
+                return ReadLikeOther(t, guide, guideText);
             size_t end = p + 1;
             while (end < n && (Bytes::ClassOf(m_text[end]) & Bytes::kAsciiIdPart)) ++end;
             if (end < n && (m_text[end] == '\\' || static_cast<unsigned char>(m_text[end]) >= 0x80))
-                return NextLikeOther(guide, guideText);
-            Token t;
+                return ReadLikeOther(t, guide, guideText);
+            t = Token{};
             t.pos = static_cast<std::uint32_t>(p);
             t.len = static_cast<std::uint32_t>(end - p);
             t.kind = TokKind::Name;
             m_pos = end;
-            return t;
+            return;
         }
         const size_t after = p + len;
         const char nextByte = after < n ? m_text[after] : '\0';
@@ -284,15 +299,14 @@ public:
         case TokKind::RegExp: ends = !(next & Bytes::kAsciiIdPart); break;
         default: break;
         }
-        if (!ends) return NextLikeOther(guide, guideText);
-        Token t;
+        if (!ends) return ReadLikeOther(t, guide, guideText);
+        t = Token{};
         t.pos = static_cast<std::uint32_t>(p);
         t.len = static_cast<std::uint32_t>(len);
         t.kind = guide.kind;
         t.flags = kSameAsGuide;
         t.code = guide.kind == TokKind::Punct ? guide.code : 0;
         m_pos = after;
-        return t;
     }
 
     std::string_view Text(const Token& t) const { return std::string_view(m_text.data() + t.pos, t.len); }
@@ -306,6 +320,19 @@ private:
         bool doPart = false;      // the body of a "do", or the head of its "while"
     };
 
+    // The stack of open contexts, with its top's context and depth at hand.
+    void Push(const Frame& frame) {
+        m_stack.push_back(frame);
+        m_ctx = frame.ctx;
+        m_depth = static_cast<std::uint32_t>(m_stack.size() - 1);
+    }
+    void Pop() {
+        m_stack.pop_back();
+        m_ctx = m_stack.back().ctx;
+        m_depth = static_cast<std::uint32_t>(m_stack.size() - 1);
+    }
+
+    void ReadOne(Token& t);
     // Skips white space and comments; false when a block comment does not end.
     bool SkipBlanks(bool& newline);
     size_t ScanName(size_t p) const;
@@ -320,13 +347,15 @@ private:
     // The state after a token that is an operand and changes no context.
     void AfterOperand(TokKind kind, std::uint32_t code, bool afterDot);
     void NextOther(Token& t);
-    // NextLike where the token is not simply its guide's bytes again.
-    Token NextLikeOther(const Token& guide, std::string_view guideText);
+    // ReadLike where the token is not simply its guide's bytes again.
+    void ReadLikeOther(Token& t, const Token& guide, std::string_view guideText);
 
     std::string_view m_text;
     size_t m_pos = 0;
     bool m_failed = false;
     std::vector<Frame> m_stack;
+    Ctx m_ctx = Ctx::Top;       // the context of the top frame
+    std::uint32_t m_depth = 0;  // the frames below the top one
 
     // About the token before the next one.
     bool m_exprAllowed = true;     // an operand may begin: a "/" opens a regular expression

@@ -6,63 +6,15 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 
 #include "engine/ScriptShrinker.h"
 #include "engine/TokenKinds.h"
+#include "engine/TokenList.h"
 
 namespace NameScopes {
 
 namespace {
-
-using Tokens = std::vector<std::string_view>;
-
-// The words the scan tells apart by their spelling.
-enum class EWord : std::uint8_t {
-    kNone,
-    kFunction,
-    kVar,
-    kConst,
-    kLet,
-    kClass,
-    kWith,
-    kImport,
-    kExport,
-    kStatic,
-    kAsync,
-    kAwait,
-    kYield,
-    kGet,
-    kSet,
-    kOf,
-    kFrom,
-    kAs,
-    kEval,
-    kIf,
-    kFor,
-    kWhile,
-    kSwitch,
-    kCatch,
-    kElse,
-    kDo,
-    kTry,
-    kFinally,
-    kBreak,
-    kContinue,
-};
-
-// What a token is, worked out once from its bytes so that the scan compares bytes
-// and numbers rather than strings.
-enum TokenInfoFlag : std::uint8_t {
-    kIdentifierToken = 1,  // IsIdentifier
-    kKeywordToken = 2,     // a word of the engine's keyword table
-    kEscapedToken = 4,     // a name with a backslash in it
-};
-
-struct STokenInfo {
-    char single = 0;  // the byte of a one-byte token, else 0
-    EWord word = EWord::kNone;
-    std::uint8_t flags = 0;
-};
 
 // Words that are never names in JavaScript. The engine's keyword table also holds
 // words such as "package", "int" or "static", which a function may use as names.
@@ -234,6 +186,13 @@ bool IsControlKeyword(EWord w) {
     info.flags = flags;
 }
 
+// What a name token stands for in the scanned function.
+enum class ERole : std::uint8_t {
+    kOther,     // a keyword use of a contextual word
+    kVariable,  // a reference to a variable or the binding of one
+    kProperty,  // a property name, key, method or member name, label, the function's own name
+};
+
 enum class EBracket : std::uint8_t { kBlock, kObject, kClassBody, kParen, kSquare };
 
 struct SBracket {
@@ -252,31 +211,101 @@ struct SFrame {
     int end;
 };
 
+// Follows the head of a function while its tokens are read one by one, up to the
+// token after which the braces of its body decide where it ends: the parameter list is
+// passed over (a pattern or default in it may hold braces); a function without one
+// counts its braces from its first token.
+class CFunctionHead {
+public:
+    enum class EStep : std::uint8_t {
+        kHead,  // still in the head
+        kBody,  // the braces from the next token on decide the end; BodyDepth() is their depth so far
+        kEnd,   // the end is known already: ClosedFromStart()
+    };
+
+    explicit CFunctionHead(int start) : m_start(start) {}
+
+    // Token i, the one byte ch (0 for a longer token).
+    EStep Step(int i, char ch) {
+        if (ch == '{') {
+            ++m_fromStart;
+        } else if (ch == '}' && --m_fromStart == 0 && m_closedFromStart < 0) {
+            m_closedFromStart = i;
+        }
+        if (m_parentheses == 0) {
+            if (i == m_start) return EStep::kHead;
+            if (ch == '{') {
+                if (m_closedFromStart >= 0) return EStep::kEnd;
+                m_bodyDepth = m_fromStart;
+                return EStep::kBody;
+            }
+            if (ch == '(') m_parentheses = 1;
+            return EStep::kHead;
+        }
+        if (ch == '(') {
+            ++m_parentheses;
+        } else if (ch == ')' && --m_parentheses == 0) {
+            m_bodyDepth = 0;
+            return EStep::kBody;
+        }
+        return EStep::kHead;
+    }
+    int BodyDepth() const { return m_bodyDepth; }
+    // Where the brace depth counted from the first token first came back to 0, or -1.
+    int ClosedFromStart() const { return m_closedFromStart; }
+
+private:
+    int m_start;
+    int m_parentheses = 0;  // depth in the parameter list
+    int m_bodyDepth = 0;
+    int m_fromStart = 0;  // brace depth counted from the first token
+    int m_closedFromStart = -1;
+};
+
 }  // namespace
+
+// Flag of a token of one to three letters "a" to "z" (see CNameTable::SName::ordinal).
+constexpr std::uint8_t kShortWordToken = 128;
 
 class CFunctionScanner {
 public:
-    CFunctionScanner() = default;
-    // Takes the tokens of the next function; the buffers of the last one are reused.
-    void Reset(const Tokens& tokens);
+    CFunctionScanner();
+
+    template <class List>
+    int Read(const List& list, int start);
 
     SFunctionNames& Scan();
     // Adds to `bound` the indices of the names a parameter list binds; `defaults` tells
     // whether it has any.
     void ParameterList(int open, int close, std::vector<int>& bound, bool* defaults = nullptr) const;
 
+    const CNameTable& Names() const { return m_names; }
+    std::span<const STokenInfo> Tokens() const { return {m_info.data(), static_cast<size_t>(m_n)}; }
+
 private:
-    std::string_view At(int i) const { return i >= 0 && i < m_n ? (*m_t)[static_cast<size_t>(i)] : std::string_view(); }
+    void Begin();
+    [[gnu::always_inline]] inline char Add(std::string_view t);
+    [[gnu::always_inline]] inline STokenInfo Classify(std::string_view t);
+    const STokenInfo& SingleInfo(char ch) const { return m_singles[static_cast<unsigned char>(ch)]; }
+    void LearnSingle(char ch);
+    void FixWordsOfTemplate(std::string_view t);
+
     const STokenInfo& Info(int i) const {
         static const STokenInfo s_none;
-        return i >= 0 && i < m_n ? m_info[static_cast<size_t>(i)] : s_none;
+        return static_cast<unsigned>(i) < static_cast<unsigned>(m_n) ? m_info[static_cast<size_t>(i)] : s_none;
     }
+    // The number of token i, a word.
+    NameId NameAt(int i) const { return Info(i).value; }
     // Whether token i is the one byte ch.
     bool Is(int i, char ch) const { return Info(i).single == ch; }
     EWord Word(int i) const { return Info(i).word; }
     bool IsName(int i) const { return (Info(i).flags & kIdentifierToken) != 0; }
     bool IsKeywordAt(int i) const { return (Info(i).flags & kKeywordToken) != 0; }
-    int MatchOf(int i) const { return i >= 0 && i < m_n ? m_match[static_cast<size_t>(i)] : -1; }
+    // The partner of bracket i, or -1.
+    int MatchOf(int i) const {
+        const STokenInfo& t = Info(i);
+        return t.IsBracket() && t.value != kNoName ? static_cast<int>(t.value) : -1;
+    }
     // The token before or after i, passing over " " separators; -1 at either end.
     int Prev(int i) const {
         for (--i; i >= 0; --i)
@@ -291,7 +320,6 @@ private:
     SBracket* Top() { return m_stack.empty() ? nullptr : &m_stack.back(); }
     bool TopIs(EBracket kind) const { return !m_stack.empty() && m_stack.back().kind == kind; }
 
-    void MatchBrackets();
     void FindOwnHead();
     bool IsArrowAt(int i) const { return Is(i, '=') && Is(i + 1, '>'); }
     bool IsSpreadBefore(int i) const { return Is(i - 1, '.') && Is(i - 2, '.') && Is(i - 3, '.'); }
@@ -309,7 +337,7 @@ private:
     [[gnu::always_inline]] inline void Name(int i);
     [[gnu::always_inline]] inline bool IsKeyPosition(int i) const;
     [[gnu::always_inline]] inline bool IsKeyOrLabel(int m) const;
-    [[gnu::always_inline]] inline bool IsMethodName(int i) const;
+    [[gnu::always_inline]] inline bool IsMethodName(int p, int n) const;
     bool IsKeywordUse(int i) const;
 
     void DeclareVar(int first);
@@ -325,11 +353,13 @@ private:
     void AssignFunctions();
     void NoteReaches();
 
-    const Tokens* m_t = nullptr;
+    CNameTable m_names;
+    std::array<STokenInfo, 256> m_singles{};  // what each one-byte token is
     int m_n = 0;
-    std::vector<STokenInfo> m_info;  // per token
-    std::vector<int> m_match;
-    std::vector<int> m_open;   // MatchBrackets: the brackets not yet closed
+    // Per token, the first m_n of them; the buffer only grows.
+    std::vector<STokenInfo> m_info;
+    int m_room = 0;            // its size
+    std::vector<int> m_open;   // the brackets not yet closed while reading
     std::vector<int> m_bound;  // the names one declaration or parameter list binds
     int m_ownName = -1;
     int m_ownParameters = -1;
@@ -339,30 +369,188 @@ private:
     std::vector<SFrame> m_frames;
     std::vector<char> m_colonOpensObject;  // per ":": an object literal may follow it
     // Per parameter list with defaults: the names its defaults read that it does not bind.
-    std::vector<std::pair<int, std::vector<std::string_view>>> m_defaultReads;
+    std::vector<std::pair<int, std::vector<NameId>>> m_defaultReads;
     std::vector<std::string_view> m_words;
-    std::vector<std::pair<std::string_view, int>> m_varFrames;  // each "var" name and its frame's begin
-    std::vector<SFrame> m_keywordFunctions;  // each function written with "function": its "(" to its "}"
+    std::vector<std::pair<NameId, int>> m_varFrames;  // each "var" name and its frame's begin
+    std::vector<SFrame> m_keywordFunctions;           // each function written with "function": its "(" to its "}"
     SFunctionNames m_out;
 };
 
-void CFunctionScanner::MatchBrackets() {
-    m_match.assign(static_cast<size_t>(m_n), -1);
-    std::vector<int>& open = m_open;
-    open.clear();
-    for (int i = 0; i < m_n; ++i) {
-        const char ch = m_info[static_cast<size_t>(i)].single;
-        if (ch == '(' || ch == '[' || ch == '{') {
-            open.push_back(i);
-        } else if ((ch == ')' || ch == ']' || ch == '}') && !open.empty()) {
-            const char opener = m_info[static_cast<size_t>(open.back())].single;
-            if ((ch == ')' && opener == '(') || (ch == ']' && opener == '[') || (ch == '}' && opener == '{')) {
-                m_match[static_cast<size_t>(i)] = open.back();
-                m_match[static_cast<size_t>(open.back())] = i;
-                open.pop_back();
-            }
+CFunctionScanner::CFunctionScanner() {
+    for (int u = 0; u < 256; ++u) LearnSingle(static_cast<char>(u));
+}
+
+NameId CNameTable::Add(std::string_view word, std::uint64_t key, size_t slot) {
+    if ((m_names.size() + 1) * 2 > m_slots.size()) {
+        // Twice the slots: every word goes to its place in the larger table.
+        std::vector<std::uint32_t> slots(m_slots.size() * 2, 0);
+        const size_t mask = slots.size() - 1;
+        for (size_t id = 0; id < m_names.size(); ++id) {
+            size_t i = Bucket(m_names[id].key, m_names[id].length) & mask;
+            while (slots[i] != 0) i = (i + 1) & mask;
+            slots[i] = static_cast<std::uint32_t>(id + 1);
+        }
+        m_slots.swap(slots);
+        slot = Bucket(key, word.size()) & mask;
+        while (m_slots[slot] != 0) slot = (slot + 1) & mask;
+    }
+    STokenInfo info;
+    ReadInfo(Words(), word, info);
+    int ordinal = word.size() <= 3 ? 0 : -1;
+    bool lowercase = true;
+    for (const char ch : word) {
+        if (ch < 'a' || ch > 'z') {
+            lowercase = false;
+            ordinal = -1;
+        } else if (ordinal >= 0) {
+            ordinal = ordinal * 26 + (ch - 'a' + 1);
         }
     }
+    const auto id = static_cast<NameId>(m_names.size());
+    m_names.push_back({key, static_cast<std::uint32_t>(m_bytes.size()), static_cast<std::uint32_t>(word.size()),
+                       info.word, static_cast<std::uint8_t>(info.flags | (ordinal > 0 ? kShortWordToken : 0)),
+                       lowercase, static_cast<std::int16_t>(ordinal - 1)});
+    m_bytes.append(word);
+    m_slots[slot] = id + 1;
+    return id;
+}
+
+// What a one-byte token is; a letter gets its number.
+void CFunctionScanner::LearnSingle(char ch) {
+    STokenInfo info;
+    if (IsNameStart(ch)) {
+        info.value = m_names.Intern(std::string_view(&ch, 1));
+        info.flags = m_names[info.value].flags;
+    } else if (TokenKinds::IsOperatorByte(ch)) {
+        info.flags = kOperatorStart;
+    } else if (ch >= '0' && ch <= '9') {
+        info.flags = kDigitStart;
+    } else if (ch == '`') {
+        info.flags = kTemplateToken;
+    }
+    info.single = ch;
+    const auto u = static_cast<unsigned char>(ch);
+    m_singles[u] = info;
+}
+
+// What a token of any length but one is.
+inline STokenInfo CFunctionScanner::Classify(std::string_view t) {
+    STokenInfo info;
+    if (t.empty()) {
+        info.flags = kEmptyToken;
+        return info;
+    }
+    const char first = t[0];
+    if (IsNameStart(first)) {
+        info.value = m_names.Intern(t);
+        const CNameTable::SName& name = m_names[info.value];
+        info.word = name.word;
+        info.flags = name.flags;
+    } else if (first == '`') {
+        info.flags = kTemplateToken;
+    } else if (first >= '0' && first <= '9') {
+        info.flags = kDigitStart;
+    } else if (TokenKinds::IsOperatorByte(first) && first != '/') {
+        info.flags = kOperatorStart;  // a regular expression does not count
+    }
+    return info;
+}
+
+// The words a template literal's substitutions may read keep their spelling.
+void CFunctionScanner::FixWordsOfTemplate(std::string_view t) {
+    m_words.clear();
+    WordsOfSubstitutions(t, m_words);
+    for (const std::string_view w : m_words) m_out.Fix(m_names.Intern(w));
+}
+
+void CFunctionScanner::Begin() {
+    m_n = 0;
+    m_open.clear();
+    m_ownName = m_ownParameters = m_ownBody = m_pendingClassDepth = -1;
+    m_stack.clear();
+    m_frames.clear();
+    m_defaultReads.clear();
+    m_varFrames.clear();
+    m_keywordFunctions.clear();
+    m_out.unknowable = false;
+    m_out.partialReaches = false;
+    m_out.variables.clear();
+    m_out.shortWords.clear();
+    m_out.declarations.clear();
+    m_out.fixed.clear();
+}
+
+// Per byte: the opening bracket that a one-byte token of it opens or closes, else 0.
+constexpr std::array<char, 256> MakeBracketOpeners() {
+    std::array<char, 256> openers{};
+    for (const char ch : {'(', '[', '{'}) openers[static_cast<unsigned char>(ch)] = ch;
+    openers[static_cast<unsigned char>(')')] = '(';
+    openers[static_cast<unsigned char>(']')] = '[';
+    openers[static_cast<unsigned char>('}')] = '{';
+    return openers;
+}
+
+constexpr std::array<char, 256> kBracketOpeners = MakeBracketOpeners();
+
+// Takes the next token of the function: what it is, and which bracket it closes.
+// Returns its byte when it is a one-byte token, else 0.
+inline char CFunctionScanner::Add(std::string_view t) {
+    const int i = m_n++;
+    if (i == m_room) {
+        m_room = std::max(256, m_room * 2);
+        m_info.resize(static_cast<size_t>(m_room));
+    }
+    STokenInfo& info = m_info[static_cast<size_t>(i)];
+    char ch = 0;
+    if (t.size() == 1) {
+        ch = t[0];
+        info = SingleInfo(ch);
+        const char opener = kBracketOpeners[static_cast<unsigned char>(ch)];
+        if (opener == ch) {
+            m_open.push_back(i);
+        } else if (opener != 0 && !m_open.empty() && m_info[static_cast<size_t>(m_open.back())].single == opener) {
+            info.value = static_cast<std::uint32_t>(m_open.back());
+            m_info[static_cast<size_t>(m_open.back())].value = static_cast<std::uint32_t>(i);
+            m_open.pop_back();
+        }
+    } else {
+        info = Classify(t);
+    }
+    if (info.flags & (kTemplateToken | kShortWordToken)) {
+        if (info.flags & kTemplateToken) FixWordsOfTemplate(t);
+        if (info.flags & kShortWordToken) m_out.shortWords.push_back({i, info.value});
+    }
+    return ch;
+}
+
+template <class List>
+int CFunctionScanner::Read(const List& list, int start) {
+    using EStep = CFunctionHead::EStep;
+    const int n = TokenLists::Count(list);
+    Begin();
+    CFunctionHead head(start);
+    EStep step = EStep::kHead;
+    int i = start;
+    for (; i < n && step == EStep::kHead; ++i) step = head.Step(i, Add(TokenLists::At(list, i)));
+    if (step == EStep::kBody) {
+        // The body: the "}" that brings the depth back to 0 is the last token.
+        for (int depth = head.BodyDepth(); i < n; ++i) {
+            const char ch = Add(TokenLists::At(list, i));
+            if (ch == '{') {
+                ++depth;
+            } else if (ch == '}' && --depth == 0) {
+                return i;
+            }
+        }
+        return n - 1;
+    }
+    const int end = head.ClosedFromStart() >= 0 ? head.ClosedFromStart() : n - 1;
+    if (end < start + m_n - 1) {
+        // The end lies before the last token read: the function's tokens are read again.
+        Begin();
+        for (int k = start; k <= end; ++k) Add(TokenLists::At(list, k));
+    }
+    return end;
 }
 
 // The function's own name, parameter list and body: «function», «*», name, «(…)», «{».
@@ -432,9 +620,9 @@ void CFunctionScanner::NoteParameters(int open, int close, int methodEnd) {
         for (const int b : bound) Declare(b, open, methodEnd, false);
     }
     if (!defaults) return;
-    std::vector<std::string_view> reads;
+    std::vector<NameId> reads;
     for (int m = open + 1; m < close; ++m)
-        if (IsName(m) && std::find(bound.begin(), bound.end(), m) == bound.end()) reads.push_back(At(m));
+        if (IsName(m) && std::find(bound.begin(), bound.end(), m) == bound.end()) reads.push_back(NameAt(m));
     m_defaultReads.emplace_back(open, std::move(reads));
 }
 
@@ -566,7 +754,7 @@ void CFunctionScanner::Question(int& i) {
         ++i;
         return;
     }
-    if (Is(i + 1, '.') && !(!At(i + 2).empty() && At(i + 2)[0] >= '0' && At(i + 2)[0] <= '9')) return;
+    if (Is(i + 1, '.') && !(Info(i + 2).flags & kDigitStart)) return;
     if (SBracket* top = Top(); top && top->kind == EBracket::kBlock) ++top->questions;
 }
 
@@ -607,10 +795,9 @@ bool CFunctionScanner::IsKeyOrLabel(int m) const {
 }
 
 // «name(…) {» outside a "function" head: the name of a method, accessor or class member.
-bool CFunctionScanner::IsMethodName(int i) const {
-    const int n = Next(i);
+// p and n are the tokens before and after it.
+bool CFunctionScanner::IsMethodName(int p, int n) const {
     if (!Is(n, '(') || MatchOf(n) < 0 || !Is(Next(MatchOf(n)), '{')) return false;
-    const int p = Prev(i);
     if (Word(p) == EWord::kFunction) return false;
     return !(Is(p, '*') && Word(Prev(p)) == EWord::kFunction);
 }
@@ -620,11 +807,11 @@ bool CFunctionScanner::IsMethodName(int i) const {
 bool CFunctionScanner::IsKeywordUse(int i) const {
     const EWord t = Word(i);
     const int n = Next(i);
-    const std::string_view next = At(n);
-    if (next.empty()) return false;
-    if (next == "{" || !TokenKinds::BeginsWithOperator(next)) return true;  // a word, literal or "#name"
-    if (t == EWord::kLet && next == "[") return true;
-    if (t == EWord::kAsync && next == "(" && MatchOf(n) >= 0) return IsArrowAt(Next(MatchOf(n)));
+    if (n < 0 || (Info(n).flags & kEmptyToken)) return false;
+    const char next = Info(n).single;
+    if (next == '{' || !(Info(n).flags & kOperatorStart)) return true;  // a word, literal or "#name"
+    if (t == EWord::kLet && next == '[') return true;
+    if (t == EWord::kAsync && next == '(' && MatchOf(n) >= 0) return IsArrowAt(Next(MatchOf(n)));
     if (t == EWord::kOf || t == EWord::kAs || t == EWord::kFrom) {
         // After the name or pattern of a "for" head, an import or an export.
         const int p = Prev(i);
@@ -634,7 +821,7 @@ bool CFunctionScanner::IsKeywordUse(int i) const {
 }
 
 void CFunctionScanner::Name(int i) {
-    const std::string_view t = At(i);
+    const NameId t = NameAt(i);
     const EWord word = Word(i);
     ERole role = ERole::kVariable;
     const int p = Prev(i);
@@ -642,24 +829,27 @@ void CFunctionScanner::Name(int i) {
     if (Info(i).flags & kEscapedToken) m_out.unknowable = true;  // an escaped name
     if (Is(i - 1, '.') && !IsSpreadBefore(i)) {
         role = ERole::kProperty;
-    } else if (i == m_ownName || IsKeyOrLabel(i) || IsMethodName(i)) {
+    } else if (i == m_ownName || IsKeyOrLabel(i) || IsMethodName(p, n)) {
         role = ERole::kProperty;
     } else if (IsKeyPosition(i)) {
         role = ERole::kProperty;
         if (TopIs(EBracket::kObject) && (n < 0 || Is(n, ',') || Is(n, '}') || Is(n, '=')))
             m_out.Fix(t);  // a shorthand property: the name is also the key
     }
-    if (role == ERole::kVariable && IsContextualWord(word) && IsKeywordUse(i)) {
+    if (role == ERole::kVariable && word != EWord::kNone && IsContextualWord(word) && IsKeywordUse(i)) {
         m_out.Fix(t);
         role = ERole::kOther;
     }
-    if (word == EWord::kEval && role == ERole::kVariable) m_out.unknowable = true;  // a direct eval may read any name
-    if (word == EWord::kLet && !Is(p, '.') && (IsName(n) || Is(n, '[') || Is(n, '{'))) DeclareLexical(n);
+    if (word != EWord::kNone) {
+        if (word == EWord::kEval && role == ERole::kVariable)
+            m_out.unknowable = true;  // a direct eval may read any name
+        if (word == EWord::kLet && !Is(p, '.') && (IsName(n) || Is(n, '[') || Is(n, '{'))) DeclareLexical(n);
+    }
     if (role == ERole::kVariable && IsArrowAt(n)) {
         const int end = ArrowBodyEnd(n);  // «x => …»: the one parameter reaches the body
         if (end >= 0) Declare(i, i, end, false);
     }
-    m_out.roles[static_cast<size_t>(i)] = role;
+    if (role == ERole::kVariable) m_out.variables.push_back({i, t});
 }
 
 void CFunctionScanner::Keyword(int i) {
@@ -742,7 +932,7 @@ int CFunctionScanner::SkipExpression(int k) const {
 }
 
 void CFunctionScanner::Declare(int nameIndex, int begin, int end, bool everywhere) {
-    m_out.declarations.push_back({At(nameIndex), begin, end, everywhere});
+    m_out.declarations.push_back({NameAt(nameIndex), begin, end, everywhere});
 }
 
 // The first name (or pattern) of a "var": it belongs to the innermost function.
@@ -759,7 +949,7 @@ void CFunctionScanner::DeclareVar(int first) {
     const SFrame frame = own ? SFrame{0, m_n - 1} : m_frames.back();
     for (const int b : bound) {
         Declare(b, frame.begin, frame.end, own);
-        m_varFrames.emplace_back(At(b), own ? m_ownParameters : frame.begin);
+        m_varFrames.emplace_back(NameAt(b), own ? m_ownParameters : frame.begin);
     }
 }
 
@@ -814,25 +1004,6 @@ void CFunctionScanner::AssignFunctions() {
     }
 }
 
-void CFunctionScanner::Reset(const Tokens& tokens) {
-    m_t = &tokens;
-    m_n = static_cast<int>(tokens.size());
-    m_info.resize(tokens.size());
-    const CWordTable& words = Words();
-    for (size_t i = 0; i < tokens.size(); ++i) ReadInfo(words, tokens[i], m_info[i]);
-    m_ownName = m_ownParameters = m_ownBody = m_pendingClassDepth = -1;
-    m_stack.clear();
-    m_frames.clear();
-    m_defaultReads.clear();
-    m_varFrames.clear();
-    m_keywordFunctions.clear();
-    m_out.unknowable = false;
-    m_out.partialReaches = false;
-    m_out.declarations.clear();
-    m_out.fixed.clear();
-    MatchBrackets();
-}
-
 // Whether some declaration reaches less than a whole function written with "function".
 void CFunctionScanner::NoteReaches() {
     for (const SDeclaration& d : m_out.declarations) {
@@ -847,43 +1018,38 @@ void CFunctionScanner::NoteReaches() {
 }
 
 SFunctionNames& CFunctionScanner::Scan() {
-    m_out.roles.assign(static_cast<size_t>(m_n), ERole::kOther);
     m_colonOpensObject.assign(static_cast<size_t>(m_n), 1);
     FindOwnHead();
     for (int i = 0; i < m_n; ++i) {
         const STokenInfo& info = m_info[static_cast<size_t>(i)];
-        const std::string_view t = (*m_t)[static_cast<size_t>(i)];
-        if (t.empty() || info.single == ' ') continue;
-        const char single = info.single == '\n' ? ';' : info.single;  // a line feed that ends a statement
-        if (single != 0 && TokenKinds::IsOperatorByte(single)) {
-            switch (single) {
-            case '(': OpenParenthesis(i); break;
-            case '[': m_stack.push_back({EBracket::kSquare, i}); break;
-            case '{': OpenBrace(i); break;
-            case ')':
-            case ']':
-            case '}': Close(i); break;
-            case '?': Question(i); break;
-            case ':': Colon(i); break;
-            case ';':
-                if (SBracket* top = Top()) {
-                    top->questions = 0;
-                    top->initializer = false;
-                }
-                break;
-            case '=':
-                if (SBracket* top = Top(); top && top->kind == EBracket::kClassBody) top->initializer = true;
-                break;
-            default: break;
+        if (info.flags & (kIdentifierToken | kKeywordToken)) {
+            if (info.flags & kIdentifierToken) {
+                Name(i);
+            } else {
+                Keyword(i);
             }
-        } else if (t[0] == '`') {
-            m_words.clear();
-            WordsOfSubstitutions(t, m_words);
-            for (const std::string_view w : m_words) m_out.Fix(w);
-        } else if (info.flags & kIdentifierToken) {
-            Name(i);
-        } else if (info.flags & kKeywordToken) {
-            Keyword(i);
+            continue;
+        }
+        switch (info.single) {
+        case '(': OpenParenthesis(i); break;
+        case '[': m_stack.push_back({EBracket::kSquare, i}); break;
+        case '{': OpenBrace(i); break;
+        case ')':
+        case ']':
+        case '}': Close(i); break;
+        case '?': Question(i); break;
+        case ':': Colon(i); break;
+        case ';':
+        case '\n':  // a line feed that ends a statement
+            if (SBracket* top = Top()) {
+                top->questions = 0;
+                top->initializer = false;
+            }
+            break;
+        case '=':
+            if (SBracket* top = Top(); top && top->kind == EBracket::kClassBody) top->initializer = true;
+            break;
+        default: break;  // other operators, separators and literals
         }
     }
     // A default that reads a name which a "var" of the same function declares reads
@@ -899,16 +1065,19 @@ SFunctionNames& CFunctionScanner::Scan() {
     return m_out;
 }
 
-void SFunctionNames::Fix(std::string_view name) { fixed.push_back(name); }
-
 CNameScanner::CNameScanner() : m_scanner(std::make_unique<CFunctionScanner>()) {}
 
 CNameScanner::~CNameScanner() = default;
 
-SFunctionNames& CNameScanner::Scan(const std::vector<std::string_view>& tokens) {
-    m_scanner->Reset(tokens);
-    return m_scanner->Scan();
-}
+int CNameScanner::Read(const CTokenList& list, int start) { return m_scanner->Read(list, start); }
+
+int CNameScanner::Read(const CStringArray& list, int start) { return m_scanner->Read(list, start); }
+
+SFunctionNames& CNameScanner::Scan() { return m_scanner->Scan(); }
+
+const CNameTable& CNameScanner::Names() const { return m_scanner->Names(); }
+
+std::span<const STokenInfo> CNameScanner::Tokens() const { return m_scanner->Tokens(); }
 
 bool IsIdentifier(std::string_view t) {
     STokenInfo info;

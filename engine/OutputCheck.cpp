@@ -117,7 +117,8 @@ private:
         std::uint32_t len = 0;
         std::uint32_t id = 0;  // 0: empty
     };
-    void Grow() {
+    // Rare: kept out of the loop that runs for every token.
+    [[gnu::noinline]] void Grow() {
         std::vector<Slot> old(m_slots.size() * 2);
         old.swap(m_slots);
         const size_t mask = m_slots.size() - 1;
@@ -165,7 +166,8 @@ private:
         std::uint32_t out = 0;
         std::uint32_t generation = 0;
     };
-    void Grow() {
+    // Rare: kept out of the loop that runs for every token.
+    [[gnu::noinline]] void Grow() {
         std::vector<Slot> old(m_slots.size() * 2);
         old.swap(m_slots);
         const size_t mask = m_slots.size() - 1;
@@ -199,11 +201,17 @@ private:
 
     CCheckLexer m_in;
     CCheckLexer m_out;
-    Token m_prev2;  // the source's token before m_prev
-    Token m_prev;   // the source's token before m_a (kind End at the start)
-    Token m_a;      // the source's current token
-    Token m_next;   // the one after it
-    Token m_b;      // the output's current token
+    // The source's tokens around the current one, in a window that turns by one token
+    // at a time so that no token is copied.
+    // The source is read a batch of tokens at a time into m_window; m_a points at the
+    // current token, with the two before it (kind End at the start) and the one after.
+    static constexpr size_t kBatch = 128;
+    Token m_window[kBatch];
+    Token* m_a = &m_window[2];
+    const Token& Prev2() const { return m_a[-2]; }  // the source's token before Prev()
+    const Token& Prev() const { return m_a[-1]; }   // the source's token before m_a
+    const Token& Following() const { return m_a[1]; }
+    Token m_b;  // the output's current token
 
     // The functions around the current source token: a "function" token, then its
     // parameter list (at depth parenDepth), then its body.
@@ -225,11 +233,12 @@ private:
     CFrameMap m_inToOut;
 };
 
-bool IsKeyword(const Token& t, std::initializer_list<Kw> set) {
-    if (t.kind != TokKind::Name || (t.flags & kAfterDot)) return false;
-    for (Kw kw : set)
-        if (t.code == kw) return true;
-    return false;
+// Whether t is one of the words kws, not after "." or "?.": one test of a mask of them.
+template <Kw... kws>
+bool IsKeyword(const Token& t) {
+    static_assert(((kws < 64) && ...), "the mask holds the words below 64");
+    constexpr std::uint64_t kMask = ((std::uint64_t{1} << kws) | ...);
+    return t.kind == TokKind::Name && !(t.flags & kAfterDot) && t.code < 64 && ((kMask >> t.code) & 1);
 }
 
 bool IsPunct(const Token& t, std::initializer_list<std::uint32_t> set) {
@@ -240,7 +249,7 @@ bool IsPunct(const Token& t, std::initializer_list<std::uint32_t> set) {
 }
 
 // return, break, continue, throw or yield, after which a line break ends the statement.
-bool IsRestricted(const Token& t) { return IsKeyword(t, {kwReturn, kwBreak, kwContinue, kwThrow, kwYield}); }
+bool IsRestricted(const Token& t) { return IsKeyword<kwReturn, kwBreak, kwContinue, kwThrow, kwYield>(t); }
 
 // Whether the source token t can end a statement, so that a ";" may follow it.
 bool CComparer::EndsStatement(const Token& t) const {
@@ -252,9 +261,8 @@ bool CComparer::EndsStatement(const Token& t) const {
     case TokKind::Template: return In(t).back() == '`';
     case TokKind::Name:
         if (t.flags & kAfterDot) return true;
-        if (IsClassBody(t.ctx) && IsKeyword(t, {kwGet, kwSet, kwStatic, kwAsync, kwAccessor})) return false;
-        if (IsKeyword(t,
-                      {kwThis, kwSuper, kwNull, kwTrue, kwFalse, kwDebugger, kwReturn, kwBreak, kwContinue, kwYield}))
+        if (IsClassBody(t.ctx) && IsKeyword<kwGet, kwSet, kwStatic, kwAsync, kwAccessor>(t)) return false;
+        if (IsKeyword<kwThis, kwSuper, kwNull, kwTrue, kwFalse, kwDebugger, kwReturn, kwBreak, kwContinue, kwYield>(t))
             return true;
         return !IsAlwaysReserved(t.code) && t.code != kwLet && t.code != kwAwait && t.code != kwAsync;
     case TokKind::Punct:
@@ -266,13 +274,13 @@ bool CComparer::EndsStatement(const Token& t) const {
     }
 }
 
-// Whether the output may have a ";" between m_prev and m_a that the source lacks: the
+// Whether the output may have a ";" between Prev() and m_a that the source lacks: the
 // source breaks the line there and the language inserts one.
 bool CComparer::SemicolonAllowed() const {
-    const Token& a = m_a;
+    const Token& a = *m_a;
     // A do-while statement may end with a ";" of its own wherever it ends.
-    if (m_prev.flags & kClosesDoWhile) return true;
-    if (!a.NewlineBefore() || m_prev.kind == TokKind::End || a.kind == TokKind::End) return false;
+    if (Prev().flags & kClosesDoWhile) return true;
+    if (!a.NewlineBefore() || Prev().kind == TokKind::End || a.kind == TokKind::End) return false;
     switch (a.ctx) {
     case Ctx::Top:
     case Ctx::BraceBlock:
@@ -296,49 +304,50 @@ bool CComparer::SemicolonAllowed() const {
         }
         break;
     case TokKind::Name:
-        if (IsKeyword(a, {kwIn, kwInstanceof, kwOf, kwCatch, kwFinally, kwExtends, kwFrom, kwAs})) return false;
-        if (IsKeyword(a, {kwElse, kwWhile}) && m_prev.Is(P("}"))) return false;
+        if (IsKeyword<kwIn, kwInstanceof, kwOf, kwCatch, kwFinally, kwExtends, kwFrom, kwAs>(a)) return false;
+        if (IsKeyword<kwElse, kwWhile>(a) && Prev().Is(P("}"))) return false;
         break;
     default: break;
     }
     // «async» with a line break after it is a name, not the start of an async function.
-    return EndsStatement(m_prev) || IsKeyword(m_prev, {kwAsync});
+    return EndsStatement(Prev()) || IsKeyword<kwAsync>(Prev());
 }
 
 // Whether the line break before m_a ends a statement that would not end without it:
 // where the language inserts a ";", unless the token before is the "}" of a block or
 // of a class or function declaration, which ends its statement anyway.
 bool CComparer::StatementEndsAtLineBreak() const {
-    if (IsPunct(m_a, {P(";"), P("}")})) return false;
-    if (m_a.flags & kLineEndsStatement) return true;
-    if (m_prev.flags & kClosesDoWhile) return false;  // a do-while statement ends by itself
+    if (IsPunct(*m_a, {P(";"), P("}")})) return false;
+    if (m_a->flags & kLineEndsStatement) return true;
+    if (Prev().flags & kClosesDoWhile) return false;  // a do-while statement ends by itself
     if (!SemicolonAllowed()) return false;
-    return !(m_prev.Is(P("}")) && (m_prev.ctx == Ctx::BraceBlock || m_prev.ctx == Ctx::BraceClass));
+    return !(Prev().Is(P("}")) && (Prev().ctx == Ctx::BraceBlock || Prev().ctx == Ctx::BraceClass));
 }
 
 // A name that is a property after "." or "?.", a key, a shorthand property, a method
 // or accessor name, a label, or a class member.
 bool CComparer::IsKeyLabelOrMember() const {
-    const Token& a = m_a;
+    const Token& a = *m_a;
     if (a.flags & kAfterDot) return true;
-    if (IsKeyword(m_prev, {kwBreak, kwContinue}) && !a.NewlineBefore()) return true;
-    if (m_next.Is(P(":")) && !(m_next.flags & kTernaryColon) && a.ctx != Ctx::BraceExpr && (a.flags & kStatementStart))
+    if (IsKeyword<kwBreak, kwContinue>(Prev()) && !a.NewlineBefore()) return true;
+    if (Following().Is(P(":")) && !(Following().flags & kTernaryColon) && a.ctx != Ctx::BraceExpr &&
+        (a.flags & kStatementStart))
         return true;
     // A "*" before a method name marks a generator; elsewhere it multiplies.
-    const bool generatorStar = m_prev.Is(P("*"));
+    const bool generatorStar = Prev().Is(P("*"));
     if (a.ctx == Ctx::BraceExpr) {
-        if (IsPunct(m_prev, {P("{"), P(",")})) return true;
-        if (generatorStar && (IsPunct(m_prev2, {P("{"), P(",")}) || IsKeyword(m_prev2, {kwAsync}))) return true;
+        if (IsPunct(Prev(), {P("{"), P(",")})) return true;
+        if (generatorStar && (IsPunct(Prev2(), {P("{"), P(",")}) || IsKeyword<kwAsync>(Prev2()))) return true;
         // «get x() {}», but not the parameter of «async x => 1».
-        if (IsKeyword(m_prev, {kwGet, kwSet, kwAsync}) && !m_next.Is(P("=>"))) return true;
+        if (IsKeyword<kwGet, kwSet, kwAsync>(Prev()) && !Following().Is(P("=>"))) return true;
     }
     if (IsClassBody(a.ctx)) {
-        if (IsPunct(m_prev, {P("{"), P(";"), P("}")})) return true;
-        if (generatorStar && (m_prev.NewlineBefore() || IsPunct(m_prev2, {P("{"), P(";"), P("}")}) ||
-                              IsKeyword(m_prev2, {kwStatic, kwAsync})))
+        if (IsPunct(Prev(), {P("{"), P(";"), P("}")})) return true;
+        if (generatorStar && (Prev().NewlineBefore() || IsPunct(Prev2(), {P("{"), P(";"), P("}")}) ||
+                              IsKeyword<kwStatic, kwAsync>(Prev2())))
             return true;
-        if (IsKeyword(m_prev, {kwStatic, kwGet, kwSet, kwAsync, kwAccessor})) return true;
-        if (a.NewlineBefore() && EndsStatement(m_prev)) return true;
+        if (IsKeyword<kwStatic, kwGet, kwSet, kwAsync, kwAccessor>(Prev())) return true;
+        if (a.NewlineBefore() && EndsStatement(Prev())) return true;
     }
     return false;
 }
@@ -360,9 +369,9 @@ Difference CComparer::Record(std::string_view in, std::string_view out, bool sam
 
 // Follows the functions around the current source token.
 void CComparer::TrackFunctions() {
-    const Token& a = m_a;
+    const Token& a = *m_a;
     if (a.kind == TokKind::Name) {
-        if (IsKeyword(a, {kwFunction})) {
+        if (IsKeyword<kwFunction>(a)) {
             m_functionPending = true;
             m_functionPendingDepth = a.depth;
         }
@@ -388,38 +397,43 @@ void CComparer::TrackFunctions() {
 
 // Runs once for every token: what it calls is compiled into it.
 [[gnu::flatten]] Result CComparer::Run() {
-    m_a = m_in.Next();
-    m_next = m_in.Next();
-    m_b = m_out.NextLike(m_a, In(m_a));
+    m_in.ReadMany(m_a, kBatch - 2);
+    std::string_view at = In(*m_a);
+    m_out.ReadLike(m_b, *m_a, at);
     bool endProvided = false;  // the output has a ";" of its own before m_b
-    auto fail = [&](Difference d) { return Result{d, m_a.pos}; };
+    auto fail = [&](Difference d) { return Result{d, m_a->pos}; };
     for (;;) {
-        if (m_a.kind == TokKind::Error) return fail(Difference::InputUnreadable);
-        if (m_b.kind == TokKind::Error) return fail(Difference::Tokens);
-        if (m_b.Is(P(";")) && !m_a.Is(P(";"))) {
-            if (!SemicolonAllowed()) return fail(Difference::SemicolonAdded);
-            endProvided = true;
-            m_b = m_out.NextLike(m_a, In(m_a));
-            continue;
+        // Most tokens of the output are their source token's bytes again with no line
+        // break before either: then none of the tests of statement ends applies.
+        const bool plain = m_b.flags == kSameAsGuide && !m_a->NewlineBefore();
+        if (!plain) {
+            if (m_a->kind == TokKind::Error) return fail(Difference::InputUnreadable);
+            if (m_b.kind == TokKind::Error) return fail(Difference::Tokens);
+            if (m_b.Is(P(";")) && !m_a->Is(P(";"))) {
+                if (!SemicolonAllowed()) return fail(Difference::SemicolonAdded);
+                endProvided = true;
+                m_out.ReadLike(m_b, *m_a, at);
+                continue;
+            }
+            if (m_a->kind == TokKind::End && m_b.kind == TokKind::End) return Result{};
+            if (m_a->NewlineBefore() && !endProvided && !m_b.NewlineBefore() && StatementEndsAtLineBreak())
+                return fail(Difference::StatementEndLost);
+            // A line break of the output that ends a statement the source goes on with: after
+            // return, break, continue, throw or yield, or before a postfix "++" or "--".
+            if (m_b.NewlineBefore() && !endProvided && Prev().kind != TokKind::End &&
+                !(m_a->flags & kLineEndsStatement) && (IsRestricted(Prev()) || (m_a->flags & kPostfix)))
+                return fail(Difference::SemicolonAdded);
+            if (m_a->kind != m_b.kind) return fail(Difference::Tokens);
         }
-        if (m_a.kind == TokKind::End && m_b.kind == TokKind::End) return Result{};
-        if (m_a.NewlineBefore() && !endProvided && !m_b.NewlineBefore() && StatementEndsAtLineBreak())
-            return fail(Difference::StatementEndLost);
-        // A line break of the output that ends a statement the source goes on with: after
-        // return, break, continue, throw or yield, or before a postfix "++" or "--".
-        if (m_b.NewlineBefore() && !endProvided && m_prev.kind != TokKind::End && !(m_a.flags & kLineEndsStatement) &&
-            (IsRestricted(m_prev) || (m_a.flags & kPostfix)))
-            return fail(Difference::SemicolonAdded);
-        if (m_a.kind != m_b.kind) return fail(Difference::Tokens);
-        const std::string_view at = In(m_a);
-        const std::string_view bt = Out(m_b);
-        const bool sameBytes = (m_b.flags & kSameAsGuide) || SameBytes(at, bt);
-        if (m_a.kind == TokKind::Name) {
+        const bool sameBytes = (m_b.flags & kSameAsGuide) || SameBytes(at, Out(m_b));
+        // The output token's bytes, which are the source's where they are the same.
+        const std::string_view bt = sameBytes ? at : Out(m_b);
+        if (m_a->kind == TokKind::Name) {
             const bool same = sameBytes;
             // A name reserved only in strict code may be a local name of other code; no name
             // may become a reserved word.
-            if (!same && (IsAlwaysReserved(m_a.code) || IsReserved(KeywordOf(bt)))) return fail(Difference::Tokens);
-            if (!IsAlwaysReserved(m_a.code) && (!same || !m_functions.empty())) {
+            if (!same && (IsAlwaysReserved(m_a->code) || IsReserved(KeywordOf(bt)))) return fail(Difference::Tokens);
+            if (!IsAlwaysReserved(m_a->code) && (!same || !m_functions.empty())) {
                 if (IsKeyLabelOrMember() || m_functions.empty()) {
                     if (!same) return fail(Difference::NameRenamed);
                 } else {
@@ -427,15 +441,21 @@ void CComparer::TrackFunctions() {
                     if (r != Difference::None) return fail(r);
                 }
             }
-        } else if (!sameBytes && !(m_a.kind == TokKind::String && SameStringValue(at, bt))) {
+        } else if (!sameBytes && !(m_a->kind == TokKind::String && SameStringValue(at, bt))) {
             return fail(Difference::Tokens);
         }
         TrackFunctions();
-        m_prev2 = m_prev;
-        m_prev = m_a;
-        m_a = m_next;
-        m_next = m_in.Next();
-        m_b = m_out.NextLike(m_a, In(m_a));
+        if (m_a + 2 == m_window + kBatch) {
+            // The last three tokens of the batch become the first of the next one.
+            m_window[0] = Prev();
+            m_window[1] = *m_a;
+            m_window[2] = Following();
+            m_in.ReadMany(&m_window[3], kBatch - 3);
+            m_a = &m_window[1];
+        }
+        ++m_a;
+        at = In(*m_a);
+        m_out.ReadLike(m_b, *m_a, at);
         endProvided = false;
     }
 }

@@ -78,6 +78,12 @@ const ShortenRow kShortenRows[] = {
     {"ArrowParameters",
      {"function f(items) {", "  return items.map((item, index) => item * index)", "}"},
      "function f(a){return a.map((b,c)=>b*c)}\r\n"},
+    // Names that differ in one byte in the middle, of up to 8, up to 16 and more bytes,
+    // are different names («f», the function's own name, is no short name here).
+    {"LongNamesToldApart",
+     {"function f(abcXefg, abcYefg, abcdXfghij, abcdYfghij, aaaaaaaaXaaaaaaaaa, aaaaaaaaYaaaaaaaaa) {",
+      "  return abcXefg + abcYefg + abcdXfghij + abcdYfghij + aaaaaaaaXaaaaaaaaa + aaaaaaaaYaaaaaaaaa", "}"},
+     "function f(a,b,c,d,e,g){return a+b+c+d+e+g}\r\n"},
     {"ComputedKeyRenamedOptionalMemberKept",
      {"function f(key, data) {", "  return {[key]: data?.key, key: data}", "}"},
      "function f(a,b){return{[a]:b?.key,key:b}}\r\n"},
@@ -323,6 +329,8 @@ TEST(EngineShorten, FunctionEnd) {
                         {{"function", "(", "{", "a", "}", ")", "{", "}", "x"}, 7},
                         {{"function", "(", "a", "=", "{", "}", ")", "{", "{", "}", "}"}, 10},
                         {{"function", "(", "a"}, 2},
+                        // A parameter list that never closes: the braces count from "function".
+                        {{"function", "(", "{", "}", "x", "}"}, 3},
                         {{"function"}, 0}};
     for (const Row& r : rows) {
         CStringArray list;
