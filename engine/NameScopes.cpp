@@ -307,10 +307,9 @@ private:
     // them in registers.
     struct SReading {
         STokenInfo* info;
-        int* open;   // the brackets not yet closed, innermost last
-        int count;   // the tokens read
-        int opened;  // the brackets not yet closed
-        int room;    // the tokens the buffers hold
+        int count;      // the tokens read
+        int innermost;  // the innermost bracket not yet closed, or -1
+        int room;       // the tokens the buffer holds
     };
     void Begin();
     SReading StartReading();
@@ -393,7 +392,6 @@ private:
     std::vector<STokenInfo> m_info = std::vector<STokenInfo>(2 * kPad);
     const STokenInfo* m_tokens = m_info.data() + kPad;  // the first token's entry
     int m_room = 0;                                     // the tokens it holds
-    std::vector<int> m_open;                            // as many: the brackets not yet closed while reading
     std::vector<int> m_bound;                           // the names one declaration or parameter list binds
     int m_ownName = -1;
     int m_ownParameters = -1;
@@ -551,9 +549,12 @@ inline char CFunctionScanner::Take(SReading& r, std::string_view t) {
         if (opener != 0) {
             bracket = ch;
             if (opener == ch) {
-                r.open[r.opened++] = i;
-            } else if (r.opened > 0 && r.info[r.open[r.opened - 1]].single == opener) {
-                const int partner = r.open[--r.opened];
+                // Until it is closed, a bracket's entry links to the bracket open before it.
+                info.value = static_cast<std::uint32_t>(r.innermost);
+                r.innermost = i;
+            } else if (r.innermost >= 0 && r.info[r.innermost].single == opener) {
+                const int partner = r.innermost;
+                r.innermost = static_cast<int>(r.info[partner].value);
                 info.value = static_cast<std::uint32_t>(partner);
                 r.info[partner].value = static_cast<std::uint32_t>(i);
             }
@@ -570,16 +571,14 @@ inline char CFunctionScanner::Take(SReading& r, std::string_view t) {
 
 CFunctionScanner::SReading CFunctionScanner::StartReading() {
     Begin();
-    return {m_info.data() + kPad, m_open.data(), 0, 0, m_room};
+    return {m_info.data() + kPad, 0, -1, m_room};
 }
 
-// Twice the room; the tokens read so far keep their places.
+// Twice the room for tokens; the tokens read so far keep their places.
 CFunctionScanner::SReading CFunctionScanner::Grown(SReading r) {
     m_room = std::max(256, m_room * 2);
     m_info.resize(static_cast<size_t>(m_room + 2 * kPad));
-    m_open.resize(static_cast<size_t>(m_room));
     r.info = m_info.data() + kPad;
-    r.open = m_open.data();
     r.room = m_room;
     return r;
 }
@@ -588,6 +587,12 @@ CFunctionScanner::SReading CFunctionScanner::Grown(SReading r) {
 void CFunctionScanner::FinishReading(const SReading& r) {
     m_n = r.count;
     m_tokens = r.info;
+    // The brackets never closed have no partner.
+    for (int k = r.innermost; k >= 0;) {
+        const int before = static_cast<int>(r.info[k].value);
+        r.info[k].value = kNoName;
+        k = before;
+    }
     std::fill(r.info + r.count, r.info + r.count + kPad, STokenInfo{});
 }
 
@@ -1091,7 +1096,7 @@ void CFunctionScanner::NoteReaches() {
 
 SFunctionNames& CFunctionScanner::Scan() {
     // Every ":" is met, and its entry written, before a "{" after it asks about it.
-    if (m_colonOpensObject.size() < static_cast<size_t>(m_n)) m_colonOpensObject.resize(static_cast<size_t>(m_n) * 2);
+    if (m_colonOpensObject.size() < static_cast<size_t>(m_n)) m_colonOpensObject.resize(static_cast<size_t>(m_n));
     FindOwnHead();
     for (int i = 0; i < m_n; ++i) {
         switch (m_tokens[i].step) {
