@@ -365,7 +365,7 @@ private:
 
     [[gnu::always_inline]] inline void Keyword(int i);
     [[gnu::always_inline]] inline void Name(int i);
-    [[gnu::always_inline]] inline bool IsKeyPosition(int i) const;
+    [[gnu::always_inline]] inline bool IsKeyPosition(int p) const;
     [[gnu::always_inline]] inline bool IsKeyOrLabel(int m) const;
     [[gnu::always_inline]] inline bool IsMethodName(int p, int n) const;
     bool IsKeywordUse(int i) const;
@@ -850,11 +850,11 @@ void CFunctionScanner::Colon(int i) {
 }
 
 // A word at the place of a key in an object literal or of a member in a class body.
-bool CFunctionScanner::IsKeyPosition(int i) const {
+// p is the token before it.
+bool CFunctionScanner::IsKeyPosition(int p) const {
     if (m_stack.empty()) return false;
     const SBracket& top = m_stack.back();
     if (top.kind == EBracket::kClassBody) return !top.initializer;
-    const int p = Prev(i);
     return top.kind == EBracket::kObject && (Is(p, '{') || Is(p, ','));
 }
 
@@ -908,7 +908,7 @@ void CFunctionScanner::Name(int i) {
         role = ERole::kProperty;
     } else if (i == m_ownName || IsKeyOrLabel(i) || IsMethodName(p, n)) {
         role = ERole::kProperty;
-    } else if (IsKeyPosition(i)) {
+    } else if (IsKeyPosition(p)) {
         role = ERole::kProperty;
         if (TopIs(EBracket::kObject) && (n < 0 || Is(n, ',') || Is(n, '}') || Is(n, '=')))
             m_out.Fix(t);  // a shorthand property: the name is also the key
@@ -932,7 +932,7 @@ void CFunctionScanner::Name(int i) {
 void CFunctionScanner::Keyword(int i) {
     const EWord t = Word(i);
     const int n = Next(i);
-    if (Is(i - 1, '.') || IsKeyPosition(i) || Is(n, ':')) return;  // a property name or key
+    if (Is(i - 1, '.') || IsKeyPosition(Prev(i)) || Is(n, ':')) return;  // a property name or key
     if (t == EWord::kVar) {
         DeclareVar(n);
     } else if (t == EWord::kConst) {
@@ -1098,8 +1098,10 @@ SFunctionNames& CFunctionScanner::Scan() {
     // Every ":" is met, and its entry written, before a "{" after it asks about it.
     if (m_colonOpensObject.size() < static_cast<size_t>(m_n)) m_colonOpensObject.resize(static_cast<size_t>(m_n));
     FindOwnHead();
-    for (int i = 0; i < m_n; ++i) {
-        switch (m_tokens[i].step) {
+    const STokenInfo* const tokens = m_tokens;
+    const int count = m_n;
+    for (int i = 0; i < count; ++i) {
+        switch (tokens[i].step) {
         case EScanStep::kNone: break;  // other operators, separators and literals
         case EScanStep::kName: Name(i); break;
         case EScanStep::kKeyword: Keyword(i); break;
