@@ -186,6 +186,26 @@ bool IsControlKeyword(EWord w) {
     info.flags = flags;
 }
 
+// What the scan does at a token, told by its flags and, for a one-byte token, its byte.
+EScanStep ScanStepOf(char single, std::uint8_t flags) {
+    if (flags & kIdentifierToken) return EScanStep::kName;
+    if (flags & kKeywordToken) return EScanStep::kKeyword;
+    switch (single) {
+    case '(': return EScanStep::kOpenParenthesis;
+    case '[': return EScanStep::kOpenSquare;
+    case '{': return EScanStep::kOpenBrace;
+    case ')':
+    case ']':
+    case '}': return EScanStep::kClose;
+    case '?': return EScanStep::kQuestion;
+    case ':': return EScanStep::kColon;
+    case ';':
+    case '\n': return EScanStep::kStatementEnd;
+    case '=': return EScanStep::kEquals;
+    default: return EScanStep::kNone;
+    }
+}
+
 // What a name token stands for in the scanned function.
 enum class ERole : std::uint8_t {
     kOther,     // a keyword use of a contextual word
@@ -280,20 +300,30 @@ public:
     void ParameterList(int open, int close, std::vector<int>& bound, bool* defaults = nullptr) const;
 
     const CNameTable& Names() const { return m_names; }
-    std::span<const STokenInfo> Tokens() const { return {m_info.data(), static_cast<size_t>(m_n)}; }
+    std::span<const STokenInfo> Tokens() const { return {m_tokens, static_cast<size_t>(m_n)}; }
 
 private:
+    // The buffers while a function is read, held in locals so that the loop keeps
+    // them in registers.
+    struct SReading {
+        STokenInfo* info;
+        int count;      // the tokens read
+        int innermost;  // the innermost bracket not yet closed, or -1
+        int room;       // the tokens the buffer holds
+    };
     void Begin();
-    [[gnu::always_inline]] inline char Add(std::string_view t);
+    SReading StartReading();
+    SReading Grown(SReading r);
+    void FinishReading(const SReading& r);
+    [[gnu::always_inline]] inline char Take(SReading& r, std::string_view t);
     [[gnu::always_inline]] inline STokenInfo Classify(std::string_view t);
     const STokenInfo& SingleInfo(char ch) const { return m_singles[static_cast<unsigned char>(ch)]; }
     void LearnSingle(char ch);
     void FixWordsOfTemplate(std::string_view t);
 
-    const STokenInfo& Info(int i) const {
-        static const STokenInfo s_none;
-        return static_cast<unsigned>(i) < static_cast<unsigned>(m_n) ? m_info[static_cast<size_t>(i)] : s_none;
-    }
+    // Token i's entry. Every index the scan asks about lies within 3 of a token's or
+    // is -1, and the kPad entries on either side of the tokens are entries of no token.
+    const STokenInfo& Info(int i) const { return m_tokens[i]; }
     // The number of token i, a word.
     NameId NameAt(int i) const { return Info(i).value; }
     // Whether token i is the one byte ch.
@@ -309,12 +339,12 @@ private:
     // The token before or after i, passing over " " separators; -1 at either end.
     int Prev(int i) const {
         for (--i; i >= 0; --i)
-            if (m_info[static_cast<size_t>(i)].single != ' ') return i;
+            if (m_tokens[i].single != ' ') return i;
         return -1;
     }
     int Next(int i) const {
         for (++i; i < m_n; ++i)
-            if (m_info[static_cast<size_t>(i)].single != ' ') return i;
+            if (m_tokens[i].single != ' ') return i;
         return -1;
     }
     SBracket* Top() { return m_stack.empty() ? nullptr : &m_stack.back(); }
@@ -330,12 +360,12 @@ private:
     void OpenBrace(int i);
     EBracket BraceKind(int i) const;
     void Close(int i);
-    void Question(int& i);
+    int Question(int i);
     void Colon(int i);
 
     [[gnu::always_inline]] inline void Keyword(int i);
     [[gnu::always_inline]] inline void Name(int i);
-    [[gnu::always_inline]] inline bool IsKeyPosition(int i) const;
+    [[gnu::always_inline]] inline bool IsKeyPosition(int p) const;
     [[gnu::always_inline]] inline bool IsKeyOrLabel(int m) const;
     [[gnu::always_inline]] inline bool IsMethodName(int p, int n) const;
     bool IsKeywordUse(int i) const;
@@ -356,11 +386,13 @@ private:
     CNameTable m_names;
     std::array<STokenInfo, 256> m_singles{};  // what each one-byte token is
     int m_n = 0;
-    // Per token, the first m_n of them; the buffer only grows.
-    std::vector<STokenInfo> m_info;
-    int m_room = 0;            // its size
-    std::vector<int> m_open;   // the brackets not yet closed while reading
-    std::vector<int> m_bound;  // the names one declaration or parameter list binds
+    // Per token: kPad entries of no token, the first m_n tokens, at least kPad entries
+    // of no token; the buffer only grows.
+    static constexpr int kPad = 8;
+    std::vector<STokenInfo> m_info = std::vector<STokenInfo>(2 * kPad);
+    const STokenInfo* m_tokens = m_info.data() + kPad;  // the first token's entry
+    int m_room = 0;                                     // the tokens it holds
+    std::vector<int> m_bound;                           // the names one declaration or parameter list binds
     int m_ownName = -1;
     int m_ownParameters = -1;
     int m_ownBody = -1;
@@ -380,6 +412,15 @@ CFunctionScanner::CFunctionScanner() {
     for (int u = 0; u < 256; ++u) LearnSingle(static_cast<char>(u));
 }
 
+// The number of `word`, looked for from slot i on, given it when it is new.
+NameId CNameTable::InternFrom(std::string_view word, std::uint64_t key, size_t i) {
+    for (;; i = (i + 1) & m_mask) {
+        const std::uint32_t slot = m_slots[i];
+        if (slot == 0) return Add(word, key, i);
+        if (Same(m_names[slot - 1], word, key)) return slot - 1;
+    }
+}
+
 NameId CNameTable::Add(std::string_view word, std::uint64_t key, size_t slot) {
     if ((m_names.size() + 1) * 2 > m_slots.size()) {
         // Twice the slots: every word goes to its place in the larger table.
@@ -391,6 +432,7 @@ NameId CNameTable::Add(std::string_view word, std::uint64_t key, size_t slot) {
             slots[i] = static_cast<std::uint32_t>(id + 1);
         }
         m_slots.swap(slots);
+        m_mask = mask;
         slot = Bucket(key, word.size()) & mask;
         while (m_slots[slot] != 0) slot = (slot + 1) & mask;
     }
@@ -409,7 +451,7 @@ NameId CNameTable::Add(std::string_view word, std::uint64_t key, size_t slot) {
     const auto id = static_cast<NameId>(m_names.size());
     m_names.push_back({key, static_cast<std::uint32_t>(m_bytes.size()), static_cast<std::uint32_t>(word.size()),
                        info.word, static_cast<std::uint8_t>(info.flags | (ordinal > 0 ? kShortWordToken : 0)),
-                       lowercase, static_cast<std::int16_t>(ordinal - 1)});
+                       lowercase, static_cast<std::int16_t>(ordinal - 1), ScanStepOf(0, info.flags)});
     m_bytes.append(word);
     m_slots[slot] = id + 1;
     return id;
@@ -429,6 +471,7 @@ void CFunctionScanner::LearnSingle(char ch) {
         info.flags = kTemplateToken;
     }
     info.single = ch;
+    info.step = ScanStepOf(ch, info.flags);
     const auto u = static_cast<unsigned char>(ch);
     m_singles[u] = info;
 }
@@ -446,6 +489,7 @@ inline STokenInfo CFunctionScanner::Classify(std::string_view t) {
         const CNameTable::SName& name = m_names[info.value];
         info.word = name.word;
         info.flags = name.flags;
+        info.step = name.step;
     } else if (first == '`') {
         info.flags = kTemplateToken;
     } else if (first >= '0' && first <= '9') {
@@ -465,7 +509,6 @@ void CFunctionScanner::FixWordsOfTemplate(std::string_view t) {
 
 void CFunctionScanner::Begin() {
     m_n = 0;
-    m_open.clear();
     m_ownName = m_ownParameters = m_ownBody = m_pendingClassDepth = -1;
     m_stack.clear();
     m_frames.clear();
@@ -493,25 +536,28 @@ constexpr std::array<char, 256> MakeBracketOpeners() {
 constexpr std::array<char, 256> kBracketOpeners = MakeBracketOpeners();
 
 // Takes the next token of the function: what it is, and which bracket it closes.
-// Returns its byte when it is a one-byte token, else 0.
-inline char CFunctionScanner::Add(std::string_view t) {
-    const int i = m_n++;
-    if (i == m_room) {
-        m_room = std::max(256, m_room * 2);
-        m_info.resize(static_cast<size_t>(m_room));
-    }
-    STokenInfo& info = m_info[static_cast<size_t>(i)];
-    char ch = 0;
+// Returns the byte of a one-byte bracket, else 0.
+inline char CFunctionScanner::Take(SReading& r, std::string_view t) {
+    if (r.count == r.room) r = Grown(r);
+    const int i = r.count++;
+    STokenInfo& info = r.info[i];
+    char bracket = 0;
     if (t.size() == 1) {
-        ch = t[0];
+        const char ch = t[0];
         info = SingleInfo(ch);
         const char opener = kBracketOpeners[static_cast<unsigned char>(ch)];
-        if (opener == ch) {
-            m_open.push_back(i);
-        } else if (opener != 0 && !m_open.empty() && m_info[static_cast<size_t>(m_open.back())].single == opener) {
-            info.value = static_cast<std::uint32_t>(m_open.back());
-            m_info[static_cast<size_t>(m_open.back())].value = static_cast<std::uint32_t>(i);
-            m_open.pop_back();
+        if (opener != 0) {
+            bracket = ch;
+            if (opener == ch) {
+                // Until it is closed, a bracket's entry links to the bracket open before it.
+                info.value = static_cast<std::uint32_t>(r.innermost);
+                r.innermost = i;
+            } else if (r.innermost >= 0 && r.info[r.innermost].single == opener) {
+                const int partner = r.innermost;
+                r.innermost = static_cast<int>(r.info[partner].value);
+                info.value = static_cast<std::uint32_t>(partner);
+                r.info[partner].value = static_cast<std::uint32_t>(i);
+            }
         }
     } else {
         info = Classify(t);
@@ -520,36 +566,68 @@ inline char CFunctionScanner::Add(std::string_view t) {
         if (info.flags & kTemplateToken) FixWordsOfTemplate(t);
         if (info.flags & kShortWordToken) m_out.shortWords.push_back({i, info.value});
     }
-    return ch;
+    return bracket;
+}
+
+CFunctionScanner::SReading CFunctionScanner::StartReading() {
+    Begin();
+    return {m_info.data() + kPad, 0, -1, m_room};
+}
+
+// Twice the room for tokens; the tokens read so far keep their places.
+CFunctionScanner::SReading CFunctionScanner::Grown(SReading r) {
+    m_room = std::max(256, m_room * 2);
+    m_info.resize(static_cast<size_t>(m_room + 2 * kPad));
+    r.info = m_info.data() + kPad;
+    r.room = m_room;
+    return r;
+}
+
+// The tokens after the last one read tell that there are no more.
+void CFunctionScanner::FinishReading(const SReading& r) {
+    m_n = r.count;
+    m_tokens = r.info;
+    // The brackets never closed have no partner.
+    for (int k = r.innermost; k >= 0;) {
+        const int before = static_cast<int>(r.info[k].value);
+        r.info[k].value = kNoName;
+        k = before;
+    }
+    std::fill(r.info + r.count, r.info + r.count + kPad, STokenInfo{});
 }
 
 template <class List>
 int CFunctionScanner::Read(const List& list, int start) {
     using EStep = CFunctionHead::EStep;
     const int n = TokenLists::Count(list);
-    Begin();
+    SReading r = StartReading();
     CFunctionHead head(start);
     EStep step = EStep::kHead;
     int i = start;
-    for (; i < n && step == EStep::kHead; ++i) step = head.Step(i, Add(TokenLists::At(list, i)));
+    for (; i < n && step == EStep::kHead; ++i) step = head.Step(i, Take(r, TokenLists::At(list, i)));
     if (step == EStep::kBody) {
         // The body: the "}" that brings the depth back to 0 is the last token.
+        int end = n - 1;
         for (int depth = head.BodyDepth(); i < n; ++i) {
-            const char ch = Add(TokenLists::At(list, i));
-            if (ch == '{') {
+            const char bracket = Take(r, TokenLists::At(list, i));
+            if (bracket == 0) continue;
+            if (bracket == '{') {
                 ++depth;
-            } else if (ch == '}' && --depth == 0) {
-                return i;
+            } else if (bracket == '}' && --depth == 0) {
+                end = i;
+                break;
             }
         }
-        return n - 1;
+        FinishReading(r);
+        return end;
     }
     const int end = head.ClosedFromStart() >= 0 ? head.ClosedFromStart() : n - 1;
-    if (end < start + m_n - 1) {
+    if (end < start + r.count - 1) {
         // The end lies before the last token read: the function's tokens are read again.
-        Begin();
-        for (int k = start; k <= end; ++k) Add(TokenLists::At(list, k));
+        r = StartReading();
+        for (int k = start; k <= end; ++k) Take(r, TokenLists::At(list, k));
     }
+    FinishReading(r);
     return end;
 }
 
@@ -635,7 +713,7 @@ int CFunctionScanner::ArrowBodyEnd(int arrow) const {
     if (Is(body, '{')) return MatchOf(body);
     int questions = 0;
     for (int k = body; k >= 0 && k < m_n; ++k) {
-        const char t = m_info[static_cast<size_t>(k)].single;
+        const char t = m_tokens[k].single;
         if (t == '(' || t == '[' || t == '{') {
             if (MatchOf(k) < 0) return -1;
             k = MatchOf(k);
@@ -749,13 +827,12 @@ void CFunctionScanner::Close(int i) {
 }
 
 // "?" of a conditional expression, "??" or "?." (not before a digit: «a?.5:b»).
-void CFunctionScanner::Question(int& i) {
-    if (Is(i + 1, '?')) {
-        ++i;
-        return;
-    }
-    if (Is(i + 1, '.') && !(Info(i + 2).flags & kDigitStart)) return;
+// Returns the last token it takes: the second "?" of "??".
+int CFunctionScanner::Question(int i) {
+    if (Is(i + 1, '?')) return i + 1;
+    if (Is(i + 1, '.') && !(Info(i + 2).flags & kDigitStart)) return i;
     if (SBracket* top = Top(); top && top->kind == EBracket::kBlock) ++top->questions;
+    return i;
 }
 
 // A ":" of a key, of a conditional expression (an object literal may follow), of a
@@ -773,11 +850,11 @@ void CFunctionScanner::Colon(int i) {
 }
 
 // A word at the place of a key in an object literal or of a member in a class body.
-bool CFunctionScanner::IsKeyPosition(int i) const {
+// p is the token before it.
+bool CFunctionScanner::IsKeyPosition(int p) const {
     if (m_stack.empty()) return false;
     const SBracket& top = m_stack.back();
     if (top.kind == EBracket::kClassBody) return !top.initializer;
-    const int p = Prev(i);
     return top.kind == EBracket::kObject && (Is(p, '{') || Is(p, ','));
 }
 
@@ -831,7 +908,7 @@ void CFunctionScanner::Name(int i) {
         role = ERole::kProperty;
     } else if (i == m_ownName || IsKeyOrLabel(i) || IsMethodName(p, n)) {
         role = ERole::kProperty;
-    } else if (IsKeyPosition(i)) {
+    } else if (IsKeyPosition(p)) {
         role = ERole::kProperty;
         if (TopIs(EBracket::kObject) && (n < 0 || Is(n, ',') || Is(n, '}') || Is(n, '=')))
             m_out.Fix(t);  // a shorthand property: the name is also the key
@@ -855,7 +932,7 @@ void CFunctionScanner::Name(int i) {
 void CFunctionScanner::Keyword(int i) {
     const EWord t = Word(i);
     const int n = Next(i);
-    if (Is(i - 1, '.') || IsKeyPosition(i) || Is(n, ':')) return;  // a property name or key
+    if (Is(i - 1, '.') || IsKeyPosition(Prev(i)) || Is(n, ':')) return;  // a property name or key
     if (t == EWord::kVar) {
         DeclareVar(n);
     } else if (t == EWord::kConst) {
@@ -919,7 +996,7 @@ int CFunctionScanner::Pattern(int j, std::vector<int>& bound, int depth) const {
 // or the bracket that closes around it; -1 at the end.
 int CFunctionScanner::SkipExpression(int k) const {
     while (k >= 0 && k < m_n) {
-        const char t = m_info[static_cast<size_t>(k)].single;
+        const char t = m_tokens[k].single;
         if (t == '(' || t == '[' || t == '{') {
             if (MatchOf(k) < 0) return -1;
             k = MatchOf(k) + 1;
@@ -1018,38 +1095,31 @@ void CFunctionScanner::NoteReaches() {
 }
 
 SFunctionNames& CFunctionScanner::Scan() {
-    m_colonOpensObject.assign(static_cast<size_t>(m_n), 1);
+    // Every ":" is met, and its entry written, before a "{" after it asks about it.
+    if (m_colonOpensObject.size() < static_cast<size_t>(m_n)) m_colonOpensObject.resize(static_cast<size_t>(m_n));
     FindOwnHead();
-    for (int i = 0; i < m_n; ++i) {
-        const STokenInfo& info = m_info[static_cast<size_t>(i)];
-        if (info.flags & (kIdentifierToken | kKeywordToken)) {
-            if (info.flags & kIdentifierToken) {
-                Name(i);
-            } else {
-                Keyword(i);
-            }
-            continue;
-        }
-        switch (info.single) {
-        case '(': OpenParenthesis(i); break;
-        case '[': m_stack.push_back({EBracket::kSquare, i}); break;
-        case '{': OpenBrace(i); break;
-        case ')':
-        case ']':
-        case '}': Close(i); break;
-        case '?': Question(i); break;
-        case ':': Colon(i); break;
-        case ';':
-        case '\n':  // a line feed that ends a statement
+    const STokenInfo* const tokens = m_tokens;
+    const int count = m_n;
+    for (int i = 0; i < count; ++i) {
+        switch (tokens[i].step) {
+        case EScanStep::kNone: break;  // other operators, separators and literals
+        case EScanStep::kName: Name(i); break;
+        case EScanStep::kKeyword: Keyword(i); break;
+        case EScanStep::kOpenParenthesis: OpenParenthesis(i); break;
+        case EScanStep::kOpenSquare: m_stack.push_back({EBracket::kSquare, i}); break;
+        case EScanStep::kOpenBrace: OpenBrace(i); break;
+        case EScanStep::kClose: Close(i); break;
+        case EScanStep::kQuestion: i = Question(i); break;
+        case EScanStep::kColon: Colon(i); break;
+        case EScanStep::kStatementEnd:  // ";" or a line feed that ends a statement
             if (SBracket* top = Top()) {
                 top->questions = 0;
                 top->initializer = false;
             }
             break;
-        case '=':
+        case EScanStep::kEquals:
             if (SBracket* top = Top(); top && top->kind == EBracket::kClassBody) top->initializer = true;
             break;
-        default: break;  // other operators, separators and literals
         }
     }
     // A default that reads a name which a "var" of the same function declares reads

@@ -79,6 +79,21 @@ enum TokenInfoFlag : std::uint8_t {
     kEmptyToken = 64,      // no bytes at all
 };
 
+// What the scan does at a token. The steps of the brackets follow one another.
+enum class EScanStep : std::uint8_t {
+    kNone,
+    kName,
+    kKeyword,
+    kOpenParenthesis,
+    kOpenSquare,
+    kOpenBrace,
+    kClose,  // ")", "]" or "}"
+    kQuestion,
+    kColon,
+    kStatementEnd,
+    kEquals,
+};
+
 struct STokenInfo {
     // The word's number for a token that begins like a name; for a bracket, the index
     // of its partner, kNoName while it has none; kNoName for every other token.
@@ -86,18 +101,9 @@ struct STokenInfo {
     char single = 0;  // the byte of a one-byte token, else 0
     EWord word = EWord::kNone;
     std::uint8_t flags = 0;
+    EScanStep step = EScanStep::kNone;
 
-    bool IsBracket() const {
-        switch (single) {
-        case '(':
-        case ')':
-        case '[':
-        case ']':
-        case '{':
-        case '}': return true;
-        default: return false;
-        }
-    }
+    bool IsBracket() const { return step >= EScanStep::kOpenParenthesis && step <= EScanStep::kClose; }
     // The word's number, kNoName for a token that is no word.
     NameId Name() const { return IsBracket() ? kNoName : value; }
 };
@@ -113,26 +119,25 @@ public:
         std::uint8_t flags;    // as STokenInfo
         bool lowercase;        // only the letters "a" to "z"
         std::int16_t ordinal;  // of a word of one to three letters "a" to "z" among them, else -1
+        EScanStep step;        // as STokenInfo
     };
 
-    CNameTable() : m_slots(1024, 0) {}
+    CNameTable() : m_slots(1024, 0), m_mask(1023) {}
 
     // The number of `word` (not empty), given it when it is new.
     [[gnu::always_inline]] NameId Intern(std::string_view word) {
         const std::uint64_t key = Key(word);
-        const size_t mask = m_slots.size() - 1;
-        for (size_t i = Bucket(key, word.size()) & mask;; i = (i + 1) & mask) {
-            const std::uint32_t slot = m_slots[i];
-            if (slot == 0) return Add(word, key, i);
-            if (Same(m_names[slot - 1], word, key)) return slot - 1;
-        }
+        const size_t i = Bucket(key, word.size()) & m_mask;
+        const std::uint32_t slot = m_slots[i];
+        // Most words are met again, and at the first slot looked at.
+        if (slot != 0 && Same(m_names[slot - 1], word, key)) return slot - 1;
+        return InternFrom(word, key, i);
     }
     // The number of `word`, or kNoName when no token of the run was written like it.
     NameId Find(std::string_view word) const {
         if (word.empty()) return kNoName;
         const std::uint64_t key = Key(word);
-        const size_t mask = m_slots.size() - 1;
-        for (size_t i = Bucket(key, word.size()) & mask;; i = (i + 1) & mask) {
+        for (size_t i = Bucket(key, word.size()) & m_mask;; i = (i + 1) & m_mask) {
             const std::uint32_t slot = m_slots[i];
             if (slot == 0) return kNoName;
             if (Same(m_names[slot - 1], word, key)) return slot - 1;
@@ -186,9 +191,11 @@ private:
             return Load64(kept) == Load64(w.data()) && Load64(kept + w.size() - 8) == Load64(w.data() + w.size() - 8);
         return std::memcmp(kept, w.data(), w.size()) == 0;
     }
+    NameId InternFrom(std::string_view word, std::uint64_t key, size_t i);
     NameId Add(std::string_view word, std::uint64_t key, size_t slot);
 
     std::vector<std::uint32_t> m_slots;  // a word's number + 1, or 0 for a free slot
+    size_t m_mask;                       // their count - 1
     std::vector<SName> m_names;
     std::string m_bytes;
 };

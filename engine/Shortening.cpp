@@ -128,9 +128,12 @@ void CShortening::NumberNames() {
                 m_fixedPosition[d] = 1;
         }
     }
-    m_positionOfVariable.clear();
-    for (const NameScopes::SNamedToken& v : m_names->variables)
-        m_positionOfVariable.push_back(m_nameGeneration[v.name] == m_generation ? m_positionOfName[v.name] : -1);
+    const std::vector<NameScopes::SNamedToken>& variables = m_names->variables;
+    m_positionOfVariable.resize(variables.size());
+    for (size_t v = 0; v < variables.size(); ++v) {
+        const NameId name = variables[v].name;
+        m_positionOfVariable[v] = m_nameGeneration[name] == m_generation ? m_positionOfName[name] : -1;
+    }
 }
 
 // For each variable token, the position whose short name it gets, or -1 when it stays
@@ -154,20 +157,23 @@ void CShortening::DecideRenamedTokens() {
     std::sort(m_events.begin(), m_events.end());
     m_inReach.assign(count, 0);
     const std::vector<NameScopes::SNamedToken>& variables = m_names->variables;
-    m_renamedTo.assign(variables.size(), -1);
-    m_highest = -1;
+    m_renamedTo.resize(variables.size());
+    int highest = -1;
     size_t e = 0;
     for (size_t v = 0; v < variables.size(); ++v) {
         const int m = variables[v].token;
         for (; e < m_events.size() && m_events[e].first <= m; ++e)
             m_inReach[static_cast<size_t>(std::abs(m_events[e].second) - 1)] += m_events[e].second > 0 ? 1 : -1;
         const int position = m_positionOfVariable[v];
-        if (position < 0 || m_fixedPosition[static_cast<size_t>(position)]) continue;
-        if (m_everywhere[static_cast<size_t>(position)] || m_inReach[static_cast<size_t>(position)] > 0) {
-            m_renamedTo[v] = position;
-            m_highest = std::max(m_highest, position);
+        int renamedTo = -1;
+        if (position >= 0 && !m_fixedPosition[static_cast<size_t>(position)] &&
+            (m_everywhere[static_cast<size_t>(position)] || m_inReach[static_cast<size_t>(position)] > 0)) {
+            renamedTo = position;
+            highest = std::max(highest, position);
         }
+        m_renamedTo[v] = renamedTo;
     }
+    m_highest = highest;
 }
 
 // A name that some variable tokens of one function (written with "function") would

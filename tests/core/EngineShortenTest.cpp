@@ -280,6 +280,11 @@ const ScopeRow kScopeRows[] = {
     {"EscapedName", "function f(ab){return \\u0061b}", "function f(ab){return \\u0061b}"},
     {"DynamicImportAndMeta", "function f(url){return import(url)+import.meta.url}",
      "function f(a){return import(a)+import.meta.url}"},
+    // Brackets that are never closed have no partner, whatever was opened before them.
+    {"UnclosedBrackets", "function f(alpha,gamma){if((alpha){var beta=[gamma,alpha;return beta}}",
+     "function f(a,b){if((a){var c=[b,a;return c}}"},
+    {"UnclosedBracketsInObject", "function f(alpha){var q={a:(alpha,b:[alpha};return q.a}",
+     "function f(c){var d={a:(c,b:[c};return d.a}"},
     // A line-feed separator ends a statement like ";".
     {"LineFeedSeparator", "function f(x){var y=x\nloop:for(;;)break loop\nreturn y}",
      "function f(a){var b=a\nloop:for(;;)break loop\nreturn b}"},
