@@ -454,6 +454,10 @@ void CScanner::ScanNumber() {
         }
         ++m_pos;
     }
+    // "5e" with no digit after the "e" is no number: joined to a "+" or "-" after it,
+    // it would read as an exponent.
+    const char last = m_s[m_pos - 1];
+    if (!radix && (last == 'e' || last == 'E')) ++m_st.anomalies;
     Emit(begin, m_pos, TokenClass::Number);
 }
 

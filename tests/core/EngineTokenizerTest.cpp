@@ -118,4 +118,18 @@ TEST(EngineTokenizer, WordsEndWithTheText) {
     }
 }
 
+// A decimal number whose "e" has no digit after it is no JavaScript: the scanner counts
+// it, since joined to a "+" or "-" it would read as an exponent.
+TEST(EngineTokenizer, ExponentWithoutDigitsIsNoNumber) {
+    const std::pair<std::string, int> rows[] = {
+        {"a = 5e - 1;", 1}, {"a = 1.5E + b;", 1}, {"a = 0x5e - 1;", 0}, {"a = 5e-1 - 2e3;", 0}, {"a = 0b1 - 1e+2;", 0},
+    };
+    for (const auto& [text, anomalies] : rows) {
+        CTokenList tokens;
+        CScanState state;
+        CScriptShrinker::TokenizeText(tokens, text, state);
+        EXPECT_EQ(state.anomalies, anomalies) << text;
+    }
+}
+
 }  // namespace
