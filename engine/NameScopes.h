@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/UnalignedLoads.h"
 #include "platform/CStringArray.h"
 
 class CTokenList;
@@ -150,16 +151,8 @@ public:
     size_t Count() const { return m_names.size(); }
 
 private:
-    static std::uint64_t Load64(const char* p) {
-        std::uint64_t v;
-        std::memcpy(&v, p, 8);
-        return v;
-    }
-    static std::uint32_t Load32(const char* p) {
-        std::uint32_t v;
-        std::memcpy(&v, p, 4);
-        return v;
-    }
+    static std::uint64_t Load64(const char* p) { return UnalignedLoads::Load64(p); }
+    static std::uint32_t Load32(const char* p) { return UnalignedLoads::Load32(p); }
     // Up to 8 bytes, the key is the bytes themselves: equal keys and lengths mean
     // equal words. Longer words are hashed over all their bytes.
     static std::uint64_t Key(std::string_view w) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/CheckLexer.h"
+#include "engine/UnalignedLoads.h"
 #include "platform/CFile.h"
 
 namespace OutputCheck {
@@ -53,17 +54,8 @@ inline bool SameBytes(std::string_view a, std::string_view b) {
     return true;
 }
 
-inline std::uint64_t Load64(const char* p) {
-    std::uint64_t w;
-    std::memcpy(&w, p, 8);
-    return w;
-}
-
-inline std::uint32_t Load32(const char* p) {
-    std::uint32_t w;
-    std::memcpy(&w, p, 4);
-    return w;
-}
+using UnalignedLoads::Load32;
+using UnalignedLoads::Load64;
 
 // A key of a name that reads no byte outside it: for names of up to eight bytes their
 // bytes themselves (words that may overlap), which with the length tell the name

@@ -74,6 +74,8 @@ for (const [index, entry] of files.entries()) {
     row.esbuild = esbuildSize(source);
     if (baseline) row.baseline = baselineSize(source, output);
     const run = spawnSync(shrink, [source, output], {encoding: 'utf8'});
+    // A program that could not be started or was killed has no error text of its own.
+    if (run.stderr === null) run.stderr = String(run.error ?? `ended by ${run.signal}`);
     if (run.status !== 0) {
         if (existsSync(output)) {
             console.log(`BROKEN   ${entry.path}: refused but left an output file`);
