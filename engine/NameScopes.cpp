@@ -389,7 +389,7 @@ private:
     // Per token: kPad entries of no token, the first m_n tokens, at least kPad entries
     // of no token; the buffer only grows.
     static constexpr int kPad = 8;
-    std::vector<STokenInfo> m_info = std::vector<STokenInfo>(2 * kPad);
+    std::vector<STokenInfo> m_info = std::vector<STokenInfo>(size_t{2} * kPad);
     const STokenInfo* m_tokens = m_info.data() + kPad;  // the first token's entry
     int m_room = 0;                                     // the tokens it holds
     std::vector<int> m_bound;                           // the names one declaration or parameter list binds
@@ -577,7 +577,7 @@ CFunctionScanner::SReading CFunctionScanner::StartReading() {
 // Twice the room for tokens; the tokens read so far keep their places.
 CFunctionScanner::SReading CFunctionScanner::Grown(SReading r) {
     m_room = std::max(256, m_room * 2);
-    m_info.resize(static_cast<size_t>(m_room + 2 * kPad));
+    m_info.resize(static_cast<size_t>(m_room) + size_t{2} * kPad);
     r.info = m_info.data() + kPad;
     r.room = m_room;
     return r;
