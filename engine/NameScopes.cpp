@@ -438,20 +438,12 @@ NameId CNameTable::Add(std::string_view word, std::uint64_t key, size_t slot) {
     }
     STokenInfo info;
     ReadInfo(Words(), word, info);
-    int ordinal = word.size() <= 3 ? 0 : -1;
-    bool lowercase = true;
-    for (const char ch : word) {
-        if (ch < 'a' || ch > 'z') {
-            lowercase = false;
-            ordinal = -1;
-        } else if (ordinal >= 0) {
-            ordinal = ordinal * 26 + (ch - 'a' + 1);
-        }
-    }
+    const int ordinal = ShortWordOrdinal(word);
+    const bool lowercase = std::all_of(word.begin(), word.end(), [](char ch) { return ch >= 'a' && ch <= 'z'; });
     const auto id = static_cast<NameId>(m_names.size());
     m_names.push_back({key, static_cast<std::uint32_t>(m_bytes.size()), static_cast<std::uint32_t>(word.size()),
-                       info.word, static_cast<std::uint8_t>(info.flags | (ordinal > 0 ? kShortWordToken : 0)),
-                       lowercase, static_cast<std::int16_t>(ordinal - 1), ScanStepOf(0, info.flags)});
+                       info.word, static_cast<std::uint8_t>(info.flags | (ordinal >= 0 ? kShortWordToken : 0)),
+                       lowercase, static_cast<std::int16_t>(ordinal), ScanStepOf(0, info.flags)});
     m_bytes.append(word);
     m_slots[slot] = id + 1;
     return id;

@@ -34,6 +34,19 @@ namespace NameScopes {
 using NameId = std::uint32_t;
 inline constexpr NameId kNoName = 0xFFFFFFFFu;
 
+// The place of a word of one to three letters "a" to "z" among all such words, in
+// the order of the short names ("a" 0, ..., "z" 25, "aa" 26, ...), or -1 for any other.
+inline constexpr int kShortWordOrdinals = 26 + 26 * 26 + 26 * 26 * 26;
+inline int ShortWordOrdinal(std::string_view word) {
+    if (word.empty() || word.size() > 3) return -1;
+    int ordinal = 0;
+    for (const char ch : word) {
+        if (ch < 'a' || ch > 'z') return -1;
+        ordinal = ordinal * 26 + (ch - 'a' + 1);
+    }
+    return ordinal - 1;
+}
+
 // The words the scan tells apart by their spelling.
 enum class EWord : std::uint8_t {
     kNone,

@@ -31,8 +31,6 @@ namespace {
 
 using NameScopes::NameId;
 
-constexpr int kShortOrdinals = 26 + 26 * 26 + 26 * 26 * 26;
-
 // What the shortening of one function works with; the buffers serve one function
 // after the other.
 class CShortening {
@@ -88,12 +86,7 @@ private:
 const CShortening::SEntry& CShortening::Entry(int x) {
     while (static_cast<int>(m_entries.size()) <= x) {
         const std::string_view name = m_table.At(static_cast<int>(m_entries.size())).View();
-        int ordinal = name.size() <= 3 ? 0 : -1;
-        for (const char ch : name) {
-            if (ch < 'a' || ch > 'z') ordinal = -1;
-            if (ordinal >= 0) ordinal = ordinal * 26 + (ch - 'a' + 1);
-        }
-        m_entries.push_back({static_cast<std::int16_t>(ordinal - 1),
+        m_entries.push_back({static_cast<std::int16_t>(NameScopes::ShortWordOrdinal(name)),
                              static_cast<std::uint8_t>(std::min<size_t>(name.size(), 255)),
                              TokenKinds::IsKeyword(name)});
     }
@@ -209,7 +202,7 @@ void CShortening::CollectKeptWords(bool anyLength) {
     m_keptAll = anyLength;
     const NameScopes::CNameTable& words = m_scanner.Names();
     if (m_keptShort.empty() || ++m_keptGeneration == 0) {
-        m_keptShort.assign(kShortOrdinals, 0);
+        m_keptShort.assign(NameScopes::kShortWordOrdinals, 0);
         std::fill(m_keptName.begin(), m_keptName.end(), 0);
         m_keptGeneration = 1;
     }
