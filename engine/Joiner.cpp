@@ -97,6 +97,8 @@ void CScriptShrinker::JoinTokens(CTokenList& output, const CTokenList& tokens) {
             separator = '\n';
         } else if (flags & kSemicolonBefore) {
             separator = ';';
+        } else if (flags & kBlankNeeded) {
+            separator = ' ';
         } else if (!(flags & kNoBlankNeeded) && NeedsBlank(tokens.View(k - 1), tokens.View(k), flags)) {
             separator = ' ';
         }

@@ -96,12 +96,19 @@ void CTokenList::WriteTo(std::string& out, std::uint8_t lineEndFlags) const {
     // The tokens up to the next one that ends a line, then the line end.
     for (i = 0; i < n;) {
         const size_t end = std::min(NextMarked(flags, i, n, lineEndFlags) + 1, n);
-        for (; i < end; ++i) {
+        while (i < end) {
+            // The bulk: short spans of the text, whose lengthAndKind is their length.
+            char* q = p;
+            for (; i < end; ++i) {
+                const Ref r = refs[i];
+                if (r.lengthAndKind > kBlock || r.offset >= blockLimit) break;
+                std::memcpy(q, text + r.offset, kBlock);
+                q += r.lengthAndKind;
+            }
+            p = q;
+            if (i == end) break;
             const Ref r = refs[i];
-            if (r.lengthAndKind <= kBlock && r.offset < blockLimit) {
-                std::memcpy(p, text + r.offset, kBlock);
-            } else if (r.lengthAndKind > kShortName - kBlock && r.lengthAndKind <= kShortName &&
-                       r.offset < nameAt.size()) {
+            if (r.lengthAndKind > kShortName - kBlock && r.lengthAndKind <= kShortName && r.offset < nameAt.size()) {
                 std::memcpy(p, names.data() + nameAt[r.offset], kBlock);
             } else if (r.GetKind() == kSeparator) {
                 *p = s_separators[r.offset];
@@ -109,6 +116,7 @@ void CTokenList::WriteTo(std::string& out, std::uint8_t lineEndFlags) const {
                 CopyBytes(p, r);
             }
             p += r.Length();
+            ++i;
         }
         if (flags[end - 1] & lineEndFlags) {
             p[0] = '\r';

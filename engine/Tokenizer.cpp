@@ -13,6 +13,7 @@
 // starts a regular expression (RegExpMayStart) and whether a line break ends a
 // statement (EndsStatementAt).
 #include <array>
+#include <bit>
 #include <cstring>
 #include <string_view>
 
@@ -27,7 +28,24 @@ using namespace TokenKinds;
 
 enum class TokenClass { Word, Number, String, Template, RegExp, Punct, Shebang };
 
-[[gnu::always_inline]] inline WordId ClassifyWord(std::string_view w) {
+// The eight bytes at p, the first in the lowest byte.
+std::uint64_t LoadEight(const char* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+    return v;
+}
+
+// The same from the bytes of a string of up to 8 bytes, at compile time; zero past its end.
+constexpr std::uint64_t EightOf(std::string_view t) {
+    std::uint64_t v = 0;
+    for (size_t k = 0; k < t.size() && k < 8; ++k)
+        v |= static_cast<std::uint64_t>(static_cast<unsigned char>(t[k])) << (8 * k);
+    return v;
+}
+
+// `eightReadable`: eight bytes can be read from w.data() on (the word or what follows it).
+[[gnu::always_inline]] inline WordId ClassifyWord(std::string_view w, bool eightReadable) {
     struct Entry {
         std::string_view text;
         WordId id;
@@ -89,11 +107,17 @@ enum class TokenClass { Word, Number, String, Template, RegExp, Punct, Shebang }
     };
     struct Index {
         std::uint8_t slots[128] = {};  // 1 + position of the entry, or 0
+        // By entry: its first eight bytes (zero past its end) and its last eight.
+        std::uint64_t heads[sizeof kWords / sizeof kWords[0]] = {};
+        std::uint64_t tails[sizeof kWords / sizeof kWords[0]] = {};
         constexpr explicit Index(decltype(slotOf) slot) {
             for (size_t i = 0; i < sizeof kWords / sizeof kWords[0]; ++i) {
-                std::uint8_t& entry = slots[slot(kWords[i].text)];
+                const std::string_view t = kWords[i].text;
+                std::uint8_t& entry = slots[slot(t)];
                 if (entry != 0) throw "two words share a slot";  // stops the build
                 entry = static_cast<std::uint8_t>(i + 1);
+                heads[i] = EightOf(t);
+                tails[i] = t.size() > 8 ? EightOf(t.substr(t.size() - 8)) : 0;
             }
         }
     };
@@ -103,7 +127,13 @@ enum class TokenClass { Word, Number, String, Template, RegExp, Punct, Shebang }
     if (entry == 0) return WordId::None;
     const std::string_view text = kWords[entry - 1].text;
     if (text.size() != w.size()) return WordId::None;
-    // The words are short: byte by byte.
+    if (eightReadable) {
+        // The first eight bytes (the word's alone) and, for a longer word, the last eight.
+        const std::uint64_t mask = w.size() >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * w.size())) - 1;
+        if (((LoadEight(w.data()) ^ index.heads[entry - 1]) & mask) != 0) return WordId::None;
+        if (w.size() > 8 && LoadEight(w.data() + w.size() - 8) != index.tails[entry - 1]) return WordId::None;
+        return kWords[entry - 1].id;
+    }
     for (size_t k = 0; k < w.size(); ++k)
         if (text[k] != w[k]) return WordId::None;
     return kWords[entry - 1].id;
@@ -143,10 +173,14 @@ static_assert((kGapLook & (kLineBefore | kBlankBefore)) == 0);
 // neighbour: only one-byte operator tokens give a quick answer.
 enum JoinSide : std::uint8_t {
     kUnknownSide = 0,          // no token before (in this text), or a "#!" line
-    kOtherToken = 1,           // a word, a number, a literal
+    kOtherToken = 1,           // a literal, or a number that begins with "."
     kOperatorSide = 2,         // a one-byte operator token
     kMayJoinNextSide = 4,      // ... that a blank may have to part from the next token
     kMayJoinPreviousSide = 8,  // ... that a blank may have to part from the token before
+    // A word, or a number that begins with a digit: it begins and ends with bytes that
+    // run together with such a neighbour, so two of them always need a blank between
+    // them. To every other question it answers as kOtherToken.
+    kWordSide = kOtherToken | kMayJoinNextSide | kMayJoinPreviousSide,
 };
 
 constexpr std::array<std::uint8_t, 256> MakeOperatorSides() {
@@ -165,12 +199,20 @@ constexpr bool NoBlankNeeded(unsigned previous, unsigned side) {
     return (side & kOperatorSide) && !(side & kMayJoinPreviousSide);
 }
 
-// The same as the flag a token gets, by the sides of the token before and its own.
+// The same as the flag a token gets, by the sides of the token before and its own,
+// and the blank between two words.
 constexpr std::array<std::uint8_t, 256> MakeNoBlankFlags() {
     std::array<std::uint8_t, 256> flags{};
-    for (unsigned previous = 0; previous < 16; ++previous)
-        for (unsigned side = 0; side < 16; ++side)
-            flags[previous << 4 | side] = NoBlankNeeded(previous, side) ? kNoBlankNeeded : 0;
+    for (unsigned previous = 0; previous < 16; ++previous) {
+        for (unsigned side = 0; side < 16; ++side) {
+            std::uint8_t& f = flags[previous << 4 | side];
+            if (NoBlankNeeded(previous, side)) {
+                f = kNoBlankNeeded;
+            } else if (previous == kWordSide && side == kWordSide) {
+                f = kBlankNeeded;
+            }
+        }
+    }
     return flags;
 }
 constexpr std::array<std::uint8_t, 256> kNoBlankFlags = MakeNoBlankFlags();
@@ -303,7 +345,9 @@ private:
     [[gnu::always_inline]] inline void EmitPunct(size_t begin);
     // A number, a string, a template or a regular expression: an operand. `own`: the
     // bytes of a string whose line continuations were taken out.
-    void EmitOperand(size_t begin, size_t end, TokenClass cls, const std::string* own = nullptr);
+    // `side`: the JoinSide of the token, unless it has bytes of its own.
+    void EmitOperand(size_t begin, size_t end, TokenClass cls, const std::string* own = nullptr,
+                     unsigned side = kOtherToken);
     void EmitShebang(size_t begin, size_t end);
     // The token after a line break: marks the ";" the language puts there, if any.
     void EndStatementAtBreak(TokenClass cls, size_t begin, WordId word, std::uint8_t& flags);
@@ -385,6 +429,12 @@ void CScanner::Run() {
             continue;
         }
         if (start == kStartBlank) {
+            // Most often one blank between two tokens.
+            if (c == ' ' && pos + 1 < n && kGapBytes[static_cast<unsigned char>(s[pos + 1])] == 0) {
+                m_st.pendingFlags |= kBlankBefore;
+                ++pos;
+                continue;
+            }
             pos = SkipWhiteSpace(pos);
             continue;
         }
@@ -535,7 +585,7 @@ void CScanner::ScanNumber() {
     // it would read as an exponent.
     const char last = m_s[m_pos - 1];
     if (!radix && (last == 'e' || last == 'E')) ++m_st.anomalies;
-    EmitOperand(begin, m_pos, TokenClass::Number);
+    EmitOperand(begin, m_pos, TokenClass::Number, nullptr, IsDigit(m_s[begin]) ? kWordSide : kOtherToken);
 }
 
 // A string ends at its quote. A backslash with a line break after it continues the
@@ -754,7 +804,7 @@ void CScanner::EmitWord(size_t begin, size_t end) {
     m_lastEnd = end;
     WordId word = WordId::None;
     if (!m_st.prev.Has(CPrevToken::kAfterDot)) {
-        word = ClassifyWord(m_s.substr(begin, end - begin));
+        word = ClassifyWord(m_s.substr(begin, end - begin), begin + 8 <= m_n);
         if (word != WordId::None) word = NameOrWord(word);
     }
     if ((flags & kLineBefore) && m_st.templates == 0) EndStatementAtBreak(TokenClass::Word, begin, word, flags);
@@ -767,7 +817,7 @@ void CScanner::EmitWord(size_t begin, size_t end) {
         const CPrevToken p = m_st.prev;
         AfterWord(word, end, p);
     }
-    List(begin, end, kOtherToken, flags);
+    List(begin, end, kWordSide, flags);
 }
 
 void CScanner::EmitPunct(size_t begin) {
@@ -786,7 +836,7 @@ void CScanner::EmitPunct(size_t begin) {
     List(begin, begin + 1, kOperatorSides[static_cast<unsigned char>(c)], flags);
 }
 
-void CScanner::EmitOperand(size_t begin, size_t end, TokenClass cls, const std::string* own) {
+void CScanner::EmitOperand(size_t begin, size_t end, TokenClass cls, const std::string* own, unsigned side) {
     std::uint8_t flags = TakeFlags();
     m_lastEnd = end;
     if ((flags & kLineBefore) && m_st.templates == 0) EndStatementAtBreak(cls, begin, WordId::None, flags);
@@ -796,7 +846,7 @@ void CScanner::EmitOperand(size_t begin, size_t end, TokenClass cls, const std::
     m_st.pendingHeader = false;
     m_st.pendingFunction = 0;
     if (own == nullptr) {
-        List(begin, end, kOtherToken, flags);
+        List(begin, end, side, flags);
     } else if (m_listing) {
         flags |= kNoBlankFlags[m_lastSide << 4 | kOtherToken];
         m_lastSide = kOtherToken;
