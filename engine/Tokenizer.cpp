@@ -217,6 +217,23 @@ constexpr std::array<std::uint8_t, 256> MakeNoBlankFlags() {
 }
 constexpr std::array<std::uint8_t, 256> kNoBlankFlags = MakeNoBlankFlags();
 
+// Bytes that may end a line: line feed, carriage return, and the first byte of a line
+// or paragraph separator, which needs a closer look.
+constexpr std::array<bool, 256> MakeLineEndLook() {
+    std::array<bool, 256> bytes{};
+    bytes['\n'] = bytes['\r'] = bytes[0xE2] = true;
+    return bytes;
+}
+constexpr std::array<bool, 256> kLineEndLook = MakeLineEndLook();
+
+// Bytes that a regular-expression literal has to look at: line ends, "\\", "[", "]" and "/".
+constexpr std::array<bool, 256> MakeRegExpLook() {
+    std::array<bool, 256> bytes = kLineEndLook;
+    bytes['\\'] = bytes['['] = bytes[']'] = bytes['/'] = true;
+    return bytes;
+}
+constexpr std::array<bool, 256> kRegExpLook = MakeRegExpLook();
+
 // How a token or a gap begins, by its first byte: the scanner's main loop goes by one
 // look-up in this table.
 enum StartClass : std::uint8_t {
@@ -302,7 +319,8 @@ public:
           m_st(std::move(state)),
           m_tokens(tokens),
           m_comments(comments),
-          m_listing(tokens != nullptr && m_st.templates == 0),
+          m_listMode(ListModeFor(text, tokens)),
+          m_listing(m_st.templates == 0 ? m_listMode : ListMode::None),
           m_wordRunsEndInside(EndsWord(text)) {}
 
     void Run();
@@ -327,7 +345,7 @@ private:
     void ScanLineComment();
     void ScanShebang();
     [[gnu::always_inline]] inline size_t ScanWord(size_t begin);
-    void ScanNumber();
+    [[gnu::always_inline]] inline void ScanNumber();
     void ScanString(char quote, size_t begin, bool continuing);
     void StartTemplate();
     void ScanTemplateChars();
@@ -346,24 +364,28 @@ private:
     // A number, a string, a template or a regular expression: an operand. `own`: the
     // bytes of a string whose line continuations were taken out.
     // `side`: the JoinSide of the token, unless it has bytes of its own.
-    void EmitOperand(size_t begin, size_t end, TokenClass cls, const std::string* own = nullptr,
-                     unsigned side = kOtherToken);
+    [[gnu::always_inline]] inline void EmitOperand(size_t begin, size_t end, TokenClass cls,
+                                                   const std::string* own = nullptr, unsigned side = kOtherToken);
     void EmitShebang(size_t begin, size_t end);
     // The token after a line break: marks the ";" the language puts there, if any.
     void EndStatementAtBreak(TokenClass cls, size_t begin, WordId word, std::uint8_t& flags);
     // A word that the words around it make a plain name.
-    WordId NameOrWord(WordId word) const;
+    [[gnu::always_inline]] inline WordId NameOrWord(WordId word) const;
     // Passes a span of the text to the token list, with what the joiner needs to know.
     [[gnu::always_inline]] inline void List(size_t begin, size_t end, unsigned side, std::uint8_t flags) {
-        if (!m_listing) return;
+        if (m_listing == ListMode::None) return;
         flags |= kNoBlankFlags[m_lastSide << 4 | side];
         m_lastSide = side;
-        m_tokens->AddSpan(begin, end - begin, flags);
+        if (m_listing == ListMode::InRoom) {
+            m_tokens->AddSpanInRoom(begin, end - begin, flags);
+        } else {
+            m_tokens->AddSpan(begin, end - begin, flags);
+        }
     }
     // The number of open template literals changed.
     void SetTemplates(int templates) {
         m_st.templates = templates;
-        m_listing = m_tokens != nullptr && templates == 0;
+        m_listing = templates == 0 ? m_listMode : ListMode::None;
     }
 
     bool StartsOperand(TokenClass cls, size_t begin, WordId word) const;
@@ -383,7 +405,16 @@ private:
     CScanState m_st;
     CTokenList* m_tokens;
     CTextRanges* m_comments;
-    bool m_listing;                              // tokens go to the list: there is one, and no template is open
+    // How tokens go to the list: not at all (there is none), or without a check each
+    // (the list has room for as many tokens as the text has bytes, and every span fits),
+    // or with the list's checks.
+    enum class ListMode : std::uint8_t { None, InRoom, Checked };
+    static ListMode ListModeFor(std::string_view text, const CTokenList* tokens) {
+        if (tokens == nullptr) return ListMode::None;
+        return tokens->SpansFit() && tokens->Room() > text.size() ? ListMode::InRoom : ListMode::Checked;
+    }
+    ListMode m_listMode;
+    ListMode m_listing;                          // m_listMode while no template literal is open, else None
     bool m_wordRunsEndInside;                    // the last byte ends every word (EndsWord)
     unsigned m_lastSide = kUnknownSide;          // the JoinSide of the last token put in the list
     size_t m_lastEnd = static_cast<size_t>(-1);  // where the last token ended in this text
@@ -429,8 +460,8 @@ void CScanner::Run() {
             continue;
         }
         if (start == kStartBlank) {
-            // Most often one blank between two tokens.
-            if (c == ' ' && pos + 1 < n && kGapBytes[static_cast<unsigned char>(s[pos + 1])] == 0) {
+            // Most often one blank between two tokens: the loop reads the next byte.
+            if (c == ' ') {
                 m_st.pendingFlags |= kBlankBefore;
                 ++pos;
                 continue;
@@ -514,10 +545,15 @@ void CScanner::ScanBlockComment(size_t begin, size_t from) {
     m_st.pendingFlags |= kBlankBefore;
     const size_t close = m_s.find("*/", from);
     const size_t end = close == std::string_view::npos ? m_n : close + 2;
-    const std::string_view body = m_s.substr(from, end - from);
-    if (body.find_first_of("\n\r") != std::string_view::npos || body.find("\xE2\x80\xA8") != std::string_view::npos ||
-        body.find("\xE2\x80\xA9") != std::string_view::npos)
-        m_st.pendingFlags |= kLineBefore;
+    // A line break, or a line or paragraph separator all inside [from, end), makes it
+    // a line break.
+    for (size_t i = from; i < end; ++i) {
+        if (!kLineEndLook[static_cast<unsigned char>(m_s[i])]) continue;
+        if (m_s[i] != '\xE2' || (i + 2 < end && IsSeparatorLineAt(i))) {
+            m_st.pendingFlags |= kLineBefore;
+            break;
+        }
+    }
     m_st.mode = close == std::string_view::npos ? ScanMode::BlockComment : ScanMode::Code;
     Comment(begin, end);
     m_pos = end;
@@ -527,7 +563,7 @@ void CScanner::ScanLineComment() {
     const size_t begin = m_pos;
     for (; m_pos < m_n; ++m_pos) {
         const char c = m_s[m_pos];
-        if (c == '\n' || c == '\r' || (c == '\xE2' && IsSeparatorLineAt(m_pos))) break;
+        if (kLineEndLook[static_cast<unsigned char>(c)] && (c != '\xE2' || IsSeparatorLineAt(m_pos))) break;
     }
     m_st.pendingFlags |= kBlankBefore;
     Comment(begin, m_pos);
@@ -567,8 +603,12 @@ size_t CScanner::ScanWord(size_t begin) {
 // numbers, numeric separators and BigInt: one token.
 void CScanner::ScanNumber() {
     const size_t begin = m_pos;
-    const bool radix = m_s[m_pos] == '0' && std::strchr("xXoObB", At(m_pos + 1)) && At(m_pos + 1) != '\0';
+    const char second = At(m_pos + 1);
+    const bool radix = m_s[m_pos] == '0' && (second == 'x' || second == 'X' || second == 'o' || second == 'O' ||
+                                             second == 'b' || second == 'B');
     bool dot = false, exponent = false;
+    // Digits change nothing below: a run of them first.
+    while (m_pos < m_n && IsDigit(m_s[m_pos])) ++m_pos;
     while (m_pos < m_n) {
         const char c = m_s[m_pos];
         if (c == '.' && !radix && !dot && !exponent) {
@@ -702,7 +742,8 @@ bool CScanner::ScanRegExp() {
     size_t i = begin + 1;
     for (; i < m_n; ++i) {
         const char c = m_s[i];
-        if (ClassOf(c) == kBreakByte || IsSeparatorLineAt(i)) break;
+        if (!kRegExpLook[static_cast<unsigned char>(c)]) continue;
+        if (ClassOf(c) == kBreakByte || (c == '\xE2' && IsSeparatorLineAt(i))) break;
         if (c == '\\') {
             if (i + 1 < m_n && ClassOf(m_s[i + 1]) != kBreakByte) ++i;
         } else if (c == '[') {
@@ -711,7 +752,8 @@ bool CScanner::ScanRegExp() {
             inClass = false;
         } else if (c == '/' && !inClass) {
             size_t end = i + 1;
-            while (end < m_n && ClassOf(m_s[end]) == kWordByte && !IsSeparatorLineAt(end)) ++end;
+            while (end < m_n && ClassOf(m_s[end]) == kWordByte && !(m_s[end] == '\xE2' && IsSeparatorLineAt(end)))
+                ++end;
             m_pos = end;
             EmitOperand(begin, end, TokenClass::RegExp);
             return true;
@@ -804,7 +846,7 @@ void CScanner::EmitWord(size_t begin, size_t end) {
     m_lastEnd = end;
     WordId word = WordId::None;
     if (!m_st.prev.Has(CPrevToken::kAfterDot)) {
-        word = ClassifyWord(m_s.substr(begin, end - begin), begin + 8 <= m_n);
+        word = ClassifyWord(std::string_view(m_s.data() + begin, end - begin), begin + 8 <= m_n);
         if (word != WordId::None) word = NameOrWord(word);
     }
     if ((flags & kLineBefore) && m_st.templates == 0) EndStatementAtBreak(TokenClass::Word, begin, word, flags);
@@ -827,10 +869,10 @@ void CScanner::EmitPunct(size_t begin) {
     const char c = m_s[begin];
     if ((flags & kLineBefore) && m_st.templates == 0)
         EndStatementAtBreak(TokenClass::Punct, begin, WordId::None, flags);
-    const CPrevToken p = m_st.prev;
     const FrameKind expectBody = m_st.expectBody;
     m_st.afterDoBody = false;
-    AfterPunct(c, begin, adjacent, p, flags);
+    // AfterPunct reads the token before only until it sets the new one.
+    AfterPunct(c, begin, adjacent, m_st.prev, flags);
     // A body is awaited only right after the token that announced it.
     if (m_st.expectBody == expectBody && c != '{') m_st.expectBody = FrameKind::Paren;
     List(begin, begin + 1, kOperatorSides[static_cast<unsigned char>(c)], flags);
@@ -847,7 +889,7 @@ void CScanner::EmitOperand(size_t begin, size_t end, TokenClass cls, const std::
     m_st.pendingFunction = 0;
     if (own == nullptr) {
         List(begin, end, side, flags);
-    } else if (m_listing) {
+    } else if (m_listing != ListMode::None) {
         flags |= kNoBlankFlags[m_lastSide << 4 | kOtherToken];
         m_lastSide = kOtherToken;
         m_tokens->Add(*own, flags);
