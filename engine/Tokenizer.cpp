@@ -177,9 +177,11 @@ enum JoinSide : std::uint8_t {
     kOperatorSide = 2,         // a one-byte operator token
     kMayJoinNextSide = 4,      // ... that a blank may have to part from the next token
     kMayJoinPreviousSide = 8,  // ... that a blank may have to part from the token before
-    // A word, or a number that begins with a digit: it begins and ends with bytes that
-    // run together with such a neighbour, so two of them always need a blank between
-    // them. To every other question it answers as kOtherToken.
+    // A number that begins with a digit, and a word (a name or a keyword, which never
+    // begins with a digit). Both begin and end with bytes that run together with
+    // either of them, so two of them always need a blank between them. To every other
+    // question they answer as kOtherToken.
+    kNumberSide = kOtherToken | kMayJoinPreviousSide,
     kWordSide = kOtherToken | kMayJoinNextSide | kMayJoinPreviousSide,
 };
 
@@ -199,22 +201,38 @@ constexpr bool NoBlankNeeded(unsigned previous, unsigned side) {
     return (side & kOperatorSide) && !(side & kMayJoinPreviousSide);
 }
 
+constexpr bool IsWordOrNumber(unsigned side) { return side == kWordSide || side == kNumberSide; }
+
+// Whether no blank is needed between a word and a one-byte operator next to it, which
+// the sides above leave open: "+", "-", "<", "." and "/" before a word, as a word
+// never begins with a digit, "!" or "-"; "." and "/" after a word, as a word that
+// begins with no digit makes no number that a "." would continue, and never ends with
+// "/".
+constexpr bool NoBlankNextToWord(unsigned previous, unsigned side) {
+    constexpr unsigned kPlusMinusLess = kOperatorSide | kMayJoinNextSide;                    // "+", "-", "<"
+    constexpr unsigned kDotSlash = kOperatorSide | kMayJoinNextSide | kMayJoinPreviousSide;  // ".", "/"
+    if (side == kWordSide) return previous == kPlusMinusLess || previous == kDotSlash;
+    return previous == kWordSide && side == kDotSlash;
+}
+
 // The same as the flag a token gets, by the sides of the token before and its own,
-// and the blank between two words.
+// and the blank between two words or numbers.
 constexpr std::array<std::uint8_t, 256> MakeNoBlankFlags() {
     std::array<std::uint8_t, 256> flags{};
     for (unsigned previous = 0; previous < 16; ++previous) {
         for (unsigned side = 0; side < 16; ++side) {
             std::uint8_t& f = flags[previous << 4 | side];
-            if (NoBlankNeeded(previous, side)) {
+            if (NoBlankNeeded(previous, side) || NoBlankNextToWord(previous, side)) {
                 f = kNoBlankNeeded;
-            } else if (previous == kWordSide && side == kWordSide) {
+            } else if (IsWordOrNumber(previous) && IsWordOrNumber(side)) {
                 f = kBlankNeeded;
             }
         }
     }
     return flags;
 }
+static_assert(kOperatorSides['+'] == (kOperatorSide | kMayJoinNextSide) &&
+              kOperatorSides['.'] == (kOperatorSide | kMayJoinNextSide | kMayJoinPreviousSide));
 constexpr std::array<std::uint8_t, 256> kNoBlankFlags = MakeNoBlankFlags();
 
 // Bytes that may end a line: line feed, carriage return, and the first byte of a line
@@ -582,7 +600,11 @@ size_t CScanner::ScanWord(size_t begin) {
         // A run of ASCII word bytes first, then the bytes above 0x7F one by one. When the
         // text ends with a byte that is no word byte, every run ends inside it.
         if (m_wordRunsEndInside) {
-            while (kAsciiWordBytes[static_cast<unsigned char>(s[pos])]) ++pos;
+            // Two bytes at a time: a word byte is never the last byte of the text.
+            while (kAsciiWordBytes[static_cast<unsigned char>(s[pos])] &&
+                   kAsciiWordBytes[static_cast<unsigned char>(s[pos + 1])])
+                pos += 2;
+            if (kAsciiWordBytes[static_cast<unsigned char>(s[pos])]) ++pos;
         } else {
             while (pos < m_n && kAsciiWordBytes[static_cast<unsigned char>(s[pos])]) ++pos;
         }
@@ -625,7 +647,7 @@ void CScanner::ScanNumber() {
     // it would read as an exponent.
     const char last = m_s[m_pos - 1];
     if (!radix && (last == 'e' || last == 'E')) ++m_st.anomalies;
-    EmitOperand(begin, m_pos, TokenClass::Number, nullptr, IsDigit(m_s[begin]) ? kWordSide : kOtherToken);
+    EmitOperand(begin, m_pos, TokenClass::Number, nullptr, IsDigit(m_s[begin]) ? kNumberSide : kOtherToken);
 }
 
 // A string ends at its quote. A backslash with a line break after it continues the
