@@ -2,6 +2,9 @@
 // needs between them: a ";" where a line break ended a statement (the tokenizer has
 // marked those), a blank where two tokens would otherwise read as one, and a line
 // break after a "#!" line.
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "engine/ScriptShrinker.h"
@@ -46,6 +49,33 @@ bool NeedsBlank(std::string_view p, std::string_view t, std::uint8_t flags) {
     return first == '.' && DotWouldContinue(p);
 }
 
+// Whether the joiner has to look at the place before a token: the tokenizer marked a
+// ";" there, or did not mark that no blank is needed.
+constexpr std::uint8_t kDecidedMask = kSemicolonBefore | kNoBlankNeeded;
+bool NeedsLook(std::uint8_t flags) { return (flags & kDecidedMask) != kNoBlankNeeded; }
+
+// The index of the first token of [from, n) that NeedsLook, or n; eight flag bytes at a
+// time, as most tokens need nothing before them.
+size_t NextToLook(const std::uint8_t* flags, size_t from, size_t n) {
+    constexpr std::uint64_t kMasks = 0x0101010101010101u * kDecidedMask;
+    constexpr std::uint64_t kPlain = 0x0101010101010101u * kNoBlankNeeded;
+    size_t i = from;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, flags + i, 8);
+        // A byte of `differs` is non-zero where that token needs a look; the lowest
+        // byte belongs to the first token.
+        const std::uint64_t differs = (word & kMasks) ^ kPlain;
+        if (differs != 0) {
+            if constexpr (std::endian::native == std::endian::little) return i + std::countr_zero(differs) / 8;
+            break;
+        }
+    }
+    for (; i < n; ++i)
+        if (NeedsLook(flags[i])) return i;
+    return n;
+}
+
 }  // namespace
 
 void CScriptShrinker::JoinTokens(CTokenList& output, const CTokenList& tokens) {
@@ -55,16 +85,20 @@ void CScriptShrinker::JoinTokens(CTokenList& output, const CTokenList& tokens) {
     const std::uint8_t* const allFlags = tokens.FlagData();
     // Tokens are taken over in runs between the separators.
     int runStart = 0;
+    const auto count = static_cast<size_t>(n);
     for (int k = 1; k < n; ++k) {
-        const std::uint8_t flags = allFlags[k];
         // Most tokens: the tokenizer knows that nothing goes before them.
-        if ((flags & (kSemicolonBefore | kNoBlankNeeded)) == kNoBlankNeeded) continue;
+        k = static_cast<int>(NextToLook(allFlags, static_cast<size_t>(k), count));
+        if (k >= n) break;
+        const std::uint8_t flags = allFlags[k];
         const std::uint8_t previousFlags = allFlags[k - 1];
         char separator = 0;
         if (previousFlags & kShebang) {
             separator = '\n';
         } else if (flags & kSemicolonBefore) {
             separator = ';';
+        } else if (flags & kBlankNeeded) {
+            separator = ' ';
         } else if (!(flags & kNoBlankNeeded) && NeedsBlank(tokens.View(k - 1), tokens.View(k), flags)) {
             separator = ' ';
         }

@@ -110,6 +110,9 @@ enum TokenFlag : std::uint8_t {
     // its neighbour, and the one before is no "#!" line); without the mark the joiner
     // looks at the bytes.
     kNoBlankNeeded = 32,
+    // The tokenizer knows that a blank is needed between this token and the one before
+    // it: both are words or numbers that begin with a digit.
+    kBlankNeeded = 64,
 };
 
 // The token before the next one, as far as the next one's reading depends on it. The

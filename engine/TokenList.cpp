@@ -8,7 +8,9 @@
 
 std::string_view CTokenList::NameView(std::uint32_t x) const { return (*m_names)[static_cast<int>(x)].View(); }
 
-void CTokenList::ReserveForSource(size_t bytes) { ReserveTokens(bytes / 3 + 16); }
+void CTokenList::ReserveForSource(size_t bytes) {
+    ReserveTokens(bytes <= kRoomForAllLimit ? bytes + 1 : bytes / 3 + 16);
+}
 
 void CTokenList::ReserveTokens(size_t count) {
     if (m_capacity - m_count < count) Grow(count);
@@ -93,22 +95,33 @@ void CTokenList::WriteTo(std::string& out, std::uint8_t lineEndFlags) const {
         if (names.size() > 0xFFFFFFFFu) nameAt.clear();  // never with short names; copied one by one then
     }
     constexpr std::uint32_t kShortName = (static_cast<std::uint32_t>(kName) << kKindShift) | kBlock;
+    const std::uint32_t* const nameAtData = nameAt.data();
+    const size_t nameCount = nameAt.size();
+    const char* const nameBytes = names.data();
     // The tokens up to the next one that ends a line, then the line end.
     for (i = 0; i < n;) {
         const size_t end = std::min(NextMarked(flags, i, n, lineEndFlags) + 1, n);
-        for (; i < end; ++i) {
+        while (i < end) {
+            // The bulk: short spans of the text, whose lengthAndKind is their length.
+            char* q = p;
+            for (; i < end; ++i) {
+                const Ref r = refs[i];
+                if (r.lengthAndKind > kBlock || r.offset >= blockLimit) break;
+                std::memcpy(q, text + r.offset, kBlock);
+                q += r.lengthAndKind;
+            }
+            p = q;
+            if (i == end) break;
             const Ref r = refs[i];
-            if (r.lengthAndKind <= kBlock && r.offset < blockLimit) {
-                std::memcpy(p, text + r.offset, kBlock);
-            } else if (r.lengthAndKind > kShortName - kBlock && r.lengthAndKind <= kShortName &&
-                       r.offset < nameAt.size()) {
-                std::memcpy(p, names.data() + nameAt[r.offset], kBlock);
+            if (r.lengthAndKind > kShortName - kBlock && r.lengthAndKind <= kShortName && r.offset < nameCount) {
+                std::memcpy(p, nameBytes + nameAtData[r.offset], kBlock);
             } else if (r.GetKind() == kSeparator) {
                 *p = s_separators[r.offset];
             } else {
                 CopyBytes(p, r);
             }
             p += r.Length();
+            ++i;
         }
         if (flags[end - 1] & lineEndFlags) {
             p[0] = '\r';

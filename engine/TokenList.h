@@ -41,10 +41,17 @@ public:
         m_spansFit = text.size() <= kMaxLength;
     }
     std::string_view Text() const { return m_text; }
-    // Room for the tokens of a text of `bytes` bytes.
+    // Room for the tokens of a text of `bytes` bytes: for every token it can hold (each
+    // spans at least one byte) up to a text of kRoomForAllLimit bytes, for a part of
+    // them beyond.
     void ReserveForSource(size_t bytes);
+    static constexpr size_t kRoomForAllLimit = size_t{64} << 20;
     // Room for `count` more tokens.
     void ReserveTokens(size_t count);
+    // How many more tokens fit without growing the list.
+    size_t Room() const { return m_capacity - m_count; }
+    // Every span of the text fits a token.
+    bool SpansFit() const { return m_spansFit; }
 
     // A span of the text.
     [[gnu::always_inline]] void AddSpan(size_t offset, size_t length, std::uint8_t flags) {
@@ -52,6 +59,12 @@ public:
         // most 1 GB fits.
         if (!m_spansFit && (offset + length > kMaxOffset || length > kMaxLength)) ThrowTooLarge();
         Append(Ref::Make(offset, length, kText), flags);
+    }
+    // The same where Room() and SpansFit() have shown that it fits: no check.
+    [[gnu::always_inline]] void AddSpanInRoom(size_t offset, size_t length, std::uint8_t flags) {
+        m_refs[m_count] = Ref::Make(offset, length, kText);
+        m_flags[m_count] = flags;
+        ++m_count;
     }
     // A token whose bytes are copied into this list.
     void Add(std::string_view bytes, std::uint8_t flags = 0);

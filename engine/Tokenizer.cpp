@@ -13,6 +13,7 @@
 // starts a regular expression (RegExpMayStart) and whether a line break ends a
 // statement (EndsStatementAt).
 #include <array>
+#include <bit>
 #include <cstring>
 #include <string_view>
 
@@ -27,7 +28,24 @@ using namespace TokenKinds;
 
 enum class TokenClass { Word, Number, String, Template, RegExp, Punct, Shebang };
 
-WordId ClassifyWord(std::string_view w) {
+// The eight bytes at p, the first in the lowest byte.
+std::uint64_t LoadEight(const char* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+    return v;
+}
+
+// The same from the bytes of a string of up to 8 bytes, at compile time; zero past its end.
+constexpr std::uint64_t EightOf(std::string_view t) {
+    std::uint64_t v = 0;
+    for (size_t k = 0; k < t.size() && k < 8; ++k)
+        v |= static_cast<std::uint64_t>(static_cast<unsigned char>(t[k])) << (8 * k);
+    return v;
+}
+
+// `eightReadable`: eight bytes can be read from w.data() on (the word or what follows it).
+[[gnu::always_inline]] inline WordId ClassifyWord(std::string_view w, bool eightReadable) {
     struct Entry {
         std::string_view text;
         WordId id;
@@ -89,11 +107,17 @@ WordId ClassifyWord(std::string_view w) {
     };
     struct Index {
         std::uint8_t slots[128] = {};  // 1 + position of the entry, or 0
+        // By entry: its first eight bytes (zero past its end) and its last eight.
+        std::uint64_t heads[sizeof kWords / sizeof kWords[0]] = {};
+        std::uint64_t tails[sizeof kWords / sizeof kWords[0]] = {};
         constexpr explicit Index(decltype(slotOf) slot) {
             for (size_t i = 0; i < sizeof kWords / sizeof kWords[0]; ++i) {
-                std::uint8_t& entry = slots[slot(kWords[i].text)];
+                const std::string_view t = kWords[i].text;
+                std::uint8_t& entry = slots[slot(t)];
                 if (entry != 0) throw "two words share a slot";  // stops the build
                 entry = static_cast<std::uint8_t>(i + 1);
+                heads[i] = EightOf(t);
+                tails[i] = t.size() > 8 ? EightOf(t.substr(t.size() - 8)) : 0;
             }
         }
     };
@@ -103,7 +127,13 @@ WordId ClassifyWord(std::string_view w) {
     if (entry == 0) return WordId::None;
     const std::string_view text = kWords[entry - 1].text;
     if (text.size() != w.size()) return WordId::None;
-    // The words are short: byte by byte.
+    if (eightReadable) {
+        // The first eight bytes (the word's alone) and, for a longer word, the last eight.
+        const std::uint64_t mask = w.size() >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * w.size())) - 1;
+        if (((LoadEight(w.data()) ^ index.heads[entry - 1]) & mask) != 0) return WordId::None;
+        if (w.size() > 8 && LoadEight(w.data() + w.size() - 8) != index.tails[entry - 1]) return WordId::None;
+        return kWords[entry - 1].id;
+    }
     for (size_t k = 0; k < w.size(); ++k)
         if (text[k] != w[k]) return WordId::None;
     return kWords[entry - 1].id;
@@ -143,10 +173,16 @@ static_assert((kGapLook & (kLineBefore | kBlankBefore)) == 0);
 // neighbour: only one-byte operator tokens give a quick answer.
 enum JoinSide : std::uint8_t {
     kUnknownSide = 0,          // no token before (in this text), or a "#!" line
-    kOtherToken = 1,           // a word, a number, a literal
+    kOtherToken = 1,           // a literal, or a number that begins with "."
     kOperatorSide = 2,         // a one-byte operator token
     kMayJoinNextSide = 4,      // ... that a blank may have to part from the next token
     kMayJoinPreviousSide = 8,  // ... that a blank may have to part from the token before
+    // A number that begins with a digit, and a word (a name or a keyword, which never
+    // begins with a digit). Both begin and end with bytes that run together with
+    // either of them, so two of them always need a blank between them. To every other
+    // question they answer as kOtherToken.
+    kNumberSide = kOtherToken | kMayJoinPreviousSide,
+    kWordSide = kOtherToken | kMayJoinNextSide | kMayJoinPreviousSide,
 };
 
 constexpr std::array<std::uint8_t, 256> MakeOperatorSides() {
@@ -165,15 +201,89 @@ constexpr bool NoBlankNeeded(unsigned previous, unsigned side) {
     return (side & kOperatorSide) && !(side & kMayJoinPreviousSide);
 }
 
-// The same as the flag a token gets, by the sides of the token before and its own.
+constexpr bool IsWordOrNumber(unsigned side) { return side == kWordSide || side == kNumberSide; }
+
+// Whether no blank is needed between a word and a one-byte operator next to it, which
+// the sides above leave open: "+", "-", "<", "." and "/" before a word, as a word
+// never begins with a digit, "!" or "-"; "." and "/" after a word, as a word that
+// begins with no digit makes no number that a "." would continue, and never ends with
+// "/".
+constexpr bool NoBlankNextToWord(unsigned previous, unsigned side) {
+    constexpr unsigned kPlusMinusLess = kOperatorSide | kMayJoinNextSide;                    // "+", "-", "<"
+    constexpr unsigned kDotSlash = kOperatorSide | kMayJoinNextSide | kMayJoinPreviousSide;  // ".", "/"
+    if (side == kWordSide) return previous == kPlusMinusLess || previous == kDotSlash;
+    return previous == kWordSide && side == kDotSlash;
+}
+
+// The same as the flag a token gets, by the sides of the token before and its own,
+// and the blank between two words or numbers.
 constexpr std::array<std::uint8_t, 256> MakeNoBlankFlags() {
     std::array<std::uint8_t, 256> flags{};
-    for (unsigned previous = 0; previous < 16; ++previous)
-        for (unsigned side = 0; side < 16; ++side)
-            flags[previous << 4 | side] = NoBlankNeeded(previous, side) ? kNoBlankNeeded : 0;
+    for (unsigned previous = 0; previous < 16; ++previous) {
+        for (unsigned side = 0; side < 16; ++side) {
+            std::uint8_t& f = flags[previous << 4 | side];
+            if (NoBlankNeeded(previous, side) || NoBlankNextToWord(previous, side)) {
+                f = kNoBlankNeeded;
+            } else if (IsWordOrNumber(previous) && IsWordOrNumber(side)) {
+                f = kBlankNeeded;
+            }
+        }
+    }
     return flags;
 }
+static_assert(kOperatorSides['+'] == (kOperatorSide | kMayJoinNextSide) &&
+              kOperatorSides['.'] == (kOperatorSide | kMayJoinNextSide | kMayJoinPreviousSide));
 constexpr std::array<std::uint8_t, 256> kNoBlankFlags = MakeNoBlankFlags();
+
+// Bytes that may end a line: line feed, carriage return, and the first byte of a line
+// or paragraph separator, which needs a closer look.
+constexpr std::array<bool, 256> MakeLineEndLook() {
+    std::array<bool, 256> bytes{};
+    bytes['\n'] = bytes['\r'] = bytes[0xE2] = true;
+    return bytes;
+}
+constexpr std::array<bool, 256> kLineEndLook = MakeLineEndLook();
+
+// Bytes that a regular-expression literal has to look at: line ends, "\\", "[", "]" and "/".
+constexpr std::array<bool, 256> MakeRegExpLook() {
+    std::array<bool, 256> bytes = kLineEndLook;
+    bytes['\\'] = bytes['['] = bytes[']'] = bytes['/'] = true;
+    return bytes;
+}
+constexpr std::array<bool, 256> kRegExpLook = MakeRegExpLook();
+
+// How a token or a gap begins, by its first byte: the scanner's main loop goes by one
+// look-up in this table.
+enum StartClass : std::uint8_t {
+    kStartWord,      // a name or a keyword
+    kStartPunct,     // an operator byte other than "." and "/"
+    kStartBlank,     // a blank or a line break
+    kStartDot,       // "." of a member access or "...", or the start of a fraction ".5"
+    kStartSlash,     // a comment, a regular expression or a division
+    kStartDigit,     // a number
+    kStartQuote,     // a string
+    kStartBacktick,  // a template literal
+    kStartHigh,      // a byte above 0x7F: part of a word, or a line separator or byte order mark
+};
+
+constexpr std::array<StartClass, 256> MakeStartClasses() {
+    std::array<StartClass, 256> classes{};
+    for (size_t b = 0; b < 256; ++b) {
+        switch (kByteClasses[b]) {
+        case kWordByte: classes[b] = b >= 0x80 ? kStartHigh : kStartWord; break;
+        case kBlankByte:
+        case kBreakByte: classes[b] = kStartBlank; break;
+        case kOperatorByte: classes[b] = kStartPunct; break;
+        case kQuoteByte: classes[b] = kStartQuote; break;
+        case kBacktickByte: classes[b] = kStartBacktick; break;
+        }
+    }
+    for (char ch = '0'; ch <= '9'; ++ch) classes[static_cast<unsigned char>(ch)] = kStartDigit;
+    classes['.'] = kStartDot;
+    classes['/'] = kStartSlash;
+    return classes;
+}
+constexpr std::array<StartClass, 256> kStartClasses = MakeStartClasses();
 
 bool IsBraceFrame(FrameKind k) { return k < FrameKind::Paren; }
 
@@ -220,15 +330,19 @@ CPrevToken StatementStart(char punct = 0) {
 
 class CScanner {
 public:
+    // The scanner works on its own copy of the state, which Finish hands back.
     CScanner(std::string_view text, CScanState& state, CTokenList* tokens, CTextRanges* comments)
         : m_s(text),
           m_n(text.size()),
-          m_st(state),
+          m_st(std::move(state)),
           m_tokens(tokens),
           m_comments(comments),
+          m_listMode(ListModeFor(text, tokens)),
+          m_listing(m_st.templates == 0 ? m_listMode : ListMode::None),
           m_wordRunsEndInside(EndsWord(text)) {}
 
     void Run();
+    void Finish(CScanState& state) { state = std::move(m_st); }
 
 private:
     char At(size_t i) const { return i < m_n ? m_s[i] : '\0'; }
@@ -241,26 +355,62 @@ private:
     const CScanFrame& Top() const { return m_st.frames.back(); }
 
     // Token classes.
-    [[gnu::always_inline]] inline bool SkipWhiteSpace();
-    void SkipBlanksAndComments();
+    // The hot token classes take the position and give back the one after them.
+    [[gnu::always_inline]] inline size_t SkipWhiteSpace(size_t pos);
+    void ScanSlash();
+    void ScanHighByte();
     void ScanBlockComment(size_t begin, size_t from);
     void ScanLineComment();
     void ScanShebang();
-    void ScanWord();
-    void ScanNumber();
+    [[gnu::always_inline]] inline size_t ScanWord(size_t begin);
+    [[gnu::always_inline]] inline void ScanNumber();
     void ScanString(char quote, size_t begin, bool continuing);
     void StartTemplate();
     void ScanTemplateChars();
     bool ScanRegExp();
-    void ScanPunct();
+    [[gnu::always_inline]] inline size_t ScanPunct(size_t begin);
 
     // A token found: decide the statement end before it, follow the brackets, pass it on.
-    [[gnu::always_inline]] inline void Emit(size_t begin, size_t end, TokenClass cls, std::string_view own = {},
-                                            bool hasOwn = false);
+    // One function per kind of token; the flags collected for it are taken first.
+    [[gnu::always_inline]] inline std::uint8_t TakeFlags() {
+        const std::uint8_t flags = m_st.pendingFlags;
+        m_st.pendingFlags = 0;
+        return flags;
+    }
+    [[gnu::always_inline]] inline void EmitWord(size_t begin, size_t end);
+    [[gnu::always_inline]] inline void EmitPunct(size_t begin);
+    // A number, a string, a template or a regular expression: an operand. `own`: the
+    // bytes of a string whose line continuations were taken out.
+    // `side`: the JoinSide of the token, unless it has bytes of its own.
+    [[gnu::always_inline]] inline void EmitOperand(size_t begin, size_t end, TokenClass cls,
+                                                   const std::string* own = nullptr, unsigned side = kOtherToken);
+    void EmitShebang(size_t begin, size_t end);
+    // The token after a line break: marks the ";" the language puts there, if any.
+    void EndStatementAtBreak(TokenClass cls, size_t begin, WordId word, std::uint8_t& flags);
+    // A word that the words around it make a plain name.
+    [[gnu::always_inline]] inline WordId NameOrWord(WordId word) const;
+    // Passes a span of the text to the token list, with what the joiner needs to know.
+    [[gnu::always_inline]] inline void List(size_t begin, size_t end, unsigned side, std::uint8_t flags) {
+        if (m_listing == ListMode::None) return;
+        flags |= kNoBlankFlags[m_lastSide << 4 | side];
+        m_lastSide = side;
+        if (m_listing == ListMode::InRoom) {
+            m_tokens->AddSpanInRoom(begin, end - begin, flags);
+        } else {
+            m_tokens->AddSpan(begin, end - begin, flags);
+        }
+    }
+    // The number of open template literals changed.
+    void SetTemplates(int templates) {
+        m_st.templates = templates;
+        m_listing = templates == 0 ? m_listMode : ListMode::None;
+    }
+
     bool StartsOperand(TokenClass cls, size_t begin, WordId word) const;
     bool CannotContinue(TokenClass cls, size_t begin, WordId word) const;
     void AfterWord(WordId word, size_t end, const CPrevToken& p);
-    void AfterPunct(char c, size_t begin, bool adjacent, const CPrevToken& p, std::uint8_t& flags);
+    [[gnu::always_inline]] inline void AfterPunct(char c, size_t begin, bool adjacent, const CPrevToken& p,
+                                                  std::uint8_t& flags);
     FrameKind BraceKind(const CPrevToken& p) const;
     void CloseBrace(std::uint8_t& flags);
     void Comment(size_t begin, size_t end) {
@@ -270,9 +420,19 @@ private:
     std::string_view m_s;
     size_t m_n;
     size_t m_pos = 0;
-    CScanState& m_st;
+    CScanState m_st;
     CTokenList* m_tokens;
     CTextRanges* m_comments;
+    // How tokens go to the list: not at all (there is none), or without a check each
+    // (the list has room for as many tokens as the text has bytes, and every span fits),
+    // or with the list's checks.
+    enum class ListMode : std::uint8_t { None, InRoom, Checked };
+    static ListMode ListModeFor(std::string_view text, const CTokenList* tokens) {
+        if (tokens == nullptr) return ListMode::None;
+        return tokens->SpansFit() && tokens->Room() > text.size() ? ListMode::InRoom : ListMode::Checked;
+    }
+    ListMode m_listMode;
+    ListMode m_listing;                          // m_listMode while no template literal is open, else None
     bool m_wordRunsEndInside;                    // the last byte ends every word (EndsWord)
     unsigned m_lastSide = kUnknownSide;          // the JoinSide of the last token put in the list
     size_t m_lastEnd = static_cast<size_t>(-1);  // where the last token ended in this text
@@ -299,46 +459,64 @@ void CScanner::Run() {
     } else if (m_st.mode == ScanMode::String) {
         ScanString(m_st.stringQuote, 0, true);
     }
-    while (m_pos < m_n) {
-        if (kGapBytes[static_cast<unsigned char>(m_s[m_pos])] != 0) {
-            if (SkipWhiteSpace()) SkipBlanksAndComments();
-            if (m_pos >= m_n) break;
+    // Every construct that leaves code (a comment, a string, a template) either ends
+    // before the next byte or runs to the end of the text, so the loop reads code only.
+    // The three most frequent classes with the position in a local; the others with
+    // the position in m_pos.
+    const char* const s = m_s.data();
+    const size_t n = m_n;
+    size_t pos = m_pos;
+    while (pos < n) {
+        const char c = s[pos];
+        const StartClass start = kStartClasses[static_cast<unsigned char>(c)];
+        if (start == kStartPunct) {
+            pos = ScanPunct(pos);
+            continue;
         }
-        const char c = m_s[m_pos];
-        // The classes by how often they come.
-        const ByteClass cls = ClassOf(c);
-        if (cls == kOperatorByte) {
-            if (c == '.' && IsDigit(At(m_pos + 1))) {
-                ScanNumber();
-            } else if (c != '/' || !RegExpMayStart(m_st) || !ScanRegExp()) {
-                ScanPunct();
+        if (start == kStartWord) {
+            pos = ScanWord(pos);
+            continue;
+        }
+        if (start == kStartBlank) {
+            // Most often one blank between two tokens: the loop reads the next byte.
+            if (c == ' ') {
+                m_st.pendingFlags |= kBlankBefore;
+                ++pos;
+                continue;
             }
-        } else if (cls == kQuoteByte) {
-            ScanString(c, m_pos, false);
-        } else if (cls == kBacktickByte) {
-            StartTemplate();
-        } else if (IsDigit(c)) {
-            ScanNumber();
-        } else {
-            ScanWord();
+            pos = SkipWhiteSpace(pos);
+            continue;
         }
-        if (m_resumeTemplate) {
-            m_resumeTemplate = false;
-            ScanTemplateChars();
+        m_pos = pos;
+        switch (start) {
+        case kStartWord:
+        case kStartPunct:
+        case kStartBlank: break;
+        case kStartDot:
+            if (IsDigit(At(m_pos + 1))) {
+                ScanNumber();
+            } else {
+                m_pos = ScanPunct(m_pos);
+            }
+            break;
+        case kStartSlash: ScanSlash(); break;
+        case kStartDigit: ScanNumber(); break;
+        case kStartQuote: ScanString(c, m_pos, false); break;
+        case kStartBacktick: StartTemplate(); break;
+        case kStartHigh: ScanHighByte(); break;
         }
+        pos = m_pos;
     }
+    m_pos = pos;
 }
 
 // Blanks and line breaks, the bulk of the white space, with the position and the flags
-// in locals. True when it stopped at a byte that needs a closer look.
-bool CScanner::SkipWhiteSpace() {
-    if (m_st.mode != ScanMode::Code) return false;
+// in locals.
+size_t CScanner::SkipWhiteSpace(size_t pos) {
     const char* const s = m_s.data();
-    size_t pos = m_pos;
     unsigned flags = 0;
-    unsigned gap = 0;
     while (pos < m_n) {
-        gap = kGapBytes[static_cast<unsigned char>(s[pos])];
+        const unsigned gap = kGapBytes[static_cast<unsigned char>(s[pos])];
         if ((gap & (kLineBefore | kBlankBefore)) == 0) break;
         flags |= gap;
         ++pos;
@@ -349,35 +527,34 @@ bool CScanner::SkipWhiteSpace() {
             while (pos + 4 <= m_n && (std::memcpy(&four, s + pos, 4), four == kFourBlanks)) pos += 4;
         }
     }
-    m_pos = pos;
     m_st.pendingFlags = static_cast<std::uint8_t>(m_st.pendingFlags | flags);
-    return pos < m_n && gap == kGapLook;
+    return pos;
 }
 
-void CScanner::SkipBlanksAndComments() {
-    while (m_pos < m_n && m_st.mode == ScanMode::Code) {
-        SkipWhiteSpace();
-        if (m_pos >= m_n) return;
-        const char c = m_s[m_pos];
-        if (c == '/') {
-            if (At(m_pos + 1) == '/') {
-                ScanLineComment();
-            } else if (At(m_pos + 1) == '*') {
-                ScanBlockComment(m_pos, m_pos + 2);
-            } else {
-                return;
-            }
-        } else if (static_cast<unsigned char>(c) < 0x80) {
-            return;
-        } else if (IsSeparatorLineAt(m_pos)) {
-            m_st.pendingFlags |= kLineBefore | kBlankBefore;
-            m_pos += 3;
-        } else if (IsByteOrderMarkAt(m_pos)) {
-            m_st.pendingFlags |= kBlankBefore;
-            m_pos += 3;
-        } else {
-            return;
-        }
+// "/": a comment, else a regular expression where one may start and closes, else an
+// operator.
+void CScanner::ScanSlash() {
+    const char next = At(m_pos + 1);
+    if (next == '/') {
+        ScanLineComment();
+    } else if (next == '*') {
+        ScanBlockComment(m_pos, m_pos + 2);
+    } else if (!RegExpMayStart(m_st) || !ScanRegExp()) {
+        m_pos = ScanPunct(m_pos);
+    }
+}
+
+// A line or paragraph separator is a line break, a byte order mark a blank; any other
+// byte above 0x7F begins a word.
+void CScanner::ScanHighByte() {
+    if (IsSeparatorLineAt(m_pos)) {
+        m_st.pendingFlags |= kLineBefore | kBlankBefore;
+        m_pos += 3;
+    } else if (IsByteOrderMarkAt(m_pos)) {
+        m_st.pendingFlags |= kBlankBefore;
+        m_pos += 3;
+    } else {
+        m_pos = ScanWord(m_pos);
     }
 }
 
@@ -386,10 +563,15 @@ void CScanner::ScanBlockComment(size_t begin, size_t from) {
     m_st.pendingFlags |= kBlankBefore;
     const size_t close = m_s.find("*/", from);
     const size_t end = close == std::string_view::npos ? m_n : close + 2;
-    const std::string_view body = m_s.substr(from, end - from);
-    if (body.find_first_of("\n\r") != std::string_view::npos || body.find("\xE2\x80\xA8") != std::string_view::npos ||
-        body.find("\xE2\x80\xA9") != std::string_view::npos)
-        m_st.pendingFlags |= kLineBefore;
+    // A line break, or a line or paragraph separator all inside [from, end), makes it
+    // a line break.
+    for (size_t i = from; i < end; ++i) {
+        if (!kLineEndLook[static_cast<unsigned char>(m_s[i])]) continue;
+        if (m_s[i] != '\xE2' || (i + 2 < end && IsSeparatorLineAt(i))) {
+            m_st.pendingFlags |= kLineBefore;
+            break;
+        }
+    }
     m_st.mode = close == std::string_view::npos ? ScanMode::BlockComment : ScanMode::Code;
     Comment(begin, end);
     m_pos = end;
@@ -399,7 +581,7 @@ void CScanner::ScanLineComment() {
     const size_t begin = m_pos;
     for (; m_pos < m_n; ++m_pos) {
         const char c = m_s[m_pos];
-        if (c == '\n' || c == '\r' || (c == '\xE2' && IsSeparatorLineAt(m_pos))) break;
+        if (kLineEndLook[static_cast<unsigned char>(c)] && (c != '\xE2' || IsSeparatorLineAt(m_pos))) break;
     }
     m_st.pendingFlags |= kBlankBefore;
     Comment(begin, m_pos);
@@ -408,18 +590,21 @@ void CScanner::ScanLineComment() {
 void CScanner::ScanShebang() {
     const size_t begin = m_pos;
     while (m_pos < m_n && ClassOf(m_s[m_pos]) != kBreakByte) ++m_pos;
-    Emit(begin, m_pos, TokenClass::Shebang);
+    EmitShebang(begin, m_pos);
 }
 
-void CScanner::ScanWord() {
+size_t CScanner::ScanWord(size_t begin) {
     const char* const s = m_s.data();
-    const size_t begin = m_pos;
-    size_t pos = m_pos;
+    size_t pos = begin;
     while (true) {
         // A run of ASCII word bytes first, then the bytes above 0x7F one by one. When the
         // text ends with a byte that is no word byte, every run ends inside it.
         if (m_wordRunsEndInside) {
-            while (kAsciiWordBytes[static_cast<unsigned char>(s[pos])]) ++pos;
+            // Two bytes at a time: a word byte is never the last byte of the text.
+            while (kAsciiWordBytes[static_cast<unsigned char>(s[pos])] &&
+                   kAsciiWordBytes[static_cast<unsigned char>(s[pos + 1])])
+                pos += 2;
+            if (kAsciiWordBytes[static_cast<unsigned char>(s[pos])]) ++pos;
         } else {
             while (pos < m_n && kAsciiWordBytes[static_cast<unsigned char>(s[pos])]) ++pos;
         }
@@ -432,16 +617,20 @@ void CScanner::ScanWord() {
         }
         break;
     }
-    m_pos = pos;
-    Emit(begin, pos, TokenClass::Word);
+    EmitWord(begin, pos);
+    return pos;
 }
 
 // Decimal numbers with a fraction and an exponent, hexadecimal, octal and binary
 // numbers, numeric separators and BigInt: one token.
 void CScanner::ScanNumber() {
     const size_t begin = m_pos;
-    const bool radix = m_s[m_pos] == '0' && std::strchr("xXoObB", At(m_pos + 1)) && At(m_pos + 1) != '\0';
+    const char second = At(m_pos + 1);
+    const bool radix = m_s[m_pos] == '0' && (second == 'x' || second == 'X' || second == 'o' || second == 'O' ||
+                                             second == 'b' || second == 'B');
     bool dot = false, exponent = false;
+    // Digits change nothing below: a run of them first.
+    while (m_pos < m_n && IsDigit(m_s[m_pos])) ++m_pos;
     while (m_pos < m_n) {
         const char c = m_s[m_pos];
         if (c == '.' && !radix && !dot && !exponent) {
@@ -458,7 +647,7 @@ void CScanner::ScanNumber() {
     // it would read as an exponent.
     const char last = m_s[m_pos - 1];
     if (!radix && (last == 'e' || last == 'E')) ++m_st.anomalies;
-    Emit(begin, m_pos, TokenClass::Number);
+    EmitOperand(begin, m_pos, TokenClass::Number, nullptr, IsDigit(m_s[begin]) ? kNumberSide : kOtherToken);
 }
 
 // A string ends at its quote. A backslash with a line break after it continues the
@@ -494,7 +683,7 @@ void CScanner::ScanString(char quote, size_t begin, bool continuing) {
         ++m_st.anomalies;
     }
     if (!continued) {
-        Emit(begin, m_pos, TokenClass::String);
+        EmitOperand(begin, m_pos, TokenClass::String);
         return;
     }
     std::string bytes;
@@ -507,7 +696,7 @@ void CScanner::ScanString(char quote, size_t begin, bool continuing) {
         if (m_s[i] == '\\' && i + 1 < m_pos) bytes += m_s[i++];
         bytes += m_s[i];
     }
-    Emit(begin, m_pos, TokenClass::String, bytes, true);
+    EmitOperand(begin, m_pos, TokenClass::String, &bytes);
 }
 
 void CScanner::StartTemplate() {
@@ -517,7 +706,7 @@ void CScanner::StartTemplate() {
         m_st.templatePrev = m_st.prev;
         m_st.pendingFlags = 0;
     }
-    ++m_st.templates;
+    SetTemplates(m_st.templates + 1);
     ++m_pos;
     m_st.mode = ScanMode::Template;
     ScanTemplateChars();
@@ -533,10 +722,11 @@ void CScanner::ScanTemplateChars() {
         } else if (c == '`') {
             ++m_pos;
             m_st.mode = ScanMode::Code;
-            if (--m_st.templates == 0) {
+            SetTemplates(m_st.templates - 1);
+            if (m_st.templates == 0) {
                 m_st.pendingFlags = m_st.templateFlags;
                 m_st.prev = m_st.templatePrev;
-                Emit(m_st.templateStart, m_pos, TokenClass::Template);
+                EmitOperand(m_st.templateStart, m_pos, TokenClass::Template);
             } else {
                 m_st.prev = Operand();  // a template inside a "${...}" of another
                 m_lastEnd = m_pos;
@@ -567,14 +757,15 @@ bool CScanner::ScanRegExp() {
             return false;
         }
         m_pos = m_regExpLineBegin + end;
-        Emit(begin, m_pos, TokenClass::RegExp);
+        EmitOperand(begin, m_pos, TokenClass::RegExp);
         return true;
     }
     bool inClass = false;
     size_t i = begin + 1;
     for (; i < m_n; ++i) {
         const char c = m_s[i];
-        if (ClassOf(c) == kBreakByte || IsSeparatorLineAt(i)) break;
+        if (!kRegExpLook[static_cast<unsigned char>(c)]) continue;
+        if (ClassOf(c) == kBreakByte || (c == '\xE2' && IsSeparatorLineAt(i))) break;
         if (c == '\\') {
             if (i + 1 < m_n && ClassOf(m_s[i + 1]) != kBreakByte) ++i;
         } else if (c == '[') {
@@ -583,9 +774,10 @@ bool CScanner::ScanRegExp() {
             inClass = false;
         } else if (c == '/' && !inClass) {
             size_t end = i + 1;
-            while (end < m_n && ClassOf(m_s[end]) == kWordByte && !IsSeparatorLineAt(end)) ++end;
+            while (end < m_n && ClassOf(m_s[end]) == kWordByte && !(m_s[end] == '\xE2' && IsSeparatorLineAt(end)))
+                ++end;
             m_pos = end;
-            Emit(begin, end, TokenClass::RegExp);
+            EmitOperand(begin, end, TokenClass::RegExp);
             return true;
         }
     }
@@ -602,9 +794,16 @@ bool CScanner::ScanRegExp() {
     return false;
 }
 
-void CScanner::ScanPunct() {
-    const size_t begin = m_pos++;
-    Emit(begin, m_pos, TokenClass::Punct);
+size_t CScanner::ScanPunct(size_t begin) {
+    EmitPunct(begin);
+    if (m_resumeTemplate) {
+        // A "}" closed a "${": the characters of the template go on.
+        m_resumeTemplate = false;
+        m_pos = begin + 1;
+        ScanTemplateChars();
+        return m_pos;
+    }
+    return begin + 1;
 }
 
 // An operand may begin with this token: after return and its kind a line break before
@@ -635,79 +834,99 @@ bool CScanner::CannotContinue(TokenClass cls, size_t begin, WordId word) const {
     }
 }
 
-void CScanner::Emit(size_t begin, size_t end, TokenClass cls, std::string_view own, bool hasOwn) {
-    std::uint8_t flags = m_st.pendingFlags;
-    m_st.pendingFlags = 0;
-    const bool adjacent = m_lastEnd == begin;
+// The flags collected since the last token and the word of a name or keyword token;
+// then the statement end before it, the brackets and the list.
+WordId CScanner::NameOrWord(WordId word) const {
+    // The name of a function or a class is a name whatever it spells.
+    const CPrevToken& p = m_st.prev;
+    if ((m_st.pendingFunction && (p.word == WordId::Function || p.punct == '*')) ||
+        (m_st.pendingClass && p.word == WordId::Class && word != WordId::Extends))
+        return WordId::None;
+    if (word == WordId::While && m_st.afterDoBody) return WordId::None;  // the end of a do-while
+    return word;
+}
+
+void CScanner::EndStatementAtBreak(TokenClass cls, size_t begin, WordId word, std::uint8_t& flags) {
+    const CPrevToken& p = m_st.prev;
+    // The "{" of a class body continues the class head, whatever line it stands on.
+    const bool opensClassBody =
+        cls == TokenClass::Punct && m_s[begin] == '{' && m_st.pendingClass && m_st.frames.size() == m_st.classDepth;
+    const bool ends = p.Has(CPrevToken::kRestricted)
+                          ? StartsOperand(cls, begin, word)
+                          : p.Has(CPrevToken::kEndsOperand) && AllowsStatements(Top().kind) && !opensClassBody &&
+                                CannotContinue(cls, begin, word);
+    if (ends) {
+        flags |= kSemicolonBefore;
+        m_st.prev = StatementStart(';');
+        m_st.moduleStatement = false;
+        if (IsClassBody(Top().kind)) Top().classInitializer = false;
+    }
+}
+
+void CScanner::EmitWord(size_t begin, size_t end) {
+    std::uint8_t flags = TakeFlags();
     m_lastEnd = end;
     WordId word = WordId::None;
-    if (cls == TokenClass::Word && !m_st.prev.Has(CPrevToken::kAfterDot)) {
-        word = ClassifyWord(m_s.substr(begin, end - begin));
-        // The name of a function or a class is a name whatever it spells.
-        const CPrevToken& p = m_st.prev;
-        if ((m_st.pendingFunction && (p.word == WordId::Function || p.punct == '*')) ||
-            (m_st.pendingClass && p.word == WordId::Class && word != WordId::Extends))
-            word = WordId::None;
-        if (word == WordId::While && m_st.afterDoBody) word = WordId::None;  // the end of a do-while
+    if (!m_st.prev.Has(CPrevToken::kAfterDot)) {
+        word = ClassifyWord(std::string_view(m_s.data() + begin, end - begin), begin + 8 <= m_n);
+        if (word != WordId::None) word = NameOrWord(word);
     }
-
-    // The statement end at a line break.
-    if ((flags & kLineBefore) && m_st.templates == 0) {
-        const CPrevToken& p = m_st.prev;
-        // The "{" of a class body continues the class head, whatever line it stands on.
-        const bool opensClassBody =
-            cls == TokenClass::Punct && m_s[begin] == '{' && m_st.pendingClass && m_st.frames.size() == m_st.classDepth;
-        const bool ends = p.Has(CPrevToken::kRestricted)
-                              ? StartsOperand(cls, begin, word)
-                              : p.Has(CPrevToken::kEndsOperand) && AllowsStatements(Top().kind) && !opensClassBody &&
-                                    CannotContinue(cls, begin, word);
-        if (ends) {
-            flags |= kSemicolonBefore;
-            m_st.prev = StatementStart(';');
-            m_st.moduleStatement = false;
-            if (IsClassBody(Top().kind)) Top().classInitializer = false;
-        }
-    }
-
-    const CPrevToken p = m_st.prev;
-    const FrameKind expectBody = m_st.expectBody;
+    if ((flags & kLineBefore) && m_st.templates == 0) EndStatementAtBreak(TokenClass::Word, begin, word, flags);
     m_st.expectBody = FrameKind::Paren;
     m_st.afterDoBody = false;
-    switch (cls) {
-    case TokenClass::Word:
-        if (word == WordId::None) {
-            m_st.prev = Operand();
-            m_st.pendingHeader = false;
-        } else {
-            AfterWord(word, end, p);
-        }
-        break;
-    case TokenClass::Punct:
-        m_st.expectBody = expectBody;
-        AfterPunct(m_s[begin], begin, adjacent, p, flags);
-        if (m_st.expectBody == expectBody && m_s[begin] != '{') m_st.expectBody = FrameKind::Paren;
-        break;
-    case TokenClass::Shebang:
-        m_st.prev = StatementStart();
-        flags |= kShebang;
-        break;
-    default:
+    if (word == WordId::None) {
         m_st.prev = Operand();
         m_st.pendingHeader = false;
-        m_st.pendingFunction = 0;
-        break;
-    }
-    if (!m_tokens || m_st.templates != 0) return;
-    const unsigned side = cls == TokenClass::Punct     ? kOperatorSides[static_cast<unsigned char>(m_s[begin])]
-                          : cls == TokenClass::Shebang ? unsigned{kUnknownSide}
-                                                       : unsigned{kOtherToken};
-    flags |= kNoBlankFlags[m_lastSide << 4 | side];
-    m_lastSide = side;
-    if (hasOwn) {
-        m_tokens->Add(own, flags);
     } else {
-        m_tokens->AddSpan(begin, end - begin, flags);
+        const CPrevToken p = m_st.prev;
+        AfterWord(word, end, p);
     }
+    List(begin, end, kWordSide, flags);
+}
+
+void CScanner::EmitPunct(size_t begin) {
+    std::uint8_t flags = TakeFlags();
+    const bool adjacent = m_lastEnd == begin;
+    m_lastEnd = begin + 1;
+    const char c = m_s[begin];
+    if ((flags & kLineBefore) && m_st.templates == 0)
+        EndStatementAtBreak(TokenClass::Punct, begin, WordId::None, flags);
+    const FrameKind expectBody = m_st.expectBody;
+    m_st.afterDoBody = false;
+    // AfterPunct reads the token before only until it sets the new one.
+    AfterPunct(c, begin, adjacent, m_st.prev, flags);
+    // A body is awaited only right after the token that announced it.
+    if (m_st.expectBody == expectBody && c != '{') m_st.expectBody = FrameKind::Paren;
+    List(begin, begin + 1, kOperatorSides[static_cast<unsigned char>(c)], flags);
+}
+
+void CScanner::EmitOperand(size_t begin, size_t end, TokenClass cls, const std::string* own, unsigned side) {
+    std::uint8_t flags = TakeFlags();
+    m_lastEnd = end;
+    if ((flags & kLineBefore) && m_st.templates == 0) EndStatementAtBreak(cls, begin, WordId::None, flags);
+    m_st.expectBody = FrameKind::Paren;
+    m_st.afterDoBody = false;
+    m_st.prev = Operand();
+    m_st.pendingHeader = false;
+    m_st.pendingFunction = 0;
+    if (own == nullptr) {
+        List(begin, end, side, flags);
+    } else if (m_listing != ListMode::None) {
+        flags |= kNoBlankFlags[m_lastSide << 4 | kOtherToken];
+        m_lastSide = kOtherToken;
+        m_tokens->Add(*own, flags);
+    }
+}
+
+void CScanner::EmitShebang(size_t begin, size_t end) {
+    std::uint8_t flags = TakeFlags();
+    m_lastEnd = end;
+    if ((flags & kLineBefore) && m_st.templates == 0)
+        EndStatementAtBreak(TokenClass::Shebang, begin, WordId::None, flags);
+    m_st.expectBody = FrameKind::Paren;
+    m_st.afterDoBody = false;
+    m_st.prev = StatementStart();
+    List(begin, end, kUnknownSide, flags | kShebang);
 }
 
 void CScanner::AfterWord(WordId word, size_t end, const CPrevToken& p) {
@@ -987,7 +1206,9 @@ void CScanner::AfterPunct(char c, size_t begin, bool adjacent, const CPrevToken&
 }  // namespace
 
 void ScanText(std::string_view text, CScanState& state, CTokenList* tokens, CTextRanges* comments) {
-    CScanner(text, state, tokens, comments).Run();
+    CScanner scanner(text, state, tokens, comments);
+    scanner.Run();
+    scanner.Finish(state);
 }
 
 void CScriptShrinker::TokenizeText(CTokenList& tokens, std::string_view text, CScanState& state) {

@@ -70,3 +70,40 @@ TEST(EngineJoin, KeywordTables) {
 }
 
 }  // namespace
+
+namespace {
+
+// The joined text of a source, with the tokenizer's marks about blanks as they are or
+// taken out, so that the joiner decides every place by the bytes.
+std::string JoinedText(const std::string& source, bool keepBlankMarks) {
+    CTokenList tokens;
+    CScanState state;
+    CScriptShrinker::TokenizeText(tokens, source, state);
+    CTokenList plain;
+    for (int i = 0; i < tokens.GetSize(); ++i) {
+        const std::uint8_t marks = keepBlankMarks ? 0 : (kNoBlankNeeded | kBlankNeeded);
+        plain.Add(tokens.View(i), static_cast<std::uint8_t>(tokens.Flags(i) & ~marks));
+    }
+    CTokenList output;
+    CScriptShrinker::JoinTokens(output, plain);
+    std::string written;
+    CScriptShrinker::WriteText(written, output);
+    return written;
+}
+
+}  // namespace
+
+// The tokenizer marks where a blank is or is not needed from the kinds of two
+// neighbours; the joiner's reading of their bytes must come to the same.
+TEST(EngineJoin, TokenizerMarksAgreeWithBytes) {
+    const char* const sources[] = {
+        "a.b; a . b; x. 5; 5 .toString(); 5..x; 0x5 .y; 1e3 .z; .5 .q; a .5",
+        "a / b; a / /re/; x = /re/ / 2; /re/g in o; a/b/c; a / 5; 5 / a",
+        "a + +b; a - -b; a+ ++b; a < !b; a <b; a - b; i++ + j; x -- > y; a + 5",
+        "a# !b; a# * b; a * b; a! b; typeof !x; return /x/; return -1; case -1:",
+        "var x = 1; let y = x in o; 'a' in o; 1 in o; a instanceof B; new A",
+        "f(a, b)[c] ? d : e; #!x; a\\u0061 . b; $ . _; \xC3\xA9t\xC3\xA9 . x; x . \xC3\xA9",
+        "\"s\" + a; a + \"s\"; `t${a . b}` . c; a ?. b; a ?? b; a ** b; 1_000 .x; 5n .y",
+    };
+    for (const char* source : sources) EXPECT_EQ(JoinedText(source, true), JoinedText(source, false)) << source;
+}
