@@ -208,7 +208,7 @@ const CKeywordTable s_keywords;
 
 Kw KeywordOf(std::string_view name) { return s_keywords.Find(name.data(), name.size()); }
 
-CCheckLexer::CCheckLexer(std::string_view text) : m_text(text) {
+CCheckLexer::CCheckLexer(std::string_view text) : m_text(text), m_readable(text.size()) {
     m_stack.reserve(64);
     Push({Ctx::Top, 0});
     // A "#!" line at the very start is a comment.
@@ -458,42 +458,49 @@ Ctx CCheckLexer::BraceKind(bool newline) const {
 
 inline void CCheckLexer::ReadOne(Token& t) {
     t = Token{};
-    if (m_failed) {
-        t.kind = TokKind::Error;
-        t.pos = static_cast<std::uint32_t>(m_pos);
-        return;
-    }
     const char* const s = m_text.data();
     const size_t n = m_text.size();
-    bool newline = false;
-    if (m_pos < n && (ClassOf(s[m_pos]) & kBlankStart)) {
-        // A single space between two tokens is the commonest blank: no call for it.
-        if (s[m_pos] == ' ' && m_pos + 1 < n && !(ClassOf(s[m_pos + 1]) & kBlankStart)) {
-            ++m_pos;
-        } else if (!SkipBlanks(newline)) {
-            m_failed = true;
-            t.kind = TokKind::Error;
-            t.pos = static_cast<std::uint32_t>(m_pos);
-            return;
-        }
-    }
-    const size_t p = m_pos;
-    t.pos = static_cast<std::uint32_t>(p);
-    if (p >= n) {
-        if (newline) t.flags |= kNewlineBefore;
-        t.kind = TokKind::End;
+    size_t p = m_pos;
+    // At the end, or once the text cannot be read further.
+    if (p >= m_readable) {
+        t.kind = m_failed ? TokKind::Error : TokKind::End;
+        t.pos = static_cast<std::uint32_t>(p);
         return;
     }
-    if (m_statementStart) t.flags |= kStatementStart;
-    if (newline) {
-        t.flags |= kNewlineBefore;
-        if (m_prevKind != TokKind::End) {
-            const bool prevRestricted = m_prevKind == TokKind::Name && !m_prevAfterDot && RestrictedKeyword(m_prevCode);
-            if (!m_exprAllowed || prevRestricted) t.flags |= kStatementStart;
-            const bool incDec = (s[p] == '+' || s[p] == '-') && p + 1 < n && s[p + 1] == s[p];
-            if (prevRestricted || (incDec && !m_exprAllowed)) t.flags |= kLineEndsStatement;
+    std::uint16_t flags = m_statementStart ? kStatementStart : 0;
+    if (ClassOf(s[p]) & kBlankStart) {
+        // A single space between two tokens is the commonest blank: no call for it.
+        if (s[p] == ' ' && p + 1 < n && !(ClassOf(s[p + 1]) & kBlankStart)) {
+            m_pos = ++p;
+        } else {
+            bool newline = false;
+            if (!SkipBlanks(newline)) {
+                Fail();
+                t.kind = TokKind::Error;
+                t.pos = static_cast<std::uint32_t>(m_pos);
+                return;
+            }
+            p = m_pos;
+            if (p >= n) {
+                if (newline) t.flags |= kNewlineBefore;
+                t.kind = TokKind::End;
+                t.pos = static_cast<std::uint32_t>(p);
+                return;
+            }
+            if (newline) {
+                flags |= kNewlineBefore;
+                if (m_prevKind != TokKind::End) {
+                    const bool prevRestricted =
+                        m_prevKind == TokKind::Name && !m_prevAfterDot && RestrictedKeyword(m_prevCode);
+                    if (!m_exprAllowed || prevRestricted) flags |= kStatementStart;
+                    const bool incDec = (s[p] == '+' || s[p] == '-') && p + 1 < n && s[p + 1] == s[p];
+                    if (prevRestricted || (incDec && !m_exprAllowed)) flags |= kLineEndsStatement;
+                }
+            }
         }
     }
+    t.pos = static_cast<std::uint32_t>(p);
+    t.flags = flags;
     t.ctx = m_ctx;
     t.depth = m_depth;
 
@@ -599,7 +606,7 @@ void CCheckLexer::NextOther(Token& t) {
     const bool templateContinues = s[p] == '}' && m_ctx == Ctx::BraceTemplate;
     const size_t end = ScanToken(p, templateContinues, m_exprAllowed, t, opens);
     if (end == 0) {
-        m_failed = true;
+        Fail();
         t.kind = TokKind::Error;
         t.len = 0;
         return;
@@ -616,19 +623,19 @@ void CCheckLexer::NextOther(Token& t) {
     AfterToken(t, s.substr(p, end - p));
 }
 
-void CCheckLexer::ReadLikeOther(Token& t, const Token& guide, std::string_view guideText) {
+bool CCheckLexer::ReadLikeOther(Token& t, const Token& guide, std::string_view guideText) {
     t = Token{};
     if (m_failed) {
         t.kind = TokKind::Error;
         t.pos = static_cast<std::uint32_t>(m_pos);
-        return;
+        return false;
     }
     bool newline = false;
     if (m_pos < m_text.size() && (ClassOf(m_text[m_pos]) & kBlankStart) && !SkipBlanks(newline)) {
-        m_failed = true;
+        Fail();
         t.kind = TokKind::Error;
         t.pos = static_cast<std::uint32_t>(m_pos);
-        return;
+        return false;
     }
     const std::string_view s = m_text;
     const size_t n = s.size();
@@ -637,7 +644,7 @@ void CCheckLexer::ReadLikeOther(Token& t, const Token& guide, std::string_view g
     if (newline) t.flags |= kNewlineBefore;
     if (p >= n) {
         t.kind = TokKind::End;
-        return;
+        return false;
     }
     // Most tokens are the guide's bytes again: then only where the token ends is looked at.
     const size_t len = guideText.size();
@@ -661,7 +668,7 @@ void CCheckLexer::ReadLikeOther(Token& t, const Token& guide, std::string_view g
             t.len = static_cast<std::uint32_t>(len);
             t.code = guide.kind == TokKind::Punct ? guide.code : 0;
             m_pos = after;
-            return;
+            return false;
         }
     }
     bool opens = false;
@@ -669,13 +676,14 @@ void CCheckLexer::ReadLikeOther(Token& t, const Token& guide, std::string_view g
         s[p] == '}' && guide.kind == TokKind::Template && !guideText.empty() && guideText[0] == '}';
     const size_t end = ScanToken(p, templateContinues, guide.kind == TokKind::RegExp, t, opens);
     if (end == 0) {
-        m_failed = true;
+        Fail();
         t.kind = TokKind::Error;
-        return;
+        return false;
     }
     t.len = static_cast<std::uint32_t>(end - p);
     if (t.kind == TokKind::Punct) t.code = PunctCode(s.data() + p, end - p);
     m_pos = end;
+    return false;
 }
 
 // Reads the token at p by its first bytes: sets t.kind and returns where it ends (0 when
