@@ -170,34 +170,39 @@ public:
                                                                      {"get", kwGet},
                                                                      {"of", kwOf},
                                                                      {"set", kwSet}};
+        // No two words share their length and first two letters, so one place holds each.
+        constexpr auto kPlacesDiffer = [] {
+            for (const auto& [a, ka] : kWords)
+                for (const auto& [b, kb] : kWords)
+                    if (ka != kb && a.size() == b.size() && a[0] == b[0] && a[1] == b[1]) return false;
+            return true;
+        };
+        static_assert(kPlacesDiffer());
         for (const auto& [word, kw] : kWords) {
-            Bucket& b = m_buckets[word.size()][word[0] - 'a'];
-            b.text[b.count] = word.data();
-            b.second[b.count] = word[1];
-            b.kws[b.count++] = kw;
+            m_words[++m_count] = {word.data(), kw};
+            m_index[word.size()][word[0] - 'a'][word[1] - 'a'] = m_count;
         }
     }
     Kw Find(std::string_view s) const { return Find(s.data(), s.size()); }
     Kw Find(const char* s, size_t len) const {
-        if (len < 2 || len > 10 || s[0] < 'a' || s[0] > 'z') return kwNone;
-        const Bucket& b = m_buckets[len][s[0] - 'a'];
-        if (b.count == 0) return kwNone;
-        // Most names share no more than the first letter with a keyword of their length.
-        for (int i = 0; i < b.count; ++i) {
-            if (b.second[i] != s[1]) continue;
-            if (SameStart(b.text[i] + 2, s + 2, len - 2)) return b.kws[i];
-        }
-        return kwNone;
+        if (len < 2 || len > 10) return kwNone;
+        const unsigned first = static_cast<unsigned char>(s[0]) - 'a';
+        const unsigned second = static_cast<unsigned char>(s[1]) - 'a';
+        if (first >= 26 || second >= 26) return kwNone;
+        const std::uint8_t i = m_index[len][first][second];
+        if (i == 0) return kwNone;
+        return SameStart(m_words[i].text + 2, s + 2, len - 2) ? m_words[i].kw : kwNone;
     }
 
 private:
-    struct Bucket {
-        const char* text[4] = {};
-        char second[4] = {};
-        Kw kws[4] = {};
-        int count = 0;
+    struct Word {
+        const char* text = nullptr;
+        Kw kw = kwNone;
     };
-    Bucket m_buckets[11][26];
+    Word m_words[64];
+    std::uint8_t m_count = 0;
+    // By length, first and second letter: the place of the only word that may match.
+    std::uint8_t m_index[11][26][26] = {};
 };
 
 }  // namespace
