@@ -215,7 +215,7 @@ Kw KeywordOf(std::string_view name) { return s_keywords.Find(name.data(), name.s
 
 CCheckLexer::CCheckLexer(std::string_view text) : m_text(text), m_readable(text.size()) {
     m_stack.reserve(64);
-    Push({Ctx::Top, 0});
+    m_stack.push_back({Ctx::Top, 0});  // the frame of the whole text, at depth 0
     // A "#!" line at the very start is a comment.
     if (m_text.size() >= 2 && m_text[0] == '#' && m_text[1] == '!') {
         m_pos = 2;

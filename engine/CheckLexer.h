@@ -334,12 +334,13 @@ private:
     void Push(const Frame& frame) {
         m_stack.push_back(frame);
         m_ctx = frame.ctx;
-        m_depth = static_cast<std::uint32_t>(m_stack.size() - 1);
+        ++m_depth;
     }
+    // Only while a frame is left below the top one.
     void Pop() {
         m_stack.pop_back();
         m_ctx = m_stack.back().ctx;
-        m_depth = static_cast<std::uint32_t>(m_stack.size() - 1);
+        --m_depth;
     }
 
     void ReadOne(Token& t);
