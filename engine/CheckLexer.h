@@ -66,7 +66,11 @@ inline std::uint8_t ClassOf(char ch) { return kClass[static_cast<unsigned char>(
 // Whether the len bytes at a and b are the same; a loop for the short texts most tokens are.
 inline bool SameStart(const char* a, const char* b, size_t len) {
     if (len > 16) return std::memcmp(a, b, len) == 0;
-    for (size_t i = 0; i < len; ++i)
+    if (len == 0) return true;
+    // The first byte by itself: most tokens are a punctuator of one byte, and a
+    // renamed name mostly differs there already.
+    if (a[0] != b[0]) return false;
+    for (size_t i = 1; i < len; ++i)
         if (a[i] != b[i]) return false;
     return true;
 }
