@@ -445,8 +445,8 @@ void CComparer::TrackFunctions() {
         const std::string_view bt = sameText ? at : Out(m_b);
         if (m_a->kind == TokKind::Name) {
             // A name reserved only in strict code may be a local name of other code; no name
-            // may become a reserved word.
-            if (!sameText && (IsAlwaysReserved(m_a->code) || IsReserved(KeywordOf(bt))))
+            // may become a reserved word (none has fewer than two bytes).
+            if (!sameText && (IsAlwaysReserved(m_a->code) || (bt.size() > 1 && IsReserved(KeywordOf(bt)))))
                 return fail(Difference::Tokens);
             if (!IsAlwaysReserved(m_a->code) && (!sameText || !m_functions.empty())) {
                 if (IsKeyLabelOrMember() || m_functions.empty()) {
