@@ -520,7 +520,7 @@ inline void CCheckLexer::ReadOne(Token& t) {
         if (end < n && (s[end] == '\\' || static_cast<unsigned char>(s[end]) >= 0x80)) end = ScanName(end);
         t.kind = TokKind::Name;
         t.len = static_cast<std::uint32_t>(end - p);
-        t.code = ch >= 'a' && ch <= 'z' ? s_keywords.Find(s + p, end - p) : kwNone;
+        t.code = s_keywords.Find(s + p, end - p);
         m_pos = end;
         if (afterDot || t.code == kwNone || ValueKeyword(t.code)) {
             if (afterDot) t.flags |= kAfterDot;

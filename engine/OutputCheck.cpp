@@ -90,13 +90,13 @@ struct NameFacts {
 // Gives every distinct name a small number and keeps its facts.
 class CNameIds {
 public:
-    CNameIds() : m_slots(1024), m_facts(1) {}
+    CNameIds() : m_slots(1024), m_mask(1023), m_facts(1) {}
     std::uint32_t Id(std::string_view name) {
         const size_t n = name.size();
         const std::uint64_t key = NameKey(name.data(), n);
         std::uint64_t h = (key ^ n) * 0xC4CEB9FE1A85EC53ull;
         h ^= h >> 29;
-        const size_t mask = m_slots.size() - 1;
+        const size_t mask = m_mask;
         for (size_t i = h & mask;; i = (i + 1) & mask) {
             Slot& slot = m_slots[i];
             if (slot.id == 0) {
@@ -126,7 +126,7 @@ private:
     [[gnu::noinline]] void Grow() {
         std::vector<Slot> old(m_slots.size() * 2);
         old.swap(m_slots);
-        const size_t mask = m_slots.size() - 1;
+        const size_t mask = m_mask = m_slots.size() - 1;
         for (const Slot& slot : old) {
             if (!slot.id) continue;
             size_t i = slot.hash & mask;
@@ -135,6 +135,7 @@ private:
         }
     }
     std::vector<Slot> m_slots;
+    size_t m_mask;  // the number of slots less one
     std::uint32_t m_count = 0;
     std::vector<NameFacts> m_facts;  // by id
 };
@@ -383,7 +384,7 @@ Difference CComparer::Record(std::string_view in, std::string_view out, bool sam
 void CComparer::TrackFunctions() {
     const Token& a = *m_a;
     if (a.kind == TokKind::Name) {
-        if (IsKeyword<kwFunction>(a)) {
+        if (a.code == kwFunction && !(a.flags & kAfterDot)) {
             m_functionPending = true;
             m_functionPendingDepth = a.depth;
         }
