@@ -170,34 +170,39 @@ public:
                                                                      {"get", kwGet},
                                                                      {"of", kwOf},
                                                                      {"set", kwSet}};
+        // No two words share their length and first two letters, so one place holds each.
+        constexpr auto kPlacesDiffer = [] {
+            for (const auto& [a, ka] : kWords)
+                for (const auto& [b, kb] : kWords)
+                    if (ka != kb && a.size() == b.size() && a[0] == b[0] && a[1] == b[1]) return false;
+            return true;
+        };
+        static_assert(kPlacesDiffer());
         for (const auto& [word, kw] : kWords) {
-            Bucket& b = m_buckets[word.size()][word[0] - 'a'];
-            b.text[b.count] = word.data();
-            b.second[b.count] = word[1];
-            b.kws[b.count++] = kw;
+            m_words[++m_count] = {word.data(), kw};
+            m_index[word.size()][word[0] - 'a'][word[1] - 'a'] = m_count;
         }
     }
     Kw Find(std::string_view s) const { return Find(s.data(), s.size()); }
     Kw Find(const char* s, size_t len) const {
-        if (len < 2 || len > 10 || s[0] < 'a' || s[0] > 'z') return kwNone;
-        const Bucket& b = m_buckets[len][s[0] - 'a'];
-        if (b.count == 0) return kwNone;
-        // Most names share no more than the first letter with a keyword of their length.
-        for (int i = 0; i < b.count; ++i) {
-            if (b.second[i] != s[1]) continue;
-            if (SameStart(b.text[i] + 2, s + 2, len - 2)) return b.kws[i];
-        }
-        return kwNone;
+        if (len < 2 || len > 10) return kwNone;
+        const unsigned first = static_cast<unsigned char>(s[0]) - 'a';
+        const unsigned second = static_cast<unsigned char>(s[1]) - 'a';
+        if (first >= 26 || second >= 26) return kwNone;
+        const std::uint8_t i = m_index[len][first][second];
+        if (i == 0) return kwNone;
+        return SameStart(m_words[i].text + 2, s + 2, len - 2) ? m_words[i].kw : kwNone;
     }
 
 private:
-    struct Bucket {
-        const char* text[4] = {};
-        char second[4] = {};
-        Kw kws[4] = {};
-        int count = 0;
+    struct Word {
+        const char* text = nullptr;
+        Kw kw = kwNone;
     };
-    Bucket m_buckets[11][26];
+    Word m_words[64];
+    std::uint8_t m_count = 0;
+    // By length, first and second letter: the place of the only word that may match.
+    std::uint8_t m_index[11][26][26] = {};
 };
 
 }  // namespace
@@ -208,9 +213,9 @@ const CKeywordTable s_keywords;
 
 Kw KeywordOf(std::string_view name) { return s_keywords.Find(name.data(), name.size()); }
 
-CCheckLexer::CCheckLexer(std::string_view text) : m_text(text) {
+CCheckLexer::CCheckLexer(std::string_view text) : m_text(text), m_readable(text.size()) {
     m_stack.reserve(64);
-    Push({Ctx::Top, 0});
+    m_stack.push_back({Ctx::Top, 0});  // the frame of the whole text, at depth 0
     // A "#!" line at the very start is a comment.
     if (m_text.size() >= 2 && m_text[0] == '#' && m_text[1] == '!') {
         m_pos = 2;
@@ -458,42 +463,49 @@ Ctx CCheckLexer::BraceKind(bool newline) const {
 
 inline void CCheckLexer::ReadOne(Token& t) {
     t = Token{};
-    if (m_failed) {
-        t.kind = TokKind::Error;
-        t.pos = static_cast<std::uint32_t>(m_pos);
-        return;
-    }
     const char* const s = m_text.data();
     const size_t n = m_text.size();
-    bool newline = false;
-    if (m_pos < n && (ClassOf(s[m_pos]) & kBlankStart)) {
-        // A single space between two tokens is the commonest blank: no call for it.
-        if (s[m_pos] == ' ' && m_pos + 1 < n && !(ClassOf(s[m_pos + 1]) & kBlankStart)) {
-            ++m_pos;
-        } else if (!SkipBlanks(newline)) {
-            m_failed = true;
-            t.kind = TokKind::Error;
-            t.pos = static_cast<std::uint32_t>(m_pos);
-            return;
-        }
-    }
-    const size_t p = m_pos;
-    t.pos = static_cast<std::uint32_t>(p);
-    if (p >= n) {
-        if (newline) t.flags |= kNewlineBefore;
-        t.kind = TokKind::End;
+    size_t p = m_pos;
+    // At the end, or once the text cannot be read further.
+    if (p >= m_readable) {
+        t.kind = m_failed ? TokKind::Error : TokKind::End;
+        t.pos = static_cast<std::uint32_t>(p);
         return;
     }
-    if (m_statementStart) t.flags |= kStatementStart;
-    if (newline) {
-        t.flags |= kNewlineBefore;
-        if (m_prevKind != TokKind::End) {
-            const bool prevRestricted = m_prevKind == TokKind::Name && !m_prevAfterDot && RestrictedKeyword(m_prevCode);
-            if (!m_exprAllowed || prevRestricted) t.flags |= kStatementStart;
-            const bool incDec = (s[p] == '+' || s[p] == '-') && p + 1 < n && s[p + 1] == s[p];
-            if (prevRestricted || (incDec && !m_exprAllowed)) t.flags |= kLineEndsStatement;
+    std::uint16_t flags = m_statementStart ? kStatementStart : 0;
+    if (ClassOf(s[p]) & kBlankStart) {
+        // A single space between two tokens is the commonest blank: no call for it.
+        if (s[p] == ' ' && p + 1 < n && !(ClassOf(s[p + 1]) & kBlankStart)) {
+            m_pos = ++p;
+        } else {
+            bool newline = false;
+            if (!SkipBlanks(newline)) {
+                Fail();
+                t.kind = TokKind::Error;
+                t.pos = static_cast<std::uint32_t>(m_pos);
+                return;
+            }
+            p = m_pos;
+            if (p >= n) {
+                if (newline) t.flags |= kNewlineBefore;
+                t.kind = TokKind::End;
+                t.pos = static_cast<std::uint32_t>(p);
+                return;
+            }
+            if (newline) {
+                flags |= kNewlineBefore;
+                if (m_prevKind != TokKind::End) {
+                    const bool prevRestricted =
+                        m_prevKind == TokKind::Name && !m_prevAfterDot && RestrictedKeyword(m_prevCode);
+                    if (!m_exprAllowed || prevRestricted) flags |= kStatementStart;
+                    const bool incDec = (s[p] == '+' || s[p] == '-') && p + 1 < n && s[p + 1] == s[p];
+                    if (prevRestricted || (incDec && !m_exprAllowed)) flags |= kLineEndsStatement;
+                }
+            }
         }
     }
+    t.pos = static_cast<std::uint32_t>(p);
+    t.flags = flags;
     t.ctx = m_ctx;
     t.depth = m_depth;
 
@@ -508,7 +520,7 @@ inline void CCheckLexer::ReadOne(Token& t) {
         if (end < n && (s[end] == '\\' || static_cast<unsigned char>(s[end]) >= 0x80)) end = ScanName(end);
         t.kind = TokKind::Name;
         t.len = static_cast<std::uint32_t>(end - p);
-        t.code = ch >= 'a' && ch <= 'z' ? s_keywords.Find(s + p, end - p) : kwNone;
+        t.code = s_keywords.Find(s + p, end - p);
         m_pos = end;
         if (afterDot || t.code == kwNone || ValueKeyword(t.code)) {
             if (afterDot) t.flags |= kAfterDot;
@@ -599,7 +611,7 @@ void CCheckLexer::NextOther(Token& t) {
     const bool templateContinues = s[p] == '}' && m_ctx == Ctx::BraceTemplate;
     const size_t end = ScanToken(p, templateContinues, m_exprAllowed, t, opens);
     if (end == 0) {
-        m_failed = true;
+        Fail();
         t.kind = TokKind::Error;
         t.len = 0;
         return;
@@ -616,19 +628,19 @@ void CCheckLexer::NextOther(Token& t) {
     AfterToken(t, s.substr(p, end - p));
 }
 
-void CCheckLexer::ReadLikeOther(Token& t, const Token& guide, std::string_view guideText) {
+bool CCheckLexer::ReadLikeOther(Token& t, const Token& guide, std::string_view guideText) {
     t = Token{};
     if (m_failed) {
         t.kind = TokKind::Error;
         t.pos = static_cast<std::uint32_t>(m_pos);
-        return;
+        return false;
     }
     bool newline = false;
     if (m_pos < m_text.size() && (ClassOf(m_text[m_pos]) & kBlankStart) && !SkipBlanks(newline)) {
-        m_failed = true;
+        Fail();
         t.kind = TokKind::Error;
         t.pos = static_cast<std::uint32_t>(m_pos);
-        return;
+        return false;
     }
     const std::string_view s = m_text;
     const size_t n = s.size();
@@ -637,7 +649,7 @@ void CCheckLexer::ReadLikeOther(Token& t, const Token& guide, std::string_view g
     if (newline) t.flags |= kNewlineBefore;
     if (p >= n) {
         t.kind = TokKind::End;
-        return;
+        return false;
     }
     // Most tokens are the guide's bytes again: then only where the token ends is looked at.
     const size_t len = guideText.size();
@@ -661,7 +673,7 @@ void CCheckLexer::ReadLikeOther(Token& t, const Token& guide, std::string_view g
             t.len = static_cast<std::uint32_t>(len);
             t.code = guide.kind == TokKind::Punct ? guide.code : 0;
             m_pos = after;
-            return;
+            return false;
         }
     }
     bool opens = false;
@@ -669,13 +681,14 @@ void CCheckLexer::ReadLikeOther(Token& t, const Token& guide, std::string_view g
         s[p] == '}' && guide.kind == TokKind::Template && !guideText.empty() && guideText[0] == '}';
     const size_t end = ScanToken(p, templateContinues, guide.kind == TokKind::RegExp, t, opens);
     if (end == 0) {
-        m_failed = true;
+        Fail();
         t.kind = TokKind::Error;
-        return;
+        return false;
     }
     t.len = static_cast<std::uint32_t>(end - p);
     if (t.kind == TokKind::Punct) t.code = PunctCode(s.data() + p, end - p);
     m_pos = end;
+    return false;
 }
 
 // Reads the token at p by its first bytes: sets t.kind and returns where it ends (0 when

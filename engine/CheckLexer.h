@@ -66,7 +66,11 @@ inline std::uint8_t ClassOf(char ch) { return kClass[static_cast<unsigned char>(
 // Whether the len bytes at a and b are the same; a loop for the short texts most tokens are.
 inline bool SameStart(const char* a, const char* b, size_t len) {
     if (len > 16) return std::memcmp(a, b, len) == 0;
-    for (size_t i = 0; i < len; ++i)
+    if (len == 0) return true;
+    // The first byte by itself: most tokens are a punctuator of one byte, and a
+    // renamed name mostly differs there already.
+    if (a[0] != b[0]) return false;
+    for (size_t i = 1; i < len; ++i)
         if (a[i] != b[i]) return false;
     return true;
 }
@@ -247,17 +251,30 @@ public:
     // are not followed.
     Token NextLike(const Token& guide, std::string_view guideText) {
         Token t;
-        ReadLike(t, guide, guideText);
+        if (ReadLike(t, guide, guideText)) t = SameAs(guide, m_pos - guideText.size());
         return t;
     }
-    // The same into t, which must not be guide.
-    [[gnu::always_inline]] void ReadLike(Token& t, const Token& guide, std::string_view guideText) {
+    // The token of the guide's bytes again at pos, as NextLike gives it.
+    static Token SameAs(const Token& guide, size_t pos) {
+        Token t;
+        t.pos = static_cast<std::uint32_t>(pos);
+        t.len = guide.len;
+        t.kind = guide.kind;
+        t.flags = kSameAsGuide;
+        t.code = guide.kind == TokKind::Punct ? guide.code : 0;
+        return t;
+    }
+    // The same as NextLike, for the commonest case without writing a token: true when
+    // the next token is the guide's bytes again, with no line break before it (t is then
+    // left as it was; SameAs makes it), false when the token was read into t, which must
+    // not be guide.
+    [[gnu::always_inline]] bool ReadLike(Token& t, const Token& guide, std::string_view guideText) {
         // Most tokens of the output follow the one before without a blank and repeat
         // their guide's bytes: then only whether the token ends there is looked at.
         size_t p = m_pos;
         const size_t n = m_text.size();
         const size_t len = guideText.size();
-        if (m_failed || p >= n) return ReadLikeOther(t, guide, guideText);
+        if (p >= m_readable) return ReadLikeOther(t, guide, guideText);
         if (Bytes::ClassOf(m_text[p]) & Bytes::kBlankStart) {
             // One space between two words, or a "/" that opens no comment and so is a
             // token; any other blank is skipped by ReadLikeOther.
@@ -280,7 +297,7 @@ public:
             t.len = static_cast<std::uint32_t>(end - p);
             t.kind = TokKind::Name;
             m_pos = end;
-            return;
+            return false;
         }
         const size_t after = p + len;
         const char nextByte = after < n ? m_text[after] : '\0';
@@ -300,18 +317,15 @@ public:
         default: break;
         }
         if (!ends) return ReadLikeOther(t, guide, guideText);
-        t = Token{};
-        t.pos = static_cast<std::uint32_t>(p);
-        t.len = static_cast<std::uint32_t>(len);
-        t.kind = guide.kind;
-        t.flags = kSameAsGuide;
-        t.code = guide.kind == TokKind::Punct ? guide.code : 0;
         m_pos = after;
+        return true;
     }
 
     std::string_view Text(const Token& t) const { return std::string_view(m_text.data() + t.pos, t.len); }
 
     std::string_view Source() const { return m_text; }
+    // Where reading goes on.
+    size_t Position() const { return m_pos; }
 
 private:
     struct Frame {
@@ -324,12 +338,13 @@ private:
     void Push(const Frame& frame) {
         m_stack.push_back(frame);
         m_ctx = frame.ctx;
-        m_depth = static_cast<std::uint32_t>(m_stack.size() - 1);
+        ++m_depth;
     }
+    // Only while a frame is left below the top one.
     void Pop() {
         m_stack.pop_back();
         m_ctx = m_stack.back().ctx;
-        m_depth = static_cast<std::uint32_t>(m_stack.size() - 1);
+        --m_depth;
     }
 
     void ReadOne(Token& t);
@@ -347,12 +362,18 @@ private:
     // The state after a token that is an operand and changes no context.
     void AfterOperand(TokKind kind, std::uint32_t code, bool afterDot);
     void NextOther(Token& t);
-    // ReadLike where the token is not simply its guide's bytes again.
-    void ReadLikeOther(Token& t, const Token& guide, std::string_view guideText);
+    // ReadLike where the token is not simply its guide's bytes again after at most a
+    // space: reads the token into t and returns false.
+    bool ReadLikeOther(Token& t, const Token& guide, std::string_view guideText);
 
     std::string_view m_text;
     size_t m_pos = 0;
     bool m_failed = false;
+    size_t m_readable = 0;  // the text's length, 0 once it cannot be read further
+    void Fail() {
+        m_failed = true;
+        m_readable = 0;
+    }
     std::vector<Frame> m_stack;
     Ctx m_ctx = Ctx::Top;       // the context of the top frame
     std::uint32_t m_depth = 0;  // the frames below the top one

@@ -75,16 +75,28 @@ inline std::uint64_t NameKey(const char* p, size_t n) {
            static_cast<std::uint64_t>(static_cast<unsigned char>(p[n / 2])) << 8 | static_cast<unsigned char>(p[n - 1]);
 }
 
-// Gives every distinct name a small number.
+// What the check keeps about one name.
+struct NameFacts {
+    // As an output name: the top-level function it was last seen in and the source
+    // name it stood for there.
+    std::uint32_t topLevel = 0;
+    std::uint32_t sourceId = 0;
+    // As a source name: the last function it was looked up in and the output name it
+    // has there, the last entry of the map from function and source name.
+    std::uint32_t function = ~std::uint32_t{0};
+    std::uint32_t outputId = 0;
+};
+
+// Gives every distinct name a small number and keeps its facts.
 class CNameIds {
 public:
-    CNameIds() : m_slots(1024) {}
+    CNameIds() : m_slots(1024), m_mask(1023), m_facts(1) {}
     std::uint32_t Id(std::string_view name) {
         const size_t n = name.size();
         const std::uint64_t key = NameKey(name.data(), n);
         std::uint64_t h = (key ^ n) * 0xC4CEB9FE1A85EC53ull;
         h ^= h >> 29;
-        const size_t mask = m_slots.size() - 1;
+        const size_t mask = m_mask;
         for (size_t i = h & mask;; i = (i + 1) & mask) {
             Slot& slot = m_slots[i];
             if (slot.id == 0) {
@@ -93,13 +105,14 @@ public:
                     return Id(name);
                 }
                 slot = {key, h, name.data(), static_cast<std::uint32_t>(n), ++m_count};
+                m_facts.emplace_back();
                 return slot.id;
             }
             if (slot.key == key && slot.len == n && (n <= 8 || std::memcmp(slot.data, name.data(), n) == 0))
                 return slot.id;
         }
     }
-    std::uint32_t Count() const { return m_count; }
+    NameFacts& Facts(std::uint32_t id) { return m_facts[id]; }
 
 private:
     struct Slot {
@@ -113,7 +126,7 @@ private:
     [[gnu::noinline]] void Grow() {
         std::vector<Slot> old(m_slots.size() * 2);
         old.swap(m_slots);
-        const size_t mask = m_slots.size() - 1;
+        const size_t mask = m_mask = m_slots.size() - 1;
         for (const Slot& slot : old) {
             if (!slot.id) continue;
             size_t i = slot.hash & mask;
@@ -122,7 +135,9 @@ private:
         }
     }
     std::vector<Slot> m_slots;
+    size_t m_mask;  // the number of slots less one
     std::uint32_t m_count = 0;
+    std::vector<NameFacts> m_facts;  // by id
 };
 
 // A map from (function, source name) to output name that empties at once when a new
@@ -221,7 +236,6 @@ private:
     // every output name, and the output name of every source name in each function.
     CNameIds m_ids;
     std::uint32_t m_topLevel = 1;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> m_outToIn;  // by output id: (top level, source id)
     CFrameMap m_inToOut;
 };
 
@@ -347,15 +361,22 @@ bool CComparer::IsKeyLabelOrMember() const {
 Difference CComparer::Record(std::string_view in, std::string_view out, bool same) {
     const std::uint32_t inId = m_ids.Id(in);
     const std::uint32_t outId = same ? inId : m_ids.Id(out);
-    if (m_outToIn.size() <= m_ids.Count()) m_outToIn.resize(m_ids.Count() * 2 + 16, {0, 0});
-    auto& seen = m_outToIn[outId];
-    if (seen.first != m_topLevel) {
-        seen = {m_topLevel, inId};
-    } else if (seen.second != inId) {
+    NameFacts& seen = m_ids.Facts(outId);
+    if (seen.topLevel != m_topLevel) {
+        seen.topLevel = m_topLevel;
+        seen.sourceId = inId;
+    } else if (seen.sourceId != inId) {
         return Difference::NameMerged;
     }
-    const std::uint64_t key = (static_cast<std::uint64_t>(m_functions.back().id) << 32) | inId;
+    // A name is mostly met again in the function it was last met in: then its last
+    // entry of the map answers.
+    NameFacts& source = m_ids.Facts(inId);
+    const std::uint32_t function = m_functions.back().id;
+    if (source.function == function) return source.outputId == outId ? Difference::None : Difference::NameRenamed;
+    const std::uint64_t key = (static_cast<std::uint64_t>(function) << 32) | inId;
     if (m_inToOut.FindOrAdd(key, outId) != outId) return Difference::NameRenamed;
+    source.function = function;
+    source.outputId = outId;
     return Difference::None;
 }
 
@@ -363,7 +384,7 @@ Difference CComparer::Record(std::string_view in, std::string_view out, bool sam
 void CComparer::TrackFunctions() {
     const Token& a = *m_a;
     if (a.kind == TokKind::Name) {
-        if (IsKeyword<kwFunction>(a)) {
+        if (a.code == kwFunction && !(a.flags & kAfterDot)) {
             m_functionPending = true;
             m_functionPendingDepth = a.depth;
         }
@@ -391,20 +412,23 @@ void CComparer::TrackFunctions() {
 [[gnu::flatten]] Result CComparer::Run() {
     m_in.ReadMany(m_a, kBatch - 2);
     std::string_view at = In(*m_a);
-    m_out.ReadLike(m_b, *m_a, at);
+    // Whether the output's token is its source token's bytes again with no line break
+    // before it; m_b is then not written.
+    bool same = m_out.ReadLike(m_b, *m_a, at);
     bool endProvided = false;  // the output has a ";" of its own before m_b
     auto fail = [&](Difference d) { return Result{d, m_a->pos}; };
     for (;;) {
         // Most tokens of the output are their source token's bytes again with no line
         // break before either: then none of the tests of statement ends applies.
-        const bool plain = m_b.flags == kSameAsGuide && !m_a->NewlineBefore();
-        if (!plain) {
+        const bool sameBytes = same || (m_b.flags & kSameAsGuide);
+        if (m_a->NewlineBefore() || (!same && m_b.flags != kSameAsGuide)) {
+            if (same) m_b = CCheckLexer::SameAs(*m_a, m_out.Position() - at.size());
             if (m_a->kind == TokKind::Error) return fail(Difference::InputUnreadable);
             if (m_b.kind == TokKind::Error) return fail(Difference::Tokens);
             if (m_b.Is(P(";")) && !m_a->Is(P(";"))) {
                 if (!SemicolonAllowed()) return fail(Difference::SemicolonAdded);
                 endProvided = true;
-                m_out.ReadLike(m_b, *m_a, at);
+                same = m_out.ReadLike(m_b, *m_a, at);
                 continue;
             }
             if (m_a->kind == TokKind::End && m_b.kind == TokKind::End) return Result{};
@@ -417,23 +441,23 @@ void CComparer::TrackFunctions() {
                 return fail(Difference::SemicolonAdded);
             if (m_a->kind != m_b.kind) return fail(Difference::Tokens);
         }
-        const bool sameBytes = (m_b.flags & kSameAsGuide) || SameBytes(at, Out(m_b));
+        const bool sameText = sameBytes || SameBytes(at, Out(m_b));
         // The output token's bytes, which are the source's where they are the same.
-        const std::string_view bt = sameBytes ? at : Out(m_b);
+        const std::string_view bt = sameText ? at : Out(m_b);
         if (m_a->kind == TokKind::Name) {
-            const bool same = sameBytes;
             // A name reserved only in strict code may be a local name of other code; no name
-            // may become a reserved word.
-            if (!same && (IsAlwaysReserved(m_a->code) || IsReserved(KeywordOf(bt)))) return fail(Difference::Tokens);
-            if (!IsAlwaysReserved(m_a->code) && (!same || !m_functions.empty())) {
+            // may become a reserved word (none has fewer than two bytes).
+            if (!sameText && (IsAlwaysReserved(m_a->code) || (bt.size() > 1 && IsReserved(KeywordOf(bt)))))
+                return fail(Difference::Tokens);
+            if (!IsAlwaysReserved(m_a->code) && (!sameText || !m_functions.empty())) {
                 if (IsKeyLabelOrMember() || m_functions.empty()) {
-                    if (!same) return fail(Difference::NameRenamed);
+                    if (!sameText) return fail(Difference::NameRenamed);
                 } else {
-                    const Difference r = Record(at, bt, same);
+                    const Difference r = Record(at, bt, sameText);
                     if (r != Difference::None) return fail(r);
                 }
             }
-        } else if (!sameBytes && !(m_a->kind == TokKind::String && SameStringValue(at, bt))) {
+        } else if (!sameText && !(m_a->kind == TokKind::String && SameStringValue(at, bt))) {
             return fail(Difference::Tokens);
         }
         TrackFunctions();
@@ -447,7 +471,7 @@ void CComparer::TrackFunctions() {
         }
         ++m_a;
         at = In(*m_a);
-        m_out.ReadLike(m_b, *m_a, at);
+        same = m_out.ReadLike(m_b, *m_a, at);
         endProvided = false;
     }
 }

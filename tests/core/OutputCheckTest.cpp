@@ -325,6 +325,35 @@ TEST(OutputCheck, EngineWritesAcceptedOutputs) {
     }
 }
 
+// Every keyword is known by its own bytes only: words that share its length and first
+// letters, or differ only in case, are names.
+TEST(OutputCheck, KeywordsKnownByTheirWholeBytes) {
+    using OutputCheck::Kw;
+    const std::pair<const char*, Kw> rows[] = {
+        {"in", OutputCheck::kwIn},
+        {"instanceof", OutputCheck::kwInstanceof},
+        {"interface", OutputCheck::kwInterface},
+        {"case", OutputCheck::kwCase},
+        {"catch", OutputCheck::kwCatch},
+        {"this", OutputCheck::kwThis},
+        {"throw", OutputCheck::kwThrow},
+        {"true", OutputCheck::kwTrue},
+        {"try", OutputCheck::kwTry},
+        {"as", OutputCheck::kwAs},
+        {"async", OutputCheck::kwAsync},
+        {"implements", OutputCheck::kwImplements},
+        {"inx", OutputCheck::kwNone},
+        {"instanceoF", OutputCheck::kwNone},
+        {"Case", OutputCheck::kwNone},
+        {"tru", OutputCheck::kwNone},
+        {"trye", OutputCheck::kwNone},
+        {"i", OutputCheck::kwNone},
+        {"implementss", OutputCheck::kwNone},
+        {"c\\u0061se", OutputCheck::kwNone},
+    };
+    for (const auto& [word, kw] : rows) EXPECT_EQ(OutputCheck::KeywordOf(word), kw) << word;
+}
+
 TEST(OutputCheck, PositionCountsLinesAndCharacters) {
     // CR LF, a lone CR and U+2028 each end one line; a character of several bytes is one column.
     const std::string input = "a\r\nb\rc\xE2\x80\xA8\xC3\xA9\xE3\x81\x82 = 1";
