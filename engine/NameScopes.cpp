@@ -129,9 +129,9 @@ constexpr std::array<bool, 256> MakeNameBytes() {
 
 constexpr std::array<bool, 256> kNameBytes = MakeNameBytes();
 
-bool IsNameByte(char ch) { return kNameBytes[static_cast<unsigned char>(ch)]; }
+constexpr bool IsNameByte(char ch) { return kNameBytes[static_cast<unsigned char>(ch)]; }
 
-bool IsNameStart(char ch) { return IsNameByte(ch) && !(ch >= '0' && ch <= '9'); }
+constexpr bool IsNameStart(char ch) { return IsNameByte(ch) && !(ch >= '0' && ch <= '9'); }
 
 // Words that are names in some places and keywords in others. A variable written
 // like one of them keeps its name wherever the function also uses the word as a keyword.
@@ -231,6 +231,29 @@ constexpr InfoWord WordOfFlags(std::uint8_t flags) {
 constexpr std::uint8_t FlagsOfWord(InfoWord w) { return static_cast<std::uint8_t>(w >> kFlagsShift); }
 constexpr EScanStep StepOfWord(InfoWord w) { return static_cast<EScanStep>(w >> kStepShift); }
 constexpr InfoWord WithValue(InfoWord w, std::uint32_t value) { return (w & ~InfoWord{0xFFFFFFFFu}) | value; }
+
+// Per first byte of a token of more than one byte: its entry, or 0 (the entry of no
+// token) where a word begins, whose entry the table of words holds.
+constexpr std::array<InfoWord, 256> MakeEntriesByFirstByte() {
+    std::array<InfoWord, 256> entries{};
+    for (size_t u = 0; u < entries.size(); ++u) {
+        const char ch = static_cast<char>(u);
+        if (IsNameStart(ch)) {
+            entries[u] = 0;
+        } else if (ch == '`') {
+            entries[u] = WordOfFlags(kTemplateToken);
+        } else if (ch >= '0' && ch <= '9') {
+            entries[u] = WordOfFlags(kDigitStart);
+        } else if (TokenKinds::kByteClasses[u] == TokenKinds::kOperatorByte && ch != '/') {
+            entries[u] = WordOfFlags(kOperatorStart);  // a regular expression does not count
+        } else {
+            entries[u] = WordOfFlags(0);
+        }
+    }
+    return entries;
+}
+
+constexpr std::array<InfoWord, 256> kEntriesByFirstByte = MakeEntriesByFirstByte();
 
 // What a name token stands for in the scanned function.
 enum class ERole : std::uint8_t {
@@ -512,13 +535,8 @@ void CFunctionScanner::LearnSingle(char ch) {
 // What a token of any length but one is.
 inline InfoWord CFunctionScanner::Classify(std::string_view t) {
     if (t.empty()) return WordOfFlags(kEmptyToken);
-    const char first = t[0];
-    if (IsNameStart(first)) return WordOf(m_names[m_names.Intern(t)].info);
-    if (first == '`') return WordOfFlags(kTemplateToken);
-    if (first >= '0' && first <= '9') return WordOfFlags(kDigitStart);
-    // A regular expression does not count as beginning with an operator.
-    if (TokenKinds::IsOperatorByte(first) && first != '/') return WordOfFlags(kOperatorStart);
-    return WordOfFlags(0);
+    const InfoWord entry = kEntriesByFirstByte[static_cast<unsigned char>(t[0])];
+    return entry != 0 ? entry : WordOf(m_names[m_names.Intern(t)].info);
 }
 
 // The words a template literal's substitutions may read keep their spelling.
@@ -687,7 +705,14 @@ int CFunctionScanner::Read(const List& list, int start) {
     CFunctionHead head(start);
     EStep step = EStep::kHead;
     int i = start;
-    for (; i < n && step == EStep::kHead; ++i) step = head.Step(i, Take(r, BytesOf(list, i)));
+    // The head, up to the token after which the braces decide the end.
+    int at = i;
+    const int last = FindToken(
+        list, i, n, [&](std::string_view t) __attribute__((always_inline)) {
+            step = head.Step(at++, Take(r, t));
+            return step != EStep::kHead;
+        });
+    i = last < n ? last + 1 : n;
     if (step == EStep::kBody) {
         const int end = ReadBody(list, i, head.BodyDepth(), r);
         FinishReading(r);
@@ -892,7 +917,7 @@ void CFunctionScanner::OpenBrace(int i) {
     m_stack.push_back(b);
 }
 
-void CFunctionScanner::Close(int i) {
+inline void CFunctionScanner::Close(int i) {
     if (m_stack.empty() || m_stack.back().open != MatchOf(i)) return;
     if (m_stack.back().functionBody && !m_frames.empty()) m_frames.pop_back();
     m_stack.pop_back();
