@@ -6,7 +6,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstddef>
+#include <cstring>
 #include <span>
+#include <type_traits>
 
 #include "engine/ScriptShrinker.h"
 #include "engine/TokenKinds.h"
@@ -125,9 +129,9 @@ constexpr std::array<bool, 256> MakeNameBytes() {
 
 constexpr std::array<bool, 256> kNameBytes = MakeNameBytes();
 
-bool IsNameByte(char ch) { return kNameBytes[static_cast<unsigned char>(ch)]; }
+constexpr bool IsNameByte(char ch) { return kNameBytes[static_cast<unsigned char>(ch)]; }
 
-bool IsNameStart(char ch) { return IsNameByte(ch) && !(ch >= '0' && ch <= '9'); }
+constexpr bool IsNameStart(char ch) { return IsNameByte(ch) && !(ch >= '0' && ch <= '9'); }
 
 // Words that are names in some places and keywords in others. A variable written
 // like one of them keeps its name wherever the function also uses the word as a keyword.
@@ -205,6 +209,51 @@ EScanStep ScanStepOf(char single, std::uint8_t flags) {
     default: return EScanStep::kNone;
     }
 }
+
+// A token's entry as one 8-byte word, so that the loop that reads the tokens copies
+// and changes it in a register: the value in the low 32 bits, then the bytes of
+// single, word, flags and step.
+using InfoWord = std::uint64_t;
+static_assert(std::endian::native == std::endian::little && sizeof(STokenInfo) == sizeof(InfoWord) &&
+              std::is_trivially_copyable_v<STokenInfo>);
+static_assert(offsetof(STokenInfo, value) == 0 && offsetof(STokenInfo, single) == 4 &&
+              offsetof(STokenInfo, word) == 5 && offsetof(STokenInfo, flags) == 6 && offsetof(STokenInfo, step) == 7);
+constexpr unsigned kFlagsShift = 48;
+constexpr unsigned kStepShift = 56;
+
+constexpr InfoWord WordOf(const STokenInfo& info) { return std::bit_cast<InfoWord>(info); }
+// The entry of a token that is no word and no one-byte token, with these flags.
+constexpr InfoWord WordOfFlags(std::uint8_t flags) {
+    STokenInfo info;
+    info.flags = flags;
+    return WordOf(info);
+}
+constexpr std::uint8_t FlagsOfWord(InfoWord w) { return static_cast<std::uint8_t>(w >> kFlagsShift); }
+constexpr EScanStep StepOfWord(InfoWord w) { return static_cast<EScanStep>(w >> kStepShift); }
+constexpr InfoWord WithValue(InfoWord w, std::uint32_t value) { return (w & ~InfoWord{0xFFFFFFFFu}) | value; }
+
+// Per first byte of a token of more than one byte: its entry, or 0 (the entry of no
+// token) where a word begins, whose entry the table of words holds.
+constexpr std::array<InfoWord, 256> MakeEntriesByFirstByte() {
+    std::array<InfoWord, 256> entries{};
+    for (size_t u = 0; u < entries.size(); ++u) {
+        const char ch = static_cast<char>(u);
+        if (IsNameStart(ch)) {
+            entries[u] = 0;
+        } else if (ch == '`') {
+            entries[u] = WordOfFlags(kTemplateToken);
+        } else if (ch >= '0' && ch <= '9') {
+            entries[u] = WordOfFlags(kDigitStart);
+        } else if (TokenKinds::kByteClasses[u] == TokenKinds::kOperatorByte && ch != '/') {
+            entries[u] = WordOfFlags(kOperatorStart);  // a regular expression does not count
+        } else {
+            entries[u] = WordOfFlags(0);
+        }
+    }
+    return entries;
+}
+
+constexpr std::array<InfoWord, 256> kEntriesByFirstByte = MakeEntriesByFirstByte();
 
 // What a name token stands for in the scanned function.
 enum class ERole : std::uint8_t {
@@ -284,7 +333,8 @@ private:
 
 }  // namespace
 
-// Flag of a token of one to three letters "a" to "z" (see CNameTable::SName::ordinal).
+// Flag of a token of one to three letters "a" to "z" that is no keyword (see
+// CNameTable::SName::ordinal).
 constexpr std::uint8_t kShortWordToken = 128;
 
 class CFunctionScanner {
@@ -295,6 +345,7 @@ public:
     int Read(const List& list, int start);
 
     SFunctionNames& Scan();
+    SFunctionNames& Finish();
     // Adds to `bound` the indices of the names a parameter list binds; `defaults` tells
     // whether it has any.
     void ParameterList(int open, int close, std::vector<int>& bound, bool* defaults = nullptr) const;
@@ -313,11 +364,14 @@ private:
     };
     void Begin();
     SReading StartReading();
-    SReading Grown(SReading r);
+    [[gnu::noinline]] STokenInfo* Grown(int count);
     void FinishReading(const SReading& r);
     [[gnu::always_inline]] inline char Take(SReading& r, std::string_view t);
-    [[gnu::always_inline]] inline STokenInfo Classify(std::string_view t);
-    const STokenInfo& SingleInfo(char ch) const { return m_singles[static_cast<unsigned char>(ch)]; }
+    [[gnu::always_inline]] inline char TakeInto(STokenInfo* info, int& count, int& innermost, std::string_view t);
+    [[gnu::always_inline]] inline void NoteWordsOf(int i, InfoWord entry, std::string_view t);
+    template <class List>
+    int ReadBody(const List& list, int i, int depth, SReading& r);
+    [[gnu::always_inline]] inline InfoWord Classify(std::string_view t);
     void LearnSingle(char ch);
     void FixWordsOfTemplate(std::string_view t);
 
@@ -336,16 +390,15 @@ private:
         const STokenInfo& t = Info(i);
         return t.IsBracket() && t.value != kNoName ? static_cast<int>(t.value) : -1;
     }
-    // The token before or after i, passing over " " separators; -1 at either end.
+    // The token before or after i, passing over " " separators; -1 at either end. The
+    // entries of no token on either side are no " ", so they end the search.
     int Prev(int i) const {
-        for (--i; i >= 0; --i)
-            if (m_tokens[i].single != ' ') return i;
-        return -1;
+        for (--i; m_tokens[i].single == ' ';) --i;
+        return i < 0 ? -1 : i;
     }
     int Next(int i) const {
-        for (++i; i < m_n; ++i)
-            if (m_tokens[i].single != ' ') return i;
-        return -1;
+        for (++i; m_tokens[i].single == ' ';) ++i;
+        return i >= m_n ? -1 : i;
     }
     SBracket* Top() { return m_stack.empty() ? nullptr : &m_stack.back(); }
     bool TopIs(EBracket kind) const { return !m_stack.empty() && m_stack.back().kind == kind; }
@@ -365,9 +418,9 @@ private:
 
     [[gnu::always_inline]] inline void Keyword(int i);
     [[gnu::always_inline]] inline void Name(int i);
-    [[gnu::always_inline]] inline bool IsKeyPosition(int p) const;
+    [[gnu::always_inline]] inline bool IsKeyPosition(int i) const;
     [[gnu::always_inline]] inline bool IsKeyOrLabel(int m) const;
-    [[gnu::always_inline]] inline bool IsMethodName(int p, int n) const;
+    [[gnu::always_inline]] inline bool IsMethodName(int i, int n) const;
     bool IsKeywordUse(int i) const;
 
     void DeclareVar(int first);
@@ -384,7 +437,10 @@ private:
     void NoteReaches();
 
     CNameTable m_names;
-    std::array<STokenInfo, 256> m_singles{};  // what each one-byte token is
+    std::array<InfoWord, 256> m_singles{};  // what each one-byte token is
+    // What the reading does at each one-byte token.
+    enum class ESingle : std::uint8_t { kPlain, kBracket, kWords };
+    std::array<ESingle, 256> m_singleKinds{};
     int m_n = 0;
     // Per token: kPad entries of no token, the first m_n tokens, at least kPad entries
     // of no token; the buffer only grows.
@@ -427,13 +483,14 @@ NameId CNameTable::Add(std::string_view word, std::uint64_t key, size_t slot) {
         std::vector<std::uint32_t> slots(m_slots.size() * 2, 0);
         const size_t mask = slots.size() - 1;
         for (size_t id = 0; id < m_names.size(); ++id) {
-            size_t i = Bucket(m_names[id].key, m_names[id].length) & mask;
+            size_t i = Bucket(m_names[id].key, m_names[id].length, m_shift - 1);
             while (slots[i] != 0) i = (i + 1) & mask;
             slots[i] = static_cast<std::uint32_t>(id + 1);
         }
         m_slots.swap(slots);
         m_mask = mask;
-        slot = Bucket(key, word.size()) & mask;
+        --m_shift;
+        slot = Bucket(key, word.size(), m_shift);
         while (m_slots[slot] != 0) slot = (slot + 1) & mask;
     }
     STokenInfo info;
@@ -441,9 +498,14 @@ NameId CNameTable::Add(std::string_view word, std::uint64_t key, size_t slot) {
     const int ordinal = ShortWordOrdinal(word);
     const bool lowercase = std::all_of(word.begin(), word.end(), [](char ch) { return ch >= 'a' && ch <= 'z'; });
     const auto id = static_cast<NameId>(m_names.size());
-    m_names.push_back({key, static_cast<std::uint32_t>(m_bytes.size()), static_cast<std::uint32_t>(word.size()),
-                       info.word, static_cast<std::uint8_t>(info.flags | (ordinal >= 0 ? kShortWordToken : 0)),
-                       lowercase, static_cast<std::int16_t>(ordinal), ScanStepOf(0, info.flags)});
+    info.value = id;
+    info.single = 0;
+    // A keyword is never a short name, so it need not be noted as a word that keeps its
+    // spelling.
+    if (ordinal >= 0 && !(info.flags & kKeywordToken)) info.flags |= kShortWordToken;
+    info.step = ScanStepOf(0, info.flags);
+    m_names.push_back({key, static_cast<std::uint32_t>(m_bytes.size()), static_cast<std::uint32_t>(word.size()), info,
+                       lowercase, static_cast<std::int16_t>(ordinal)});
     m_bytes.append(word);
     m_slots[slot] = id + 1;
     return id;
@@ -454,7 +516,7 @@ void CFunctionScanner::LearnSingle(char ch) {
     STokenInfo info;
     if (IsNameStart(ch)) {
         info.value = m_names.Intern(std::string_view(&ch, 1));
-        info.flags = m_names[info.value].flags;
+        info.flags = m_names[info.value].info.flags;
     } else if (TokenKinds::IsOperatorByte(ch)) {
         info.flags = kOperatorStart;
     } else if (ch >= '0' && ch <= '9') {
@@ -464,32 +526,17 @@ void CFunctionScanner::LearnSingle(char ch) {
     }
     info.single = ch;
     info.step = ScanStepOf(ch, info.flags);
-    const auto u = static_cast<unsigned char>(ch);
-    m_singles[u] = info;
+    m_singles[static_cast<unsigned char>(ch)] = WordOf(info);
+    m_singleKinds[static_cast<unsigned char>(ch)] = info.IsBracket() ? ESingle::kBracket
+                                                    : info.flags & (kTemplateToken | kShortWordToken) ? ESingle::kWords
+                                                                                                      : ESingle::kPlain;
 }
 
 // What a token of any length but one is.
-inline STokenInfo CFunctionScanner::Classify(std::string_view t) {
-    STokenInfo info;
-    if (t.empty()) {
-        info.flags = kEmptyToken;
-        return info;
-    }
-    const char first = t[0];
-    if (IsNameStart(first)) {
-        info.value = m_names.Intern(t);
-        const CNameTable::SName& name = m_names[info.value];
-        info.word = name.word;
-        info.flags = name.flags;
-        info.step = name.step;
-    } else if (first == '`') {
-        info.flags = kTemplateToken;
-    } else if (first >= '0' && first <= '9') {
-        info.flags = kDigitStart;
-    } else if (TokenKinds::IsOperatorByte(first) && first != '/') {
-        info.flags = kOperatorStart;  // a regular expression does not count
-    }
-    return info;
+inline InfoWord CFunctionScanner::Classify(std::string_view t) {
+    if (t.empty()) return WordOfFlags(kEmptyToken);
+    const InfoWord entry = kEntriesByFirstByte[static_cast<unsigned char>(t[0])];
+    return entry != 0 ? entry : WordOf(m_names[m_names.Intern(t)].info);
 }
 
 // The words a template literal's substitutions may read keep their spelling.
@@ -515,10 +562,9 @@ void CFunctionScanner::Begin() {
     m_out.fixed.clear();
 }
 
-// Per byte: the opening bracket that a one-byte token of it opens or closes, else 0.
+// Per byte: the opening bracket that a one-byte token of it closes, else 0.
 constexpr std::array<char, 256> MakeBracketOpeners() {
     std::array<char, 256> openers{};
-    for (const char ch : {'(', '[', '{'}) openers[static_cast<unsigned char>(ch)] = ch;
     openers[static_cast<unsigned char>(')')] = '(';
     openers[static_cast<unsigned char>(']')] = '[';
     openers[static_cast<unsigned char>('}')] = '{';
@@ -527,38 +573,54 @@ constexpr std::array<char, 256> MakeBracketOpeners() {
 
 constexpr std::array<char, 256> kBracketOpeners = MakeBracketOpeners();
 
-// Takes the next token of the function: what it is, and which bracket it closes.
-// Returns the byte of a one-byte bracket, else 0.
-inline char CFunctionScanner::Take(SReading& r, std::string_view t) {
-    if (r.count == r.room) r = Grown(r);
-    const int i = r.count++;
-    STokenInfo& info = r.info[i];
-    char bracket = 0;
+// Takes the next token of the function into entry `count` of `info`, which has room
+// for it: its entry, and which bracket it closes. Returns the byte of a one-byte
+// bracket, else 0. The entries are handled as whole words, and the reading's state
+// is the caller's locals, so that the loop keeps them in registers.
+inline char CFunctionScanner::TakeInto(STokenInfo* info, int& count, int& innermost, std::string_view t) {
+    const int i = count++;
     if (t.size() == 1) {
-        const char ch = t[0];
-        info = SingleInfo(ch);
-        const char opener = kBracketOpeners[static_cast<unsigned char>(ch)];
-        if (opener != 0) {
-            bracket = ch;
-            if (opener == ch) {
+        const auto ch = static_cast<unsigned char>(t[0]);
+        InfoWord entry = m_singles[ch];
+        const ESingle kind = m_singleKinds[ch];
+        if (kind == ESingle::kBracket) {
+            if (StepOfWord(entry) != EScanStep::kClose) {
                 // Until it is closed, a bracket's entry links to the bracket open before it.
-                info.value = static_cast<std::uint32_t>(r.innermost);
-                r.innermost = i;
-            } else if (r.innermost >= 0 && r.info[r.innermost].single == opener) {
-                const int partner = r.innermost;
-                r.innermost = static_cast<int>(r.info[partner].value);
-                info.value = static_cast<std::uint32_t>(partner);
-                r.info[partner].value = static_cast<std::uint32_t>(i);
+                entry = WithValue(entry, static_cast<std::uint32_t>(innermost));
+                innermost = i;
+            } else if (innermost >= 0 && info[innermost].single == kBracketOpeners[ch]) {
+                const int partner = innermost;
+                innermost = static_cast<int>(info[partner].value);
+                entry = WithValue(entry, static_cast<std::uint32_t>(partner));
+                info[partner].value = static_cast<std::uint32_t>(i);
             }
         }
-    } else {
-        info = Classify(t);
+        std::memcpy(static_cast<void*>(&info[i]), &entry, sizeof entry);
+        if (kind == ESingle::kPlain) return 0;
+        if (kind == ESingle::kBracket) return static_cast<char>(ch);
+        NoteWordsOf(i, entry, t);
+        return 0;
     }
-    if (info.flags & (kTemplateToken | kShortWordToken)) {
-        if (info.flags & kTemplateToken) FixWordsOfTemplate(t);
-        if (info.flags & kShortWordToken) m_out.shortWords.push_back({i, info.value});
+    const InfoWord entry = Classify(t);
+    std::memcpy(static_cast<void*>(&info[i]), &entry, sizeof entry);
+    if (FlagsOfWord(entry) & (kTemplateToken | kShortWordToken)) NoteWordsOf(i, entry, t);
+    return 0;
+}
+
+// Token i, a template literal or a word of one to three letters "a" to "z", for the
+// words it shows.
+inline void CFunctionScanner::NoteWordsOf(int i, InfoWord entry, std::string_view t) {
+    if (FlagsOfWord(entry) & kTemplateToken) [[unlikely]]
+        FixWordsOfTemplate(t);
+    if (FlagsOfWord(entry) & kShortWordToken) m_out.shortWords.push_back({i, static_cast<NameId>(entry & 0xFFFFFFFFu)});
+}
+
+inline char CFunctionScanner::Take(SReading& r, std::string_view t) {
+    if (r.count == r.room) [[unlikely]] {
+        r.info = Grown(r.count);
+        r.room = m_room;
     }
-    return bracket;
+    return TakeInto(r.info, r.count, r.innermost, t);
 }
 
 CFunctionScanner::SReading CFunctionScanner::StartReading() {
@@ -566,13 +628,13 @@ CFunctionScanner::SReading CFunctionScanner::StartReading() {
     return {m_info.data() + kPad, 0, -1, m_room};
 }
 
-// Twice the room for tokens; the tokens read so far keep their places.
-CFunctionScanner::SReading CFunctionScanner::Grown(SReading r) {
+// Twice the room for tokens; the `count` tokens read so far keep their places.
+// Returns the first token's entry.
+STokenInfo* CFunctionScanner::Grown(int count) {
     m_room = std::max(256, m_room * 2);
     m_info.resize(static_cast<size_t>(m_room) + size_t{2} * kPad);
-    r.info = m_info.data() + kPad;
-    r.room = m_room;
-    return r;
+    static_cast<void>(count);
+    return m_info.data() + kPad;
 }
 
 // The tokens after the last one read tell that there are no more.
@@ -588,6 +650,53 @@ void CFunctionScanner::FinishReading(const SReading& r) {
     std::fill(r.info + r.count, r.info + r.count + kPad, STokenInfo{});
 }
 
+// The bytes of token i of a list being read.
+inline std::string_view BytesOf(const CTokenList& list, int i) { return list.View(i); }
+inline std::string_view BytesOf(const CStringArray& list, int i) { return TokenLists::At(list, i); }
+
+// Calls f(bytes) for the tokens from `begin` on until f returns true or `end` is
+// reached; returns the index of the token f returned true for, or `end`.
+template <class F>
+[[gnu::always_inline]] inline int FindToken(const CTokenList& list, int begin, int end, F&& f) {
+    return list.FindView(begin, end, f);
+}
+template <class F>
+int FindToken(const CStringArray& list, int begin, int end, F&& f) {
+    for (int i = begin; i < end; ++i)
+        if (f(TokenLists::At(list, i))) return i;
+    return end;
+}
+
+// Reads the tokens of a function's body from i on, up to the "}" that brings the
+// brace depth, `depth` before token i, back to 0. Returns its index, or -1 when the
+// list ends first.
+template <class List>
+int CFunctionScanner::ReadBody(const List& list, int i, int depth, SReading& r) {
+    const int n = TokenLists::Count(list);
+    STokenInfo* info = r.info;
+    int count = r.count;
+    int innermost = r.innermost;
+    int end = -1;
+    while (i < n && end < 0) {
+        if (count == m_room) info = Grown(count);
+        // The buffer has room for the tokens up to `limit`.
+        const int limit = i + std::min(n - i, m_room - count);
+        const int last = FindToken(
+            list, i, limit, [&](std::string_view t) __attribute__((always_inline)) {
+                const char bracket = TakeInto(info, count, innermost, t);
+                if (bracket == '{') {
+                    ++depth;
+                    return false;
+                }
+                return bracket == '}' && --depth == 0;
+            });
+        if (last < limit) end = last;
+        i = limit;
+    }
+    r = {info, count, innermost, m_room};
+    return end;
+}
+
 template <class List>
 int CFunctionScanner::Read(const List& list, int start) {
     using EStep = CFunctionHead::EStep;
@@ -596,28 +705,24 @@ int CFunctionScanner::Read(const List& list, int start) {
     CFunctionHead head(start);
     EStep step = EStep::kHead;
     int i = start;
-    for (; i < n && step == EStep::kHead; ++i) step = head.Step(i, Take(r, TokenLists::At(list, i)));
+    // The head, up to the token after which the braces decide the end.
+    int at = i;
+    const int last = FindToken(
+        list, i, n, [&](std::string_view t) __attribute__((always_inline)) {
+            step = head.Step(at++, Take(r, t));
+            return step != EStep::kHead;
+        });
+    i = last < n ? last + 1 : n;
     if (step == EStep::kBody) {
-        // The body: the "}" that brings the depth back to 0 is the last token.
-        int end = n - 1;
-        for (int depth = head.BodyDepth(); i < n; ++i) {
-            const char bracket = Take(r, TokenLists::At(list, i));
-            if (bracket == 0) continue;
-            if (bracket == '{') {
-                ++depth;
-            } else if (bracket == '}' && --depth == 0) {
-                end = i;
-                break;
-            }
-        }
+        const int end = ReadBody(list, i, head.BodyDepth(), r);
         FinishReading(r);
-        return end;
+        return end >= 0 ? end : n - 1;
     }
     const int end = head.ClosedFromStart() >= 0 ? head.ClosedFromStart() : n - 1;
     if (end < start + r.count - 1) {
         // The end lies before the last token read: the function's tokens are read again.
         r = StartReading();
-        for (int k = start; k <= end; ++k) Take(r, TokenLists::At(list, k));
+        for (int k = start; k <= end; ++k) Take(r, BytesOf(list, k));
     }
     FinishReading(r);
     return end;
@@ -637,7 +742,7 @@ void CFunctionScanner::FindOwnHead() {
     if (Is(body, '{')) m_ownBody = body;
 }
 
-bool CFunctionScanner::IsControlParenthesis(int open) const {
+inline bool CFunctionScanner::IsControlParenthesis(int open) const {
     const int p = Prev(open);
     if (IsControlKeyword(Word(p))) return true;
     return Word(p) == EWord::kAwait && Word(Prev(p)) == EWord::kFor;  // for await (…)
@@ -812,7 +917,7 @@ void CFunctionScanner::OpenBrace(int i) {
     m_stack.push_back(b);
 }
 
-void CFunctionScanner::Close(int i) {
+inline void CFunctionScanner::Close(int i) {
     if (m_stack.empty() || m_stack.back().open != MatchOf(i)) return;
     if (m_stack.back().functionBody && !m_frames.empty()) m_frames.pop_back();
     m_stack.pop_back();
@@ -841,13 +946,14 @@ void CFunctionScanner::Colon(int i) {
     m_colonOpensObject[static_cast<size_t>(i)] = object;
 }
 
-// A word at the place of a key in an object literal or of a member in a class body.
-// p is the token before it.
-bool CFunctionScanner::IsKeyPosition(int p) const {
+// Word i at the place of a key in an object literal or of a member in a class body.
+bool CFunctionScanner::IsKeyPosition(int i) const {
     if (m_stack.empty()) return false;
     const SBracket& top = m_stack.back();
     if (top.kind == EBracket::kClassBody) return !top.initializer;
-    return top.kind == EBracket::kObject && (Is(p, '{') || Is(p, ','));
+    if (top.kind != EBracket::kObject) return false;
+    const int p = Prev(i);
+    return Is(p, '{') || Is(p, ',');
 }
 
 // Keys of object literals, labels, and the names of ES5 accessors.
@@ -864,9 +970,10 @@ bool CFunctionScanner::IsKeyOrLabel(int m) const {
 }
 
 // «name(…) {» outside a "function" head: the name of a method, accessor or class member.
-// p and n are the tokens before and after it.
-bool CFunctionScanner::IsMethodName(int p, int n) const {
+// i is the name, n the token after it.
+bool CFunctionScanner::IsMethodName(int i, int n) const {
     if (!Is(n, '(') || MatchOf(n) < 0 || !Is(Next(MatchOf(n)), '{')) return false;
+    const int p = Prev(i);
     if (Word(p) == EWord::kFunction) return false;
     return !(Is(p, '*') && Word(Prev(p)) == EWord::kFunction);
 }
@@ -890,17 +997,16 @@ bool CFunctionScanner::IsKeywordUse(int i) const {
 }
 
 void CFunctionScanner::Name(int i) {
+    if (Info(i).flags & kEscapedToken) m_out.unknowable = true;  // an escaped name
+    // A property name after ".": nothing more to learn from it.
+    if (Is(i - 1, '.') && !IsSpreadBefore(i)) return;
     const NameId t = NameAt(i);
     const EWord word = Word(i);
     ERole role = ERole::kVariable;
-    const int p = Prev(i);
     const int n = Next(i);
-    if (Info(i).flags & kEscapedToken) m_out.unknowable = true;  // an escaped name
-    if (Is(i - 1, '.') && !IsSpreadBefore(i)) {
+    if (i == m_ownName || IsKeyOrLabel(i) || IsMethodName(i, n)) {
         role = ERole::kProperty;
-    } else if (i == m_ownName || IsKeyOrLabel(i) || IsMethodName(p, n)) {
-        role = ERole::kProperty;
-    } else if (IsKeyPosition(p)) {
+    } else if (IsKeyPosition(i)) {
         role = ERole::kProperty;
         if (TopIs(EBracket::kObject) && (n < 0 || Is(n, ',') || Is(n, '}') || Is(n, '=')))
             m_out.Fix(t);  // a shorthand property: the name is also the key
@@ -912,7 +1018,7 @@ void CFunctionScanner::Name(int i) {
     if (word != EWord::kNone) {
         if (word == EWord::kEval && role == ERole::kVariable)
             m_out.unknowable = true;  // a direct eval may read any name
-        if (word == EWord::kLet && !Is(p, '.') && (IsName(n) || Is(n, '[') || Is(n, '{'))) DeclareLexical(n);
+        if (word == EWord::kLet && !Is(Prev(i), '.') && (IsName(n) || Is(n, '[') || Is(n, '{'))) DeclareLexical(n);
     }
     if (role == ERole::kVariable && IsArrowAt(n)) {
         const int end = ArrowBodyEnd(n);  // «x => …»: the one parameter reaches the body
@@ -924,7 +1030,7 @@ void CFunctionScanner::Name(int i) {
 void CFunctionScanner::Keyword(int i) {
     const EWord t = Word(i);
     const int n = Next(i);
-    if (Is(i - 1, '.') || IsKeyPosition(Prev(i)) || Is(n, ':')) return;  // a property name or key
+    if (Is(i - 1, '.') || IsKeyPosition(i) || Is(n, ':')) return;  // a property name or key
     if (t == EWord::kVar) {
         DeclareVar(n);
     } else if (t == EWord::kConst) {
@@ -1000,26 +1106,28 @@ int CFunctionScanner::SkipExpression(int k) const {
     return -1;
 }
 
-void CFunctionScanner::Declare(int nameIndex, int begin, int end, bool everywhere) {
+inline void CFunctionScanner::Declare(int nameIndex, int begin, int end, bool everywhere) {
     m_out.declarations.push_back({NameAt(nameIndex), begin, end, everywhere});
 }
 
 // The first name (or pattern) of a "var": it belongs to the innermost function.
 void CFunctionScanner::DeclareVar(int first) {
-    std::vector<int>& bound = m_bound;
-    bound.clear();
-    if (IsName(first)) {
-        bound.push_back(first);
-    } else if (Is(first, '[') || Is(first, '{')) {
-        Pattern(first, bound);
-    }
     const bool own =
         m_frames.empty() || (m_ownBody >= 0 && m_frames.size() == 1 && m_frames[0].begin == m_ownParameters);
     const SFrame frame = own ? SFrame{0, m_n - 1} : m_frames.back();
-    for (const int b : bound) {
+    const auto declare = [&](int b) __attribute__((always_inline)) {
         Declare(b, frame.begin, frame.end, own);
         m_varFrames.emplace_back(NameAt(b), own ? m_ownParameters : frame.begin);
+    };
+    if (IsName(first)) {
+        declare(first);
+        return;
     }
+    if (!Is(first, '[') && !Is(first, '{')) return;
+    std::vector<int>& bound = m_bound;
+    bound.clear();
+    Pattern(first, bound);
+    for (const int b : bound) declare(b);
 }
 
 // Every name of a "let" or "const": it belongs to the block around it, or to the
@@ -1112,8 +1220,14 @@ SFunctionNames& CFunctionScanner::Scan() {
         case EScanStep::kEquals:
             if (SBracket* top = Top(); top && top->kind == EBracket::kClassBody) top->initializer = true;
             break;
+        default: __builtin_unreachable();  // every step has its case
         }
     }
+    return Finish();
+}
+
+// What the scan found, once every token was met.
+SFunctionNames& CFunctionScanner::Finish() {
     // A default that reads a name which a "var" of the same function declares reads
     // the name from outside: that name keeps its spelling.
     for (const auto& [name, frameBegin] : m_varFrames) {

@@ -129,19 +129,17 @@ public:
         std::uint64_t key;     // the bytes of a word of up to 8 bytes, else a hash of them
         std::uint32_t offset;  // into the kept bytes
         std::uint32_t length;
-        EWord word;            // as STokenInfo
-        std::uint8_t flags;    // as STokenInfo
+        STokenInfo info;       // the entry of a token written like it, its number as the value
         bool lowercase;        // only the letters "a" to "z"
         std::int16_t ordinal;  // of a word of one to three letters "a" to "z" among them, else -1
-        EScanStep step;        // as STokenInfo
     };
 
-    CNameTable() : m_slots(1024, 0), m_mask(1023) {}
+    CNameTable() : m_slots(1024, 0), m_mask(1023), m_shift(64 - 10) {}
 
     // The number of `word` (not empty), given it when it is new.
     [[gnu::always_inline]] NameId Intern(std::string_view word) {
         const std::uint64_t key = Key(word);
-        const size_t i = Bucket(key, word.size()) & m_mask;
+        const size_t i = Bucket(key, word.size(), m_shift);
         const std::uint32_t slot = m_slots[i];
         // Most words are met again, and at the first slot looked at.
         if (slot != 0 && Same(m_names[slot - 1], word, key)) return slot - 1;
@@ -151,7 +149,7 @@ public:
     NameId Find(std::string_view word) const {
         if (word.empty()) return kNoName;
         const std::uint64_t key = Key(word);
-        for (size_t i = Bucket(key, word.size()) & m_mask;; i = (i + 1) & m_mask) {
+        for (size_t i = Bucket(key, word.size(), m_shift);; i = (i + 1) & m_mask) {
             const std::uint32_t slot = m_slots[i];
             if (slot == 0) return kNoName;
             if (Same(m_names[slot - 1], word, key)) return slot - 1;
@@ -183,11 +181,10 @@ private:
                static_cast<std::uint64_t>(static_cast<unsigned char>(p[n / 2])) << 8 |
                static_cast<unsigned char>(p[n - 1]);
     }
-    // Every bit of the key reaches the low bits of the bucket.
-    static size_t Bucket(std::uint64_t key, size_t n) {
-        std::uint64_t h = (key ^ n) * 0xC4CEB9FE1A85EC53ull;
-        h = (h ^ (h >> 32)) * 0x9E3779B97F4A7C15ull;
-        return static_cast<size_t>(h >> 32);
+    // The slot a word is looked for first, of 2^(64 - shift) slots: the high bits of the
+    // product, which every bit of the key reaches.
+    static size_t Bucket(std::uint64_t key, size_t n, unsigned shift) {
+        return static_cast<size_t>(((key ^ n) * 0x9E3779B97F4A7C15ull) >> shift);
     }
     bool Same(const SName& e, std::string_view w, std::uint64_t key) const {
         if (e.key != key || e.length != w.size()) return false;
@@ -202,6 +199,7 @@ private:
 
     std::vector<std::uint32_t> m_slots;  // a word's number + 1, or 0 for a free slot
     size_t m_mask;                       // their count - 1
+    unsigned m_shift;                    // 64 - log2 of their count
     std::vector<SName> m_names;
     std::string m_bytes;
 };
@@ -224,7 +222,7 @@ struct SFunctionNames {
     // means which variable cannot be known, so nothing is renamed.
     bool unknowable = false;
     std::vector<SNamedToken> variables;      // the tokens that stand for a variable, in order
-    std::vector<SNamedToken> shortWords;     // the tokens of one to three letters "a" to "z", in order
+    std::vector<SNamedToken> shortWords;     // the tokens of one to three letters "a" to "z" but keywords, in order
     std::vector<SDeclaration> declarations;  // in the order they are found
     std::vector<NameId> fixed;               // names that keep their spelling in the whole function, sorted
     // Some declaration reaches less than a whole function written with "function"

@@ -121,12 +121,6 @@ void CShortening::NumberNames() {
                 m_fixedPosition[d] = 1;
         }
     }
-    const std::vector<NameScopes::SNamedToken>& variables = m_names->variables;
-    m_positionOfVariable.resize(variables.size());
-    for (size_t v = 0; v < variables.size(); ++v) {
-        const NameId name = variables[v].name;
-        m_positionOfVariable[v] = m_nameGeneration[name] == m_generation ? m_positionOfName[name] : -1;
-    }
 }
 
 // For each variable token, the position whose short name it gets, or -1 when it stays
@@ -151,13 +145,16 @@ void CShortening::DecideRenamedTokens() {
     m_inReach.assign(count, 0);
     const std::vector<NameScopes::SNamedToken>& variables = m_names->variables;
     m_renamedTo.resize(variables.size());
+    m_positionOfVariable.resize(variables.size());
     int highest = -1;
     size_t e = 0;
     for (size_t v = 0; v < variables.size(); ++v) {
         const int m = variables[v].token;
         for (; e < m_events.size() && m_events[e].first <= m; ++e)
             m_inReach[static_cast<size_t>(std::abs(m_events[e].second) - 1)] += m_events[e].second > 0 ? 1 : -1;
-        const int position = m_positionOfVariable[v];
+        const NameId name = variables[v].name;
+        const int position = m_nameGeneration[name] == m_generation ? m_positionOfName[name] : -1;
+        m_positionOfVariable[v] = position;
         int renamedTo = -1;
         if (position >= 0 && !m_fixedPosition[static_cast<size_t>(position)] &&
             (m_everywhere[static_cast<size_t>(position)] || m_inReach[static_cast<size_t>(position)] > 0)) {

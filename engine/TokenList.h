@@ -101,6 +101,23 @@ public:
     void SetName(int i, const CStringArray& names, int x);
     void RemoveAll();
 
+    // ---- Read-only access for scans that look at every token (the shortening) ----
+    // Calls f(View(i)) for the tokens i from `begin` on, in order, until f returns true
+    // or `end` is reached; returns the index of the token f returned true for, or
+    // `end`. A span of the text, the common case, is handed out without the switch
+    // over the kinds.
+    template <class F>
+    [[gnu::always_inline]] int FindView(int begin, int end, F&& f) const {
+        const Ref* const refs = m_refs.get();
+        const char* const text = m_text.data();
+        for (int i = begin; i < end; ++i) {
+            const Ref r = refs[static_cast<size_t>(i)];
+            if (f(r.GetKind() == kText ? std::string_view(text + r.offset, r.lengthAndKind) : View(i))) return i;
+        }
+        return end;
+    }
+    // ---- end of the read-only access for scans ----
+
 private:
     enum Kind : std::uint32_t { kText = 0, kOwn = 1, kSeparator = 2, kName = 3 };
     static constexpr std::uint64_t kMaxOffset = 0xFFFFFFFFu;
