@@ -1,6 +1,6 @@
 // Throughput of the output check alone, in process, on generated ES5 of 1, 4 and 16 MB
 // and the engine's output for it: bytes of source checked per second (the output is
-// read as well). The check must read at least 100 MB/s. For calibration on a busy
+// read as well), by wall time. The check must read at least 100 MB/s. For calibration on a busy
 // machine, BM_ByteLoop gives the speed of a plain loop over the same bytes.
 #include <benchmark/benchmark.h>
 #include <string>
@@ -54,5 +54,6 @@ void BM_ByteLoop(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_ByteLoop)->Arg(4)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OutputCheck)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
+// Wall time: a long source is read on a second thread while the output is compared.
+BENCHMARK(BM_OutputCheck)->Arg(1)->Arg(4)->Arg(16)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -34,12 +34,12 @@ enum : std::uint8_t {
 
 constexpr std::array<std::uint8_t, 256> MakeClasses() {
     std::array<std::uint8_t, 256> c{};
-    for (int b = 'a'; b <= 'z'; ++b) c[b] = kIdStart | kIdPart;
-    for (int b = 'A'; b <= 'Z'; ++b) c[b] = kIdStart | kIdPart;
-    for (int b = '0'; b <= '9'; ++b) c[b] = kIdPart | kDigit | kHex;
+    for (size_t b = 'a'; b <= 'z'; ++b) c[b] = kIdStart | kIdPart;
+    for (size_t b = 'A'; b <= 'Z'; ++b) c[b] = kIdStart | kIdPart;
+    for (size_t b = '0'; b <= '9'; ++b) c[b] = kIdPart | kDigit | kHex;
     for (const unsigned char b : {'a', 'b', 'c', 'd', 'e', 'f', 'A', 'B', 'C', 'D', 'E', 'F'}) c[b] |= kHex;
     c['$'] = c['_'] = kIdStart | kIdPart;
-    for (int b = 0x80; b < 0x100; ++b) c[b] = kIdStart | kIdPart;  // unless a Unicode blank, see below
+    for (size_t b = 0x80; b < 0x100; ++b) c[b] = kIdStart | kIdPart;  // unless a Unicode blank, see below
     for (const unsigned char b : {' ', '\t', '\v', '\f'}) c[b] = kSpace;
     // Bytes that may begin white space or a comment.
     for (const unsigned char b : {' ', '\t', '\v', '\f', '\n', '\r', '/'}) c[b] |= kBlankStart;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/CheckLexer.h"
+#include "engine/SourceTokens.h"
 #include "engine/UnalignedLoads.h"
 #include "platform/CFile.h"
 
@@ -192,7 +193,8 @@ private:
 
 class CComparer {
 public:
-    CComparer(std::string_view input, std::string_view output) : m_in(input), m_out(output) {}
+    CComparer(std::string_view input, std::string_view output, SourceReading reading)
+        : m_in(input, reading), m_out(output) {}
 
     Result Run();
 
@@ -206,7 +208,7 @@ private:
     Difference Record(std::string_view in, std::string_view out, bool same);
     void TrackFunctions();
 
-    CCheckLexer m_in;
+    CSourceTokens m_in;
     CCheckLexer m_out;
     // The source's tokens around the current one, in a window that turns by one token
     // at a time so that no token is copied.
@@ -490,7 +492,9 @@ const char* Words(Difference d) {
 
 }  // namespace
 
-Result Compare(std::string_view input, std::string_view output) { return CComparer(input, output).Run(); }
+Result Compare(std::string_view input, std::string_view output, SourceReading reading) {
+    return CComparer(input, output, reading).Run();
+}
 
 std::string ErrorText(std::string_view input, const Result& result) {
     if (result.what == Difference::None) return {};

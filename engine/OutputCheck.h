@@ -24,6 +24,10 @@
 
 namespace OutputCheck {
 
+// How the check reads the source: by its size (on a thread of its own from 128 KiB
+// on), or always in place, or always on a thread of its own.
+enum class SourceReading { BySize, InPlace, Ahead };
+
 enum class Difference {
     None,
     InputUnreadable,   // the source has a string, comment, template or literal that does not end
@@ -39,7 +43,9 @@ struct Result {
     size_t inputPos = 0;  // byte offset in the source of the first difference
 };
 
-Result Compare(std::string_view input, std::string_view output);
+// A long source is read on a thread of its own while the output is compared
+// (SourceTokens.h); `reading` chooses that way for tests.
+Result Compare(std::string_view input, std::string_view output, SourceReading reading = SourceReading::BySize);
 
 // "VERIFY\t<line>:<column> <what differs>", the line and column (counted in
 // characters, from 1) of the first difference in the source; "" when equivalent.

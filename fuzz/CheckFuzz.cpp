@@ -6,6 +6,7 @@
 //   - once one byte of a string, template, regular expression, number or punctuator of
 //     the output (or of the source) is replaced by another byte that is no blank, the
 //     check refuses the pair. Names are left out: a changed name may be a rename.
+//   - the source read on a thread of its own gives the same verdict on that pair.
 #include <unistd.h>
 
 #include <cstdint>
@@ -99,7 +100,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     } else {
         if (!Mutate(mutatedOutput, position % (output.size() + 1), newByte)) return 0;
     }
-    if (OutputCheck::Compare(mutatedSource, mutatedOutput).what == OutputCheck::Difference::None)
+    const OutputCheck::Result mutated = OutputCheck::Compare(mutatedSource, mutatedOutput);
+    if (mutated.what == OutputCheck::Difference::None)
         Fail(mutateSource ? "a changed source token was accepted" : "a changed output token was accepted");
+    const OutputCheck::Result ahead =
+        OutputCheck::Compare(mutatedSource, mutatedOutput, OutputCheck::SourceReading::Ahead);
+    if (ahead.what != mutated.what || ahead.inputPos != mutated.inputPos)
+        Fail("the source read on its own thread gives another verdict");
     return 0;
 }

@@ -9,6 +9,7 @@
 
 #include "engine/CheckLexer.h"
 #include "engine/OutputCheck.h"
+#include "engine/SourceTokens.h"
 #include "tests/core/EngineTestSupport.h"
 
 namespace {
@@ -322,6 +323,43 @@ TEST(OutputCheck, EngineWritesAcceptedOutputs) {
         const auto r = EngineTest::ShrinkBytes(row.input, engine);
         EXPECT_EQ(r.result, 1) << row.name << ": " << r.error;
         EXPECT_EQ(r.written, row.output) << row.name;
+    }
+}
+
+// A source read on a thread of its own gives the check the tokens it reads in place:
+// every row's verdict is the same either way, and so is that of a source of many
+// chunks of tokens, accepted, refused at its start (the reader is stopped while it
+// waits for room) and refused near its end.
+TEST(OutputCheck, SourceReadAheadGivesTheSameVerdicts) {
+    using OutputCheck::SourceReading;
+    auto expectSame = [](const std::string& input, const std::string& output, const std::string& name) {
+        const OutputCheck::Result inPlace = OutputCheck::Compare(input, output, SourceReading::InPlace);
+        const OutputCheck::Result ahead = OutputCheck::Compare(input, output, SourceReading::Ahead);
+        EXPECT_EQ(ahead.what, inPlace.what) << name;
+        EXPECT_EQ(ahead.inputPos, inPlace.inputPos) << name;
+        return inPlace;
+    };
+    for (const RefusalRow& row : kRefusalRows)
+        EXPECT_NE(expectSame(row.input, row.output, row.name).what, OutputCheck::Difference::None);
+    for (const AcceptRow& row : kAcceptRows)
+        EXPECT_EQ(expectSame(row.input, row.output, row.name).what, OutputCheck::Difference::None);
+
+    std::string input;
+    for (int i = 0; i < 3000; ++i)
+        input += "function f" + std::to_string(i) + "(alpha, beta) {\n  var total = alpha + beta * " +
+                 std::to_string(i) + ";\n  return total > 10 ? \"big\" : /x+/g.test(beta);\n}\n";
+    ASSERT_GT(input.size(), OutputCheck::CSourceTokens::kReadAheadBytes);
+    std::string output;
+    CString error;
+    ASSERT_EQ(CScriptShrinker().ShrinkText(input, output, error), 1) << error.GetString();
+    EXPECT_EQ(expectSame(input, output, "long").what, OutputCheck::Difference::None);
+
+    for (const size_t at : {output.find("10"), output.rfind("10")}) {
+        std::string damaged = output;
+        damaged[at] = '2';
+        const OutputCheck::Result r = expectSame(input, damaged, "damaged at " + std::to_string(at));
+        EXPECT_EQ(r.what, OutputCheck::Difference::Tokens);
+        EXPECT_EQ(input.substr(r.inputPos, 2), "10");
     }
 }
 
