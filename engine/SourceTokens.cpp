@@ -6,8 +6,7 @@ namespace OutputCheck {
 
 CSourceTokens::CSourceTokens(std::string_view text, SourceReading reading)
     : m_text(text),
-      m_ahead(reading == SourceReading::Ahead ||
-              (reading == SourceReading::BySize && text.size() >= kReadAheadBytes)),
+      m_ahead(reading == SourceReading::Ahead || (reading == SourceReading::BySize && text.size() >= kReadAheadBytes)),
       m_lexer(text) {
     if (!m_ahead) return;
     m_ring = std::make_unique_for_overwrite<Token[]>(kChunks * kChunkTokens);
