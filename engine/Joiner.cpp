@@ -2,11 +2,10 @@
 // needs between them: a ";" where a line break ended a statement (the tokenizer has
 // marked those), a blank where two tokens would otherwise read as one, and a line
 // break after a "#!" line.
-#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
+#include "engine/FlagScan.h"
 #include "engine/ScriptShrinker.h"
 #include "engine/TokenKinds.h"
 
@@ -49,32 +48,9 @@ bool NeedsBlank(std::string_view p, std::string_view t, std::uint8_t flags) {
     return first == '.' && DotWouldContinue(p);
 }
 
-// Whether the joiner has to look at the place before a token: the tokenizer marked a
-// ";" there, or did not mark that no blank is needed.
+// The joiner has to look at the place before a token where the tokenizer marked a ";"
+// there, or did not mark that no blank is needed.
 constexpr std::uint8_t kDecidedMask = kSemicolonBefore | kNoBlankNeeded;
-bool NeedsLook(std::uint8_t flags) { return (flags & kDecidedMask) != kNoBlankNeeded; }
-
-// The index of the first token of [from, n) that NeedsLook, or n; eight flag bytes at a
-// time, as most tokens need nothing before them.
-size_t NextToLook(const std::uint8_t* flags, size_t from, size_t n) {
-    constexpr std::uint64_t kMasks = 0x0101010101010101u * kDecidedMask;
-    constexpr std::uint64_t kPlain = 0x0101010101010101u * kNoBlankNeeded;
-    size_t i = from;
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, flags + i, 8);
-        // A byte of `differs` is non-zero where that token needs a look; the lowest
-        // byte belongs to the first token.
-        const std::uint64_t differs = (word & kMasks) ^ kPlain;
-        if (differs != 0) {
-            if constexpr (std::endian::native == std::endian::little) return i + std::countr_zero(differs) / 8;
-            break;
-        }
-    }
-    for (; i < n; ++i)
-        if (NeedsLook(flags[i])) return i;
-    return n;
-}
 
 }  // namespace
 
@@ -88,7 +64,8 @@ void CScriptShrinker::JoinTokens(CTokenList& output, const CTokenList& tokens) {
     const auto count = static_cast<size_t>(n);
     for (int k = 1; k < n; ++k) {
         // Most tokens: the tokenizer knows that nothing goes before them.
-        k = static_cast<int>(NextToLook(allFlags, static_cast<size_t>(k), count));
+        k = static_cast<int>(
+            FlagScan::NextDiffering(allFlags, static_cast<size_t>(k), count, kDecidedMask, kNoBlankNeeded));
         if (k >= n) break;
         const std::uint8_t flags = allFlags[k];
         const std::uint8_t previousFlags = allFlags[k - 1];

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/FlagScan.h"
 #include "platform/Exceptions.h"
 
 std::string_view CTokenList::NameView(std::uint32_t x) const { return (*m_names)[static_cast<int>(x)].View(); }
@@ -40,19 +41,9 @@ void CTokenList::Add(std::string_view bytes, std::uint8_t flags) {
 
 namespace {
 
-// The index of the first of the flag bytes [from, n) that has one of the bits of
-// `mask`, or n; eight bytes at a time, as marks are rare.
+// The index of the first of the flag bytes [from, n) that has one of the bits of `mask`, or n.
 size_t NextMarked(const std::uint8_t* flags, size_t from, size_t n, std::uint8_t mask) {
-    const std::uint64_t masks = 0x0101010101010101u * mask;
-    size_t i = from;
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, flags + i, 8);
-        if (word & masks) break;
-    }
-    for (; i < n; ++i)
-        if (flags[i] & mask) return i;
-    return n;
+    return FlagScan::NextDiffering(flags, from, n, mask, 0);
 }
 
 }  // namespace
