@@ -101,7 +101,6 @@ public:
     void SetName(int i, const CStringArray& names, int x);
     void RemoveAll();
 
-    // ---- Read-only access for scans that look at every token (the shortening) ----
     // Calls f(View(i)) for the tokens i from `begin` on, in order, until f returns true
     // or `end` is reached; returns the index of the token f returned true for, or
     // `end`. A span of the text, the common case, is handed out without the switch
@@ -116,7 +115,6 @@ public:
         }
         return end;
     }
-    // ---- end of the read-only access for scans ----
 
 private:
     enum Kind : std::uint32_t { kText = 0, kOwn = 1, kSeparator = 2, kName = 3 };
