@@ -628,6 +628,22 @@ void CCheckLexer::NextOther(Token& t) {
     AfterToken(t, s.substr(p, end - p));
 }
 
+bool CCheckLexer::EndsBefore(TokKind kind, size_t p, size_t len, char nextByte) const {
+    const std::uint8_t next = ClassOf(nextByte);
+    switch (kind) {
+    case TokKind::Name:
+    case TokKind::PrivateName: return !(next & kIdPart) && nextByte != '\\';
+    case TokKind::Punct:
+        return (len == 1 ? !kPunctTail[static_cast<unsigned char>(nextByte)] : ScanPunct(p) == len) &&
+               !(m_text[p] == '.' && (next & kDigit));
+    case TokKind::Number: return ScanNumber(p) == p + len;
+    case TokKind::String:
+    case TokKind::Template: return true;  // the token ends with its own delimiter
+    case TokKind::RegExp: return !(next & kAsciiIdPart);
+    default: return false;
+    }
+}
+
 bool CCheckLexer::ReadLikeOther(Token& t, const Token& guide, std::string_view guideText) {
     t = Token{};
     if (m_failed) {
@@ -655,18 +671,7 @@ bool CCheckLexer::ReadLikeOther(Token& t, const Token& guide, std::string_view g
     const size_t len = guideText.size();
     if (len && len <= n - p && SameStart(s.data() + p, guideText.data(), len)) {
         const size_t after = p + len;
-        const std::uint8_t next = after < n ? ClassOf(s[after]) : 0;
-        bool ends = false;
-        switch (guide.kind) {
-        case TokKind::Name:
-        case TokKind::PrivateName: ends = !(next & kIdPart) && (after >= n || s[after] != '\\'); break;
-        case TokKind::Punct: ends = ScanPunct(p) == len && !(s[p] == '.' && (next & kDigit)); break;
-        case TokKind::Number: ends = ScanNumber(p) == after; break;
-        case TokKind::String:
-        case TokKind::Template: ends = true; break;  // the token ends with its own delimiter
-        case TokKind::RegExp: ends = !(next & kAsciiIdPart); break;
-        default: break;
-        }
+        const bool ends = EndsBefore(guide.kind, p, len, after < n ? s[after] : '\0');
         if (ends) {
             t.kind = guide.kind;
             t.flags |= kSameAsGuide;

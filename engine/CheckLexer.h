@@ -11,10 +11,13 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <vector>
+
+#include "engine/UnalignedLoads.h"
 
 namespace OutputCheck {
 
@@ -75,6 +78,14 @@ inline bool SameStart(const char* a, const char* b, size_t len) {
     return true;
 }
 
+// Whether the len bytes at a and b are the same, for len from 1 to 8, where eight bytes
+// can be read at both: one comparison of two words.
+inline bool SameWordStart(const char* a, const char* b, size_t len) {
+    if constexpr (std::endian::native != std::endian::little) return SameStart(a, b, len);
+    // The bytes past len are shifted out at the top of the word.
+    return ((UnalignedLoads::Load64(a) ^ UnalignedLoads::Load64(b)) << (8 * (8 - len))) == 0;
+}
+
 }  // namespace Bytes
 
 enum class TokKind : std::uint8_t {
@@ -88,6 +99,32 @@ enum class TokKind : std::uint8_t {
     RegExp,
     Error,  // a string, template, comment or regular expression that does not end
 };
+
+// Whether a token of a kind that repeats its guide's bytes surely ends before the byte
+// that follows it, by kind and byte; where not sure, CCheckLexer::EndsBefore looks
+// closer. A punctuator may go on with a later byte of a punctuator, and one ending in
+// "." with a digit; a number may go on with any byte of a name and with ".".
+constexpr std::array<std::array<bool, 256>, 9> MakeSurelyEnds() {
+    std::array<std::array<bool, 256>, 9> ends{};
+    for (size_t b = 0; b < 256; ++b) {
+        const std::uint8_t cls = Bytes::kClass[b];
+        const bool nameEnds = !(cls & Bytes::kIdPart) && b != '\\';
+        ends[static_cast<size_t>(TokKind::Name)][b] = nameEnds;
+        ends[static_cast<size_t>(TokKind::PrivateName)][b] = nameEnds;
+        ends[static_cast<size_t>(TokKind::Punct)][b] = !Bytes::kPunctTail[b] && !(cls & Bytes::kDigit);
+        ends[static_cast<size_t>(TokKind::Number)][b] = !(cls & Bytes::kIdPart) && b != '.';
+        ends[static_cast<size_t>(TokKind::String)][b] = true;  // it ends with its own delimiter
+        ends[static_cast<size_t>(TokKind::Template)][b] = true;
+        ends[static_cast<size_t>(TokKind::RegExp)][b] = !(cls & Bytes::kAsciiIdPart);
+    }
+    return ends;
+}
+
+inline constexpr std::array<std::array<bool, 256>, 9> kSurelyEnds = MakeSurelyEnds();
+
+inline bool SurelyEndsBefore(TokKind kind, char nextByte) {
+    return kSurelyEnds[static_cast<size_t>(kind)][static_cast<unsigned char>(nextByte)];
+}
 
 // What encloses a token.
 enum class Ctx : std::uint8_t {
@@ -251,7 +288,8 @@ public:
     // are not followed.
     Token NextLike(const Token& guide, std::string_view guideText) {
         Token t;
-        if (ReadLike(t, guide, guideText)) t = SameAs(guide, m_pos - guideText.size());
+        if (ReadLike(t, guide, guideText, guideText.data() + guideText.size()))
+            t = SameAs(guide, m_pos - guideText.size());
         return t;
     }
     // The token of the guide's bytes again at pos, as NextLike gives it.
@@ -268,22 +306,32 @@ public:
     // the next token is the guide's bytes again, with no line break before it (t is then
     // left as it was; SameAs makes it), false when the token was read into t, which must
     // not be guide.
-    [[gnu::always_inline]] bool ReadLike(Token& t, const Token& guide, std::string_view guideText) {
+    // guideEnd is where the text that guideText lies in ends: up to eight bytes from
+    // guideText on are read at once where they lie before it.
+    [[gnu::always_inline]] bool ReadLike(Token& t, const Token& guide, std::string_view guideText,
+                                         const char* guideEnd) {
         // Most tokens of the output follow the one before without a blank and repeat
-        // their guide's bytes: then only whether the token ends there is looked at.
+        // their guide's bytes: then only whether the token ends there is looked at. The
+        // last bytes of the text, where a word would reach past its end, are read by
+        // ReadLikeOther, as is a text that cannot be read further.
         size_t p = m_pos;
+        if (p + kWordReach >= m_readable) return ReadLikeOther(t, guide, guideText);
         const size_t n = m_text.size();
         const size_t len = guideText.size();
-        if (p >= m_readable) return ReadLikeOther(t, guide, guideText);
         if (Bytes::ClassOf(m_text[p]) & Bytes::kBlankStart) {
             // One space between two words, or a "/" that opens no comment and so is a
             // token; any other blank is skipped by ReadLikeOther.
-            if (m_text[p] == ' ' && p + 1 < n && !(Bytes::ClassOf(m_text[p + 1]) & Bytes::kBlankStart))
+            if (m_text[p] == ' ' && !(Bytes::ClassOf(m_text[p + 1]) & Bytes::kBlankStart))
                 ++p;
-            else if (m_text[p] != '/' || (p + 1 < n && (m_text[p + 1] == '/' || m_text[p + 1] == '*')))
+            else if (m_text[p] != '/' || m_text[p + 1] == '/' || m_text[p + 1] == '*')
                 return ReadLikeOther(t, guide, guideText);
         }
-        if (len == 0 || len > n - p || !Bytes::SameStart(m_text.data() + p, guideText.data(), len)) {
+        // Eight bytes of the output can be read at p, and the one after a token of up to
+        // eight bytes.
+        const bool same = len - 1 < 8 && guideEnd - guideText.data() >= 8
+                              ? Bytes::SameWordStart(m_text.data() + p, guideText.data(), len)
+                              : len != 0 && len <= n - p && Bytes::SameStart(m_text.data() + p, guideText.data(), len);
+        if (!same) {
             // A renamed name: read up to where the name ends.
             if (guide.kind != TokKind::Name ||
                 (Bytes::ClassOf(m_text[p]) & (Bytes::kAsciiIdPart | Bytes::kDigit)) != Bytes::kAsciiIdPart)
@@ -301,22 +349,8 @@ public:
         }
         const size_t after = p + len;
         const char nextByte = after < n ? m_text[after] : '\0';
-        const std::uint8_t next = Bytes::ClassOf(nextByte);
-        bool ends = false;
-        switch (guide.kind) {
-        case TokKind::Name:
-        case TokKind::PrivateName: ends = !(next & Bytes::kIdPart) && nextByte != '\\'; break;
-        case TokKind::Punct:
-            ends = (len == 1 ? !Bytes::kPunctTail[static_cast<unsigned char>(nextByte)] : ScanPunct(p) == len) &&
-                   !(m_text[p] == '.' && (next & Bytes::kDigit));
-            break;
-        case TokKind::Number: ends = ScanNumber(p) == after; break;
-        case TokKind::String:
-        case TokKind::Template: ends = true; break;  // the token ends with its own delimiter
-        case TokKind::RegExp: ends = !(next & Bytes::kAsciiIdPart); break;
-        default: break;
-        }
-        if (!ends) return ReadLikeOther(t, guide, guideText);
+        if (!SurelyEndsBefore(guide.kind, nextByte) && !EndsBefore(guide.kind, p, len, nextByte))
+            return ReadLikeOther(t, guide, guideText);
         m_pos = after;
         return true;
     }
@@ -365,6 +399,12 @@ private:
     // ReadLike where the token is not simply its guide's bytes again after at most a
     // space: reads the token into t and returns false.
     bool ReadLikeOther(Token& t, const Token& guide, std::string_view guideText);
+    // How far past the position ReadLike reads without looking where the text ends: a
+    // space, eight bytes of a token and the byte after them.
+    static constexpr size_t kWordReach = 9;
+    // Whether a token of the given kind whose bytes are at p to p + len - 1 ends there,
+    // where nextByte follows (a 0 byte at the end of the text).
+    bool EndsBefore(TokKind kind, size_t p, size_t len, char nextByte) const;
 
     std::string_view m_text;
     size_t m_pos = 0;

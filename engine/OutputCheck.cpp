@@ -194,7 +194,7 @@ private:
 class CComparer {
 public:
     CComparer(std::string_view input, std::string_view output, SourceReading reading)
-        : m_in(input, reading), m_out(output) {}
+        : m_in(input, reading), m_out(output), m_sourceEnd(input.data() + input.size()) {}
 
     Result Run();
 
@@ -210,6 +210,7 @@ private:
 
     CSourceTokens m_in;
     CCheckLexer m_out;
+    const char* m_sourceEnd;
     // The source's tokens around the current one, in a window that turns by one token
     // at a time so that no token is copied.
     // The source is read a batch of tokens at a time into m_window; m_a points at the
@@ -416,7 +417,7 @@ void CComparer::TrackFunctions() {
     std::string_view at = In(*m_a);
     // Whether the output's token is its source token's bytes again with no line break
     // before it; m_b is then not written.
-    bool same = m_out.ReadLike(m_b, *m_a, at);
+    bool same = m_out.ReadLike(m_b, *m_a, at, m_sourceEnd);
     bool endProvided = false;  // the output has a ";" of its own before m_b
     auto fail = [&](Difference d) { return Result{d, m_a->pos}; };
     for (;;) {
@@ -430,7 +431,7 @@ void CComparer::TrackFunctions() {
             if (m_b.Is(P(";")) && !m_a->Is(P(";"))) {
                 if (!SemicolonAllowed()) return fail(Difference::SemicolonAdded);
                 endProvided = true;
-                same = m_out.ReadLike(m_b, *m_a, at);
+                same = m_out.ReadLike(m_b, *m_a, at, m_sourceEnd);
                 continue;
             }
             if (m_a->kind == TokKind::End && m_b.kind == TokKind::End) return Result{};
@@ -473,7 +474,7 @@ void CComparer::TrackFunctions() {
         }
         ++m_a;
         at = In(*m_a);
-        same = m_out.ReadLike(m_b, *m_a, at);
+        same = m_out.ReadLike(m_b, *m_a, at, m_sourceEnd);
         endProvided = false;
     }
 }
