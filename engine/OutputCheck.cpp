@@ -2,6 +2,7 @@
 // token side by side, the source one token ahead so that a name can see what follows it.
 #include "engine/OutputCheck.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -58,22 +59,25 @@ inline bool SameBytes(std::string_view a, std::string_view b) {
 using UnalignedLoads::Load32;
 using UnalignedLoads::Load64;
 
-// A key of a name that reads no byte outside it: for names of up to eight bytes their
-// bytes themselves (words that may overlap), which with the length tell the name
-// exactly; for longer names a hash of their words.
-inline std::uint64_t NameKey(const char* p, size_t n) {
-    if (n > 8) {
-        std::uint64_t h = 0x9E3779B97F4A7C15ull;
-        for (size_t i = 0; i + 8 < n; i += 8) {
-            h = (h ^ Load64(p + i)) * 0xFF51AFD7ED558CCDull;
-            h ^= h >> 32;
-        }
-        return h ^ Load64(p + n - 8);
+// A key of a name: for names of up to eight bytes their bytes themselves, which with the
+// length tell the name exactly; for longer names a hash of their words. A name of up to
+// eight bytes is read as one word where eight bytes lie before textEnd, the end of the
+// text it is in.
+inline std::uint64_t NameKey(const char* p, size_t n, const char* textEnd) {
+    if (n - 1 < 8) {
+        if (std::endian::native == std::endian::little && textEnd - p >= 8)
+            return Load64(p) & (~std::uint64_t{0} >> (8 * (8 - n)));
+        std::uint64_t key = 0;
+        std::memcpy(&key, p, n);
+        return key;
     }
-    if (n >= 4) return (static_cast<std::uint64_t>(Load32(p)) << 32) | Load32(p + n - 4);
     if (n == 0) return 0;
-    return static_cast<std::uint64_t>(static_cast<unsigned char>(p[0])) << 16 |
-           static_cast<std::uint64_t>(static_cast<unsigned char>(p[n / 2])) << 8 | static_cast<unsigned char>(p[n - 1]);
+    std::uint64_t h = 0x9E3779B97F4A7C15ull;
+    for (size_t i = 0; i + 8 < n; i += 8) {
+        h = (h ^ Load64(p + i)) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+    }
+    return h ^ Load64(p + n - 8);
 }
 
 // What the check keeps about one name.
@@ -83,18 +87,21 @@ struct NameFacts {
     std::uint32_t topLevel = 0;
     std::uint32_t sourceId = 0;
     // As a source name: the last function it was looked up in and the output name it
-    // has there, the last entry of the map from function and source name.
+    // has there, the last entry of the map from function and source name; the output
+    // name's bytes too, which tell it without looking it up.
     std::uint32_t function = ~std::uint32_t{0};
     std::uint32_t outputId = 0;
+    std::string_view output;
 };
 
 // Gives every distinct name a small number and keeps its facts.
 class CNameIds {
 public:
     CNameIds() : m_slots(1024), m_mask(1023), m_facts(1) {}
-    std::uint32_t Id(std::string_view name) {
+    // The number of name, which lies in a text that ends at textEnd.
+    std::uint32_t Id(std::string_view name, const char* textEnd) {
         const size_t n = name.size();
-        const std::uint64_t key = NameKey(name.data(), n);
+        const std::uint64_t key = NameKey(name.data(), n, textEnd);
         std::uint64_t h = (key ^ n) * 0xC4CEB9FE1A85EC53ull;
         h ^= h >> 29;
         const size_t mask = m_mask;
@@ -103,7 +110,7 @@ public:
             if (slot.id == 0) {
                 if ((static_cast<size_t>(m_count) + 1) * 2 > m_slots.size()) {
                     Grow();
-                    return Id(name);
+                    return Id(name, textEnd);
                 }
                 slot = {key, h, name.data(), static_cast<std::uint32_t>(n), ++m_count};
                 m_facts.emplace_back();
@@ -194,7 +201,10 @@ private:
 class CComparer {
 public:
     CComparer(std::string_view input, std::string_view output, SourceReading reading)
-        : m_in(input, reading), m_out(output), m_sourceEnd(input.data() + input.size()) {}
+        : m_in(input, reading),
+          m_out(output),
+          m_sourceEnd(input.data() + input.size()),
+          m_outputEnd(output.data() + output.size()) {}
 
     Result Run();
 
@@ -210,7 +220,9 @@ private:
 
     CSourceTokens m_in;
     CCheckLexer m_out;
+    // Where the source and the output end.
     const char* m_sourceEnd;
+    const char* m_outputEnd;
     // The source's tokens around the current one, in a window that turns by one token
     // at a time so that no token is copied.
     // The source is read a batch of tokens at a time into m_window; m_a points at the
@@ -362,8 +374,15 @@ bool CComparer::IsKeyLabelOrMember() const {
 }
 
 Difference CComparer::Record(std::string_view in, std::string_view out, bool same) {
-    const std::uint32_t inId = m_ids.Id(in);
-    const std::uint32_t outId = same ? inId : m_ids.Id(out);
+    const std::uint32_t inId = m_ids.Id(in, m_sourceEnd);
+    const std::uint32_t function = m_functions.back().id;
+    // A name is mostly met again in the function it was last met in, as the output name
+    // it had there: then all is as it was recorded, and out is not looked up.
+    {
+        const NameFacts& source = m_ids.Facts(inId);
+        if (source.function == function && SameBytes(source.output, out)) return Difference::None;
+    }
+    const std::uint32_t outId = same ? inId : m_ids.Id(out, m_outputEnd);
     NameFacts& seen = m_ids.Facts(outId);
     if (seen.topLevel != m_topLevel) {
         seen.topLevel = m_topLevel;
@@ -374,12 +393,12 @@ Difference CComparer::Record(std::string_view in, std::string_view out, bool sam
     // A name is mostly met again in the function it was last met in: then its last
     // entry of the map answers.
     NameFacts& source = m_ids.Facts(inId);
-    const std::uint32_t function = m_functions.back().id;
     if (source.function == function) return source.outputId == outId ? Difference::None : Difference::NameRenamed;
     const std::uint64_t key = (static_cast<std::uint64_t>(function) << 32) | inId;
     if (m_inToOut.FindOrAdd(key, outId) != outId) return Difference::NameRenamed;
     source.function = function;
     source.outputId = outId;
+    source.output = out;
     return Difference::None;
 }
 
