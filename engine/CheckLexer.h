@@ -318,37 +318,20 @@ public:
         if (p + kWordReach >= m_readable) return ReadLikeOther(t, guide, guideText);
         const size_t n = m_text.size();
         const size_t len = guideText.size();
-        if (Bytes::ClassOf(m_text[p]) & Bytes::kBlankStart) {
-            // One space between two words, or a "/" that opens no comment and so is a
-            // token; any other blank is skipped by ReadLikeOther.
-            if (m_text[p] == ' ' && !(Bytes::ClassOf(m_text[p + 1]) & Bytes::kBlankStart))
-                ++p;
-            else if (m_text[p] != '/' || m_text[p + 1] == '/' || m_text[p + 1] == '*')
-                return ReadLikeOther(t, guide, guideText);
-        }
-        // Eight bytes of the output can be read at p, and the one after a token of up to
-        // eight bytes.
-        const bool same = len - 1 < 8 && guideEnd - guideText.data() >= 8
-                              ? Bytes::SameWordStart(m_text.data() + p, guideText.data(), len)
-                              : len != 0 && len <= n - p && Bytes::SameStart(m_text.data() + p, guideText.data(), len);
-        if (!same) {
-            // A renamed name: read up to where the name ends.
-            if (guide.kind != TokKind::Name ||
-                (Bytes::ClassOf(m_text[p]) & (Bytes::kAsciiIdPart | Bytes::kDigit)) != Bytes::kAsciiIdPart)
-                return ReadLikeOther(t, guide, guideText);
-            size_t end = p + 1;
-            while (end < n && (Bytes::ClassOf(m_text[end]) & Bytes::kAsciiIdPart)) ++end;
-            if (end < n && (m_text[end] == '\\' || static_cast<unsigned char>(m_text[end]) >= 0x80))
-                return ReadLikeOther(t, guide, guideText);
-            t = Token{};
-            t.pos = static_cast<std::uint32_t>(p);
-            t.len = static_cast<std::uint32_t>(end - p);
-            t.kind = TokKind::Name;
-            m_pos = end;
-            return false;
+        if (!AtMostOneSpace(p)) return ReadLikeOther(t, guide, guideText);
+        // Eight bytes of the output can be read at p, and so the one after a token of up
+        // to eight bytes.
+        const char* const at = m_text.data() + p;
+        char nextByte;
+        if (len - 1 < 8 && guideEnd - guideText.data() >= 8) {
+            if (!Bytes::SameWordStart(at, guideText.data(), len)) return ReadRenamedName(t, guide, guideText, p);
+            nextByte = at[len];
+        } else {
+            if (len == 0 || len > n - p || !Bytes::SameStart(at, guideText.data(), len))
+                return ReadRenamedName(t, guide, guideText, p);
+            nextByte = len < n - p ? at[len] : '\0';
         }
         const size_t after = p + len;
-        const char nextByte = after < n ? m_text[after] : '\0';
         if (!SurelyEndsBefore(guide.kind, nextByte) && !EndsBefore(guide.kind, p, len, nextByte))
             return ReadLikeOther(t, guide, guideText);
         m_pos = after;
@@ -396,6 +379,37 @@ private:
     // The state after a token that is an operand and changes no context.
     void AfterOperand(TokKind kind, std::uint32_t code, bool afterDot);
     void NextOther(Token& t);
+    // Where a token may follow the one before in ReadLike: right at p, after the one
+    // space between two words, or at a "/" that opens no comment. False when other
+    // blanks, comments or line breaks come first, which ReadLikeOther skips; p + 1 must
+    // lie in the text.
+    [[gnu::always_inline]] bool AtMostOneSpace(size_t& p) const {
+        if (!(Bytes::ClassOf(m_text[p]) & Bytes::kBlankStart)) return true;
+        if (m_text[p] == ' ' && !(Bytes::ClassOf(m_text[p + 1]) & Bytes::kBlankStart)) {
+            ++p;
+            return true;
+        }
+        return m_text[p] == '/' && m_text[p + 1] != '/' && m_text[p + 1] != '*';
+    }
+    // ReadLike where the output token at p is not the guide's bytes: a renamed name is
+    // read up to where it ends, anything else by ReadLikeOther.
+    [[gnu::always_inline]] bool ReadRenamedName(Token& t, const Token& guide, std::string_view guideText, size_t p) {
+        const size_t n = m_text.size();
+        if (guide.kind != TokKind::Name ||
+            (Bytes::ClassOf(m_text[p]) & (Bytes::kAsciiIdPart | Bytes::kDigit)) != Bytes::kAsciiIdPart)
+            return ReadLikeOther(t, guide, guideText);
+        size_t end = p + 1;
+        while (end < n && (Bytes::ClassOf(m_text[end]) & Bytes::kAsciiIdPart)) ++end;
+        if (end < n && (m_text[end] == '\\' || static_cast<unsigned char>(m_text[end]) >= 0x80))
+            return ReadLikeOther(t, guide, guideText);
+        t = Token{};
+        t.pos = static_cast<std::uint32_t>(p);
+        t.len = static_cast<std::uint32_t>(end - p);
+        t.kind = TokKind::Name;
+        m_pos = end;
+        return false;
+    }
+
     // ReadLike where the token is not simply its guide's bytes again after at most a
     // space: reads the token into t and returns false.
     bool ReadLikeOther(Token& t, const Token& guide, std::string_view guideText);
