@@ -104,21 +104,12 @@ public:
         const std::uint64_t key = NameKey(name.data(), n, textEnd);
         std::uint64_t h = (key ^ n) * 0xC4CEB9FE1A85EC53ull;
         h ^= h >> 29;
-        const size_t mask = m_mask;
-        for (size_t i = h & mask;; i = (i + 1) & mask) {
-            Slot& slot = m_slots[i];
-            if (slot.id == 0) {
-                if ((static_cast<size_t>(m_count) + 1) * 2 > m_slots.size()) {
-                    Grow();
-                    return Id(name, textEnd);
-                }
-                slot = {key, h, name.data(), static_cast<std::uint32_t>(n), ++m_count};
-                m_facts.emplace_back();
-                return slot.id;
-            }
-            if (slot.key == key && slot.len == n && (n <= 8 || std::memcmp(slot.data, name.data(), n) == 0))
-                return slot.id;
-        }
+        // Mostly the name was met before and stands in the first slot looked at, where a
+        // name of up to eight bytes is told by its key and length alone (an empty slot
+        // has length 0).
+        const Slot& first = m_slots[h & m_mask];
+        if (first.key == key && first.len == n && n - 1 < 8) return first.id;
+        return Find(name, key, h);
     }
     NameFacts& Facts(std::uint32_t id) { return m_facts[id]; }
 
@@ -130,6 +121,26 @@ private:
         std::uint32_t len = 0;
         std::uint32_t id = 0;  // 0: empty
     };
+    // Id past the first slot, or for a new name; kept out of the loop that runs for every
+    // token.
+    [[gnu::noinline]] std::uint32_t Find(std::string_view name, std::uint64_t key, std::uint64_t h) {
+        const size_t n = name.size();
+        const size_t mask = m_mask;
+        for (size_t i = h & mask;; i = (i + 1) & mask) {
+            Slot& slot = m_slots[i];
+            if (slot.id == 0) {
+                if ((static_cast<size_t>(m_count) + 1) * 2 > m_slots.size()) {
+                    Grow();
+                    return Find(name, key, h);
+                }
+                slot = {key, h, name.data(), static_cast<std::uint32_t>(n), ++m_count};
+                m_facts.emplace_back();
+                return slot.id;
+            }
+            if (slot.key == key && slot.len == n && (n <= 8 || std::memcmp(slot.data, name.data(), n) == 0))
+                return slot.id;
+        }
+    }
     // Rare: kept out of the loop that runs for every token.
     [[gnu::noinline]] void Grow() {
         std::vector<Slot> old(m_slots.size() * 2);
@@ -443,8 +454,13 @@ void CComparer::TrackFunctions() {
         // Most tokens of the output are their source token's bytes again with no line
         // break before either: then none of the tests of statement ends applies.
         const bool sameBytes = same || (m_b.flags & kSameAsGuide);
-        if (m_a->NewlineBefore() || (!same && m_b.flags != kSameAsGuide)) {
-            if (same) m_b = CCheckLexer::SameAs(*m_a, m_out.Position() - at.size());
+        if (same) {
+            // Neither an error nor the end, nor a ";" the source lacks, nor a line break of
+            // the output: of the tests of statement ends only that of a line break of the
+            // source applies.
+            if (m_a->NewlineBefore() && !endProvided && StatementEndsAtLineBreak())
+                return fail(Difference::StatementEndLost);
+        } else if (m_a->NewlineBefore() || m_b.flags != kSameAsGuide) {
             if (m_a->kind == TokKind::Error) return fail(Difference::InputUnreadable);
             if (m_b.kind == TokKind::Error) return fail(Difference::Tokens);
             if (m_b.Is(P(";")) && !m_a->Is(P(";"))) {
