@@ -5,6 +5,8 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <span>
 #include <vector>
 
 #include "engine/CheckLexer.h"
@@ -234,13 +236,16 @@ private:
     // Where the source and the output end.
     const char* m_sourceEnd;
     const char* m_outputEnd;
-    // The source's tokens around the current one, in a window that turns by one token
-    // at a time so that no token is copied.
-    // The source is read a batch of tokens at a time into m_window; m_a points at the
-    // current token, with the two before it (kind End at the start) and the one after.
-    static constexpr size_t kBatch = 128;
-    Token m_window[kBatch];
-    Token* m_a = &m_window[2];
+    // The source's tokens are read in place, a run at a time (SourceTokens.h): m_a
+    // points at the current token, with the two before it (kind End at the start) and
+    // the one after at hand, up to m_limit. Where one run ends and the next begins,
+    // the last three tokens of the one and the first three of the other are copied
+    // into m_seam, so that they lie side by side there.
+    void TurnRun();
+    Token m_seam[6];
+    std::span<const Token> m_run;
+    const Token* m_a = nullptr;
+    const Token* m_limit = nullptr;
     const Token& Prev2() const { return m_a[-2]; }  // the source's token before Prev()
     const Token& Prev() const { return m_a[-1]; }   // the source's token before m_a
     const Token& Following() const { return m_a[1]; }
@@ -441,9 +446,33 @@ void CComparer::TrackFunctions() {
     }
 }
 
+// Where the token after m_a is the last one before m_limit: moves m_a so that the
+// token after it has the one after it at hand too, into the seam of two runs or out of it.
+void CComparer::TurnRun() {
+    static_assert(CSourceTokens::kMinRun >= 4, "a run holds the three tokens of a seam and one after them");
+    if (m_limit == std::end(m_seam)) {
+        // The seam's last three tokens are the first three of the run.
+        m_a = m_run.data() + 1;
+        m_limit = m_run.data() + m_run.size();
+        return;
+    }
+    // The last three tokens of the run, then the first three of the next one, which
+    // gives the run back to the reading thread.
+    std::copy(m_a - 1, m_a + 2, m_seam);
+    m_run = m_in.NextRun();
+    std::copy_n(m_run.data(), 3, &m_seam[3]);
+    m_a = &m_seam[1];
+    m_limit = std::end(m_seam);
+}
+
 // Runs once for every token: what it calls is compiled into it.
 [[gnu::flatten]] Result CComparer::Run() {
-    m_in.ReadMany(m_a, kBatch - 2);
+    // The first token, with two End tokens before it.
+    m_seam[1] = m_seam[2] = Token{};
+    m_run = m_in.NextRun();
+    std::copy_n(m_run.data(), 3, &m_seam[3]);
+    m_a = &m_seam[3];
+    m_limit = std::end(m_seam);
     std::string_view at = In(*m_a);
     // Whether the output's token is its source token's bytes again with no line break
     // before it; m_b is then not written.
@@ -499,14 +528,7 @@ void CComparer::TrackFunctions() {
             return fail(Difference::Tokens);
         }
         TrackFunctions();
-        if (m_a + 2 == m_window + kBatch) {
-            // The last three tokens of the batch become the first of the next one.
-            m_window[0] = Prev();
-            m_window[1] = *m_a;
-            m_window[2] = Following();
-            m_in.ReadMany(&m_window[3], kBatch - 3);
-            m_a = &m_window[1];
-        }
+        if (m_a + 2 == m_limit) TurnRun();
         ++m_a;
         at = In(*m_a);
         same = m_out.ReadLike(m_b, *m_a, at, m_sourceEnd);

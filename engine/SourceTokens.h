@@ -11,6 +11,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string_view>
 #include <thread>
 
@@ -31,26 +32,23 @@ public:
 
     std::string_view Text(const Token& t) const { return std::string_view(m_text.data() + t.pos, t.len); }
 
-    // The next count tokens into out[0] to out[count - 1], as CCheckLexer::ReadMany
-    // gives them: the End or Error token repeats once the text is read through or
-    // cannot be read further. What the reading thread raised is raised here, at the
-    // token where it was raised.
-    void ReadMany(Token* out, size_t count) {
+    // The next run of tokens, at least kMinRun of them, to be read in place until the
+    // next call, in the order CCheckLexer::ReadMany gives them: the End or Error token
+    // repeats once the text is read through or cannot be read further. What the reading
+    // thread raised is raised here, at the run where it was raised.
+    static constexpr size_t kMinRun = 4;
+    std::span<const Token> NextRun() {
         if (!m_ahead) {
-            m_lexer.ReadMany(out, count);
-            return;
+            m_lexer.ReadMany(m_own, kOwnTokens);
+            return {m_own, kOwnTokens};
         }
-        while (count > 0) {
-            if (m_next == m_end && !TakeChunk()) {
-                for (size_t i = 0; i < count; ++i) out[i] = m_last;
-                return;
-            }
-            const size_t n = std::min(count, static_cast<size_t>(m_end - m_next));
-            std::copy(m_next, m_next + n, out);
-            m_next += n;
-            out += n;
-            count -= n;
+        if (m_next == m_end && !TakeChunk()) {
+            std::fill_n(m_own, kOwnTokens, m_last);
+            return {m_own, kOwnTokens};
         }
+        const std::span<const Token> run(m_next, m_end);
+        m_next = m_end;
+        return run;
     }
 
 private:
@@ -87,6 +85,10 @@ private:
     alignas(64) const Token* m_next = nullptr;
     const Token* m_end = nullptr;
     bool m_holding = false;
+    // The tokens of a short source, read in place, or the End or Error token repeated.
+    static constexpr size_t kOwnTokens = 128;
+    Token m_own[kOwnTokens];
+    static_assert(kOwnTokens >= kMinRun && kChunkTokens >= kMinRun);
     std::thread m_reader;
 };
 
