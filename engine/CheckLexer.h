@@ -82,8 +82,10 @@ inline bool SameStart(const char* a, const char* b, size_t len) {
 // can be read at both: one comparison of two words.
 inline bool SameWordStart(const char* a, const char* b, size_t len) {
     if constexpr (std::endian::native != std::endian::little) return SameStart(a, b, len);
-    // The bytes past len are shifted out at the top of the word.
-    return ((UnalignedLoads::Load64(a) ^ UnalignedLoads::Load64(b)) << (8 * (8 - len))) == 0;
+    // The bytes past len are masked out at the top of the word.
+    static constexpr std::uint64_t kLowBytes[9] = {
+        0, 0xFF, 0xFFFF, 0xFFFFFF, 0xFFFFFFFF, 0xFFFFFFFFFF, 0xFFFFFFFFFFFF, 0xFFFFFFFFFFFFFF, 0xFFFFFFFFFFFFFFFF};
+    return ((UnalignedLoads::Load64(a) ^ UnalignedLoads::Load64(b)) & kLowBytes[len]) == 0;
 }
 
 }  // namespace Bytes
@@ -122,8 +124,8 @@ constexpr std::array<std::array<bool, 256>, 9> MakeSurelyEnds() {
 
 inline constexpr std::array<std::array<bool, 256>, 9> kSurelyEnds = MakeSurelyEnds();
 
-inline bool SurelyEndsBefore(TokKind kind, char nextByte) {
-    return kSurelyEnds[static_cast<size_t>(kind)][static_cast<unsigned char>(nextByte)];
+inline bool SurelyEndsBefore(TokKind kind, unsigned char nextByte) {
+    return kSurelyEnds[static_cast<size_t>(kind)][nextByte];
 }
 
 // What encloses a token.
@@ -288,8 +290,7 @@ public:
     // are not followed.
     Token NextLike(const Token& guide, std::string_view guideText) {
         Token t;
-        if (ReadLike(t, guide, guideText, guideText.data() + guideText.size()))
-            t = SameAs(guide, m_pos - guideText.size());
+        if (ReadLike(t, guide, guideText, 0)) t = SameAs(guide, m_pos - guideText.size());
         return t;
     }
     // The token of the guide's bytes again at pos, as NextLike gives it.
@@ -306,10 +307,10 @@ public:
     // the next token is the guide's bytes again, with no line break before it (t is then
     // left as it was; SameAs makes it), false when the token was read into t, which must
     // not be guide.
-    // guideEnd is where the text that guideText lies in ends: up to eight bytes from
-    // guideText on are read at once where they lie before it.
+    // guideText lies at guide.pos of a text of its own, where eight bytes can be read
+    // at once at the positions below guideWordLimit.
     [[gnu::always_inline]] bool ReadLike(Token& t, const Token& guide, std::string_view guideText,
-                                         const char* guideEnd) {
+                                         size_t guideWordLimit) {
         // Most tokens of the output follow the one before without a blank and repeat
         // their guide's bytes: then only whether the token ends there is looked at. The
         // last bytes of the text, where a word would reach past its end, are read by
@@ -322,14 +323,14 @@ public:
         // Eight bytes of the output can be read at p, and so the one after a token of up
         // to eight bytes.
         const char* const at = m_text.data() + p;
-        char nextByte;
-        if (len - 1 < 8 && guideEnd - guideText.data() >= 8) {
+        unsigned char nextByte;
+        if (len - 1 < 8 && guide.pos < guideWordLimit) {
             if (!Bytes::SameWordStart(at, guideText.data(), len)) return ReadRenamedName(t, guide, guideText, p);
-            nextByte = at[len];
+            nextByte = static_cast<unsigned char>(at[len]);
         } else {
             if (len == 0 || len > n - p || !Bytes::SameStart(at, guideText.data(), len))
                 return ReadRenamedName(t, guide, guideText, p);
-            nextByte = len < n - p ? at[len] : '\0';
+            nextByte = len < n - p ? static_cast<unsigned char>(at[len]) : 0;
         }
         const size_t after = p + len;
         if (!SurelyEndsBefore(guide.kind, nextByte) && !EndsBefore(guide.kind, p, len, nextByte))

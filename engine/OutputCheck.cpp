@@ -217,6 +217,7 @@ public:
         : m_in(input, reading),
           m_out(output),
           m_sourceEnd(input.data() + input.size()),
+          m_sourceWordLimit(input.size() >= 8 ? input.size() - 7 : 0),
           m_outputEnd(output.data() + output.size()) {}
 
     Result Run();
@@ -235,6 +236,7 @@ private:
     CCheckLexer m_out;
     // Where the source and the output end.
     const char* m_sourceEnd;
+    size_t m_sourceWordLimit;  // eight bytes of the source can be read below it
     const char* m_outputEnd;
     // The source's tokens are read in place, a run at a time (SourceTokens.h): m_a
     // points at the current token, with the two before it (kind End at the start) and
@@ -476,7 +478,7 @@ void CComparer::TurnRun() {
     std::string_view at = In(*m_a);
     // Whether the output's token is its source token's bytes again with no line break
     // before it; m_b is then not written.
-    bool same = m_out.ReadLike(m_b, *m_a, at, m_sourceEnd);
+    bool same = m_out.ReadLike(m_b, *m_a, at, m_sourceWordLimit);
     bool endProvided = false;  // the output has a ";" of its own before m_b
     auto fail = [&](Difference d) { return Result{d, m_a->pos}; };
     for (;;) {
@@ -495,7 +497,7 @@ void CComparer::TurnRun() {
             if (m_b.Is(P(";")) && !m_a->Is(P(";"))) {
                 if (!SemicolonAllowed()) return fail(Difference::SemicolonAdded);
                 endProvided = true;
-                same = m_out.ReadLike(m_b, *m_a, at, m_sourceEnd);
+                same = m_out.ReadLike(m_b, *m_a, at, m_sourceWordLimit);
                 continue;
             }
             if (m_a->kind == TokKind::End && m_b.kind == TokKind::End) return Result{};
@@ -531,7 +533,7 @@ void CComparer::TurnRun() {
         if (m_a + 2 == m_limit) TurnRun();
         ++m_a;
         at = In(*m_a);
-        same = m_out.ReadLike(m_b, *m_a, at, m_sourceEnd);
+        same = m_out.ReadLike(m_b, *m_a, at, m_sourceWordLimit);
         endProvided = false;
     }
 }
