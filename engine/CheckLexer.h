@@ -333,7 +333,8 @@ public:
             nextByte = len < n - p ? static_cast<unsigned char>(at[len]) : 0;
         }
         const size_t after = p + len;
-        if (!SurelyEndsBefore(guide.kind, nextByte) && !EndsBefore(guide.kind, p, len, nextByte))
+        if (!SurelyEndsBefore(guide.kind, nextByte) && !OneByteBeforeDigit(guide.kind, len, at[0], nextByte) &&
+            !EndsBefore(guide.kind, p, len, nextByte))
             return ReadLikeOther(t, guide, guideText);
         m_pos = after;
         return true;
@@ -417,6 +418,11 @@ private:
     // How far past the position ReadLike reads without looking where the text ends: a
     // space, eight bytes of a token and the byte after them.
     static constexpr size_t kWordReach = 9;
+    // A punctuator of one byte other than "." before a digit, as in "(0" or "=1", which
+    // ends there: the commonest token that SurelyEndsBefore is not sure of.
+    static bool OneByteBeforeDigit(TokKind kind, size_t len, char first, unsigned char nextByte) {
+        return kind == TokKind::Punct && len == 1 && first != '.' && (Bytes::kClass[nextByte] & Bytes::kDigit);
+    }
     // Whether a token of the given kind whose bytes are at p to p + len - 1 ends there,
     // where nextByte follows (a 0 byte at the end of the text).
     bool EndsBefore(TokKind kind, size_t p, size_t len, char nextByte) const;

@@ -240,14 +240,14 @@ private:
     const char* m_outputEnd;
     // The source's tokens are read in place, a run at a time (SourceTokens.h): m_a
     // points at the current token, with the two before it (kind End at the start) and
-    // the one after at hand, up to m_limit. Where one run ends and the next begins,
-    // the last three tokens of the one and the first three of the other are copied
-    // into m_seam, so that they lie side by side there.
+    // the one after at hand, up to m_turn, the last token with one after it. Where one
+    // run ends and the next begins, the last three tokens of the one and the first
+    // three of the other are copied into m_seam, so that they lie side by side there.
     void TurnRun();
     Token m_seam[6];
     std::span<const Token> m_run;
     const Token* m_a = nullptr;
-    const Token* m_limit = nullptr;
+    const Token* m_turn = nullptr;
     const Token& Prev2() const { return m_a[-2]; }  // the source's token before Prev()
     const Token& Prev() const { return m_a[-1]; }   // the source's token before m_a
     const Token& Following() const { return m_a[1]; }
@@ -448,14 +448,14 @@ void CComparer::TrackFunctions() {
     }
 }
 
-// Where the token after m_a is the last one before m_limit: moves m_a so that the
-// token after it has the one after it at hand too, into the seam of two runs or out of it.
+// At m_turn, the last token with one after it: moves m_a so that the token after it has
+// the one after it at hand too, into the seam of two runs or out of it.
 void CComparer::TurnRun() {
     static_assert(CSourceTokens::kMinRun >= 4, "a run holds the three tokens of a seam and one after them");
-    if (m_limit == std::end(m_seam)) {
+    if (m_turn == &m_seam[4]) {
         // The seam's last three tokens are the first three of the run.
         m_a = m_run.data() + 1;
-        m_limit = m_run.data() + m_run.size();
+        m_turn = m_run.data() + m_run.size() - 2;
         return;
     }
     // The last three tokens of the run, then the first three of the next one, which
@@ -464,7 +464,7 @@ void CComparer::TurnRun() {
     m_run = m_in.NextRun();
     std::copy_n(m_run.data(), 3, &m_seam[3]);
     m_a = &m_seam[1];
-    m_limit = std::end(m_seam);
+    m_turn = &m_seam[4];
 }
 
 // Runs once for every token: what it calls is compiled into it.
@@ -474,7 +474,7 @@ void CComparer::TurnRun() {
     m_run = m_in.NextRun();
     std::copy_n(m_run.data(), 3, &m_seam[3]);
     m_a = &m_seam[3];
-    m_limit = std::end(m_seam);
+    m_turn = &m_seam[4];
     std::string_view at = In(*m_a);
     // Whether the output's token is its source token's bytes again with no line break
     // before it; m_b is then not written.
@@ -530,7 +530,7 @@ void CComparer::TurnRun() {
             return fail(Difference::Tokens);
         }
         TrackFunctions();
-        if (m_a + 2 == m_limit) TurnRun();
+        if (m_a == m_turn) TurnRun();
         ++m_a;
         at = In(*m_a);
         same = m_out.ReadLike(m_b, *m_a, at, m_sourceWordLimit);
