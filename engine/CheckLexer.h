@@ -78,13 +78,15 @@ inline bool SameStart(const char* a, const char* b, size_t len) {
     return true;
 }
 
+// The words whose len lowest bytes are set, by len.
+inline constexpr std::uint64_t kLowBytes[9] = {
+    0, 0xFF, 0xFFFF, 0xFFFFFF, 0xFFFFFFFF, 0xFFFFFFFFFF, 0xFFFFFFFFFFFF, 0xFFFFFFFFFFFFFF, 0xFFFFFFFFFFFFFFFF};
+
 // Whether the len bytes at a and b are the same, for len from 1 to 8, where eight bytes
 // can be read at both: one comparison of two words.
 inline bool SameWordStart(const char* a, const char* b, size_t len) {
     if constexpr (std::endian::native != std::endian::little) return SameStart(a, b, len);
     // The bytes past len are masked out at the top of the word.
-    static constexpr std::uint64_t kLowBytes[9] = {
-        0, 0xFF, 0xFFFF, 0xFFFFFF, 0xFFFFFFFF, 0xFFFFFFFFFF, 0xFFFFFFFFFFFF, 0xFFFFFFFFFFFFFF, 0xFFFFFFFFFFFFFFFF};
     return ((UnalignedLoads::Load64(a) ^ UnalignedLoads::Load64(b)) & kLowBytes[len]) == 0;
 }
 

@@ -67,8 +67,7 @@ using UnalignedLoads::Load64;
 // text it is in.
 inline std::uint64_t NameKey(const char* p, size_t n, const char* textEnd) {
     if (n - 1 < 8) {
-        if (std::endian::native == std::endian::little && textEnd - p >= 8)
-            return Load64(p) & (~std::uint64_t{0} >> (8 * (8 - n)));
+        if (std::endian::native == std::endian::little && textEnd - p >= 8) return Load64(p) & Bytes::kLowBytes[n];
         std::uint64_t key = 0;
         std::memcpy(&key, p, n);
         return key;
@@ -243,7 +242,8 @@ private:
     // the one after at hand, up to m_turn, the last token with one after it. Where one
     // run ends and the next begins, the last three tokens of the one and the first
     // three of the other are copied into m_seam, so that they lie side by side there.
-    void TurnRun();
+    // TurnRun runs once in a run and is kept out of the loop that runs for every token.
+    [[gnu::noinline]] void TurnRun();
     Token m_seam[6];
     std::span<const Token> m_run;
     const Token* m_a = nullptr;
