@@ -58,7 +58,6 @@ inline bool SameBytes(std::string_view a, std::string_view b) {
     return true;
 }
 
-using UnalignedLoads::Load32;
 using UnalignedLoads::Load64;
 
 // A key of a name: for names of up to eight bytes their bytes themselves, which with the

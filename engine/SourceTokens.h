@@ -1,4 +1,4 @@
-// The source's tokens as the output check takes them, a batch at a time. A long source
+// The source's tokens as the output check takes them, a run at a time. A long source
 // is read by a thread of its own, a few chunks of tokens ahead of the check, so that
 // reading the source and reading and comparing the output take place at the same time
 // on two processors; a short one is read in place, where starting a thread would cost
