@@ -54,6 +54,20 @@ constexpr std::array<std::uint16_t, 256> MakeStarts() {
 
 constexpr std::array<std::uint16_t, 256> kStart = MakeStarts();
 
+// Bytes that a scan looks at one by one; it passes over all others without a look.
+constexpr std::array<bool, 256> MakeStops(std::string_view stops) {
+    std::array<bool, 256> c{};
+    for (const char b : stops) c[static_cast<unsigned char>(b)] = true;
+    return c;
+}
+
+// In a string: its quotes, an escape and the line ends.
+constexpr std::array<bool, 256> kStringStops = MakeStops("\"'\\\n\r");
+// In a regular expression: an escape, a class, its end and the line ends.
+constexpr std::array<bool, 256> kRegExpStops = MakeStops("\\[]/\n\r\xE2");
+// After the digits that begin a number: what may go on with it.
+constexpr std::array<bool, 256> kNumberGoesOn = MakeStops("._eEnxXoObB");
+
 // The P code of the len (1 to 4) bytes of a punctuator at s.
 inline std::uint32_t PunctCode(const char* s, size_t len) {
     std::uint32_t code = static_cast<unsigned char>(s[0]);
@@ -82,6 +96,17 @@ inline std::uint64_t LoadWord(const char* s) {
     if constexpr (std::endian::native == std::endian::big) return __builtin_bswap64(w);
     return w;
 }
+
+// The masks of the low 0 to 8 bytes of a word.
+constexpr std::array<std::uint64_t, 9> kLowBytes = {0,
+                                                    0xFFull,
+                                                    0xFFFFull,
+                                                    0xFFFFFFull,
+                                                    0xFFFFFFFFull,
+                                                    0xFFFFFFFFFFull,
+                                                    0xFFFFFFFFFFFFull,
+                                                    0xFFFFFFFFFFFFFFull,
+                                                    0xFFFFFFFFFFFFFFFFull};
 
 // Where the blanks from p on end, for the indentation after a line break: the spaces
 // eight at a time, then the rest of the blanks byte by byte.
@@ -437,6 +462,8 @@ size_t CCheckLexer::ScanString(size_t p) const {
     const size_t n = s.size();
     const char quote = s[p++];
     while (p < n) {
+        while (p < n && !kStringStops[static_cast<unsigned char>(s[p])]) ++p;
+        if (p >= n) break;
         const char ch = s[p];
         if (ch == quote) return p + 1;
         if (ch == '\\') {
@@ -478,6 +505,7 @@ size_t CCheckLexer::ScanRegExp(size_t p) const {
     ++p;
     bool inClass = false;
     for (;;) {
+        while (p < n && !kRegExpStops[static_cast<unsigned char>(s[p])]) ++p;
         if (p >= n || IsLineEndAt(s, p)) return 0;
         const char ch = s[p];
         if (ch == '\\') {
@@ -563,20 +591,21 @@ void CCheckLexer::ReadMany(Token* out, size_t count) {
 
 // Reads the name at p, which begins with an ASCII letter, "$" or "_": returns where it
 // ends and sets code to its keyword.
-[[gnu::always_inline]] inline size_t CCheckLexer::ReadName(size_t p, std::uint32_t& code) const {
-    const char* const s = m_text.data();
-    const size_t n = m_text.size();
+[[gnu::always_inline]] inline size_t CCheckLexer::ReadName(const char* s, size_t n, size_t p,
+                                                           std::uint32_t& code) const {
     size_t end = p + 1;
-    while (end < n && (ClassOf(s[end]) & kAsciiIdPart)) ++end;
+    std::uint8_t cls = 0;  // the class of the byte after the name's ASCII bytes
+    while (end < n && ((cls = ClassOf(s[end])) & kAsciiIdPart)) ++end;
     const size_t len = end - p;
     if (len <= 8 && p + 8 <= n) {
         // The keyword by the name's bytes as one number, read at once.
-        code = kKeywordTable.Find(LoadWord(s + p) & (~std::uint64_t{0} >> (64 - 8 * len)), 0);
+        code = kKeywordTable.Find(LoadWord(s + p) & kLowBytes[len], 0);
     } else {
         code = kKeywordTable.Find(s + p, len);
     }
-    // A \u escape or a byte above 0x7F goes on with the name.
-    if (end < n && (s[end] == '\\' || static_cast<unsigned char>(s[end]) >= 0x80)) {
+    // A \u escape or a byte above 0x7F (the only bytes of a name that are not ASCII
+    // name bytes) goes on with the name.
+    if (end < n && ((cls & kIdPart) || s[end] == '\\')) {
         end = ScanName(end);
         code = kKeywordTable.Find(s + p, end - p);
     }
@@ -633,20 +662,20 @@ void CCheckLexer::ReadMany(Token* out, size_t count) {
         start = kStart[static_cast<unsigned char>(ch)];
     }
     const auto pos = static_cast<std::uint32_t>(p);
-    const Ctx ctx = m_ctx;
-    const std::uint32_t depth = m_depth;
 
     // The commonest tokens without the general reading below: names, numbers, strings
     // and the operators that change no context. The kind of the first byte is tested
     // bit by bit, not by a jump through a table, which the processor often mispredicts.
-    const bool afterDot = m_prev.Has(kPrevDot);
+    // The context, its depth and whether a "." came before are read where the token is
+    // written, so that they need not be kept across the calls before.
     if (start & kStartName) {
         std::uint32_t code;
-        const size_t end = ReadName(p, code);
+        const size_t end = ReadName(s, n, p, code);
         const auto len = static_cast<std::uint32_t>(end - p);
         m_pos = end;
-        t = Token{pos, len,  code, TokKind::Name, static_cast<std::uint16_t>(flags | (afterDot ? kAfterDot : 0)),
-                  ctx, depth};
+        const bool afterDot = m_prev.Has(kPrevDot);
+        t = Token{pos,   len,    code, TokKind::Name, static_cast<std::uint16_t>(flags | (afterDot ? kAfterDot : 0)),
+                  m_ctx, m_depth};
         if (afterDot || ((kOperandNames >> code) & 1)) {
             AfterOperand(TokKind::Name, code);
         } else if (!((kPendingKeywords >> code) & 1)) {
@@ -660,40 +689,35 @@ void CCheckLexer::ReadMany(Token* out, size_t count) {
     if (start & kStartPunctOne) {
         // "...", or a number such as ".5"; a "}" that goes on with a template.
         const bool other = (start & kStartDot) ? p + 1 < n && (s[p + 1] == '.' || (ClassOf(s[p + 1]) & kDigit))
-                                               : ch == '}' && ctx == Ctx::BraceTemplate;
+                                               : ch == '}' && m_ctx == Ctx::BraceTemplate;
         if (!other) {
             // What AfterToken does for them, without its general path where no class
             // is pending.
             const std::uint32_t code = static_cast<unsigned char>(ch);
+            const Ctx ctx = m_ctx;
+            const std::uint32_t depth = m_depth;
+            t = Token{pos, 1, code, TokKind::Punct, flags, ctx, depth};
             m_pos = p + 1;
             if (!m_classPending) {
-                std::uint8_t bits = afterDot ? kPrevAfterDot : 0;
+                const bool afterDot = m_prev.Has(kPrevDot);
                 if (start & kStartOpen) {
-                    t = Token{pos, 1, code, TokKind::Punct, flags, ctx, depth};
                     AfterOpen(ch, afterDot);
-                    return;
-                }
-                if (start & kStartClose) {
-                    flags |= AfterClose(ch, afterDot, depth);
-                    t = Token{pos, 1, code, TokKind::Punct, flags, ctx, depth};
-                    return;
-                }
-                if (start & kStartSingle) {
-                    flags |= ch == '{' ? AfterOpenBrace(afterDot, flags & kNewlineBefore) : AfterColon(afterDot);
-                    t = Token{pos, 1, code, TokKind::Punct, flags, ctx, depth};
-                    return;
-                }
-                if (start & (kStartEnd | kStartDot)) {
-                    t = Token{pos, 1, code, TokKind::Punct, flags, ctx, depth};
+                } else if (start & kStartClose) {
+                    if (const std::uint16_t more = AfterClose(ch, afterDot, depth)) t.flags = flags | more;
+                } else if (start & kStartSingle) {
+                    const std::uint16_t more =
+                        ch == '{' ? AfterOpenBrace(afterDot, flags & kNewlineBefore) : AfterColon(afterDot);
+                    if (more) t.flags = flags | more;
+                } else {
+                    std::uint8_t bits = afterDot ? kPrevAfterDot : 0;
                     if (start & kStartDot)
                         bits |= kPrevDot;
                     else
                         bits |= ctx != Ctx::ParenHead ? kPrevExprAllowed | kPrevStatementStart : kPrevExprAllowed;
                     m_prev = {code, TokKind::Punct, bits};
-                    return;
                 }
+                return;
             }
-            t = Token{pos, 1, code, TokKind::Punct, flags, ctx, depth};
             AfterToken(t, std::string_view(s + p, 1));
             return;
         }
@@ -701,12 +725,13 @@ void CCheckLexer::ReadMany(Token* out, size_t count) {
         // "/" may open a regular expression, "=>", "++" and "--" change the context, and
         // a "," or a ")" may end a pending class.
         if (!m_classPending && !(ch == '/' && m_prev.Has(kPrevExprAllowed))) {
+            const bool afterDot = m_prev.Has(kPrevDot);
             // Most operators are one byte, followed by a byte no punctuator goes on with.
             const size_t len = p + 1 < n && kPunctTail[static_cast<unsigned char>(s[p + 1])] ? ScanPunct(p) : 1;
             if (!((ch == '=' && len == 2 && s[p + 1] == '>') ||
                   ((ch == '+' || ch == '-') && len == 2 && s[p + 1] == ch))) {
                 const std::uint32_t code = PunctCode(s + p, len);
-                t = Token{pos, static_cast<std::uint32_t>(len), code, TokKind::Punct, flags, ctx, depth};
+                t = Token{pos, static_cast<std::uint32_t>(len), code, TokKind::Punct, flags, m_ctx, m_depth};
                 m_pos = p + len;
                 m_prev = {code, TokKind::Punct,
                           static_cast<std::uint8_t>(kPrevExprAllowed | (afterDot ? kPrevAfterDot : 0))};
@@ -714,21 +739,24 @@ void CCheckLexer::ReadMany(Token* out, size_t count) {
             }
         }
     } else if (start & kStartDigit) {
-        const size_t end = ScanNumber(p);
-        t = Token{pos, static_cast<std::uint32_t>(end - p), 0, TokKind::Number, flags, ctx, depth};
+        // Digits, and the general scan only where the number goes on after them.
+        size_t end = p + 1;
+        while (end < n && (ClassOf(s[end]) & kDigit)) ++end;
+        if (end < n && kNumberGoesOn[static_cast<unsigned char>(s[end])]) end = ScanNumber(p);
+        t = Token{pos, static_cast<std::uint32_t>(end - p), 0, TokKind::Number, flags, m_ctx, m_depth};
         m_pos = end;
         AfterOperand(TokKind::Number, 0);
         return;
     } else if (start & kStartQuote) {
         const size_t end = ScanString(p);
         if (end != 0) {
-            t = Token{pos, static_cast<std::uint32_t>(end - p), 0, TokKind::String, flags, ctx, depth};
+            t = Token{pos, static_cast<std::uint32_t>(end - p), 0, TokKind::String, flags, m_ctx, m_depth};
             m_pos = end;
             AfterOperand(TokKind::String, 0);
             return;
         }
     }
-    t = Token{.pos = pos, .flags = flags, .ctx = ctx, .depth = depth};
+    t = Token{.pos = pos, .flags = flags, .ctx = m_ctx, .depth = m_depth};
     m_pos = p;
     NextOther(t);
 }
@@ -860,7 +888,7 @@ size_t CCheckLexer::ScanToken(size_t p, bool templateContinues, bool regExpAllow
     return p + ScanPunct(p);
 }
 
-void CCheckLexer::AfterOpen(char ch, bool afterDot) {
+[[gnu::always_inline]] inline void CCheckLexer::AfterOpen(char ch, bool afterDot) {
     Ctx kind = Ctx::Bracket;
     if (ch == '(') {
         kind = Ctx::ParenExpr;
@@ -876,7 +904,7 @@ void CCheckLexer::AfterOpen(char ch, bool afterDot) {
               static_cast<std::uint8_t>(kPrevExprAllowed | (afterDot ? kPrevAfterDot : 0))};
 }
 
-std::uint16_t CCheckLexer::AfterClose(char ch, bool afterDot, std::uint32_t depth) {
+[[gnu::always_inline]] inline std::uint16_t CCheckLexer::AfterClose(char ch, bool afterDot, std::uint32_t depth) {
     const Frame& top = m_stack.back();
     const Ctx closed = top.ctx;
     const bool doPart = top.doPart;
@@ -902,7 +930,7 @@ std::uint16_t CCheckLexer::AfterClose(char ch, bool afterDot, std::uint32_t dept
     return flags;
 }
 
-std::uint16_t CCheckLexer::AfterOpenBrace(bool afterDot, bool newline) {
+[[gnu::always_inline]] inline std::uint16_t CCheckLexer::AfterOpenBrace(bool afterDot, bool newline) {
     const std::uint32_t depth = m_depth;
     std::uint16_t flags = 0;
     Ctx kind;
@@ -925,7 +953,7 @@ std::uint16_t CCheckLexer::AfterOpenBrace(bool afterDot, bool newline) {
     return flags;
 }
 
-std::uint16_t CCheckLexer::AfterColon(bool afterDot) {
+[[gnu::always_inline]] inline std::uint16_t CCheckLexer::AfterColon(bool afterDot) {
     Frame& top = m_stack.back();
     std::uint16_t flags = 0;
     std::uint8_t bits = kPrevExprAllowed | (afterDot ? kPrevAfterDot : 0);

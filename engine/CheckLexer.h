@@ -365,7 +365,7 @@ private:
     // Skips white space and comments; false when a block comment does not end.
     bool SkipBlanks(bool& newline);
     size_t ScanName(size_t p) const;
-    size_t ReadName(size_t p, std::uint32_t& code) const;
+    size_t ReadName(const char* s, size_t n, size_t p, std::uint32_t& code) const;
     size_t ScanNumber(size_t p) const;
     size_t ScanString(size_t p) const;
     size_t ScanTemplate(size_t p, bool& opensSubstitution) const;
