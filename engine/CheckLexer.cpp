@@ -336,7 +336,10 @@ constexpr CKeywordTable kKeywordTable;
 
 Kw KeywordOf(std::string_view name) { return kKeywordTable.Find(name.data(), name.size()); }
 
-CCheckLexer::CCheckLexer(std::string_view text) : m_text(text), m_readable(text.size()) {
+CCheckLexer::CCheckLexer(std::string_view text)
+    : m_text(text),
+      m_readable(text.size()),
+      m_lastByteEndsNames(!text.empty() && !(ClassOf(text.back()) & kAsciiIdPart)) {
     m_stack.reserve(64);
     m_stack.push_back({Ctx::Top, 0});  // the frame of the whole text, at depth 0
     // A "#!" line at the very start is a comment.
@@ -595,7 +598,11 @@ void CCheckLexer::ReadMany(Token* out, size_t count) {
                                                            std::uint32_t& code) const {
     size_t end = p + 1;
     std::uint8_t cls = 0;  // the class of the byte after the name's ASCII bytes
-    while (end < n && ((cls = ClassOf(s[end])) & kAsciiIdPart)) ++end;
+    if (m_lastByteEndsNames) {
+        while ((cls = ClassOf(s[end])) & kAsciiIdPart) ++end;
+    } else {
+        while (end < n && ((cls = ClassOf(s[end])) & kAsciiIdPart)) ++end;
+    }
     const size_t len = end - p;
     if (len <= 8 && p + 8 <= n) {
         // The keyword by the name's bytes as one number, read at once.
@@ -661,21 +668,26 @@ void CCheckLexer::ReadMany(Token* out, size_t count) {
         ch = s[p];
         start = kStart[static_cast<unsigned char>(ch)];
     }
-    const auto pos = static_cast<std::uint32_t>(p);
+    // What is known of the token before it is read, written at once: nothing of it need
+    // be kept across the calls below.
+    t.pos = static_cast<std::uint32_t>(p);
+    t.flags = flags;
+    t.ctx = m_ctx;
+    t.depth = m_depth;
 
     // The commonest tokens without the general reading below: names, numbers, strings
     // and the operators that change no context. The kind of the first byte is tested
     // bit by bit, not by a jump through a table, which the processor often mispredicts.
-    // The context, its depth and whether a "." came before are read where the token is
-    // written, so that they need not be kept across the calls before.
     if (start & kStartName) {
         std::uint32_t code;
         const size_t end = ReadName(s, n, p, code);
         const auto len = static_cast<std::uint32_t>(end - p);
         m_pos = end;
         const bool afterDot = m_prev.Has(kPrevDot);
-        t = Token{pos,   len,    code, TokKind::Name, static_cast<std::uint16_t>(flags | (afterDot ? kAfterDot : 0)),
-                  m_ctx, m_depth};
+        t.len = len;
+        t.code = code;
+        t.kind = TokKind::Name;
+        if (afterDot) t.flags = flags | kAfterDot;
         if (afterDot || ((kOperandNames >> code) & 1)) {
             AfterOperand(TokKind::Name, code);
         } else if (!((kPendingKeywords >> code) & 1)) {
@@ -694,16 +706,16 @@ void CCheckLexer::ReadMany(Token* out, size_t count) {
             // What AfterToken does for them, without its general path where no class
             // is pending.
             const std::uint32_t code = static_cast<unsigned char>(ch);
-            const Ctx ctx = m_ctx;
-            const std::uint32_t depth = m_depth;
-            t = Token{pos, 1, code, TokKind::Punct, flags, ctx, depth};
+            t.len = 1;
+            t.code = code;
+            t.kind = TokKind::Punct;
             m_pos = p + 1;
             if (!m_classPending) {
                 const bool afterDot = m_prev.Has(kPrevDot);
                 if (start & kStartOpen) {
                     AfterOpen(ch, afterDot);
                 } else if (start & kStartClose) {
-                    if (const std::uint16_t more = AfterClose(ch, afterDot, depth)) t.flags = flags | more;
+                    if (const std::uint16_t more = AfterClose(ch, afterDot, t.depth)) t.flags = flags | more;
                 } else if (start & kStartSingle) {
                     const std::uint16_t more =
                         ch == '{' ? AfterOpenBrace(afterDot, flags & kNewlineBefore) : AfterColon(afterDot);
@@ -713,7 +725,7 @@ void CCheckLexer::ReadMany(Token* out, size_t count) {
                     if (start & kStartDot)
                         bits |= kPrevDot;
                     else
-                        bits |= ctx != Ctx::ParenHead ? kPrevExprAllowed | kPrevStatementStart : kPrevExprAllowed;
+                        bits |= t.ctx != Ctx::ParenHead ? kPrevExprAllowed | kPrevStatementStart : kPrevExprAllowed;
                     m_prev = {code, TokKind::Punct, bits};
                 }
                 return;
@@ -722,41 +734,72 @@ void CCheckLexer::ReadMany(Token* out, size_t count) {
             return;
         }
     } else if (start & kStartOperator) {
-        // "/" may open a regular expression, "=>", "++" and "--" change the context, and
-        // a "," or a ")" may end a pending class.
-        if (!m_classPending && !(ch == '/' && m_prev.Has(kPrevExprAllowed))) {
+        // A "," or a ")" may end a pending class: AfterToken sees to that.
+        if (!m_classPending) {
             const bool afterDot = m_prev.Has(kPrevDot);
-            // Most operators are one byte, followed by a byte no punctuator goes on with.
-            const size_t len = p + 1 < n && kPunctTail[static_cast<unsigned char>(s[p + 1])] ? ScanPunct(p) : 1;
-            if (!((ch == '=' && len == 2 && s[p + 1] == '>') ||
-                  ((ch == '+' || ch == '-') && len == 2 && s[p + 1] == ch))) {
+            std::uint8_t bits = afterDot ? kPrevAfterDot : 0;
+            if (ch == '/' && m_prev.Has(kPrevExprAllowed)) {
+                // A regular expression, an operand (one that does not end is read again
+                // by NextOther, which fails on it).
+                if (const size_t end = ScanRegExp(p)) {
+                    t.len = static_cast<std::uint32_t>(end - p);
+                    t.code = 0;
+                    t.kind = TokKind::RegExp;
+                    m_pos = end;
+                    m_prev = {0, TokKind::RegExp, bits};
+                    return;
+                }
+            } else {
+                // Most operators are one byte, followed by a byte no punctuator goes on with.
+                const size_t len = p + 1 < n && kPunctTail[static_cast<unsigned char>(s[p + 1])] ? ScanPunct(p) : 1;
                 const std::uint32_t code = PunctCode(s + p, len);
-                t = Token{pos, static_cast<std::uint32_t>(len), code, TokKind::Punct, flags, m_ctx, m_depth};
+                t.len = static_cast<std::uint32_t>(len);
+                t.code = code;
+                t.kind = TokKind::Punct;
                 m_pos = p + len;
-                m_prev = {code, TokKind::Punct,
-                          static_cast<std::uint8_t>(kPrevExprAllowed | (afterDot ? kPrevAfterDot : 0))};
+                if (code == P("++") || code == P("--")) {
+                    // Postfix after an operand on the same line, else prefix.
+                    if (!m_prev.Has(kPrevExprAllowed) && !(flags & kNewlineBefore))
+                        t.flags = flags | kPostfix;
+                    else
+                        bits |= kPrevExprAllowed;
+                } else {
+                    bits |=
+                        code == P("=>") ? std::uint8_t{kPrevExprAllowed | kPrevArrow} : std::uint8_t{kPrevExprAllowed};
+                }
+                m_prev = {code, TokKind::Punct, bits};
                 return;
             }
         }
     } else if (start & kStartDigit) {
         // Digits, and the general scan only where the number goes on after them.
         size_t end = p + 1;
-        while (end < n && (ClassOf(s[end]) & kDigit)) ++end;
+        if (m_lastByteEndsNames) {
+            while (ClassOf(s[end]) & kDigit) ++end;
+        } else {
+            while (end < n && (ClassOf(s[end]) & kDigit)) ++end;
+        }
         if (end < n && kNumberGoesOn[static_cast<unsigned char>(s[end])]) end = ScanNumber(p);
-        t = Token{pos, static_cast<std::uint32_t>(end - p), 0, TokKind::Number, flags, m_ctx, m_depth};
+        t.len = static_cast<std::uint32_t>(end - p);
+        t.code = 0;
+        t.kind = TokKind::Number;
         m_pos = end;
         AfterOperand(TokKind::Number, 0);
         return;
     } else if (start & kStartQuote) {
         const size_t end = ScanString(p);
         if (end != 0) {
-            t = Token{pos, static_cast<std::uint32_t>(end - p), 0, TokKind::String, flags, m_ctx, m_depth};
+            t.len = static_cast<std::uint32_t>(end - p);
+            t.code = 0;
+            t.kind = TokKind::String;
             m_pos = end;
             AfterOperand(TokKind::String, 0);
             return;
         }
     }
-    t = Token{.pos = pos, .flags = flags, .ctx = m_ctx, .depth = m_depth};
+    t.len = 0;
+    t.code = 0;
+    t.kind = TokKind::End;
     m_pos = p;
     NextOther(t);
 }

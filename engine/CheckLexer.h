@@ -395,6 +395,10 @@ private:
     size_t m_pos = 0;
     bool m_failed = false;
     size_t m_readable = 0;  // the text's length, 0 once it cannot be read further
+    // The last byte of the text is no ASCII letter, digit, "$" or "_": a run of them
+    // that begins before it ends before the text does, so no scan of one need look
+    // for the end of the text.
+    bool m_lastByteEndsNames = false;
     void Fail() {
         m_failed = true;
         m_readable = 0;
