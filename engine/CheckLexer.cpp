@@ -15,7 +15,7 @@ namespace {
 using namespace Bytes;
 
 // What a token that begins with a byte is, for the tokens Next reads without its
-// general path; kStartOther for every other byte.
+// general path (kStartOther for every other byte), and what the byte is within a name.
 enum : std::uint16_t {
     kStartOther = 0,
     kStartName = 1,
@@ -27,7 +27,9 @@ enum : std::uint16_t {
     kStartOperator = 64,
     kStartDigit = 128,
     kStartQuote = 256,
-    kStartBlank = 512,  // white space or a comment may begin: Bytes::kBlankStart
+    kStartBlank = 512,        // white space or a comment may begin: Bytes::kBlankStart
+    kStartNamePart = 1024,    // an ASCII letter or digit, "$" or "_": Bytes::kAsciiIdPart
+    kStartNameGoesOn = 2048,  // "\\" or a byte above 0x7F: a name may go on with it
     kStartPunctOne = kStartOpen | kStartClose | kStartEnd | kStartDot | kStartSingle,
 };
 
@@ -47,8 +49,11 @@ constexpr std::array<std::uint16_t, 256> MakeStarts() {
     c[';'] = kStartEnd;
     c['{'] = c[':'] = kStartSingle;
     c['.'] = kStartDot;
-    for (int b = 0; b < 256; ++b)
+    for (int b = 0; b < 256; ++b) {
         if (kClass[b] & kBlankStart) c[b] |= kStartBlank;
+        if (kClass[b] & kAsciiIdPart) c[b] |= kStartNamePart;
+        if (b == '\\' || b >= 0x80) c[b] |= kStartNameGoesOn;
+    }
     return c;
 }
 
@@ -597,22 +602,26 @@ void CCheckLexer::ReadMany(Token* out, size_t count) {
 [[gnu::always_inline]] inline size_t CCheckLexer::ReadName(const char* s, size_t n, size_t p,
                                                            std::uint32_t& code) const {
     size_t end = p + 1;
-    std::uint8_t cls = 0;  // the class of the byte after the name's ASCII bytes
+    bool goesOn;  // the name may go on after its ASCII bytes
     if (m_lastByteEndsNames) {
-        while ((cls = ClassOf(s[end])) & kAsciiIdPart) ++end;
+        std::uint16_t what;
+        while ((what = kStart[static_cast<unsigned char>(s[end])]) & kStartNamePart) ++end;
+        goesOn = what & kStartNameGoesOn;
     } else {
-        while (end < n && ((cls = ClassOf(s[end])) & kAsciiIdPart)) ++end;
+        while (end < n && (kStart[static_cast<unsigned char>(s[end])] & kStartNamePart)) ++end;
+        goesOn = end < n && (kStart[static_cast<unsigned char>(s[end])] & kStartNameGoesOn);
     }
     const size_t len = end - p;
-    if (len <= 8 && p + 8 <= n) {
+    if (len < 2) {
+        code = kwNone;  // no keyword is that short
+    } else if (len <= 8 && p + 8 <= n) {
         // The keyword by the name's bytes as one number, read at once.
         code = kKeywordTable.Find(LoadWord(s + p) & kLowBytes[len], 0);
     } else {
         code = kKeywordTable.Find(s + p, len);
     }
-    // A \u escape or a byte above 0x7F (the only bytes of a name that are not ASCII
-    // name bytes) goes on with the name.
-    if (end < n && ((cls & kIdPart) || s[end] == '\\')) {
+    // A \u escape or a byte above 0x7F goes on with the name.
+    if (goesOn) {
         end = ScanName(end);
         code = kKeywordTable.Find(s + p, end - p);
     }
