@@ -344,7 +344,7 @@ Kw KeywordOf(std::string_view name) { return kKeywordTable.Find(name.data(), nam
 CCheckLexer::CCheckLexer(std::string_view text)
     : m_text(text),
       m_readable(text.size()),
-      m_lastByteEndsNames(!text.empty() && !(ClassOf(text.back()) & kAsciiIdPart)) {
+      m_lastByteStops(!text.empty() && !(ClassOf(text.back()) & kAsciiIdPart) && text.back() != ' ') {
     m_stack.reserve(64);
     m_stack.push_back({Ctx::Top, 0});  // the frame of the whole text, at depth 0
     // A "#!" line at the very start is a comment.
@@ -594,16 +594,22 @@ void CCheckLexer::ReadMany(Token* out, size_t count) {
     // change it otherwise.
     const char* const s = m_text.data();
     const size_t n = m_text.size();
-    for (Token* const end = out + count; out != end; ++out) ReadOne(*out, s, n);
+    Token* const end = out + count;
+    if (m_lastByteStops) {
+        for (; out != end; ++out) ReadOne<true>(*out, s, n);
+    } else {
+        for (; out != end; ++out) ReadOne<false>(*out, s, n);
+    }
 }
 
 // Reads the name at p, which begins with an ASCII letter, "$" or "_": returns where it
 // ends and sets code to its keyword.
+template <bool kLastByteStops>
 [[gnu::always_inline]] inline size_t CCheckLexer::ReadName(const char* s, size_t n, size_t p,
                                                            std::uint32_t& code) const {
     size_t end = p + 1;
     bool goesOn;  // the name may go on after its ASCII bytes
-    if (m_lastByteEndsNames) {
+    if constexpr (kLastByteStops) {
         std::uint16_t what;
         while ((what = kStart[static_cast<unsigned char>(s[end])]) & kStartNamePart) ++end;
         goesOn = what & kStartNameGoesOn;
@@ -628,6 +634,7 @@ void CCheckLexer::ReadMany(Token* out, size_t count) {
     return end;
 }
 
+template <bool kLastByteStops>
 [[gnu::always_inline]] inline void CCheckLexer::ReadOne(Token& t, const char* s, size_t n) {
     size_t p = m_pos;
     // At the end, or once the text cannot be read further.
@@ -640,7 +647,8 @@ void CCheckLexer::ReadMany(Token* out, size_t count) {
     std::uint16_t start = kStart[static_cast<unsigned char>(ch)];
     if (start & kStartBlank) {
         // A single space between two tokens is the commonest blank: no call for it.
-        if (ch == ' ' && p + 1 < n && !(kStart[static_cast<unsigned char>(s[p + 1])] & kStartBlank)) {
+        if (ch == ' ' && (kLastByteStops || p + 1 < n) &&
+            !(kStart[static_cast<unsigned char>(s[p + 1])] & kStartBlank)) {
             ++p;
         } else {
             bool newline = false;
@@ -689,7 +697,7 @@ void CCheckLexer::ReadMany(Token* out, size_t count) {
     // bit by bit, not by a jump through a table, which the processor often mispredicts.
     if (start & kStartName) {
         std::uint32_t code;
-        const size_t end = ReadName(s, n, p, code);
+        const size_t end = ReadName<kLastByteStops>(s, n, p, code);
         const auto len = static_cast<std::uint32_t>(end - p);
         m_pos = end;
         const bool afterDot = m_prev.Has(kPrevDot);
@@ -783,7 +791,7 @@ void CCheckLexer::ReadMany(Token* out, size_t count) {
     } else if (start & kStartDigit) {
         // Digits, and the general scan only where the number goes on after them.
         size_t end = p + 1;
-        if (m_lastByteEndsNames) {
+        if constexpr (kLastByteStops) {
             while (ClassOf(s[end]) & kDigit) ++end;
         } else {
             while (end < n && (ClassOf(s[end]) & kDigit)) ++end;

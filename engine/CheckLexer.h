@@ -360,12 +360,14 @@ private:
         --m_depth;
     }
 
-    // The next token into t; s and n are the text.
-    void ReadOne(Token& t, const char* s, size_t n);
+    // The next token into t; s and n are the text. kLastByteStops: m_lastByteStops.
+    template <bool kLastByteStops>
+    [[gnu::always_inline]] void ReadOne(Token& t, const char* s, size_t n);
     // Skips white space and comments; false when a block comment does not end.
     bool SkipBlanks(bool& newline);
     size_t ScanName(size_t p) const;
-    size_t ReadName(const char* s, size_t n, size_t p, std::uint32_t& code) const;
+    template <bool kLastByteStops>
+    [[gnu::always_inline]] size_t ReadName(const char* s, size_t n, size_t p, std::uint32_t& code) const;
     size_t ScanNumber(size_t p) const;
     size_t ScanString(size_t p) const;
     size_t ScanTemplate(size_t p, bool& opensSubstitution) const;
@@ -395,10 +397,10 @@ private:
     size_t m_pos = 0;
     bool m_failed = false;
     size_t m_readable = 0;  // the text's length, 0 once it cannot be read further
-    // The last byte of the text is no ASCII letter, digit, "$" or "_": a run of them
-    // that begins before it ends before the text does, so no scan of one need look
-    // for the end of the text.
-    bool m_lastByteEndsNames = false;
+    // The last byte of the text is no ASCII letter, digit, "$", "_" or space: a run of
+    // them that begins before it ends before the text does, so no scan of one need
+    // look for the end of the text.
+    bool m_lastByteStops = false;
     void Fail() {
         m_failed = true;
         m_readable = 0;
