@@ -49,7 +49,7 @@ constexpr std::array<std::uint16_t, 256> MakeStarts() {
     c[';'] = kStartEnd;
     c['{'] = c[':'] = kStartSingle;
     c['.'] = kStartDot;
-    for (int b = 0; b < 256; ++b) {
+    for (size_t b = 0; b < 256; ++b) {
         if (kClass[b] & kBlankStart) c[b] |= kStartBlank;
         if (kClass[b] & kAsciiIdPart) c[b] |= kStartNamePart;
         if (b == '\\' || b >= 0x80) c[b] |= kStartNameGoesOn;
