@@ -2,7 +2,11 @@
 #include "engine/CheckLexer.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
+#include <initializer_list>
+
+#include "engine/UnalignedLoads.h"
 
 namespace OutputCheck {
 
@@ -11,11 +15,26 @@ namespace {
 using namespace Bytes;
 
 // What a token that begins with a byte is, for the tokens Next reads without its
-// general path; kStartOther for every other byte.
-enum : std::uint8_t { kStartOther, kStartName, kStartDigit, kStartQuote, kStartOperator, kStartSingle, kStartDot };
+// general path (kStartOther for every other byte), and what the byte is within a name.
+enum : std::uint16_t {
+    kStartOther = 0,
+    kStartName = 1,
+    kStartOpen = 2,     // "(" and "["
+    kStartClose = 4,    // ")", "]" and "}"
+    kStartEnd = 8,      // ";"
+    kStartDot = 16,     // "."
+    kStartSingle = 32,  // "{" and ":"
+    kStartOperator = 64,
+    kStartDigit = 128,
+    kStartQuote = 256,
+    kStartBlank = 512,        // white space or a comment may begin: Bytes::kBlankStart
+    kStartNamePart = 1024,    // an ASCII letter or digit, "$" or "_": Bytes::kAsciiIdPart
+    kStartNameGoesOn = 2048,  // "\\" or a byte above 0x7F: a name may go on with it
+    kStartPunctOne = kStartOpen | kStartClose | kStartEnd | kStartDot | kStartSingle,
+};
 
-constexpr std::array<std::uint8_t, 256> MakeStarts() {
-    std::array<std::uint8_t, 256> c{};
+constexpr std::array<std::uint16_t, 256> MakeStarts() {
+    std::array<std::uint16_t, 256> c{};
     for (int b = 'a'; b <= 'z'; ++b) c[b] = kStartName;
     for (int b = 'A'; b <= 'Z'; ++b) c[b] = kStartName;
     c['$'] = c['_'] = kStartName;
@@ -25,12 +44,34 @@ constexpr std::array<std::uint8_t, 256> MakeStarts() {
     for (const unsigned char b : {',', '<', '>', '!', '~', '*', '%', '&', '|', '^', '/', '=', '+', '-'})
         c[b] = kStartOperator;
     // Punctuators of one byte that change the context.
-    for (const unsigned char b : {'(', ')', '[', ']', '{', '}', ';', ':'}) c[b] = kStartSingle;
+    c['('] = c['['] = kStartOpen;
+    c[')'] = c[']'] = c['}'] = kStartClose;
+    c[';'] = kStartEnd;
+    c['{'] = c[':'] = kStartSingle;
     c['.'] = kStartDot;
+    for (size_t b = 0; b < 256; ++b) {
+        if (kClass[b] & kBlankStart) c[b] |= kStartBlank;
+        if (kClass[b] & kAsciiIdPart) c[b] |= kStartNamePart;
+        if (b == '\\' || b >= 0x80) c[b] |= kStartNameGoesOn;
+    }
     return c;
 }
 
-constexpr std::array<std::uint8_t, 256> kStart = MakeStarts();
+constexpr std::array<std::uint16_t, 256> kStart = MakeStarts();
+
+// Bytes that a scan looks at one by one; it passes over all others without a look.
+constexpr std::array<bool, 256> MakeStops(std::string_view stops) {
+    std::array<bool, 256> c{};
+    for (const char b : stops) c[static_cast<unsigned char>(b)] = true;
+    return c;
+}
+
+// In a string: its quotes, an escape and the line ends.
+constexpr std::array<bool, 256> kStringStops = MakeStops("\"'\\\n\r");
+// In a regular expression: an escape, a class, its end and the line ends.
+constexpr std::array<bool, 256> kRegExpStops = MakeStops("\\[]/\n\r\xE2");
+// After the digits that begin a number: what may go on with it.
+constexpr std::array<bool, 256> kNumberGoesOn = MakeStops("._eEnxXoObB");
 
 // The P code of the len (1 to 4) bytes of a punctuator at s.
 inline std::uint32_t PunctCode(const char* s, size_t len) {
@@ -52,6 +93,39 @@ inline bool MayHoldLineEnd(const char* p) {
         return (x - kOnes) & ~x & kHighs;
     };
     return (hasByte('\n') | hasByte('\r') | hasByte(0xE2)) != 0;
+}
+
+// Eight bytes of text as WordOf numbers them, with one load.
+inline std::uint64_t LoadWord(const char* s) {
+    const std::uint64_t w = UnalignedLoads::Load64(s);
+    if constexpr (std::endian::native == std::endian::big) return __builtin_bswap64(w);
+    return w;
+}
+
+// The masks of the low 0 to 8 bytes of a word.
+constexpr std::array<std::uint64_t, 9> kLowBytes = {0,
+                                                    0xFFull,
+                                                    0xFFFFull,
+                                                    0xFFFFFFull,
+                                                    0xFFFFFFFFull,
+                                                    0xFFFFFFFFFFull,
+                                                    0xFFFFFFFFFFFFull,
+                                                    0xFFFFFFFFFFFFFFull,
+                                                    0xFFFFFFFFFFFFFFFFull};
+
+// Where the blanks from p on end, for the indentation after a line break: the spaces
+// eight at a time, then the rest of the blanks byte by byte.
+inline size_t SkipIndentation(const char* s, size_t p, size_t n) {
+    constexpr std::uint64_t kSpaces = 0x2020202020202020ull;
+    while (p + 8 <= n) {
+        if (const std::uint64_t other = LoadWord(s + p) ^ kSpaces) {
+            p += static_cast<size_t>(std::countr_zero(other)) / 8;
+            break;
+        }
+        p += 8;
+    }
+    while (p < n && (ClassOf(s[p]) & kSpace)) ++p;
+    return p;
 }
 
 // The length of a Unicode blank or line terminator in UTF-8 at p (0 when there is none);
@@ -83,7 +157,7 @@ inline bool IsLineEndAt(std::string_view s, size_t p) {
 }
 
 // Names after which an operand begins, so that a "/" opens a regular expression.
-bool KeywordBeforeExpression(std::uint32_t kw) {
+constexpr bool KeywordBeforeExpression(std::uint32_t kw) {
     switch (kw) {
     case kwIn:
     case kwDo:
@@ -103,117 +177,174 @@ bool KeywordBeforeExpression(std::uint32_t kw) {
     }
 }
 
-// Keywords that are operands themselves.
-bool ValueKeyword(std::uint32_t kw) {
-    return kw == kwThis || kw == kwSuper || kw == kwNull || kw == kwTrue || kw == kwFalse;
+// A set of keywords as the bits 1 << kw.
+constexpr std::uint64_t KeywordSet(std::initializer_list<Kw> words) {
+    std::uint64_t set = 0;
+    for (const Kw kw : words) set |= std::uint64_t{1} << kw;
+    return set;
 }
+static_assert(kwSet < 64);
+
+// Names that are operands: other names, and the keywords that are values.
+constexpr std::uint64_t kOperandNames = KeywordSet({kwNone, kwThis, kwSuper, kwNull, kwTrue, kwFalse});
+// Keywords after which a "(" opens the head of a statement.
+constexpr std::uint64_t kHeadKeywords = KeywordSet({kwIf, kwFor, kwWhile, kwWith, kwSwitch, kwCatch});
+// Keywords after which a statement begins.
+constexpr std::uint64_t kStatementKeywords = KeywordSet({kwElse, kwDo, kwTry, kwFinally, kwExport, kwDefault});
+// Keywords whose state AfterToken sets with more than KeywordBits gives.
+constexpr std::uint64_t kPendingKeywords = KeywordSet({kwFunction, kwClass, kwAsync, kwWhile});
 
 // Keywords after which a line break ends the statement.
 bool RestrictedKeyword(std::uint32_t kw) {
     return kw == kwReturn || kw == kwBreak || kw == kwContinue || kw == kwThrow || kw == kwYield;
 }
 
-// The keywords by length and first letter.
+// The state after a keyword that is no operand, by its code: whether an operand and
+// whether a statement may begin after it.
+constexpr std::array<std::uint8_t, 64> MakeKeywordBits() {
+    std::array<std::uint8_t, 64> bits{};
+    for (std::uint32_t kw = 0; kw < 64; ++kw) {
+        if (KeywordBeforeExpression(kw) || IsAlwaysReserved(kw)) bits[kw] |= kPrevExprAllowed;
+        if ((kStatementKeywords >> kw) & 1) bits[kw] |= kPrevStatementStart;
+    }
+    return bits;
+}
+
+constexpr std::array<std::uint8_t, 64> kKeywordBits = MakeKeywordBits();
+
+// Whether a ")", "]" or "}" closes a context of the kind c.
+constexpr bool Closes(char ch, Ctx c) {
+    switch (ch) {
+    case ')': return c == Ctx::ParenHead || c == Ctx::ParenParams || c == Ctx::ParenExpr;
+    case ']': return c == Ctx::Bracket;
+    default: return c == Ctx::BraceBlock || c == Ctx::BraceExpr || c == Ctx::BraceFuncExpr || IsClassBody(c);
+    }
+}
+
+// The words of the keywords and their codes.
+constexpr std::pair<std::string_view, Kw> kKeywords[] = {{"await", kwAwait},
+                                                         {"break", kwBreak},
+                                                         {"case", kwCase},
+                                                         {"catch", kwCatch},
+                                                         {"class", kwClass},
+                                                         {"const", kwConst},
+                                                         {"continue", kwContinue},
+                                                         {"debugger", kwDebugger},
+                                                         {"default", kwDefault},
+                                                         {"delete", kwDelete},
+                                                         {"do", kwDo},
+                                                         {"else", kwElse},
+                                                         {"enum", kwEnum},
+                                                         {"export", kwExport},
+                                                         {"extends", kwExtends},
+                                                         {"false", kwFalse},
+                                                         {"finally", kwFinally},
+                                                         {"for", kwFor},
+                                                         {"function", kwFunction},
+                                                         {"if", kwIf},
+                                                         {"implements", kwImplements},
+                                                         {"import", kwImport},
+                                                         {"in", kwIn},
+                                                         {"instanceof", kwInstanceof},
+                                                         {"interface", kwInterface},
+                                                         {"let", kwLet},
+                                                         {"new", kwNew},
+                                                         {"null", kwNull},
+                                                         {"package", kwPackage},
+                                                         {"private", kwPrivate},
+                                                         {"protected", kwProtected},
+                                                         {"public", kwPublic},
+                                                         {"return", kwReturn},
+                                                         {"static", kwStatic},
+                                                         {"super", kwSuper},
+                                                         {"switch", kwSwitch},
+                                                         {"this", kwThis},
+                                                         {"throw", kwThrow},
+                                                         {"true", kwTrue},
+                                                         {"try", kwTry},
+                                                         {"typeof", kwTypeof},
+                                                         {"var", kwVar},
+                                                         {"void", kwVoid},
+                                                         {"while", kwWhile},
+                                                         {"with", kwWith},
+                                                         {"yield", kwYield},
+                                                         {"accessor", kwAccessor},
+                                                         {"as", kwAs},
+                                                         {"async", kwAsync},
+                                                         {"from", kwFrom},
+                                                         {"get", kwGet},
+                                                         {"of", kwOf},
+                                                         {"set", kwSet}};
+
+// The number of up to eight bytes at s, the first in the lowest byte, 0 for the bytes
+// after the len-th.
+constexpr std::uint64_t WordOf(const char* s, size_t len) {
+    std::uint64_t w = 0;
+    for (size_t i = 0; i < len && i < 8; ++i) w |= std::uint64_t{static_cast<unsigned char>(s[i])} << (8 * i);
+    return w;
+}
+
+// The keywords, found by their first eight bytes (the word's "head") through a hash
+// that gives every keyword a slot of its own, then compared in full.
 class CKeywordTable {
 public:
-    CKeywordTable() {
-        static constexpr std::pair<std::string_view, Kw> kWords[] = {{"await", kwAwait},
-                                                                     {"break", kwBreak},
-                                                                     {"case", kwCase},
-                                                                     {"catch", kwCatch},
-                                                                     {"class", kwClass},
-                                                                     {"const", kwConst},
-                                                                     {"continue", kwContinue},
-                                                                     {"debugger", kwDebugger},
-                                                                     {"default", kwDefault},
-                                                                     {"delete", kwDelete},
-                                                                     {"do", kwDo},
-                                                                     {"else", kwElse},
-                                                                     {"enum", kwEnum},
-                                                                     {"export", kwExport},
-                                                                     {"extends", kwExtends},
-                                                                     {"false", kwFalse},
-                                                                     {"finally", kwFinally},
-                                                                     {"for", kwFor},
-                                                                     {"function", kwFunction},
-                                                                     {"if", kwIf},
-                                                                     {"implements", kwImplements},
-                                                                     {"import", kwImport},
-                                                                     {"in", kwIn},
-                                                                     {"instanceof", kwInstanceof},
-                                                                     {"interface", kwInterface},
-                                                                     {"let", kwLet},
-                                                                     {"new", kwNew},
-                                                                     {"null", kwNull},
-                                                                     {"package", kwPackage},
-                                                                     {"private", kwPrivate},
-                                                                     {"protected", kwProtected},
-                                                                     {"public", kwPublic},
-                                                                     {"return", kwReturn},
-                                                                     {"static", kwStatic},
-                                                                     {"super", kwSuper},
-                                                                     {"switch", kwSwitch},
-                                                                     {"this", kwThis},
-                                                                     {"throw", kwThrow},
-                                                                     {"true", kwTrue},
-                                                                     {"try", kwTry},
-                                                                     {"typeof", kwTypeof},
-                                                                     {"var", kwVar},
-                                                                     {"void", kwVoid},
-                                                                     {"while", kwWhile},
-                                                                     {"with", kwWith},
-                                                                     {"yield", kwYield},
-                                                                     {"accessor", kwAccessor},
-                                                                     {"as", kwAs},
-                                                                     {"async", kwAsync},
-                                                                     {"from", kwFrom},
-                                                                     {"get", kwGet},
-                                                                     {"of", kwOf},
-                                                                     {"set", kwSet}};
-        // No two words share their length and first two letters, so one place holds each.
-        constexpr auto kPlacesDiffer = [] {
-            for (const auto& [a, ka] : kWords)
-                for (const auto& [b, kb] : kWords)
-                    if (ka != kb && a.size() == b.size() && a[0] == b[0] && a[1] == b[1]) return false;
-            return true;
-        };
-        static_assert(kPlacesDiffer());
-        for (const auto& [word, kw] : kWords) {
-            m_words[++m_count] = {word.data(), kw};
-            m_index[word.size()][word[0] - 'a'][word[1] - 'a'] = m_count;
+    constexpr CKeywordTable() {
+        // The first multiplier from a fixed sequence under which no two keywords share
+        // a slot.
+        for (std::uint64_t step = 1;; step += 2) {
+            m_multiplier = 0x9E3779B97F4A7C15ull * step | 1;
+            bool distinct = true;
+            for (Slot& slot : m_slots) slot = Slot{};
+            for (const auto& [word, kw] : kKeywords) {
+                Slot& slot = m_slots[SlotOf(WordOf(word.data(), word.size()))];
+                if (slot.kw != kwNone) {
+                    distinct = false;
+                    break;
+                }
+                slot = {WordOf(word.data(), word.size()),
+                        word.size() > 8 ? WordOf(word.data() + 8, word.size() - 8) : 0, kw};
+            }
+            if (distinct) break;
         }
     }
-    Kw Find(std::string_view s) const { return Find(s.data(), s.size()); }
+    // The keyword of the len bytes at s, kwNone when they are none.
     Kw Find(const char* s, size_t len) const {
-        if (len < 2 || len > 10) return kwNone;
-        const unsigned first = static_cast<unsigned char>(s[0]) - 'a';
-        const unsigned second = static_cast<unsigned char>(s[1]) - 'a';
-        if (first >= 26 || second >= 26) return kwNone;
-        const std::uint8_t i = m_index[len][first][second];
-        if (i == 0) return kwNone;
-        return SameStart(m_words[i].text + 2, s + 2, len - 2) ? m_words[i].kw : kwNone;
+        if (len < 2 || len > 10) return kwNone;  // the shortest and the longest keyword
+        std::uint64_t head = 0;
+        std::uint64_t tail = 0;
+        for (size_t i = 0; i < len; ++i)
+            (i < 8 ? head : tail) |= std::uint64_t{static_cast<unsigned char>(s[i])} << (8 * (i & 7));
+        return Find(head, tail);
+    }
+    // The keyword whose first eight bytes are head, as WordOf numbers them, and whose
+    // further bytes are tail (0 for a word of up to eight bytes).
+    Kw Find(std::uint64_t head, std::uint64_t tail) const {
+        const Slot& slot = m_slots[SlotOf(head)];
+        return slot.head == head && slot.tail == tail ? slot.kw : kwNone;
     }
 
 private:
-    struct Word {
-        const char* text = nullptr;
+    struct Slot {
+        std::uint64_t head = 0;
+        std::uint64_t tail = 0;
         Kw kw = kwNone;
     };
-    Word m_words[64];
-    std::uint8_t m_count = 0;
-    // By length, first and second letter: the place of the only word that may match.
-    std::uint8_t m_index[11][26][26] = {};
+    constexpr size_t SlotOf(std::uint64_t head) const { return static_cast<size_t>((head * m_multiplier) >> 56); }
+
+    std::uint64_t m_multiplier = 0;
+    std::array<Slot, 256> m_slots{};
 };
 
+constexpr CKeywordTable kKeywordTable;
+
 }  // namespace
 
-namespace {
-const CKeywordTable s_keywords;
-}  // namespace
+Kw KeywordOf(std::string_view name) { return kKeywordTable.Find(name.data(), name.size()); }
 
-Kw KeywordOf(std::string_view name) { return s_keywords.Find(name.data(), name.size()); }
-
-CCheckLexer::CCheckLexer(std::string_view text) : m_text(text), m_readable(text.size()) {
+CCheckLexer::CCheckLexer(std::string_view text)
+    : m_text(text),
+      m_readable(text.size()),
+      m_lastByteStops(!text.empty() && !(ClassOf(text.back()) & kAsciiIdPart) && text.back() != ' ') {
     m_stack.reserve(64);
     m_stack.push_back({Ctx::Top, 0});  // the frame of the whole text, at depth 0
     // A "#!" line at the very start is a comment.
@@ -229,14 +360,13 @@ bool CCheckLexer::SkipBlanks(bool& newline) {
     size_t p = m_pos;
     while (p < n) {
         const char ch = s[p];
-        if (ClassOf(ch) & kSpace) {
+        const std::uint8_t cls = ClassOf(ch);
+        if (!(cls & kBlankStart)) break;  // the commonest end: the next token
+        if (cls & kSpace) {
             ++p;
         } else if (ch == '\n' || ch == '\r') {
             newline = true;
-            ++p;
-            // The indentation of the next line, eight spaces at a time while it lasts.
-            while (p + 8 <= n && std::memcmp(s.data() + p, "        ", 8) == 0) p += 8;
-            while (p < n && (ClassOf(s[p]) & kSpace)) ++p;
+            p = SkipIndentation(s.data(), p + 1, n);
         } else if (ch == '/' && p + 1 < n && s[p + 1] == '/') {
             p += 2;
             // Eight bytes at a time up to a word that may hold a line end.
@@ -340,6 +470,8 @@ size_t CCheckLexer::ScanString(size_t p) const {
     const size_t n = s.size();
     const char quote = s[p++];
     while (p < n) {
+        while (p < n && !kStringStops[static_cast<unsigned char>(s[p])]) ++p;
+        if (p >= n) break;
         const char ch = s[p];
         if (ch == quote) return p + 1;
         if (ch == '\\') {
@@ -381,6 +513,7 @@ size_t CCheckLexer::ScanRegExp(size_t p) const {
     ++p;
     bool inClass = false;
     for (;;) {
+        while (p < n && !kRegExpStops[static_cast<unsigned char>(s[p])]) ++p;
         if (p >= n || IsLineEndAt(s, p)) return 0;
         const char ch = s[p];
         if (ch == '\\') {
@@ -445,162 +578,247 @@ size_t CCheckLexer::ScanPunct(size_t p) const {
 
 // The kind of a "{" that opens neither a function body nor a class body.
 Ctx CCheckLexer::BraceKind(bool newline) const {
-    if (m_statementStart || m_prevClosedHead || m_prevArrow) return Ctx::BraceBlock;
+    if (m_prev.Has(kPrevStatementStart | kPrevClosedHead | kPrevArrow)) return Ctx::BraceBlock;
     // The binding pattern of a declaration: «let {a, b: c} = o».
-    if (m_prevKind == TokKind::Name && !m_prevAfterDot &&
-        (m_prevCode == kwLet || m_prevCode == kwConst || m_prevCode == kwVar))
+    const bool exprAllowed = m_prev.Has(kPrevExprAllowed);
+    if (m_prev.IsKeyword() && (m_prev.code == kwLet || m_prev.code == kwConst || m_prev.code == kwVar))
         return Ctx::BraceExpr;
-    if (newline && !m_exprAllowed) return Ctx::BraceBlock;
-    if (m_prevKind == TokKind::Name && !m_prevAfterDot && RestrictedKeyword(m_prevCode) && newline)
-        return Ctx::BraceBlock;
-    return m_exprAllowed ? Ctx::BraceExpr : Ctx::BraceBlock;
+    if (newline && !exprAllowed) return Ctx::BraceBlock;
+    if (m_prev.IsKeyword() && RestrictedKeyword(m_prev.code) && newline) return Ctx::BraceBlock;
+    return exprAllowed ? Ctx::BraceExpr : Ctx::BraceBlock;
 }
 
 // Runs for every batch of tokens of the source: what it calls is compiled into it.
-[[gnu::flatten]] void CCheckLexer::ReadMany(Token* out, size_t count) {
-    for (size_t i = 0; i < count; ++i) ReadOne(out[i]);
-}
-
-inline void CCheckLexer::ReadOne(Token& t) {
-    t = Token{};
+void CCheckLexer::ReadMany(Token* out, size_t count) {
+    // The text at hand in registers: the tokens written in between might be taken to
+    // change it otherwise.
     const char* const s = m_text.data();
     const size_t n = m_text.size();
+    Token* const end = out + count;
+    if (m_lastByteStops) {
+        for (; out != end; ++out) ReadOne<true>(*out, s, n);
+    } else {
+        for (; out != end; ++out) ReadOne<false>(*out, s, n);
+    }
+}
+
+// Reads the name at p, which begins with an ASCII letter, "$" or "_": returns where it
+// ends and sets code to its keyword.
+template <bool kLastByteStops>
+[[gnu::always_inline]] inline size_t CCheckLexer::ReadName(const char* s, size_t n, size_t p,
+                                                           std::uint32_t& code) const {
+    size_t end = p + 1;
+    bool goesOn;  // the name may go on after its ASCII bytes
+    if constexpr (kLastByteStops) {
+        std::uint16_t what;
+        while ((what = kStart[static_cast<unsigned char>(s[end])]) & kStartNamePart) ++end;
+        goesOn = what & kStartNameGoesOn;
+    } else {
+        while (end < n && (kStart[static_cast<unsigned char>(s[end])] & kStartNamePart)) ++end;
+        goesOn = end < n && (kStart[static_cast<unsigned char>(s[end])] & kStartNameGoesOn);
+    }
+    const size_t len = end - p;
+    if (len < 2) {
+        code = kwNone;  // no keyword is that short
+    } else if (len <= 8 && p + 8 <= n) {
+        // The keyword by the name's bytes as one number, read at once.
+        code = kKeywordTable.Find(LoadWord(s + p) & kLowBytes[len], 0);
+    } else {
+        code = kKeywordTable.Find(s + p, len);
+    }
+    // A \u escape or a byte above 0x7F goes on with the name.
+    if (goesOn) {
+        end = ScanName(end);
+        code = kKeywordTable.Find(s + p, end - p);
+    }
+    return end;
+}
+
+template <bool kLastByteStops>
+[[gnu::always_inline]] inline void CCheckLexer::ReadOne(Token& t, const char* s, size_t n) {
     size_t p = m_pos;
     // At the end, or once the text cannot be read further.
     if (p >= m_readable) {
-        t.kind = m_failed ? TokKind::Error : TokKind::End;
-        t.pos = static_cast<std::uint32_t>(p);
+        t = Token{.pos = static_cast<std::uint32_t>(p), .kind = m_failed ? TokKind::Error : TokKind::End};
         return;
     }
-    std::uint16_t flags = m_statementStart ? kStatementStart : 0;
-    if (ClassOf(s[p]) & kBlankStart) {
+    std::uint16_t flags = m_prev.bits & kPrevStatementStart;
+    char ch = s[p];
+    std::uint16_t start = kStart[static_cast<unsigned char>(ch)];
+    if (start & kStartBlank) {
         // A single space between two tokens is the commonest blank: no call for it.
-        if (s[p] == ' ' && p + 1 < n && !(ClassOf(s[p + 1]) & kBlankStart)) {
-            m_pos = ++p;
+        if (ch == ' ' && (kLastByteStops || p + 1 < n) &&
+            !(kStart[static_cast<unsigned char>(s[p + 1])] & kStartBlank)) {
+            ++p;
         } else {
             bool newline = false;
-            if (!SkipBlanks(newline)) {
+            // A line break and the next line's indentation before a token are the
+            // commonest blanks after a space: SkipBlanks only for what goes on after them.
+            if (ch == '\n') {
+                newline = true;
+                p = SkipIndentation(s, p + 1, n);
+            }
+            m_pos = p;
+            if ((p >= n || (kStart[static_cast<unsigned char>(s[p])] & kStartBlank)) && !SkipBlanks(newline)) {
                 Fail();
-                t.kind = TokKind::Error;
-                t.pos = static_cast<std::uint32_t>(m_pos);
+                t = Token{.pos = static_cast<std::uint32_t>(m_pos), .kind = TokKind::Error};
                 return;
             }
             p = m_pos;
             if (p >= n) {
-                if (newline) t.flags |= kNewlineBefore;
-                t.kind = TokKind::End;
-                t.pos = static_cast<std::uint32_t>(p);
+                t = Token{.pos = static_cast<std::uint32_t>(p),
+                          .kind = TokKind::End,
+                          .flags = static_cast<std::uint16_t>(newline ? kNewlineBefore : 0)};
                 return;
             }
             if (newline) {
                 flags |= kNewlineBefore;
-                if (m_prevKind != TokKind::End) {
-                    const bool prevRestricted =
-                        m_prevKind == TokKind::Name && !m_prevAfterDot && RestrictedKeyword(m_prevCode);
-                    if (!m_exprAllowed || prevRestricted) flags |= kStatementStart;
+                if (m_prev.kind != TokKind::End) {
+                    const bool prevRestricted = m_prev.IsKeyword() && RestrictedKeyword(m_prev.code);
+                    const bool exprAllowed = m_prev.Has(kPrevExprAllowed);
+                    if (!exprAllowed || prevRestricted) flags |= kStatementStart;
                     const bool incDec = (s[p] == '+' || s[p] == '-') && p + 1 < n && s[p + 1] == s[p];
-                    if (prevRestricted || (incDec && !m_exprAllowed)) flags |= kLineEndsStatement;
+                    if (prevRestricted || (incDec && !exprAllowed)) flags |= kLineEndsStatement;
                 }
             }
         }
+        ch = s[p];
+        start = kStart[static_cast<unsigned char>(ch)];
     }
+    // What is known of the token before it is read, written at once: nothing of it need
+    // be kept across the calls below.
     t.pos = static_cast<std::uint32_t>(p);
     t.flags = flags;
     t.ctx = m_ctx;
     t.depth = m_depth;
 
     // The commonest tokens without the general reading below: names, numbers, strings
-    // and the operators that change no context.
-    const char ch = s[p];
-    const bool afterDot = m_dotBefore;
-    switch (kStart[static_cast<unsigned char>(ch)]) {
-    case kStartName: {
-        size_t end = p + 1;
-        while (end < n && (ClassOf(s[end]) & kAsciiIdPart)) ++end;
-        if (end < n && (s[end] == '\\' || static_cast<unsigned char>(s[end]) >= 0x80)) end = ScanName(end);
-        t.kind = TokKind::Name;
-        t.len = static_cast<std::uint32_t>(end - p);
-        t.code = s_keywords.Find(s + p, end - p);
+    // and the operators that change no context. The kind of the first byte is tested
+    // bit by bit, not by a jump through a table, which the processor often mispredicts.
+    if (start & kStartName) {
+        std::uint32_t code;
+        const size_t end = ReadName<kLastByteStops>(s, n, p, code);
+        const auto len = static_cast<std::uint32_t>(end - p);
         m_pos = end;
-        if (afterDot || t.code == kwNone || ValueKeyword(t.code)) {
-            if (afterDot) t.flags |= kAfterDot;
-            AfterOperand(TokKind::Name, t.code, afterDot);
+        const bool afterDot = m_prev.Has(kPrevDot);
+        t.len = len;
+        t.code = code;
+        t.kind = TokKind::Name;
+        if (afterDot) t.flags = flags | kAfterDot;
+        if (afterDot || ((kOperandNames >> code) & 1)) {
+            AfterOperand(TokKind::Name, code);
+        } else if (!((kPendingKeywords >> code) & 1)) {
+            // What AfterToken does for most keywords, without its general path.
+            m_prev = {code, TokKind::Name, kKeywordBits[code]};
         } else {
-            AfterToken(t, std::string_view(s + p, t.len));
+            AfterToken(t, std::string_view(s + p, len));
         }
         return;
     }
-    case kStartDigit:
-        t.kind = TokKind::Number;
-        m_pos = ScanNumber(p);
-        t.len = static_cast<std::uint32_t>(m_pos - p);
-        AfterOperand(TokKind::Number, 0, afterDot);
-        return;
-    case kStartQuote: {
-        const size_t end = ScanString(p);
-        if (end == 0) break;
-        t.kind = TokKind::String;
-        t.len = static_cast<std::uint32_t>(end - p);
-        m_pos = end;
-        AfterOperand(TokKind::String, 0, afterDot);
-        return;
-    }
-    case kStartOperator: {
-        // "/" may open a regular expression, "=>", "++" and "--" change the context, and
-        // a "," or a ")" may end a pending class.
-        if (m_classPending || (ch == '/' && m_exprAllowed)) break;
-        const size_t len = ScanPunct(p);
-        if ((ch == '=' && len == 2 && s[p + 1] == '>') || ((ch == '+' || ch == '-') && len == 2 && s[p + 1] == ch))
-            break;
-        t.kind = TokKind::Punct;
-        t.len = static_cast<std::uint32_t>(len);
-        t.code = PunctCode(s + p, len);
-        m_pos = p + len;
-        m_exprAllowed = true;
-        m_statementStart = false;
-        m_prevKind = TokKind::Punct;
-        m_prevCode = t.code;
-        m_prevAfterDot = afterDot;
-        m_dotBefore = false;
-        m_prevClosedHead = m_prevArrow = m_prevClosedDoBody = m_doWhile = false;
-        return;
-    }
-    case kStartDot:
-        // "...", or a number such as ".5".
-        if (p + 1 < n && (s[p + 1] == '.' || (ClassOf(s[p + 1]) & kDigit))) break;
-        [[fallthrough]];
-    case kStartSingle:
-        if (ch == '}' && t.ctx == Ctx::BraceTemplate) break;  // goes on with a template
-        t.kind = TokKind::Punct;
-        t.len = 1;
-        t.code = static_cast<unsigned char>(ch);
-        m_pos = p + 1;
-        if ((ch == ';' || ch == '.') && !m_classPending) {
-            // What AfterToken does for them, without its general path.
-            m_exprAllowed = ch == ';';
-            m_statementStart = ch == ';' && t.ctx != Ctx::ParenHead;
-            m_prevKind = TokKind::Punct;
-            m_prevCode = t.code;
-            m_prevAfterDot = afterDot;
-            m_dotBefore = ch == '.';
-            m_prevClosedHead = m_prevArrow = m_prevClosedDoBody = m_doWhile = false;
+    if (start & kStartPunctOne) {
+        // "...", or a number such as ".5"; a "}" that goes on with a template.
+        const bool other = (start & kStartDot) ? p + 1 < n && (s[p + 1] == '.' || (ClassOf(s[p + 1]) & kDigit))
+                                               : ch == '}' && m_ctx == Ctx::BraceTemplate;
+        if (!other) {
+            // What AfterToken does for them, without its general path where no class
+            // is pending.
+            const std::uint32_t code = static_cast<unsigned char>(ch);
+            t.len = 1;
+            t.code = code;
+            t.kind = TokKind::Punct;
+            m_pos = p + 1;
+            if (!m_classPending) {
+                const bool afterDot = m_prev.Has(kPrevDot);
+                if (start & kStartOpen) {
+                    AfterOpen(ch, afterDot);
+                } else if (start & kStartClose) {
+                    if (const std::uint16_t more = AfterClose(ch, afterDot, t.depth)) t.flags = flags | more;
+                } else if (start & kStartSingle) {
+                    const std::uint16_t more =
+                        ch == '{' ? AfterOpenBrace(afterDot, flags & kNewlineBefore) : AfterColon(afterDot);
+                    if (more) t.flags = flags | more;
+                } else {
+                    std::uint8_t bits = afterDot ? kPrevAfterDot : 0;
+                    if (start & kStartDot)
+                        bits |= kPrevDot;
+                    else
+                        bits |= t.ctx != Ctx::ParenHead ? kPrevExprAllowed | kPrevStatementStart : kPrevExprAllowed;
+                    m_prev = {code, TokKind::Punct, bits};
+                }
+                return;
+            }
+            AfterToken(t, std::string_view(s + p, 1));
             return;
         }
-        AfterToken(t, std::string_view(s + p, 1));
+    } else if (start & kStartOperator) {
+        // A "," or a ")" may end a pending class: AfterToken sees to that.
+        if (!m_classPending) {
+            const bool afterDot = m_prev.Has(kPrevDot);
+            std::uint8_t bits = afterDot ? kPrevAfterDot : 0;
+            if (ch == '/' && m_prev.Has(kPrevExprAllowed)) {
+                // A regular expression, an operand (one that does not end is read again
+                // by NextOther, which fails on it).
+                if (const size_t end = ScanRegExp(p)) {
+                    t.len = static_cast<std::uint32_t>(end - p);
+                    t.code = 0;
+                    t.kind = TokKind::RegExp;
+                    m_pos = end;
+                    m_prev = {0, TokKind::RegExp, bits};
+                    return;
+                }
+            } else {
+                // Most operators are one byte, followed by a byte no punctuator goes on with.
+                const size_t len = p + 1 < n && kPunctTail[static_cast<unsigned char>(s[p + 1])] ? ScanPunct(p) : 1;
+                const std::uint32_t code = PunctCode(s + p, len);
+                t.len = static_cast<std::uint32_t>(len);
+                t.code = code;
+                t.kind = TokKind::Punct;
+                m_pos = p + len;
+                if (code == P("++") || code == P("--")) {
+                    // Postfix after an operand on the same line, else prefix.
+                    if (!m_prev.Has(kPrevExprAllowed) && !(flags & kNewlineBefore))
+                        t.flags = flags | kPostfix;
+                    else
+                        bits |= kPrevExprAllowed;
+                } else {
+                    bits |=
+                        code == P("=>") ? std::uint8_t{kPrevExprAllowed | kPrevArrow} : std::uint8_t{kPrevExprAllowed};
+                }
+                m_prev = {code, TokKind::Punct, bits};
+                return;
+            }
+        }
+    } else if (start & kStartDigit) {
+        // Digits, and the general scan only where the number goes on after them.
+        size_t end = p + 1;
+        if constexpr (kLastByteStops) {
+            while (ClassOf(s[end]) & kDigit) ++end;
+        } else {
+            while (end < n && (ClassOf(s[end]) & kDigit)) ++end;
+        }
+        if (end < n && kNumberGoesOn[static_cast<unsigned char>(s[end])]) end = ScanNumber(p);
+        t.len = static_cast<std::uint32_t>(end - p);
+        t.code = 0;
+        t.kind = TokKind::Number;
+        m_pos = end;
+        AfterOperand(TokKind::Number, 0);
         return;
-    default: break;
+    } else if (start & kStartQuote) {
+        const size_t end = ScanString(p);
+        if (end != 0) {
+            t.len = static_cast<std::uint32_t>(end - p);
+            t.code = 0;
+            t.kind = TokKind::String;
+            m_pos = end;
+            AfterOperand(TokKind::String, 0);
+            return;
+        }
     }
+    t.len = 0;
+    t.code = 0;
+    t.kind = TokKind::End;
+    m_pos = p;
     NextOther(t);
-}
-
-void CCheckLexer::AfterOperand(TokKind kind, std::uint32_t code, bool afterDot) {
-    m_exprAllowed = false;
-    m_statementStart = false;
-    m_prevKind = kind;
-    m_prevCode = code;
-    m_prevAfterDot = afterDot;
-    m_dotBefore = false;
-    m_prevClosedHead = m_prevArrow = m_prevClosedDoBody = m_doWhile = false;
 }
 
 // Any token but those Next reads itself; t holds its position, flags and context.
@@ -609,7 +827,7 @@ void CCheckLexer::NextOther(Token& t) {
     const size_t p = m_pos;
     bool opens = false;
     const bool templateContinues = s[p] == '}' && m_ctx == Ctx::BraceTemplate;
-    const size_t end = ScanToken(p, templateContinues, m_exprAllowed, t, opens);
+    const size_t end = ScanToken(p, templateContinues, m_prev.Has(kPrevExprAllowed), t, opens);
     if (end == 0) {
         Fail();
         t.kind = TokKind::Error;
@@ -735,16 +953,93 @@ size_t CCheckLexer::ScanToken(size_t p, bool templateContinues, bool regExpAllow
     return p + ScanPunct(p);
 }
 
+[[gnu::always_inline]] inline void CCheckLexer::AfterOpen(char ch, bool afterDot) {
+    Ctx kind = Ctx::Bracket;
+    if (ch == '(') {
+        kind = Ctx::ParenExpr;
+        if (m_functionPending == 1 && m_depth == m_functionDepth) {
+            kind = Ctx::ParenParams;
+        } else if (m_prev.IsKeyword() && ((kHeadKeywords >> m_prev.code) & 1)) {
+            kind = Ctx::ParenHead;
+        }
+    }
+    // The head of the "while" that ends a "do".
+    Push({kind, 0, ch == '(' && m_prev.Has(kPrevDoWhile)});
+    m_prev = {static_cast<unsigned char>(ch), TokKind::Punct,
+              static_cast<std::uint8_t>(kPrevExprAllowed | (afterDot ? kPrevAfterDot : 0))};
+}
+
+[[gnu::always_inline]] inline std::uint16_t CCheckLexer::AfterClose(char ch, bool afterDot, std::uint32_t depth) {
+    const Frame& top = m_stack.back();
+    const Ctx closed = top.ctx;
+    const bool doPart = top.doPart;
+    std::uint8_t bits = afterDot ? kPrevAfterDot : 0;
+    std::uint16_t flags = 0;
+    if (Closes(ch, closed)) {
+        if (m_stack.size() > 1) Pop();
+        if (closed == Ctx::ParenHead && doPart) {
+            bits |= kPrevExprAllowed | kPrevStatementStart;
+            flags = kClosesDoWhile;
+        } else if (closed == Ctx::ParenHead) {
+            bits |= kPrevExprAllowed | kPrevStatementStart | kPrevClosedHead;
+            flags = kClosesHead;
+        } else if (closed == Ctx::ParenParams) {
+            bits |= kPrevExprAllowed | kPrevClosedHead;
+            flags = kClosesHead;
+            if (m_functionPending == 1 && m_functionDepth == depth - 1) m_functionPending = 2;
+        } else if (closed == Ctx::BraceBlock || closed == Ctx::BraceClass) {
+            bits |= kPrevExprAllowed | kPrevStatementStart | (doPart ? kPrevClosedDoBody : 0);
+        }
+    }
+    m_prev = {static_cast<unsigned char>(ch), TokKind::Punct, bits};
+    return flags;
+}
+
+[[gnu::always_inline]] inline std::uint16_t CCheckLexer::AfterOpenBrace(bool afterDot, bool newline) {
+    const std::uint32_t depth = m_depth;
+    std::uint16_t flags = 0;
+    Ctx kind;
+    if (m_functionPending == 2 && depth == m_functionDepth) {
+        kind = m_functionIsExpr ? Ctx::BraceFuncExpr : Ctx::BraceBlock;
+    } else if (m_classPending && depth == m_classDepth) {
+        kind = m_classIsExpr ? Ctx::BraceClassExpr : Ctx::BraceClass;
+        m_classPending = false;
+        flags = kOpensClassBody;
+    } else {
+        kind = BraceKind(newline);
+    }
+    if (depth == m_functionDepth) m_functionPending = 0;
+    const bool nextStatement = kind == Ctx::BraceBlock || kind == Ctx::BraceFuncExpr;
+    // The body of a "do".
+    Push({kind, 0, m_prev.kind == TokKind::Name && m_prev.code == kwDo});
+    m_prev = {P("{"), TokKind::Punct,
+              static_cast<std::uint8_t>(kPrevExprAllowed | (nextStatement ? kPrevStatementStart : 0) |
+                                        (afterDot ? kPrevAfterDot : 0))};
+    return flags;
+}
+
+[[gnu::always_inline]] inline std::uint16_t CCheckLexer::AfterColon(bool afterDot) {
+    Frame& top = m_stack.back();
+    std::uint16_t flags = 0;
+    std::uint8_t bits = kPrevExprAllowed | (afterDot ? kPrevAfterDot : 0);
+    if (top.ternaries > 0) {
+        --top.ternaries;
+        flags = kTernaryColon;
+    } else if (top.ctx != Ctx::BraceExpr && !IsClassBody(top.ctx)) {
+        bits |= kPrevStatementStart;  // after a label or a case
+    }
+    m_prev = {P(":"), TokKind::Punct, bits};
+    return flags;
+}
+
 void CCheckLexer::AfterToken(Token& t, std::string_view text) {
-    const bool afterDot = m_dotBefore;
+    const bool afterDot = m_prev.Has(kPrevDot);
     const bool statementStart = t.flags & kStatementStart;
     const bool newline = t.flags & kNewlineBefore;
     bool exprAllowed = false;
     bool nextStatement = false;
-    bool closedHead = false;
     bool arrow = false;
-    bool closedDoBody = false;
-    const bool doWhile = t.kind == TokKind::Name && t.code == kwWhile && m_prevClosedDoBody;
+    const bool doWhile = t.kind == TokKind::Name && t.code == kwWhile && m_prev.Has(kPrevClosedDoBody);
     const std::uint32_t depth = m_depth;
     const std::uint32_t code = t.code;
     switch (t.kind) {
@@ -753,8 +1048,9 @@ void CCheckLexer::AfterToken(Token& t, std::string_view text) {
             t.flags |= kAfterDot;
             break;
         }
-        if (code == kwNone || ValueKeyword(code)) break;
-        exprAllowed = KeywordBeforeExpression(code) || IsAlwaysReserved(code);
+        if ((kOperandNames >> code) & 1) break;
+        exprAllowed = kKeywordBits[code] & kPrevExprAllowed;
+        nextStatement = kKeywordBits[code] & kPrevStatementStart;
         switch (code) {
         case kwFunction:
             m_functionPending = 1;
@@ -763,19 +1059,13 @@ void CCheckLexer::AfterToken(Token& t, std::string_view text) {
             break;
         case kwClass:
             // "class" as a key of an object literal opens no class body.
-            if (t.ctx == Ctx::BraceExpr && m_prevKind == TokKind::Punct &&
-                (m_prevCode == P("{") || m_prevCode == P(",")))
+            if (t.ctx == Ctx::BraceExpr && m_prev.kind == TokKind::Punct &&
+                (m_prev.code == P("{") || m_prev.code == P(",")))
                 break;
             m_classPending = true;
             m_classIsExpr = !statementStart;
             m_classDepth = depth;
             break;
-        case kwElse:
-        case kwDo:
-        case kwTry:
-        case kwFinally:
-        case kwExport:
-        case kwDefault: nextStatement = true; break;
         case kwAsync: nextStatement = statementStart; break;
         default: break;
         }
@@ -788,76 +1078,30 @@ void CCheckLexer::AfterToken(Token& t, std::string_view text) {
         // A "class" used as a name of its own: no class body follows.
         if (m_classPending && (depth < m_classDepth || (depth == m_classDepth && single && std::strchr(",;:)]}", c0))))
             m_classPending = false;
-        if (single && (c0 == '(' || c0 == '[' || c0 == '{')) {
-            Ctx kind = Ctx::Bracket;
-            if (c0 == '(') {
-                kind = Ctx::ParenExpr;
-                if (m_functionPending == 1 && depth == m_functionDepth) {
-                    kind = Ctx::ParenParams;
-                } else if (m_prevKind == TokKind::Name && !m_prevAfterDot &&
-                           (m_prevCode == kwIf || m_prevCode == kwFor || m_prevCode == kwWhile ||
-                            m_prevCode == kwWith || m_prevCode == kwSwitch || m_prevCode == kwCatch)) {
-                    kind = Ctx::ParenHead;
-                }
-            } else if (c0 == '{') {
-                if (m_functionPending == 2 && depth == m_functionDepth) {
-                    kind = m_functionIsExpr ? Ctx::BraceFuncExpr : Ctx::BraceBlock;
-                } else if (m_classPending && depth == m_classDepth) {
-                    kind = m_classIsExpr ? Ctx::BraceClassExpr : Ctx::BraceClass;
-                    m_classPending = false;
-                    t.flags |= kOpensClassBody;
-                } else {
-                    kind = BraceKind(newline);
-                }
-                if (depth == m_functionDepth) m_functionPending = 0;
-                nextStatement = kind == Ctx::BraceBlock || kind == Ctx::BraceFuncExpr;
-            }
-            // The body of a "do", and the head of the "while" that ends it.
-            const bool doPart =
-                (c0 == '{' && m_prevKind == TokKind::Name && m_prevCode == kwDo) || (c0 == '(' && m_doWhile);
-            Push({kind, 0, doPart});
-            exprAllowed = true;
-        } else if (single && (c0 == ')' || c0 == ']' || c0 == '}')) {
-            const Ctx closed = top.ctx;
-            const bool doPart = top.doPart;
-            const bool matches =
-                c0 == ')'   ? (closed == Ctx::ParenHead || closed == Ctx::ParenParams || closed == Ctx::ParenExpr)
-                : c0 == ']' ? closed == Ctx::Bracket
-                            : (closed == Ctx::BraceBlock || closed == Ctx::BraceExpr || closed == Ctx::BraceFuncExpr ||
-                               IsClassBody(closed));
-            if (matches && m_stack.size() > 1) Pop();
-            if (!matches) break;
-            if (closed == Ctx::ParenHead && doPart) {
-                exprAllowed = nextStatement = true;
-                t.flags |= kClosesDoWhile;
-            } else if (closed == Ctx::ParenHead) {
-                exprAllowed = nextStatement = closedHead = true;
-                t.flags |= kClosesHead;
-            } else if (closed == Ctx::ParenParams) {
-                closedHead = true;
-                exprAllowed = true;
-                t.flags |= kClosesHead;
-                if (m_functionPending == 1 && m_functionDepth == depth - 1) m_functionPending = 2;
-            } else if (closed == Ctx::BraceBlock || closed == Ctx::BraceClass) {
-                exprAllowed = nextStatement = true;
-                closedDoBody = doPart;
-            }
-        } else if (code == P(";")) {
+        if (single && (c0 == '(' || c0 == '[')) {
+            AfterOpen(c0, afterDot);
+            return;
+        }
+        if (single && (c0 == ')' || c0 == ']' || c0 == '}')) {
+            t.flags |= AfterClose(c0, afterDot, depth);
+            return;
+        }
+        if (single && c0 == '{') {
+            t.flags |= AfterOpenBrace(afterDot, newline);
+            return;
+        }
+        if (code == P(":")) {
+            t.flags |= AfterColon(afterDot);
+            return;
+        }
+        if (code == P(";")) {
             exprAllowed = true;
             nextStatement = top.ctx != Ctx::ParenHead;
         } else if (code == P("?")) {
             ++top.ternaries;
             exprAllowed = true;
-        } else if (code == P(":")) {
-            exprAllowed = true;
-            if (top.ternaries > 0) {
-                --top.ternaries;
-                t.flags |= kTernaryColon;
-            } else if (top.ctx != Ctx::BraceExpr && !IsClassBody(top.ctx)) {
-                nextStatement = true;  // after a label or a case
-            }
         } else if (code == P("++") || code == P("--")) {
-            if (!m_exprAllowed && !newline) {
+            if (!m_prev.Has(kPrevExprAllowed) && !newline) {
                 t.flags |= kPostfix;
             } else {
                 exprAllowed = true;
@@ -873,16 +1117,12 @@ void CCheckLexer::AfterToken(Token& t, std::string_view text) {
     }
     default: break;  // numbers, strings, regular expressions, private names: operands
     }
-    m_exprAllowed = exprAllowed;
-    m_statementStart = nextStatement;
-    m_prevKind = t.kind;
-    m_prevCode = code;
-    m_prevAfterDot = afterDot;
-    m_dotBefore = t.kind == TokKind::Punct && (code == P(".") || code == P("?."));
-    m_prevClosedHead = closedHead;
-    m_prevArrow = arrow;
-    m_prevClosedDoBody = closedDoBody;
-    m_doWhile = doWhile;
+    const bool dot = t.kind == TokKind::Punct && (code == P(".") || code == P("?."));
+    m_prev = {
+        code, t.kind,
+        static_cast<std::uint8_t>((exprAllowed ? kPrevExprAllowed : 0) | (nextStatement ? kPrevStatementStart : 0) |
+                                  (afterDot ? kPrevAfterDot : 0) | (dot ? kPrevDot : 0) | (arrow ? kPrevArrow : 0) |
+                                  (doWhile ? kPrevDoWhile : 0))};
 }
 
 }  // namespace OutputCheck

@@ -145,7 +145,7 @@ enum class Ctx : std::uint8_t {
     Bracket,
 };
 
-inline bool IsClassBody(Ctx c) { return c == Ctx::BraceClass || c == Ctx::BraceClassExpr; }
+constexpr bool IsClassBody(Ctx c) { return c == Ctx::BraceClass || c == Ctx::BraceClassExpr; }
 
 // Token flags.
 enum : std::uint16_t {
@@ -225,9 +225,9 @@ enum Kw : std::uint8_t {
 };
 
 Kw KeywordOf(std::string_view name);
-inline bool IsReserved(std::uint32_t kw) { return kw != kwNone && kw <= kwLastReserved; }
+constexpr bool IsReserved(std::uint32_t kw) { return kw != kwNone && kw <= kwLastReserved; }
 // Reserved only in strict code or modules: names of their own in other code.
-inline bool IsStrictOnlyReserved(std::uint32_t kw) {
+constexpr bool IsStrictOnlyReserved(std::uint32_t kw) {
     switch (kw) {
     case kwAwait:
     case kwImplements:
@@ -243,7 +243,7 @@ inline bool IsStrictOnlyReserved(std::uint32_t kw) {
     }
 }
 // Reserved in every kind of code.
-inline bool IsAlwaysReserved(std::uint32_t kw) { return IsReserved(kw) && !IsStrictOnlyReserved(kw); }
+constexpr bool IsAlwaysReserved(std::uint32_t kw) { return IsReserved(kw) && !IsStrictOnlyReserved(kw); }
 
 // The code of a punctuator: its bytes packed into an integer, the first in the lowest byte.
 constexpr std::uint32_t P(std::string_view s) {
@@ -252,6 +252,19 @@ constexpr std::uint32_t P(std::string_view s) {
         code |= static_cast<std::uint32_t>(static_cast<unsigned char>(s[i])) << (8 * i);
     return code;
 }
+
+// What the lexer keeps about the token before the next one, in one word, so that most
+// tokens set it with one or two stores.
+enum : std::uint8_t {
+    kPrevExprAllowed = 1,                   // an operand may begin: a "/" opens a regular expression
+    kPrevStatementStart = kStatementStart,  // a statement may begin: the token flag itself
+    kPrevAfterDot = 4,                      // the token before it was "." or "?."
+    kPrevDot = 8,                           // it is "." or "?."
+    kPrevClosedHead = 16,                   // ")" of a statement head or a parameter list
+    kPrevArrow = 32,                        // "=>"
+    kPrevClosedDoBody = 64,                 // "}" of the body of a "do"
+    kPrevDoWhile = 128,                     // "while" after the body of a "do"
+};
 
 struct Token {
     std::uint32_t pos = 0;
@@ -368,10 +381,14 @@ private:
         --m_depth;
     }
 
-    void ReadOne(Token& t);
+    // The next token into t; s and n are the text. kLastByteStops: m_lastByteStops.
+    template <bool kLastByteStops>
+    [[gnu::always_inline]] void ReadOne(Token& t, const char* s, size_t n);
     // Skips white space and comments; false when a block comment does not end.
     bool SkipBlanks(bool& newline);
     size_t ScanName(size_t p) const;
+    template <bool kLastByteStops>
+    [[gnu::always_inline]] size_t ReadName(const char* s, size_t n, size_t p, std::uint32_t& code) const;
     size_t ScanNumber(size_t p) const;
     size_t ScanString(size_t p) const;
     size_t ScanTemplate(size_t p, bool& opensSubstitution) const;
@@ -380,8 +397,18 @@ private:
     size_t ScanToken(size_t p, bool templateContinues, bool regExpAllowed, Token& t, bool& opens) const;
     Ctx BraceKind(bool newline) const;
     void AfterToken(Token& t, std::string_view text);
+    // The state after "(" or "[", and after ")", "]" or "}" of the given depth (which
+    // returns the flags the token gets), with no class pending.
+    void AfterOpen(char ch, bool afterDot);
+    std::uint16_t AfterClose(char ch, bool afterDot, std::uint32_t depth);
+    // The state after "{" (newline: a line break before it) and after ":", returning
+    // the flags the token gets.
+    std::uint16_t AfterOpenBrace(bool afterDot, bool newline);
+    std::uint16_t AfterColon(bool afterDot);
     // The state after a token that is an operand and changes no context.
-    void AfterOperand(TokKind kind, std::uint32_t code, bool afterDot);
+    void AfterOperand(TokKind kind, std::uint32_t code) {
+        m_prev = {code, kind, static_cast<std::uint8_t>(m_prev.Has(kPrevDot) ? kPrevAfterDot : 0)};
+    }
     void NextOther(Token& t);
     // Where a token may follow the one before in ReadLike: right at p, after the one
     // space between two words, or at a "/" that opens no comment. False when other
@@ -433,6 +460,10 @@ private:
     size_t m_pos = 0;
     bool m_failed = false;
     size_t m_readable = 0;  // the text's length, 0 once it cannot be read further
+    // The last byte of the text is no ASCII letter, digit, "$", "_" or space: a run of
+    // them that begins before it ends before the text does, so no scan of one need
+    // look for the end of the text.
+    bool m_lastByteStops = false;
     void Fail() {
         m_failed = true;
         m_readable = 0;
@@ -441,17 +472,17 @@ private:
     Ctx m_ctx = Ctx::Top;       // the context of the top frame
     std::uint32_t m_depth = 0;  // the frames below the top one
 
-    // About the token before the next one.
-    bool m_exprAllowed = true;     // an operand may begin: a "/" opens a regular expression
-    bool m_statementStart = true;  // a statement may begin
-    TokKind m_prevKind = TokKind::End;
-    std::uint32_t m_prevCode = 0;  // its code
-    bool m_prevAfterDot = false;
-    bool m_dotBefore = false;         // the token before is "." or "?."
-    bool m_prevClosedHead = false;    // ")" of a statement head or a parameter list
-    bool m_prevArrow = false;         // "=>"
-    bool m_prevClosedDoBody = false;  // "}" of the body of a "do"
-    bool m_doWhile = false;           // "while" after the body of a "do"
+    // About the token before the next one: its code, kind and kPrev bits.
+    struct Previous {
+        std::uint32_t code = 0;
+        TokKind kind = TokKind::End;
+        std::uint8_t bits = kPrevExprAllowed | kPrevStatementStart;
+
+        bool Has(std::uint8_t bit) const { return bits & bit; }
+        // A name that is not a member's name after "." or "?.": it may be a keyword.
+        bool IsKeyword() const { return kind == TokKind::Name && !(bits & kPrevAfterDot); }
+    };
+    Previous m_prev;
     // A "function" or "class" seen, waiting for its parameters or body.
     int m_functionPending = 0;  // 0 none, 1 before the parameters, 2 before the body
     bool m_functionIsExpr = false;
