@@ -102,17 +102,6 @@ inline std::uint64_t LoadWord(const char* s) {
     return w;
 }
 
-// The masks of the low 0 to 8 bytes of a word.
-constexpr std::array<std::uint64_t, 9> kLowBytes = {0,
-                                                    0xFFull,
-                                                    0xFFFFull,
-                                                    0xFFFFFFull,
-                                                    0xFFFFFFFFull,
-                                                    0xFFFFFFFFFFull,
-                                                    0xFFFFFFFFFFFFull,
-                                                    0xFFFFFFFFFFFFFFull,
-                                                    0xFFFFFFFFFFFFFFFFull};
-
 // Where the blanks from p on end, for the indentation after a line break: the spaces
 // eight at a time, then the rest of the blanks byte by byte.
 inline size_t SkipIndentation(const char* s, size_t p, size_t n) {
