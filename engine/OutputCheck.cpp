@@ -223,12 +223,14 @@ public:
 private:
     std::string_view In(const Token& t) const { return m_in.Text(t); }
     std::string_view Out(const Token& t) const { return m_out.Text(t); }
-    bool SemicolonAllowed() const;
-    bool StatementEndsAtLineBreak() const;
+    // a points at the current source token, with the two before it and the one after it
+    // at hand (see m_seam).
+    bool SemicolonAllowed(const Token* a) const;
+    bool StatementEndsAtLineBreak(const Token* a) const;
     bool EndsStatement(const Token& t) const;
-    bool IsKeyLabelOrMember() const;
+    bool IsKeyLabelOrMember(const Token* a) const;
     Difference Record(std::string_view in, std::string_view out, bool same);
-    void TrackFunctions();
+    void TrackFunctions(const Token& a);
 
     CSourceTokens m_in;
     CCheckLexer m_out;
@@ -236,20 +238,21 @@ private:
     const char* m_sourceEnd;
     size_t m_sourceWordLimit;  // eight bytes of the source can be read below it
     const char* m_outputEnd;
-    // The source's tokens are read in place, a run at a time (SourceTokens.h): m_a
-    // points at the current token, with the two before it (kind End at the start) and
-    // the one after at hand, up to m_turn, the last token with one after it. Where one
-    // run ends and the next begins, the last three tokens of the one and the first
-    // three of the other are copied into m_seam, so that they lie side by side there.
-    // TurnRun runs once in a run and is kept out of the loop that runs for every token.
-    [[gnu::noinline]] void TurnRun();
+    // The source's tokens are read in place, a run at a time (SourceTokens.h): Run keeps
+    // a pointer at the current token in a local variable, so that it stays in a register,
+    // with the two tokens before it (kind End at the start) and the one after at hand, up
+    // to m_turn, the last token with one after it. Where one run ends and the next
+    // begins, the last three tokens of the one and the first three of the other are
+    // copied into m_seam, so that they lie side by side there. TurnRun runs once in a run,
+    // is kept out of the loop that runs for every token and returns where the current
+    // token lies now.
+    [[gnu::noinline]] const Token* TurnRun(const Token* a);
     Token m_seam[6];
     std::span<const Token> m_run;
-    const Token* m_a = nullptr;
     const Token* m_turn = nullptr;
-    const Token& Prev2() const { return m_a[-2]; }  // the source's token before Prev()
-    const Token& Prev() const { return m_a[-1]; }   // the source's token before m_a
-    const Token& Following() const { return m_a[1]; }
+    static const Token& Prev2(const Token* a) { return a[-2]; }  // the source's token before Prev
+    static const Token& Prev(const Token* a) { return a[-1]; }   // the source's token before a
+    static const Token& Following(const Token* a) { return a[1]; }
     Token m_b;  // the output's current token
 
     // The functions around the current source token: a "function" token, then its
@@ -312,13 +315,13 @@ bool CComparer::EndsStatement(const Token& t) const {
     }
 }
 
-// Whether the output may have a ";" between Prev() and m_a that the source lacks: the
+// Whether the output may have a ";" between the token before at and at that the source lacks: the
 // source breaks the line there and the language inserts one.
-bool CComparer::SemicolonAllowed() const {
-    const Token& a = *m_a;
+bool CComparer::SemicolonAllowed(const Token* at) const {
+    const Token& a = *at;
     // A do-while statement may end with a ";" of its own wherever it ends.
-    if (Prev().flags & kClosesDoWhile) return true;
-    if (!a.NewlineBefore() || Prev().kind == TokKind::End || a.kind == TokKind::End) return false;
+    if (Prev(at).flags & kClosesDoWhile) return true;
+    if (!a.NewlineBefore() || Prev(at).kind == TokKind::End || a.kind == TokKind::End) return false;
     switch (a.ctx) {
     case Ctx::Top:
     case Ctx::BraceBlock:
@@ -343,49 +346,49 @@ bool CComparer::SemicolonAllowed() const {
         break;
     case TokKind::Name:
         if (IsKeyword<kwIn, kwInstanceof, kwOf, kwCatch, kwFinally, kwExtends, kwFrom, kwAs>(a)) return false;
-        if (IsKeyword<kwElse, kwWhile>(a) && Prev().Is(P("}"))) return false;
+        if (IsKeyword<kwElse, kwWhile>(a) && Prev(at).Is(P("}"))) return false;
         break;
     default: break;
     }
     // «async» with a line break after it is a name, not the start of an async function.
-    return EndsStatement(Prev()) || IsKeyword<kwAsync>(Prev());
+    return EndsStatement(Prev(at)) || IsKeyword<kwAsync>(Prev(at));
 }
 
-// Whether the line break before m_a ends a statement that would not end without it:
+// Whether the line break before at ends a statement that would not end without it:
 // where the language inserts a ";", unless the token before is the "}" of a block or
 // of a class or function declaration, which ends its statement anyway.
-bool CComparer::StatementEndsAtLineBreak() const {
-    if (IsPunct(*m_a, {P(";"), P("}")})) return false;
-    if (m_a->flags & kLineEndsStatement) return true;
-    if (Prev().flags & kClosesDoWhile) return false;  // a do-while statement ends by itself
-    if (!SemicolonAllowed()) return false;
-    return !(Prev().Is(P("}")) && (Prev().ctx == Ctx::BraceBlock || Prev().ctx == Ctx::BraceClass));
+bool CComparer::StatementEndsAtLineBreak(const Token* at) const {
+    if (IsPunct(*at, {P(";"), P("}")})) return false;
+    if (at->flags & kLineEndsStatement) return true;
+    if (Prev(at).flags & kClosesDoWhile) return false;  // a do-while statement ends by itself
+    if (!SemicolonAllowed(at)) return false;
+    return !(Prev(at).Is(P("}")) && (Prev(at).ctx == Ctx::BraceBlock || Prev(at).ctx == Ctx::BraceClass));
 }
 
 // A name that is a property after "." or "?.", a key, a shorthand property, a method
 // or accessor name, a label, or a class member.
-bool CComparer::IsKeyLabelOrMember() const {
-    const Token& a = *m_a;
+bool CComparer::IsKeyLabelOrMember(const Token* at) const {
+    const Token& a = *at;
     if (a.flags & kAfterDot) return true;
-    if (IsKeyword<kwBreak, kwContinue>(Prev()) && !a.NewlineBefore()) return true;
-    if (Following().Is(P(":")) && !(Following().flags & kTernaryColon) && a.ctx != Ctx::BraceExpr &&
+    if (IsKeyword<kwBreak, kwContinue>(Prev(at)) && !a.NewlineBefore()) return true;
+    if (Following(at).Is(P(":")) && !(Following(at).flags & kTernaryColon) && a.ctx != Ctx::BraceExpr &&
         (a.flags & kStatementStart))
         return true;
     // A "*" before a method name marks a generator; elsewhere it multiplies.
-    const bool generatorStar = Prev().Is(P("*"));
+    const bool generatorStar = Prev(at).Is(P("*"));
     if (a.ctx == Ctx::BraceExpr) {
-        if (IsPunct(Prev(), {P("{"), P(",")})) return true;
-        if (generatorStar && (IsPunct(Prev2(), {P("{"), P(",")}) || IsKeyword<kwAsync>(Prev2()))) return true;
+        if (IsPunct(Prev(at), {P("{"), P(",")})) return true;
+        if (generatorStar && (IsPunct(Prev2(at), {P("{"), P(",")}) || IsKeyword<kwAsync>(Prev2(at)))) return true;
         // «get x() {}», but not the parameter of «async x => 1».
-        if (IsKeyword<kwGet, kwSet, kwAsync>(Prev()) && !Following().Is(P("=>"))) return true;
+        if (IsKeyword<kwGet, kwSet, kwAsync>(Prev(at)) && !Following(at).Is(P("=>"))) return true;
     }
     if (IsClassBody(a.ctx)) {
-        if (IsPunct(Prev(), {P("{"), P(";"), P("}")})) return true;
-        if (generatorStar && (Prev().NewlineBefore() || IsPunct(Prev2(), {P("{"), P(";"), P("}")}) ||
-                              IsKeyword<kwStatic, kwAsync>(Prev2())))
+        if (IsPunct(Prev(at), {P("{"), P(";"), P("}")})) return true;
+        if (generatorStar && (Prev(at).NewlineBefore() || IsPunct(Prev2(at), {P("{"), P(";"), P("}")}) ||
+                              IsKeyword<kwStatic, kwAsync>(Prev2(at))))
             return true;
-        if (IsKeyword<kwStatic, kwGet, kwSet, kwAsync, kwAccessor>(Prev())) return true;
-        if (a.NewlineBefore() && EndsStatement(Prev())) return true;
+        if (IsKeyword<kwStatic, kwGet, kwSet, kwAsync, kwAccessor>(Prev(at))) return true;
+        if (a.NewlineBefore() && EndsStatement(Prev(at))) return true;
     }
     return false;
 }
@@ -420,8 +423,7 @@ Difference CComparer::Record(std::string_view in, std::string_view out, bool sam
 }
 
 // Follows the functions around the current source token.
-void CComparer::TrackFunctions() {
-    const Token& a = *m_a;
+void CComparer::TrackFunctions(const Token& a) {
     if (a.kind == TokKind::Name) {
         if (a.code == kwFunction && !(a.flags & kAfterDot)) {
             m_functionPending = true;
@@ -447,23 +449,22 @@ void CComparer::TrackFunctions() {
     }
 }
 
-// At m_turn, the last token with one after it: moves m_a so that the token after it has
+// At m_turn, the last token with one after it: moves a so that the token after it has
 // the one after it at hand too, into the seam of two runs or out of it.
-void CComparer::TurnRun() {
+const Token* CComparer::TurnRun(const Token* a) {
     static_assert(CSourceTokens::kMinRun >= 4, "a run holds the three tokens of a seam and one after them");
     if (m_turn == &m_seam[4]) {
         // The seam's last three tokens are the first three of the run.
-        m_a = m_run.data() + 1;
         m_turn = m_run.data() + m_run.size() - 2;
-        return;
+        return m_run.data() + 1;
     }
     // The last three tokens of the run, then the first three of the next one, which
     // gives the run back to the reading thread.
-    std::copy(m_a - 1, m_a + 2, m_seam);
+    std::copy(a - 1, a + 2, m_seam);
     m_run = m_in.NextRun();
     std::copy_n(m_run.data(), 3, &m_seam[3]);
-    m_a = &m_seam[1];
     m_turn = &m_seam[4];
+    return &m_seam[1];
 }
 
 // Runs once for every token: what it calls is compiled into it.
@@ -472,14 +473,16 @@ void CComparer::TurnRun() {
     m_seam[1] = m_seam[2] = Token{};
     m_run = m_in.NextRun();
     std::copy_n(m_run.data(), 3, &m_seam[3]);
-    m_a = &m_seam[3];
-    m_turn = &m_seam[4];
-    std::string_view at = In(*m_a);
+    // The current source token and the last one with one after it, in local variables
+    // that the calls out of the loop cannot change, so that they stay in registers.
+    const Token* a = &m_seam[3];
+    const Token* turn = m_turn = &m_seam[4];
+    std::string_view at = In(*a);
     // Whether the output's token is its source token's bytes again with no line break
     // before it; m_b is then not written.
-    bool same = m_out.ReadLike(m_b, *m_a, at, m_sourceWordLimit);
+    bool same = m_out.ReadLike(m_b, *a, at, m_sourceWordLimit);
     bool endProvided = false;  // the output has a ";" of its own before m_b
-    auto fail = [&](Difference d) { return Result{d, m_a->pos}; };
+    auto fail = [&](Difference d) { return Result{d, a->pos}; };
     for (;;) {
         // Most tokens of the output are their source token's bytes again with no line
         // break before either: then none of the tests of statement ends applies.
@@ -488,51 +491,54 @@ void CComparer::TurnRun() {
             // Neither an error nor the end, nor a ";" the source lacks, nor a line break of
             // the output: of the tests of statement ends only that of a line break of the
             // source applies.
-            if (m_a->NewlineBefore() && !endProvided && StatementEndsAtLineBreak())
+            if (a->NewlineBefore() && !endProvided && StatementEndsAtLineBreak(a))
                 return fail(Difference::StatementEndLost);
-        } else if (m_a->NewlineBefore() || m_b.flags != kSameAsGuide) {
-            if (m_a->kind == TokKind::Error) return fail(Difference::InputUnreadable);
+        } else if (a->NewlineBefore() || m_b.flags != kSameAsGuide) {
+            if (a->kind == TokKind::Error) return fail(Difference::InputUnreadable);
             if (m_b.kind == TokKind::Error) return fail(Difference::Tokens);
-            if (m_b.Is(P(";")) && !m_a->Is(P(";"))) {
-                if (!SemicolonAllowed()) return fail(Difference::SemicolonAdded);
+            if (m_b.Is(P(";")) && !a->Is(P(";"))) {
+                if (!SemicolonAllowed(a)) return fail(Difference::SemicolonAdded);
                 endProvided = true;
-                same = m_out.ReadLike(m_b, *m_a, at, m_sourceWordLimit);
+                same = m_out.ReadLike(m_b, *a, at, m_sourceWordLimit);
                 continue;
             }
-            if (m_a->kind == TokKind::End && m_b.kind == TokKind::End) return Result{};
-            if (m_a->NewlineBefore() && !endProvided && !m_b.NewlineBefore() && StatementEndsAtLineBreak())
+            if (a->kind == TokKind::End && m_b.kind == TokKind::End) return Result{};
+            if (a->NewlineBefore() && !endProvided && !m_b.NewlineBefore() && StatementEndsAtLineBreak(a))
                 return fail(Difference::StatementEndLost);
             // A line break of the output that ends a statement the source goes on with: after
             // return, break, continue, throw or yield, or before a postfix "++" or "--".
-            if (m_b.NewlineBefore() && !endProvided && Prev().kind != TokKind::End &&
-                !(m_a->flags & kLineEndsStatement) && (IsRestricted(Prev()) || (m_a->flags & kPostfix)))
+            if (m_b.NewlineBefore() && !endProvided && Prev(a).kind != TokKind::End &&
+                !(a->flags & kLineEndsStatement) && (IsRestricted(Prev(a)) || (a->flags & kPostfix)))
                 return fail(Difference::SemicolonAdded);
-            if (m_a->kind != m_b.kind) return fail(Difference::Tokens);
+            if (a->kind != m_b.kind) return fail(Difference::Tokens);
         }
         const bool sameText = sameBytes || SameBytes(at, Out(m_b));
         // The output token's bytes, which are the source's where they are the same.
         const std::string_view bt = sameText ? at : Out(m_b);
-        if (m_a->kind == TokKind::Name) {
+        if (a->kind == TokKind::Name) {
             // A name reserved only in strict code may be a local name of other code; no name
             // may become a reserved word (none has fewer than two bytes).
-            if (!sameText && (IsAlwaysReserved(m_a->code) || (bt.size() > 1 && IsReserved(KeywordOf(bt)))))
+            if (!sameText && (IsAlwaysReserved(a->code) || (bt.size() > 1 && IsReserved(KeywordOf(bt)))))
                 return fail(Difference::Tokens);
-            if (!IsAlwaysReserved(m_a->code) && (!sameText || !m_functions.empty())) {
-                if (IsKeyLabelOrMember() || m_functions.empty()) {
+            if (!IsAlwaysReserved(a->code) && (!sameText || !m_functions.empty())) {
+                if (IsKeyLabelOrMember(a) || m_functions.empty()) {
                     if (!sameText) return fail(Difference::NameRenamed);
                 } else {
                     const Difference r = Record(at, bt, sameText);
                     if (r != Difference::None) return fail(r);
                 }
             }
-        } else if (!sameText && !(m_a->kind == TokKind::String && SameStringValue(at, bt))) {
+        } else if (!sameText && !(a->kind == TokKind::String && SameStringValue(at, bt))) {
             return fail(Difference::Tokens);
         }
-        TrackFunctions();
-        if (m_a == m_turn) TurnRun();
-        ++m_a;
-        at = In(*m_a);
-        same = m_out.ReadLike(m_b, *m_a, at, m_sourceWordLimit);
+        TrackFunctions(*a);
+        if (a == turn) {
+            a = TurnRun(a);
+            turn = m_turn;
+        }
+        ++a;
+        at = In(*a);
+        same = m_out.ReadLike(m_b, *a, at, m_sourceWordLimit);
         endProvided = false;
     }
 }
