@@ -397,10 +397,12 @@ Difference CComparer::Record(std::string_view in, std::string_view out, bool sam
     const std::uint32_t inId = m_ids.Id(in, m_sourceEnd);
     const std::uint32_t function = m_functions.back().id;
     // A name is mostly met again in the function it was last met in, as the output name
-    // it had there: then all is as it was recorded, and out is not looked up.
+    // it had there: then all is as it was recorded, and out is not looked up. Where out
+    // is in's bytes again, it has in's number, which tells it without comparing bytes.
     {
         const NameFacts& source = m_ids.Facts(inId);
-        if (source.function == function && SameBytes(source.output, out)) return Difference::None;
+        if (source.function == function && (same ? source.outputId == inId : SameBytes(source.output, out)))
+            return Difference::None;
     }
     const std::uint32_t outId = same ? inId : m_ids.Id(out, m_outputEnd);
     NameFacts& seen = m_ids.Facts(outId);
@@ -477,10 +479,11 @@ const Token* CComparer::TurnRun(const Token* a) {
     // that the calls out of the loop cannot change, so that they stay in registers.
     const Token* a = &m_seam[3];
     const Token* turn = m_turn = &m_seam[4];
+    const size_t sourceWordLimit = m_sourceWordLimit;
     std::string_view at = In(*a);
     // Whether the output's token is its source token's bytes again with no line break
     // before it; m_b is then not written.
-    bool same = m_out.ReadLike(m_b, *a, at, m_sourceWordLimit);
+    bool same = m_out.ReadLike(m_b, *a, at, sourceWordLimit);
     bool endProvided = false;  // the output has a ";" of its own before m_b
     auto fail = [&](Difference d) { return Result{d, a->pos}; };
     for (;;) {
@@ -499,7 +502,7 @@ const Token* CComparer::TurnRun(const Token* a) {
             if (m_b.Is(P(";")) && !a->Is(P(";"))) {
                 if (!SemicolonAllowed(a)) return fail(Difference::SemicolonAdded);
                 endProvided = true;
-                same = m_out.ReadLike(m_b, *a, at, m_sourceWordLimit);
+                same = m_out.ReadLike(m_b, *a, at, sourceWordLimit);
                 continue;
             }
             if (a->kind == TokKind::End && m_b.kind == TokKind::End) return Result{};
@@ -538,7 +541,7 @@ const Token* CComparer::TurnRun(const Token* a) {
         }
         ++a;
         at = In(*a);
-        same = m_out.ReadLike(m_b, *a, at, m_sourceWordLimit);
+        same = m_out.ReadLike(m_b, *a, at, sourceWordLimit);
         endProvided = false;
     }
 }
