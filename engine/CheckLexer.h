@@ -332,7 +332,6 @@ public:
         // ReadLikeOther, as is a text that cannot be read further.
         size_t p = m_pos;
         if (p + kWordReach >= m_readable) return ReadLikeOther(t, guide, guideText);
-        const size_t n = m_text.size();
         const size_t len = guideText.size();
         if (!AtMostOneSpace(p)) return ReadLikeOther(t, guide, guideText);
         // Eight bytes of the output can be read at p, and so the one after a token of up
@@ -343,15 +342,15 @@ public:
             if (!Bytes::SameWordStart(at, guideText.data(), len)) return ReadRenamedName(t, guide, guideText, p);
             nextByte = static_cast<unsigned char>(at[len]);
         } else {
+            const size_t n = m_text.size();
             if (len == 0 || len > n - p || !Bytes::SameStart(at, guideText.data(), len))
                 return ReadRenamedName(t, guide, guideText, p);
             nextByte = len < n - p ? static_cast<unsigned char>(at[len]) : 0;
         }
-        const size_t after = p + len;
         if (!SurelyEndsBefore(guide.kind, nextByte) && !OneByteBeforeDigit(guide.kind, len, at[0], nextByte) &&
             !EndsBefore(guide.kind, p, len, nextByte))
             return ReadLikeOther(t, guide, guideText);
-        m_pos = after;
+        m_pos = p + len;
         return true;
     }
 
