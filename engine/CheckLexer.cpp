@@ -566,7 +566,7 @@ size_t CCheckLexer::ScanPunct(size_t p) const {
 }
 
 // The kind of a "{" that opens neither a function body nor a class body.
-Ctx CCheckLexer::BraceKind(bool newline) const {
+[[gnu::always_inline]] inline Ctx CCheckLexer::BraceKind(bool newline) const {
     if (m_prev.Has(kPrevStatementStart | kPrevClosedHead | kPrevArrow)) return Ctx::BraceBlock;
     // The binding pattern of a declaration: «let {a, b: c} = o».
     const bool exprAllowed = m_prev.Has(kPrevExprAllowed);
