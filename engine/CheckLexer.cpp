@@ -607,11 +607,11 @@ template <bool kLastByteStops>
         goesOn = end < n && (kStart[static_cast<unsigned char>(s[end])] & kStartNameGoesOn);
     }
     const size_t len = end - p;
-    if (len < 2) {
-        code = kwNone;  // no keyword is that short
-    } else if (len <= 8 && p + 8 <= n) {
-        // The keyword by the name's bytes as one number, read at once.
+    if (len - 2 <= 8 - 2 && p + 8 <= n) {
+        // The keyword by the name's bytes (two to eight) as one number, read at once.
         code = kKeywordTable.Find(LoadWord(s + p) & kLowBytes[len], 0);
+    } else if (len < 2) {
+        code = kwNone;  // no keyword is that short
     } else {
         code = kKeywordTable.Find(s + p, len);
     }
