@@ -566,7 +566,7 @@ size_t CCheckLexer::ScanPunct(size_t p) const {
 }
 
 // The kind of a "{" that opens neither a function body nor a class body.
-Ctx CCheckLexer::BraceKind(bool newline) const {
+[[gnu::always_inline]] inline Ctx CCheckLexer::BraceKind(bool newline) const {
     if (m_prev.Has(kPrevStatementStart | kPrevClosedHead | kPrevArrow)) return Ctx::BraceBlock;
     // The binding pattern of a declaration: «let {a, b: c} = o».
     const bool exprAllowed = m_prev.Has(kPrevExprAllowed);
@@ -607,11 +607,11 @@ template <bool kLastByteStops>
         goesOn = end < n && (kStart[static_cast<unsigned char>(s[end])] & kStartNameGoesOn);
     }
     const size_t len = end - p;
-    if (len < 2) {
-        code = kwNone;  // no keyword is that short
-    } else if (len <= 8 && p + 8 <= n) {
-        // The keyword by the name's bytes as one number, read at once.
+    if (len - 2 <= 8 - 2 && p + 8 <= n) {
+        // The keyword by the name's bytes (two to eight) as one number, read at once.
         code = kKeywordTable.Find(LoadWord(s + p) & kLowBytes[len], 0);
+    } else if (len < 2) {
+        code = kwNone;  // no keyword is that short
     } else {
         code = kKeywordTable.Find(s + p, len);
     }

@@ -394,7 +394,7 @@ private:
     size_t ScanRegExp(size_t p) const;
     size_t ScanPunct(size_t p) const;
     size_t ScanToken(size_t p, bool templateContinues, bool regExpAllowed, Token& t, bool& opens) const;
-    Ctx BraceKind(bool newline) const;
+    [[gnu::always_inline]] Ctx BraceKind(bool newline) const;
     void AfterToken(Token& t, std::string_view text);
     // The state after "(" or "[", and after ")", "]" or "}" of the given depth (which
     // returns the flags the token gets), with no class pending.
