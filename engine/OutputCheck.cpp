@@ -51,11 +51,7 @@ bool SameStringValue(std::string_view in, std::string_view out) {
 
 // Byte equality without a library call for the short texts that most tokens are.
 inline bool SameBytes(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    if (a.size() > 16) return std::memcmp(a.data(), b.data(), a.size()) == 0;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i]) return false;
-    return true;
+    return a.size() == b.size() && Bytes::SameStart(a.data(), b.data(), a.size());
 }
 
 using UnalignedLoads::Load64;
