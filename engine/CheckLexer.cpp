@@ -727,12 +727,8 @@ template <bool kLastByteStops>
                         ch == '{' ? AfterOpenBrace(afterDot, flags & kNewlineBefore) : AfterColon(afterDot);
                     if (more) t.flags = flags | more;
                 } else {
-                    std::uint8_t bits = afterDot ? kPrevAfterDot : 0;
-                    if (start & kStartDot)
-                        bits |= kPrevDot;
-                    else
-                        bits |= t.ctx != Ctx::ParenHead ? kPrevExprAllowed | kPrevStatementStart : kPrevExprAllowed;
-                    m_prev = {code, TokKind::Punct, bits};
+                    m_prev = {code, TokKind::Punct,
+                              static_cast<std::uint8_t>(EndOrDotBits(code) | (afterDot ? kPrevAfterDot : 0))};
                 }
                 return;
             }
@@ -763,16 +759,9 @@ template <bool kLastByteStops>
                 t.code = code;
                 t.kind = TokKind::Punct;
                 m_pos = p + len;
-                if (code == P("++") || code == P("--")) {
-                    // Postfix after an operand on the same line, else prefix.
-                    if (!m_prev.Has(kPrevExprAllowed) && !(flags & kNewlineBefore))
-                        t.flags = flags | kPostfix;
-                    else
-                        bits |= kPrevExprAllowed;
-                } else {
-                    bits |=
-                        code == P("=>") ? std::uint8_t{kPrevExprAllowed | kPrevArrow} : std::uint8_t{kPrevExprAllowed};
-                }
+                std::uint16_t more = 0;
+                bits |= OperatorBits(code, flags, more);
+                if (more) t.flags = flags | more;
                 m_prev = {code, TokKind::Punct, bits};
                 return;
             }
@@ -942,6 +931,29 @@ size_t CCheckLexer::ScanToken(size_t p, bool templateContinues, bool regExpAllow
     return p + ScanPunct(p);
 }
 
+// The state bits after ";" (which ends a statement but in the head of a "for"), "." or
+// "?.", but for kPrevAfterDot.
+[[gnu::always_inline]] inline std::uint8_t CCheckLexer::EndOrDotBits(std::uint32_t code) const {
+    if (code == P(";")) return m_ctx != Ctx::ParenHead ? kPrevExprAllowed | kPrevStatementStart : kPrevExprAllowed;
+    return kPrevDot;
+}
+
+// The state bits after any other punctuator that opens and closes no context (not ":"),
+// but for kPrevAfterDot; flags are the token's, and more gets the flags it gains.
+[[gnu::always_inline]] inline std::uint8_t CCheckLexer::OperatorBits(std::uint32_t code, std::uint16_t flags,
+                                                                     std::uint16_t& more) const {
+    if (code == P("++") || code == P("--")) {
+        // Postfix after an operand on the same line, else prefix.
+        if (!m_prev.Has(kPrevExprAllowed) && !(flags & kNewlineBefore)) {
+            more = kPostfix;
+            return 0;
+        }
+        return kPrevExprAllowed;
+    }
+    if (code == P("=>")) return kPrevExprAllowed | kPrevArrow;
+    return kPrevExprAllowed;
+}
+
 [[gnu::always_inline]] inline void CCheckLexer::AfterOpen(char ch, bool afterDot) {
     Ctx kind = Ctx::Bracket;
     if (ch == '(') {
@@ -1027,7 +1039,6 @@ void CCheckLexer::AfterToken(Token& t, std::string_view text) {
     const bool newline = t.flags & kNewlineBefore;
     bool exprAllowed = false;
     bool nextStatement = false;
-    bool arrow = false;
     const bool doWhile = t.kind == TokKind::Name && t.code == kwWhile && m_prev.Has(kPrevClosedDoBody);
     const std::uint32_t depth = m_depth;
     const std::uint32_t code = t.code;
@@ -1083,35 +1094,24 @@ void CCheckLexer::AfterToken(Token& t, std::string_view text) {
             t.flags |= AfterColon(afterDot);
             return;
         }
-        if (code == P(";")) {
-            exprAllowed = true;
-            nextStatement = top.ctx != Ctx::ParenHead;
-        } else if (code == P("?")) {
-            ++top.ternaries;
-            exprAllowed = true;
-        } else if (code == P("++") || code == P("--")) {
-            if (!m_prev.Has(kPrevExprAllowed) && !newline) {
-                t.flags |= kPostfix;
-            } else {
-                exprAllowed = true;
-            }
-        } else if (code == P("=>")) {
-            arrow = exprAllowed = true;
-        } else if (code == P(".") || code == P("?.")) {
-            exprAllowed = false;
+        std::uint8_t bits;
+        if (code == P(";") || code == P(".") || code == P("?.")) {
+            bits = EndOrDotBits(code);
         } else {
-            exprAllowed = true;
+            if (code == P("?")) ++top.ternaries;
+            std::uint16_t more = 0;
+            bits = OperatorBits(code, t.flags, more);
+            t.flags |= more;
         }
-        break;
+        m_prev = {code, TokKind::Punct, static_cast<std::uint8_t>(bits | (afterDot ? kPrevAfterDot : 0))};
+        return;
     }
     default: break;  // numbers, strings, regular expressions, private names: operands
     }
-    const bool dot = t.kind == TokKind::Punct && (code == P(".") || code == P("?."));
     m_prev = {
         code, t.kind,
         static_cast<std::uint8_t>((exprAllowed ? kPrevExprAllowed : 0) | (nextStatement ? kPrevStatementStart : 0) |
-                                  (afterDot ? kPrevAfterDot : 0) | (dot ? kPrevDot : 0) | (arrow ? kPrevArrow : 0) |
-                                  (doWhile ? kPrevDoWhile : 0))};
+                                  (afterDot ? kPrevAfterDot : 0) | (doWhile ? kPrevDoWhile : 0))};
 }
 
 }  // namespace OutputCheck

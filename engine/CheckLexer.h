@@ -404,6 +404,11 @@ private:
     // the flags the token gets.
     std::uint16_t AfterOpenBrace(bool afterDot, bool newline);
     std::uint16_t AfterColon(bool afterDot);
+    // The state bits after a punctuator that changes no context: ";", "." and "?.", and
+    // the others.
+    [[gnu::always_inline]] std::uint8_t EndOrDotBits(std::uint32_t code) const;
+    [[gnu::always_inline]] std::uint8_t OperatorBits(std::uint32_t code, std::uint16_t flags,
+                                                     std::uint16_t& more) const;
     // The state after a token that is an operand and changes no context.
     void AfterOperand(TokKind kind, std::uint32_t code) {
         m_prev = {code, kind, static_cast<std::uint8_t>(m_prev.Has(kPrevDot) ? kPrevAfterDot : 0)};
