@@ -6,7 +6,7 @@
 #include <string>
 
 #include "ScriptGenerator.h"
-#include "engine/OutputCheck.h"
+#include "verify/OutputCheck.h"
 #include "engine/ScriptShrinker.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/OutputCheck.h"
+#include "verify/OutputCheck.h"
 #include "engine/ScriptShrinker.h"
 #include "platform/AtomicFile.h"
 

@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/UnalignedLoads.h"
+#include "platform/UnalignedLoads.h"
 #include "platform/CStringArray.h"
 
 class CTokenList;

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/OutputCheck.h"
+#include "verify/OutputCheck.h"
 #include "engine/ScriptShrinker.h"
 
 namespace {

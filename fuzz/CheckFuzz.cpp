@@ -14,8 +14,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/CheckLexer.h"
-#include "engine/OutputCheck.h"
+#include "verify/CheckLexer.h"
+#include "verify/OutputCheck.h"
 #include "engine/ScriptShrinker.h"
 
 namespace {

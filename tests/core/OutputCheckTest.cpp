@@ -7,9 +7,9 @@
 #include <array>
 #include <cstdio>
 
-#include "engine/CheckLexer.h"
-#include "engine/OutputCheck.h"
-#include "engine/SourceTokens.h"
+#include "verify/CheckLexer.h"
+#include "verify/OutputCheck.h"
+#include "verify/SourceTokens.h"
 #include "tests/core/EngineTestSupport.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/SourceTokens.h"
+#include "verify/SourceTokens.h"
 
 #include <system_error>
 

@@ -15,8 +15,8 @@
 #include <string_view>
 #include <thread>
 
-#include "engine/CheckLexer.h"
-#include "engine/OutputCheck.h"
+#include "verify/CheckLexer.h"
+#include "verify/OutputCheck.h"
 
 namespace OutputCheck {
 

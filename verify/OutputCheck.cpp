@@ -1,6 +1,6 @@
 // The output check (see OutputCheck.h): the source and the output are read token by
 // token side by side, the source one token ahead so that a name can see what follows it.
-#include "engine/OutputCheck.h"
+#include "verify/OutputCheck.h"
 
 #include <bit>
 #include <cstdio>
@@ -9,9 +9,9 @@
 #include <span>
 #include <vector>
 
-#include "engine/CheckLexer.h"
-#include "engine/SourceTokens.h"
-#include "engine/UnalignedLoads.h"
+#include "verify/CheckLexer.h"
+#include "verify/SourceTokens.h"
+#include "platform/UnalignedLoads.h"
 #include "platform/CFile.h"
 
 namespace OutputCheck {

@@ -1,12 +1,12 @@
 // The output check's tokenizer of current JavaScript (see CheckLexer.h).
-#include "engine/CheckLexer.h"
+#include "verify/CheckLexer.h"
 
 #include <array>
 #include <bit>
 #include <cstring>
 #include <initializer_list>
 
-#include "engine/UnalignedLoads.h"
+#include "platform/UnalignedLoads.h"
 
 namespace OutputCheck {
 

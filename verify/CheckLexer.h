@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/UnalignedLoads.h"
+#include "platform/UnalignedLoads.h"
 
 namespace OutputCheck {
 
