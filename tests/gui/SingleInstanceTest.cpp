@@ -174,7 +174,8 @@ void SingleInstanceTest::lockAndSocketInTheRuntimeFolder() {
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     environment.insert(QStringLiteral("XDG_DATA_HOME"), starts.Folder("data"));
     running.setProcessEnvironment(environment);
-    WriteFile(starts.Folder("current") + "/Ulvaro.ini", ("[Folder]\nBackup=" + starts.Folder("backup") + "\n").toUtf8());
+    WriteFile(starts.Folder("current") + "/Ulvaro.ini",
+              ("[Folder]\nBackup=" + starts.Folder("backup") + "\n").toUtf8());
     running.start(s_program, {});
     QVERIFY(running.waitForStarted(10000));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(runtime + '/' + SingleInstanceName()), 20000);
