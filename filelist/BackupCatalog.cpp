@@ -149,7 +149,7 @@ std::vector<CCatalogRecord> ParseCatalog(const std::string& data) {
 // cannot swallow the first new line.
 bool AppendLines(const std::string& runFolder, const std::string& lines) {
     const std::string path = backup_catalog::CatalogPath(runFolder);
-    const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return false;
     struct stat st {};
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);

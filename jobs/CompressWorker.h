@@ -118,11 +118,12 @@ private:
         long long originalSize = 0;
         long long minifiedSize = 0;
         // Set while the item is committed.
-        mode_t mode = 0644;       // permission bits of the minified file
-        std::string backup;       // its path in the run folder
-        std::string backupName;   // that path relative to the run folder
-        std::string backupCopy;   // a hidden copy that becomes the backup
-        bool linkBackup = false;  // the backup is a second name of the original
+        mode_t mode = 0644;        // permission bits of the minified file
+        mode_t backupMode = 0600;  // ... and of its backup: the original's, for its owner only
+        std::string backup;        // its path in the run folder
+        std::string backupName;    // that path relative to the run folder
+        std::string backupCopy;    // a hidden copy that becomes the backup
+        bool linkBackup = false;   // the backup is a second name of the original
         bool backupMade = false;
         bool cataloged = false;                                    // the run's catalog names the backup
         std::string placeFrom;                                     // the file that is renamed over the source

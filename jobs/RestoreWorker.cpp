@@ -12,6 +12,7 @@
 
 #include "filelist/BackupCatalog.h"
 #include "jobs/BatchFiles.h"
+#include "jobs/SafeFileOps.h"
 #include "platform/AtomicFile.h"
 #include "util/FileHash.h"
 #include "util/FileHelpers.h"
@@ -214,8 +215,9 @@ void CRestoreWorker::Loop() {
             item.changed = check == Check::CHANGED;
             if (check != Check::GO) continue;
             // Flushed with the whole batch below.
+            const mode_t mode = RestoredMode(item.job.strBackup, CString(item.path));
             item.copy = atomic_file::CopyBeside(item.job.strBackup.Str(), item.path,
-                                                atomic_file::CopyOptions{true, nullptr, false});
+                                                atomic_file::CopyOptions{true, &mode, false});
             if (cataloged && !CopyIsOriginal(item.copy, record)) {
                 if (!item.copy.empty()) ::unlink(item.copy.c_str());
                 item.copy.clear();
