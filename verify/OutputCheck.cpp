@@ -11,6 +11,7 @@
 
 #include "verify/CheckLexer.h"
 #include "verify/SourceTokens.h"
+#include "verify/TreeCheck.h"
 #include "platform/UnalignedLoads.h"
 #include "platform/CFile.h"
 
@@ -582,7 +583,13 @@ std::string ErrorText(std::string_view input, const Result& result) {
     return std::string(head) + Words(result.what);
 }
 
-std::string Check(std::string_view input, std::string_view output) { return ErrorText(input, Compare(input, output)); }
+// The token check stands in front of the check by syntax trees (TreeCheck.h), which
+// judges every output the token check lets through.
+std::string Check(std::string_view input, std::string_view output) {
+    std::string text = ErrorText(input, Compare(input, output));
+    if (text.empty()) text = TreeCheck::Check(input, output);
+    return text;
+}
 
 std::string ReadWholeFile(const CString& path) {
     CFile file(path, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary);
