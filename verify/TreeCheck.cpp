@@ -75,8 +75,8 @@ public:
             if (!CompareNode(s.x, s.y)) return m_result;
             ca.clear();
             cb.clear();
-            for (std::uint32_t c = m_a[s.x].first; c; c = m_a[c].next) ca.push_back(c);
-            for (std::uint32_t c = m_b[s.y].first; c; c = m_b[c].next) cb.push_back(c);
+            Parts(m_a, s.x, ca);
+            Parts(m_b, s.y, cb);
             if (ca.size() != cb.size()) stack.push_back({s.x, s.y, true});
             for (size_t i = std::min(ca.size(), cb.size()); i-- > 0;) stack.push_back({ca[i], cb[i], false});
         }
@@ -85,11 +85,25 @@ public:
 
 private:
     Result ReportCount(std::uint32_t x, std::uint32_t y) {
-        std::uint32_t i = m_a[x].first, o = m_b[y].first;
-        while (i && o) i = m_a[i].next, o = m_b[o].next;
-        const std::uint32_t at = i ? m_a[i].start : m_a[x].end;
-        const std::uint32_t atOut = o ? m_b[o].start : m_b[y].end;
-        return Fail(Difference::Structure, at, atOut, std::string(KindName(m_a[x].kind)) + (i ? ": a part is missing" : ": a part is added"));
+        std::vector<std::uint32_t> ca, cb;
+        Parts(m_a, x, ca);
+        Parts(m_b, y, cb);
+        const size_t common = std::min(ca.size(), cb.size());
+        const bool missing = ca.size() > common;
+        const std::uint32_t at = missing ? m_a[ca[common]].start : m_a[x].end;
+        const std::uint32_t atOut = missing ? m_b[y].end : m_b[cb[common]].start;
+        return Fail(Difference::Structure, at, atOut,
+                    std::string(KindName(m_a[x].kind)) + (missing ? ": a part is missing" : ": a part is added"));
+    }
+
+    // The parts of node i that carry meaning: in a list of statements an empty
+    // statement ";" means nothing.
+    static void Parts(const CSyntaxTree& t, std::uint32_t i, std::vector<std::uint32_t>& out) {
+        const NodeKind k = t[i].kind;
+        const bool list = k == NodeKind::Program || k == NodeKind::Block || k == NodeKind::FunctionBody ||
+                          k == NodeKind::Case || k == NodeKind::StaticBlock;
+        for (std::uint32_t c = t[i].first; c; c = t[c].next)
+            if (!list || t[c].kind != NodeKind::Empty) out.push_back(c);
     }
 
     Result Fail(Difference d, std::uint32_t inPos, std::uint32_t outPos, std::string detail) {
