@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "verify/OutputCheck.h"
 #include "engine/ScriptShrinker.h"
+#include "verify/OutputCheck.h"
 
 namespace {
 
@@ -26,13 +26,6 @@ CString CScriptShrinker::FileExceptionText(int cause) {
 }
 
 namespace {
-
-// The text as the engine reads it: a byte 0x1A (Ctrl+Z) ends it, as text-mode reading
-// of the platform does.
-std::string_view UsableText(const std::string& in) {
-    const size_t end = in.find('\x1A');
-    return std::string_view(in).substr(0, end);
-}
 
 // Runs one entry point's steps: their result, or 0 with the error text of any
 // exception they raise (the text of a file exception by its cause code).
@@ -65,7 +58,8 @@ int CScriptShrinker::ShrinkText(const std::string& in, std::string& out, CString
         CTokenList tokens;
         CTokenList output;
         CScanState state;
-        const std::string_view text = UsableText(in);
+        // The whole text: a byte 0x1A is a byte like any other.
+        const std::string_view text = in;
         TokenizeText(tokens, text, state);
         TransformTokens(output, tokens);
         WriteText(out, output);
