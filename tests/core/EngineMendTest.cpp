@@ -150,6 +150,36 @@ const MendRow kRepairRows[] = {
     {"ObjectLiteralThenElse", {"if (c) var x = {a: 1}", "else g()"}, "if(c)var x={a:1};else g()"},
     {"LinesStartingWithFromOfAs", {"x = 1", "from", "of", "as", "f(from + of + as)"}, "x=1;from;of;as;f(from+of+as)"},
     {"DebuggerThenParenthesis", {"debugger", "(f)(1)"}, "debugger;(f)(1)"},
+    // Methods named like control keywords are functions: their "var" is their own.
+    {"MethodNamedCatchHasItsOwnVar",
+     {"function f() {", "function g() { return typeof r }", "class P { catch() { var r } }", "return g()", "}"},
+     "function f(){function g(){return typeof r}\r\nclass P{catch(){var a}}return g()}\r\n"},
+    {"ObjectMethodNamedIfHasItsOwnVar",
+     {"function f() {", "function g() { return typeof r }", "var o = { if(x) { var r } }", "return g()", "}"},
+     "function f(){function g(){return typeof r}\r\nvar a={if(b){var c}};return g()}\r\n"},
+    // A binding that names an anonymous function or class keeps its name (f.name).
+    {"BindingOfAnonymousFunctionKeepsName",
+     {"function f() { const handler = () => {}; const V = class {}; let w = function(){}; var z = async x => x",
+      "return handler.name + V.name + w.name + z.name }"},
+     "function f(){const handler=()=>{};const V=class{};let w=function(){}\r\n;var z=async e=>e;return "
+     "handler.name+V.name+w.name+z.name}\r\n"},
+    {"AssignedAnonymousFunctionKeepsName",
+     {"function f() { var cb; cb = (function () {}); return cb.name }"},
+     "function f(){var cb;cb=(function(){}\r\n);return cb.name}\r\n"},
+    // «let» is a name outside a declaration: «let[idx]» reads idx.
+    {"LetAsNameDeclaresNothing",
+     {"function f() { var z = let[idx]; return z }"},
+     "function f(){var a=let[idx];return a}\r\n"},
+    // Labels: after "case …:" and after another label they keep their names.
+    {"CaseWithCommaReadsName",
+     {"function f(x) { switch (1) { case 1, x: return 1 } }"},
+     "function f(a){switch(1){case 1,a:return 1}}\r\n"},
+    {"LabelAfterLabelKeepsName",
+     {"function f(a) { var b = 0; a: b: for (;;) { b++; if (b > 2) break a } return b }"},
+     "function f(c){var d=0;a:b:for(;;){d++;if(d>2)break a}return d}\r\n"},
+    {"LabelAfterCaseKeepsName",
+     {"function f(x) { switch (x) { case 1: lbl: for (;;) { break lbl } } }"},
+     "function f(a){switch(a){case 1:lbl:for(;;){break lbl}}}\r\n"},
 };
 
 class RepairTest : public testing::TestWithParam<MendRow> {};
