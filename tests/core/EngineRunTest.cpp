@@ -161,7 +161,7 @@ namespace {
 TEST(EngineRun, FileAndTextGiveSameBytes) {
     const std::string sources[] = {
         "function f(a, b) {\r\n var c = a + ++b; // x\r\n return {c: c, get d() { return 1 }}\r\n}\r\nf(1, 2)",
-        "s = 'abc\\\n  def' + `t ${u}\n v` + /a\\/b/g.source\nx = a + ++b\x1Ay",
+        "s = 'abc\\\n  def' + `t ${u}\n v` + /a\\/b/g.source\nx = a + ++b // \x1A\ny",
         std::string("ab = '\0'\n/* c\0\n*/ d", 19),
     };
     CScriptShrinker engine;
