@@ -8,7 +8,8 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps configure build run test test-asan package bench fuzz format format-check lint clean
+.PHONY: all deps configure build run test test-asan package bench fuzz format format-check lint clean \
+        shrink-tool test262-engine real-program
 
 all: build
 
@@ -89,3 +90,20 @@ fuzz:
 	    $(FUZZ_BUILD)/fuzz/fuzz-$$name -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -timeout=10 \
 	        -dict=fuzz/javascript.dict -artifact_prefix="$$out/" "$$out/corpus" fuzz/seeds || exit 1; \
 	done
+
+# The command-line minifier alone, for the long runs below.
+shrink-tool: deps configure
+	cmake --build $(BUILD) -j $(JOBS) --target ulvaro-shrink
+
+# make test262-engine [TEST262_MODES=both] [TEST262_FILTER=regex]: every test file of the
+# conformance suite's test/language, test/built-ins and test/annexB that passes on node is
+# minified with ulvaro-shrink and run again with its harness; counts passed, broken (fails
+# after exit 0) and refused, and whether the syntax errors among the files are refused.
+# The suite is unpacked into ~/.cache/ulvaro-test262, node's verdicts on the originals are
+# cached there; the report is $(TEST262_OUT)/report.md. About 40 minutes on 6 cores the
+# first time, less than half of it afterwards.
+TEST262_OUT ?= $(BUILD)/test262-engine
+
+test262-engine: shrink-tool
+	@set -u; suite=$$(tests/conformance/unpack-test262.sh) || exit 1; \
+	    node tests/conformance/test262-engine.mjs "$$suite" $(BUILD)/ulvaro-shrink $(TEST262_OUT)
