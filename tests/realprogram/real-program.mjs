@@ -106,9 +106,14 @@ async function doWork(root, target) {
 }
 
 function prepareWork() {
-    if (!work.startsWith('/') || work.split('/').filter(Boolean).length < 2) throw new Error('unsafe work folder ' + work);
+    // WORK_DIR is emptied only when an earlier run made it (it holds the marker file).
+    const marker = join(work, '.ulvaro-real-program');
+    if (existsSync(work) && readdirSync(work).length && !existsSync(marker)) {
+        throw new Error(`${work} is not empty and was not made by this program: choose another WORK_DIR`);
+    }
     rmSync(work, {recursive: true, force: true});
     mkdirSync(work, {recursive: true});
+    writeFileSync(marker, '');
     const original = join(work, 'original'), minified = join(work, 'minified'), target = join(work, 'project');
     for (const root of [original, minified]) {
         cpSync(join(install, 'node_modules'), join(root, 'node_modules'), {recursive: true, verbatimSymlinks: true});
