@@ -76,11 +76,15 @@ lint: configure
 # make fuzz [FUZZ_SECONDS=600]: every libFuzzer target of fuzz/ (one per fuzz/*.cpp) built
 # with clang, AddressSanitizer and UndefinedBehaviorSanitizer in $(FUZZ_BUILD), each run for
 # FUZZ_SECONDS seconds from the seeds in fuzz/seeds and the words of fuzz/javascript.dict;
-# crashing inputs are written to $(FUZZ_BUILD)/fuzz/<name>/.
+# crashing inputs are written to $(FUZZ_BUILD)/fuzz/<name>/. Then the differential fuzzer
+# (fuzz/differential.mjs) runs for FUZZ_SECONDS seconds with $(BUILD)/ulvaro-shrink: random
+# and mutated programs are minified and run by node before and after; each difference is
+# reduced and saved in $(FUZZ_BUILD)/fuzz/differential/diff-*/ (FUZZ_SEED=N repeats a run).
 FUZZ_SECONDS ?= 600
 FUZZ_BUILD ?= build-fuzz
+FUZZ_DIFF_JOBS ?= 4
 
-fuzz:
+fuzz: shrink-tool
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
 	    -DULVARO_FUZZ=ON -DULVARO_GUI=OFF -DBUILD_TESTING=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
@@ -90,6 +94,9 @@ fuzz:
 	    $(FUZZ_BUILD)/fuzz/fuzz-$$name -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -timeout=10 \
 	        -dict=fuzz/javascript.dict -artifact_prefix="$$out/" "$$out/corpus" fuzz/seeds || exit 1; \
 	done
+	@echo "== differential ($(FUZZ_SECONDS) s)"; mkdir -p $(FUZZ_BUILD)/fuzz/differential && \
+	    JOBS=$(FUZZ_DIFF_JOBS) node fuzz/differential.mjs $(BUILD)/ulvaro-shrink $(FUZZ_BUILD)/fuzz/differential \
+	        $(FUZZ_SECONDS) fuzz/seeds
 
 # The command-line minifier alone, for the long runs below.
 shrink-tool: deps configure
