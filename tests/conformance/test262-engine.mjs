@@ -9,7 +9,8 @@
 // Environment: JOBS (parallel processes, default 6), TEST262_FILTER (a regular
 // expression on the test's path), TEST262_MODES=both|one (default one: tests without a
 // strictness flag run in sloppy mode only; both: in sloppy and in strict mode),
-// TEST262_CACHE (the verdict cache file).
+// TEST262_CACHE (the verdict cache file), TEST262_VERBOSE=1 (tell every syntax error that
+// was written as it is found).
 import {spawn} from 'node:child_process';
 import {createHash} from 'node:crypto';
 import {existsSync, linkSync, copyFileSync, mkdirSync, readFileSync, readdirSync, renameSync,
@@ -251,6 +252,12 @@ async function main() {
         while (next < tests.length) {
             const i = next++;
             results[i] = await judge(tests[i], slot, cache);
+            const {outcome, rel, mode, why} = results[i];
+            // Broken outputs and crashes are told as they are found (syntax errors that were
+            // written too with TEST262_VERBOSE=1); the report lists them all at the end.
+            if (outcome === 'broken' || outcome === 'crashed' || (outcome === 'syntax error accepted' && process.env.TEST262_VERBOSE)) {
+                console.log(`${outcome.toUpperCase()} ${rel} [${mode}]: ${String(why).slice(0, 160)}`);
+            }
             if (++done % 2000 === 0) {
                 console.log(`${done}/${tests.length} runs judged (${Math.round((Date.now() - started) / 1000)} s)`);
                 saveCache(cache);
