@@ -18,7 +18,6 @@ CParser::CParser(std::string_view text, const ParseOptions& options, CSyntaxTree
     m_tree.scopes.clear();
     m_tree.bindings.clear();
     m_tree.decoded.clear();
-    m_tree.nodes.reserve(text.size() / 4 + 16);
     m_tree.nodes.emplace_back();  // node 0: none
     m_tree.text = text;
     m_tree.ok = false;
