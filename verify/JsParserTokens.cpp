@@ -25,13 +25,15 @@ CParser::CParser(std::string_view text, const ParseOptions& options, CSyntaxTree
 }
 
 bool CParser::Run() {
+    bool ok = true;
     try {
         ParseProgram();
     } catch (const ParseFailure&) {
-        return false;
+        ok = false;
     }
-    m_tree.ok = true;
-    return true;
+    m_tree.decodedText = m_lex.TakeDecoded();
+    m_tree.ok = ok;
+    return ok;
 }
 
 void CParser::Fail(std::uint32_t pos, const char* reason) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -211,6 +212,7 @@ public:
     SyntaxError error;
 
     std::unordered_map<std::uint32_t, std::string_view> decoded;  // names written with escapes
+    std::deque<std::string> decodedText;                           // what they point into
 
     const Node& operator[](std::uint32_t i) const { return nodes[i]; }
     // What a node says: a name without escapes, a literal's or template part's raw
