@@ -93,6 +93,8 @@ private:
         NameFacts& Get(std::uint32_t scope, std::string_view name, std::uint64_t nameHash);
         const NameFacts* Find(std::uint32_t scope, std::string_view name, std::uint64_t nameHash) const;
         static std::uint64_t NameHash(std::string_view name);
+        // Whether any name is recorded for scope: most scopes of a look up have none.
+        bool HasNames(std::uint32_t scope) const { return scope < m_perScope.size() && m_perScope[scope] != 0; }
 
     private:
         struct Slot {
@@ -108,6 +110,7 @@ private:
         void Grow();
         std::vector<Slot> m_slots;
         size_t m_used = 0;
+        std::vector<std::uint32_t> m_perScope;  // names recorded per scope
     };
 
     // tokens (JsParserTokens.cpp)

@@ -22,6 +22,8 @@ CParser::NameFacts& CParser::CNameTable::Get(std::uint32_t scope, std::string_vi
             s.scope = scope;
             s.name = name;
             ++m_used;
+            if (scope >= m_perScope.size()) m_perScope.resize(scope + 64);
+            ++m_perScope[scope];
             return s.facts;
         }
         if (s.hash == h && s.scope == scope && s.name == name) return s.facts;
@@ -210,6 +212,7 @@ void CParser::ResolveReferences() {
         const std::uint64_t nameHash = CNameTable::NameHash(name);
         for (std::uint32_t s = r.scope; s != ~0u; s = m_tree.scopes[s].parent) {
             if (m_tree.scopes[s].kind == ScopeKind::With) throughWith = true;
+            if (!m_names.HasNames(s)) continue;
             const NameFacts* found = m_names.Find(s, name, nameHash);
             if (!found || found->binding == ~0u) continue;
             n.aux = found->binding + 1;
