@@ -89,6 +89,10 @@ struct CScanFrame {
     bool functionExpr = false;      // ParamParen: the function is an expression
     bool method = false;            // ParamParen: the parameters of a method
     bool forHeader = false;         // HeaderParen: the header of a "for"
+    bool generator = false;         // ParamParen: the function is a generator
+    // Inside it "yield" is a name: the innermost function is no generator (or is an
+    // arrow function), outside every class.
+    bool yieldIsName = false;
 };
 
 // Where a piece of text starts besides ordinary code.
@@ -159,6 +163,8 @@ struct CScanState {
     bool pendingHeader = false;     // if/for/while/with/switch/catch: the next "(" opens the header
     bool pendingFor = false;        // ... and it is the header of a "for"
     int pendingFunction = 0;        // 0 none, 1 declaration, 2 expression: the next "(" opens parameters
+    bool pendingGenerator = false;  // ... of a generator
+    bool bodyGenerator = false;     // the function whose body a "{" may open next is a generator
     bool pendingClass = false;      // the next "{" at classDepth opens a class body
     bool pendingClassExpr = false;  // ... of a class expression
     size_t classDepth = 0;

@@ -303,7 +303,9 @@ bool CComparer::EndsStatement(const Token& t) const {
         if (IsClassBody(t.ctx) && IsKeyword<kwGet, kwSet, kwStatic, kwAsync, kwAccessor>(t)) return false;
         if (IsKeyword<kwThis, kwSuper, kwNull, kwTrue, kwFalse, kwDebugger, kwReturn, kwBreak, kwContinue, kwYield>(t))
             return true;
-        return !IsAlwaysReserved(t.code) && t.code != kwLet && t.code != kwAwait && t.code != kwAsync;
+        // «let» where a statement begins may go on as a declaration; elsewhere it is a name.
+        if (t.code == kwLet) return !(t.flags & kStatementStart);
+        return !IsAlwaysReserved(t.code) && t.code != kwAwait && t.code != kwAsync;
     case TokKind::Punct:
         if (t.code == P(")")) return !(t.flags & kClosesHead);
         if (t.code == P("]") || t.code == P("}")) return true;

@@ -170,6 +170,22 @@ const MendRow kRepairRows[] = {
     {"LetAsNameDeclaresNothing",
      {"function f() { var z = let[idx]; return z }"},
      "function f(){var a=let[idx];return a}\r\n"},
+    // Outside generators "yield" is a name, and so is «let» outside a declaration.
+    {"YieldNameThenParenthesis", {"var z = yield", "(5)"}, "var z=yield(5)"},
+    {"YieldInGeneratorThenParenthesis",
+     {"function* g() { var z = yield", "(5) }"},
+     "function*g(){var a=yield;(5)}\r\n"},
+    {"YieldInObjectGeneratorMethod", {"var o = { *g() { yield", "1 } }"}, "var o={*g(){yield;1}}"},
+    {"YieldNameInArrow",
+     {"function* g() { var f = () => { return yield", "(5) } }"},
+     "function*g(){var f=()=>{return yield(5)}}\r\n"},
+    {"LetNameThenLine", {"var x = let", "y"}, "var x=let;y"},
+    {"LetDeclarationOverLines", {"let", "y = 1"}, "let y=1"},
+    // Unicode spaces between tokens are white space.
+    {"UnicodeSpacesBetweenTokens",
+     {"var\xE3\x80\x80x = 1;\xC2\xA0"
+      "f(x\xE2\x80\x82)"},
+     "var x=1;f(x)"},
     // Labels: after "case …:" and after another label they keep their names.
     {"CaseWithCommaReadsName",
      {"function f(x) { switch (1) { case 1, x: return 1 } }"},
