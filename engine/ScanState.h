@@ -141,6 +141,7 @@ struct CPrevToken {
         kArrowBody,          // only ",", ")", "]", "}", ";" or ":" goes on
         kModuleNames,        // "}" of the names of an import or export: only "from" goes on
         kModuleDeclaration,  // the module name that ends an import or export: only "with" goes on
+        kBoundName,          // a name that a declaration binds: only "=", ",", ";", "in" or "of" goes on
     };
     std::uint8_t marks = kRegExpMayFollow | kStatementStart;
     char punct = 0;              // the operator byte, for an operator token
@@ -172,6 +173,10 @@ struct CScanState {
     bool afterDoBody = false;                 // the last token closed the block of a "do"
     bool moduleStatement = false;             // inside an import or export statement
     bool asyncAtStatementStart = false;       // the last token is "async" and stood where a statement begins
+    // A var, let or const declaration is open at this depth of the brackets (0: none),
+    // and a name it binds may come next.
+    size_t declarationDepth = 0;
+    bool bindingNext = false;
 
     char stringQuote = 0;  // the quote of a continued string
 

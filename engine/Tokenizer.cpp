@@ -846,6 +846,9 @@ bool CScanner::CannotContinue(TokenClass cls, size_t begin, WordId word) const {
     case CPrevToken::kArrowBody: return cls != TokenClass::Punct || !std::strchr(",)]};:", m_s[begin]);
     case CPrevToken::kModuleNames: return word != WordId::From;
     case CPrevToken::kModuleDeclaration: return word != WordId::With;
+    case CPrevToken::kBoundName:
+        if (cls == TokenClass::Punct) return !std::strchr("=,;}", m_s[begin]);
+        return word != WordId::In && word != WordId::Of;
     default: break;
     }
     switch (cls) {
@@ -911,6 +914,7 @@ void CScanner::EndStatementAtBreak(TokenClass cls, size_t begin, WordId word, st
         flags |= kSemicolonBefore;
         m_st.prev = StatementStart(';');
         m_st.moduleStatement = false;
+        m_st.declarationDepth = 0;
         if (IsClassBody(Top().kind)) Top().classInitializer = false;
     }
 }
@@ -927,8 +931,11 @@ void CScanner::EmitWord(size_t begin, size_t end) {
     if (word == WordId::Let && !LetDeclares(end)) word = WordId::None;
     m_st.expectBody = FrameKind::Paren;
     m_st.afterDoBody = false;
+    const bool bound = m_st.bindingNext;
+    m_st.bindingNext = false;
     if (word == WordId::None) {
         m_st.prev = Operand();
+        if (bound) m_st.prev.ends = CPrevToken::kBoundName;
         m_st.pendingHeader = false;
     } else {
         const CPrevToken p = m_st.prev;
@@ -1019,8 +1026,21 @@ bool CScanner::LetDeclares(size_t end) const {
     if (!IsWordByte(m_s[i]) || IsDigit(m_s[i])) return false;
     size_t e = i;
     while (e < m_n && IsWordByte(m_s[e])) ++e;
-    const std::string_view next = m_s.substr(i, e - i);
-    return next != "in" && next != "instanceof";
+    // A word that cannot be a name ("in", "switch", ...) makes «let» a name itself.
+    switch (ClassifyWord(m_s.substr(i, e - i), false)) {
+    case WordId::None:
+    case WordId::Yield:
+    case WordId::Await:
+    case WordId::Let:
+    case WordId::Of:
+    case WordId::Async:
+    case WordId::Get:
+    case WordId::Set:
+    case WordId::Static:
+    case WordId::From:
+    case WordId::As: return true;
+    default: return false;
+    }
 }
 
 void CScanner::AfterWord(WordId word, size_t end, const CPrevToken& p) {
@@ -1107,6 +1127,10 @@ void CScanner::AfterWord(WordId word, size_t end, const CPrevToken& p) {
         next.word = word;
         if (word == WordId::Var || word == WordId::Let || word == WordId::Const || word == WordId::Default)
             m_st.moduleStatement = false;
+        if (word == WordId::Var || word == WordId::Let || word == WordId::Const) {
+            m_st.declarationDepth = m_st.frames.size();
+            m_st.bindingNext = true;
+        }
         break;
     }
     if (word != WordId::Function && m_st.pendingFunction != 0 && word != WordId::None) m_st.pendingFunction = 0;
@@ -1191,6 +1215,8 @@ void CScanner::CloseBrace(std::uint8_t& flags) {
 }
 
 void CScanner::AfterPunct(char c, size_t begin, bool adjacent, const CPrevToken& p, std::uint8_t& flags) {
+    m_st.bindingNext = c == ',' && m_st.declarationDepth == m_st.frames.size();
+    if (c == ';') m_st.declarationDepth = 0;
     const bool pendingHeader = m_st.pendingHeader;
     const int pendingFunction = m_st.pendingFunction;
     m_st.pendingHeader = false;

@@ -665,6 +665,7 @@ template <bool kLastByteStops>
             }
             if (newline) {
                 flags |= kNewlineBefore;
+                if (!m_prev.Has(kPrevExprAllowed)) m_inDeclaration = false;
                 if (m_prev.kind != TokKind::End) {
                     const bool prevRestricted = m_prev.IsKeyword() && RestrictedKeyword(m_prev.code);
                     const bool exprAllowed = m_prev.Has(kPrevExprAllowed);
@@ -691,6 +692,11 @@ template <bool kLastByteStops>
         std::uint32_t code;
         const size_t end = ReadName<kLastByteStops>(s, n, p, code);
         if (code == kwYield && m_stack.back().yieldIsName) code = kwNone;  // a name of sloppy code
+        if (m_bindingNext) [[unlikely]] {
+            m_bindingNext = false;
+            if (!IsAlwaysReserved(code)) flags |= kBoundName;
+            t.flags = flags;
+        }
         const auto len = static_cast<std::uint32_t>(end - p);
         m_pos = end;
         const bool afterDot = m_prev.Has(kPrevDot);
@@ -767,6 +773,7 @@ template <bool kLastByteStops>
                 bits |= OperatorBits(code, flags, more);
                 if (more) t.flags = flags | more;
                 m_prev = {code, TokKind::Punct, bits};
+                m_bindingNext = m_inDeclaration && code == P(",") && m_depth == m_declarationDepth;
                 return;
             }
         }
@@ -941,7 +948,11 @@ size_t CCheckLexer::ScanToken(size_t p, bool templateContinues, bool regExpAllow
 // The state bits after ";" (which ends a statement but in the head of a "for"), "." or
 // "?.", but for kPrevAfterDot.
 [[gnu::always_inline]] inline std::uint8_t CCheckLexer::EndOrDotBits(std::uint32_t code) {
-    if (code == P(";")) m_moduleFlag = 0;
+    m_bindingNext = false;
+    if (code == P(";")) {
+        m_moduleFlag = 0;
+        m_inDeclaration = false;
+    }
     if (code == P(";")) return m_ctx != Ctx::ParenHead ? kPrevExprAllowed | kPrevStatementStart : kPrevExprAllowed;
     return kPrevDot;
 }
@@ -963,6 +974,7 @@ size_t CCheckLexer::ScanToken(size_t p, bool templateContinues, bool regExpAllow
 }
 
 [[gnu::always_inline]] inline void CCheckLexer::AfterOpen(char ch, bool afterDot) {
+    m_bindingNext = false;
     Ctx kind = Ctx::Bracket;
     if (ch == '(') {
         kind = Ctx::ParenExpr;
@@ -1011,6 +1023,7 @@ size_t CCheckLexer::ScanToken(size_t p, bool templateContinues, bool regExpAllow
 }
 
 [[gnu::always_inline]] inline std::uint16_t CCheckLexer::AfterOpenBrace(bool afterDot, bool newline) {
+    m_bindingNext = false;
     const std::uint32_t depth = m_depth;
     std::uint16_t flags = 0;
     Ctx kind;
@@ -1121,6 +1134,10 @@ void CCheckLexer::AfterToken(Token& t, std::string_view text) {
         case kwVar:
         case kwLet:
         case kwConst:
+            m_inDeclaration = m_bindingNext = true;
+            m_declarationDepth = depth;
+            m_moduleFlag = 0;
+            break;
         case kwDefault: m_moduleFlag = 0; break;
         default: break;
         }

@@ -168,6 +168,9 @@ enum : std::uint16_t {
     // declaration: only "from" or "with" goes on with it.
     kEndsModule = 2048,
     kInModule = 4096,  // a token of an import or export declaration
+    // A name that a var, let or const declaration binds: only "=", ",", ";", "in" or
+    // "of" goes on with it.
+    kBoundName = 8192,
 };
 
 // Words the check tells apart: the reserved words, then names that are keywords only
@@ -511,6 +514,11 @@ private:
     std::uint16_t m_moduleFlag = 0;
     bool m_forAwait = false;           // the last token is the "await" of "for await"
     bool m_functionGenerator = false;  // the pending "function" is a generator
+    // A var, let or const declaration at this depth is open, and a name it binds may
+    // come next.
+    bool m_inDeclaration = false;
+    bool m_bindingNext = false;
+    std::uint32_t m_declarationDepth = 0;
     // Whether "yield" is a name in the braces of the kind that open now.
     bool YieldIsNameIn(Ctx kind) const;
     // A string that ends an import or export declaration: the flag it gets.

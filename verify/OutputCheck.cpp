@@ -339,6 +339,10 @@ bool CComparer::SemicolonAllowed(const Token* at) const {
     if (IsKeyword<kwDebugger>(before)) return true;
     if (before.flags & kClosesArrowBody) return !IsPunct(a, {P(","), P(")"), P("]"), P(";"), P(":")});
     if (before.flags & kEndsModule) return !IsKeyword<kwFrom, kwWith>(a);
+    if (before.flags & kBoundName) return !IsPunct(a, {P("="), P(","), P(";")}) && !IsKeyword<kwIn, kwOf>(a);
+    // «let» where a statement begins declares only before a name, "[" or "{".
+    if (IsKeyword<kwLet>(before) && (before.flags & kStatementStart))
+        return !IsPunct(a, {P("["), P("{")}) && !(a.kind == TokKind::Name && !IsAlwaysReserved(a.code));
     if (IsClassBody(a.ctx) && FieldNameBefore(at)) return FieldEndsBefore(before, a);
     // The next token must not go on with the expression.
     switch (a.kind) {

@@ -181,6 +181,15 @@ const MendRow kRepairRows[] = {
      "function*g(){var f=()=>{return yield(5)}}\r\n"},
     {"LetNameThenLine", {"var x = let", "y"}, "var x=let;y"},
     {"LetDeclarationOverLines", {"let", "y = 1"}, "let y=1"},
+    {"LetNameBeforeKeyword", {"let", "switch (1) {}"}, "let;switch(1){}"},
+    // Nothing but "=", ",", ";", "in" or "of" goes on with a name a declaration binds.
+    {"DeclaredNameThenBracket", {"let s", "[s] = [5]"}, "let s;[s]=[5]"},
+    {"SecondDeclaredNameThenBracket", {"var q, s", "[s] = [5]"}, "var q,s;[s]=[5]"},
+    {"DeclaredNameThenParenthesis", {"var s", "(function () { s = 5 })()"}, "var s;(function(){s=5}\r\n)()"},
+    {"DeclaredNameThenTemplate", {"let s", "`t`"}, "let s;`t`"},
+    {"DeclaredNameThenPlus", {"var s", "+5"}, "var s;+5"},
+    {"InitializerGoesOnWithBracket", {"var s = [1, 2]", "[1]"}, "var s=[1,2][1]"},
+    {"FieldNamedForThenName", {"class A { for", " length }"}, "class A{for;length}"},
     // Unicode spaces between tokens are white space.
     {"UnicodeSpacesBetweenTokens",
      {"var\xE3\x80\x80x = 1;\xC2\xA0"
