@@ -18,8 +18,18 @@ using batch_files::NameOf;
 
 namespace {
 
-std::mutex g_tempFolderMutex;
+std::mutex g_testingMutex;
 CString g_tempFolderOverride;
+compress_worker_testing::HoldHook g_holdHook;
+
+void Hold(compress_worker_testing::Point point, const CCompressJob& job) {
+    compress_worker_testing::HoldHook hook;
+    {
+        std::lock_guard<std::mutex> lock(g_testingMutex);
+        hook = g_holdHook;
+    }
+    if (hook) hook(point, job);
+}
 
 // Most files committed in one batch: the list is saved once per batch, so a batch
 // bounds what a crash can cost and how long the window waits for a row to change.
@@ -69,14 +79,19 @@ void Unlink(const std::string& path) {
 
 namespace compress_worker_testing {
 void SetTempFolder(const CString& folder) {
-    std::lock_guard<std::mutex> lock(g_tempFolderMutex);
+    std::lock_guard<std::mutex> lock(g_testingMutex);
     g_tempFolderOverride = folder;
+}
+
+void SetHoldHook(HoldHook hook) {
+    std::lock_guard<std::mutex> lock(g_testingMutex);
+    g_holdHook = std::move(hook);
 }
 }  // namespace compress_worker_testing
 
 CString CCompressWorker::GetTempFolder() {
     {
-        std::lock_guard<std::mutex> lock(g_tempFolderMutex);
+        std::lock_guard<std::mutex> lock(g_testingMutex);
         if (!g_tempFolderOverride.IsEmpty()) return g_tempFolderOverride;
     }
     return JoinPath(GetModuleFolder(), "temp");
@@ -232,6 +247,7 @@ int CCompressWorker::DoWork() {
 
     Item item;
     item.job = job;
+    Hold(compress_worker_testing::Point::BEFORE_ENGINE, job);
     if (job.bPreCheckFailed) {
         item.state = Item::PRECHECK_FAILED;
     } else {
@@ -515,6 +531,7 @@ void CCompressWorker::CommitBatch(std::vector<Item>& batch) {
     }
 
     // 4. The minified files take the originals' places; their folders go to disk.
+    Hold(compress_worker_testing::Point::BEFORE_REPLACE, batch.front().job);
     std::vector<std::string> folders;
     for (Item& item : batch) {
         if (item.failure != CCompressEvent::COMMITTED) continue;

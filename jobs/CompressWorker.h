@@ -18,6 +18,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -150,4 +151,15 @@ namespace compress_worker_testing {
 // Puts the temporary folder somewhere else (empty: back beside the program), so that
 // tests running side by side do not share one "temp".
 void SetTempFolder(const CString& folder);
+
+// Points where a test may hold the worker's threads to act at a known moment.
+enum class Point {
+    BEFORE_ENGINE,   // the minifying thread is about to copy and minify the job's file
+    BEFORE_REPLACE,  // the list names the batch's backups; its files are not yet replaced
+};
+// Called on the worker's threads at each point, with the file (BEFORE_ENGINE) or the
+// first file of the batch (BEFORE_REPLACE); it may block to hold the thread there.
+// An empty function (the default) does nothing.
+using HoldHook = std::function<void(Point, const CCompressJob&)>;
+void SetHoldHook(HoldHook hook);
 }  // namespace compress_worker_testing
