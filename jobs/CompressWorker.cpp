@@ -12,6 +12,7 @@
 #include "jobs/SafeFileOps.h"
 #include "platform/AtomicFile.h"
 #include "util/FileHelpers.h"
+#include "util/PrivateFolders.h"
 
 using batch_files::FolderOf;
 using batch_files::NameOf;
@@ -74,6 +75,18 @@ bool IsFolder(const std::string& path) {
 void Unlink(const std::string& path) {
     if (!path.empty()) ::unlink(path.c_str());
 }
+
+// A new empty file that only the user may read and write; false when path is taken.
+bool MakePrivateFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kPrivateFileMode);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+// The permission bits of a backup: the original's bits for its owner only. The bits of
+// group and others stay on the minified file, from which a restore takes them back.
+mode_t BackupMode(const struct stat& original) { return original.st_mode & 0700; }
 
 }  // namespace
 
@@ -255,12 +268,14 @@ int CCompressWorker::DoWork() {
         // minified and backed up, and the link stays as it is.
         item.source = atomic_file::ResolveLinks(job.strPath.Str());
         const std::string folder = m_strTempFolder.Str();
-        ::mkdir(folder.c_str(), 0777);  // it may exist already
         const std::string stem = folder + "/" + std::to_string(++m_nSequence);
         const std::string copy = stem + "_" + NameOf(item.source);
         item.output = stem + "~cmp.js";
         item.identity = IdentityOf(item.source);
-        if (item.source.empty() || !item.identity.valid || !CopyUnflushed(item.source, copy)) {
+        // The copies are the user's alone: the folder is private (and refused when
+        // another account made it), and the engine writes into a file made private.
+        if (item.source.empty() || !item.identity.valid || !MakePrivateFolder(m_strTempFolder) ||
+            !CopyUnflushed(item.source, copy) || !MakePrivateFile(item.output)) {
             Unlink(copy);
             item.output.clear();
             item.state = Item::START_FAILED;
@@ -365,18 +380,20 @@ bool CCompressWorker::MakeRunFolder(CCompressEvent::Kind& failure) {
     failure = CCompressEvent::COMMIT_FAILED;
     if (run.empty()) return false;
     std::vector<std::string> flush;
-    if (::mkdir(run.c_str(), 0777) != 0 && errno != EEXIST) {
+    if (::mkdir(run.c_str(), kPrivateFolderMode) != 0 && errno != EEXIST) {
         // Without its backup root (deleted, or its name taken by something else) the
         // root is made again as at start-up; when that fails the run cannot go on.
         const std::string root = FolderOf(run);
         if (IsFolder(root)) return false;
-        if (::mkdir(root.c_str(), 0777) != 0 && !IsFolder(root)) {
+        if (::mkdir(root.c_str(), kPrivateFolderMode) != 0 && !IsFolder(root)) {
             failure = CCompressEvent::BACKUP_ROOT_FAILED;
             return false;
         }
         flush.push_back(FolderOf(root));
-        if (::mkdir(run.c_str(), 0777) != 0 && errno != EEXIST) return false;
+        if (::mkdir(run.c_str(), kPrivateFolderMode) != 0 && errno != EEXIST) return false;
     }
+    // A run folder that someone else made in the meantime is not used.
+    if (!IsPrivateFolder(m_strRunFolder)) return false;
     flush.push_back(FolderOf(run));
     batch_files::SyncAll({}, flush);
     m_bRunFolderMade = true;
@@ -427,13 +444,16 @@ void CCompressWorker::CommitBatch(std::vector<Item>& batch) {
         // The minified file keeps the original's permission bits and is writable by
         // its owner, so whoever could read the original can read it.
         item.mode = (st.st_mode & 07777) | S_IWUSR;
+        item.backupMode = BackupMode(st);
         // A second name shares the bytes; a file that has other names already is
         // copied, so that writing through those names never changes its backup.
         item.linkBackup = st.st_nlink == 1 && st.st_dev == runDevice && !forcedApart;
         if (item.linkBackup) {
             files.push_back(item.source);
         } else {
-            item.backupCopy = atomic_file::CopyBeside(item.source, item.backup, kBatchCopy);
+            atomic_file::CopyOptions options = kBatchCopy;
+            options.mode = &item.backupMode;
+            item.backupCopy = atomic_file::CopyBeside(item.source, item.backup, options);
             if (item.backupCopy.empty()) {
                 item.failure = CCompressEvent::COMMIT_FAILED;
                 continue;
@@ -541,6 +561,9 @@ void CCompressWorker::CommitBatch(std::vector<Item>& batch) {
         } else if (::rename(item.placeFrom.c_str(), item.source.c_str()) != 0) {
             item.failure = CCompressEvent::COMMIT_FAILED;
         } else {
+            // A backup that is a second name of the original is the original's only
+            // name now: it becomes the user's alone like a copied one.
+            if (item.linkBackup) ::chmod(item.backup.c_str(), item.backupMode);
             if (item.placeFrom == item.output) item.output.clear();
             item.placeFrom.clear();
             const std::string folder = FolderOf(item.source);

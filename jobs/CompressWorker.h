@@ -110,10 +110,11 @@ private:
         std::string output;  // the engine's output in the temporary folder
         CString error;       // the engine's error text
         // Set while the item is committed.
-        mode_t mode = 0644;       // permission bits of the minified file
-        std::string backup;       // its name in the run folder
-        std::string backupCopy;   // a hidden copy that becomes the backup
-        bool linkBackup = false;  // the backup is a second name of the original
+        mode_t mode = 0644;        // permission bits of the minified file
+        mode_t backupMode = 0600;  // ... and of its backup: the original's, for its owner only
+        std::string backup;        // its name in the run folder
+        std::string backupCopy;    // a hidden copy that becomes the backup
+        bool linkBackup = false;   // the backup is a second name of the original
         bool backupMade = false;
         std::string placeFrom;                                     // the file that is renamed over the source
         CCompressEvent::Kind failure = CCompressEvent::COMMITTED;  // COMMITTED: no failure

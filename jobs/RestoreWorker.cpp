@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "jobs/BatchFiles.h"
+#include "jobs/SafeFileOps.h"
 #include "platform/AtomicFile.h"
 #include "util/FileHelpers.h"
 
@@ -172,8 +173,9 @@ void CRestoreWorker::Loop() {
                 continue;
             }
             // Flushed with the whole batch below.
+            const mode_t mode = RestoredMode(item.job.strBackup, CString(item.path));
             item.copy = atomic_file::CopyBeside(item.job.strBackup.Str(), item.path,
-                                                atomic_file::CopyOptions{true, nullptr, false});
+                                                atomic_file::CopyOptions{true, &mode, false});
             if (!item.copy.empty()) copies.push_back(item.copy);
         }
         const bool durable = batch_files::SyncAll(copies, {});

@@ -7,6 +7,7 @@
 
 #include "filelist/FileStateCheck.h"
 #include "filelist/StateTexts.h"
+#include "jobs/BackupRoot.h"
 #include "jobs/SafeFileOps.h"
 #include "platform/CTime.h"
 #include "util/FileHelpers.h"
@@ -58,11 +59,13 @@ CString CRunController::MakeRunBackupFolder() const {
     return candidate;
 }
 
-// A backup root deleted since start-up is made again, as start-up makes it.
+// A backup root deleted since start-up is made again, as start-up makes it; one that
+// others could tamper with is refused.
 BOOL CRunController::EnsureBackupRoot() {
     const CString root = m_frame.GetBackupRoot();
-    if (root.IsEmpty() || PathExists(root) || ::mkdir(root, 0777) == 0) return TRUE;
-    m_frame.ShowMessage(kMessageBackupRoot);
+    CString message;
+    if (root.IsEmpty() || PrepareBackupRoot(root, message)) return TRUE;
+    m_frame.ShowMessage(message);
     return FALSE;
 }
 

@@ -5,6 +5,7 @@
 #include "jobs/RunController.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -260,7 +261,8 @@ TEST_F(RunControllerTest, RunPutsMinifiedTextsInPlaceAndKeepsFaithfulBackups) {
         EXPECT_EQ(expected_, ReadFile(path));
         EXPECT_EQ(c.minifiedMode, StatOf(path).st_mode & 07777);
         EXPECT_EQ(kScript, ReadFile(backup));
-        EXPECT_EQ(c.mode, StatOf(backup).st_mode & 07777);
+        // The backup keeps the original's bits for its owner only.
+        EXPECT_EQ(c.mode & 0700, StatOf(backup).st_mode & 07777);
         EXPECT_EQ(1400000000, StatOf(backup).st_mtim.tv_sec);
         EXPECT_EQ(backup.c_str(), entry->m_strBackupPath);
         EXPECT_TRUE(entry->m_bProcessed);
@@ -597,3 +599,121 @@ TEST_F(RunControllerTest, RestoreSelectedAndItsMessages) {
 }
 
 }  // namespace
+
+// What a run and a restore make is the user's alone: the backup root, the run folder and
+// the temporary folder are 0700, the backups 0600 (0400 for a read-only original), also
+// where they existed before with wider bits; the minified and restored files keep their
+// own bits.
+TEST_F(RunControllerTest, FoldersAndFilesMadeAreTheUsersAlone) {
+    ::chmod((root_ + "/backup").c_str(), 0755);  // left so by an earlier version
+    fs::create_directories(temp_);
+    ::chmod(temp_.c_str(), 0755);
+    WriteFile(temp_ + "/left-behind", "x");  // keeps the temporary folder after the run
+    CFileEntry* a = Add("a.js", kScript, 0644);
+    CFileEntry* b = Add("b.js", kScript, 0640);
+    CFileEntry* c = Add("c.js", kScript, 0444);
+    run_->OnCompressStart();
+    ASSERT_TRUE(frame_.Pump(*run_));
+    EXPECT_EQ(std::vector<std::string>{"処理を終了しました。"}, frame_.TakeMessages());
+    const std::string run = run_->m_strRunBackupFolder.Str();
+    for (const std::string& folder : {root_ + "/backup", run, temp_})
+        EXPECT_EQ(0700u, StatOf(folder).st_mode & 07777) << folder;
+    EXPECT_EQ(0600u, StatOf(a->m_strBackupPath.Str()).st_mode & 07777);
+    EXPECT_EQ(0600u, StatOf(b->m_strBackupPath.Str()).st_mode & 07777);
+    EXPECT_EQ(0400u, StatOf(c->m_strBackupPath.Str()).st_mode & 07777);
+    EXPECT_EQ(0644u, StatOf(File("a.js")).st_mode & 07777);
+    EXPECT_EQ(0640u, StatOf(File("b.js")).st_mode & 07777);
+    EXPECT_EQ(0644u, StatOf(File("c.js")).st_mode & 07777);  // writable for its owner while minified
+
+    run_->OnRestoreAll();
+    ASSERT_TRUE(frame_.Pump(*run_));
+    EXPECT_TRUE(frame_.TakeMessages().empty());
+    EXPECT_EQ(0644u, StatOf(File("a.js")).st_mode & 07777);
+    EXPECT_EQ(0640u, StatOf(File("b.js")).st_mode & 07777);
+    EXPECT_EQ(0444u, StatOf(File("c.js")).st_mode & 07777);
+    EXPECT_EQ(kScript, ReadFile(File("c.js")));
+    for (const auto& e : fs::recursive_directory_iterator(root_ + "/backup")) {
+        const mode_t mode = StatOf(e.path().string()).st_mode;
+        if (S_ISDIR(mode))
+            EXPECT_EQ(0700u, mode & 07777) << e.path();
+        else
+            EXPECT_EQ(0u, mode & 077) << e.path();
+    }
+}
+
+// A backup root that others may write to, or below a folder others may write to, is
+// refused before anything is made: another account could swap its run folders. A
+// sticky folder (as /tmp) ends the look upwards. Nothing here depends on permission
+// checks: the bits are read, not tried.
+TEST_F(RunControllerTest, BackupRootThatOthersMayWriteIsRefused) {
+    const std::string sticky = root_ + "/sticky";
+    fs::create_directories(sticky);
+    ::chmod(sticky.c_str(), 01777);
+    struct Case {
+        const char* what;
+        std::string parent;
+        mode_t parentMode;
+        mode_t rootMode;  // 0: the root is missing
+        bool refused;
+    } cases[] = {
+        {"own root below a sticky folder", sticky + "/mine1", 0700, 0700, false},
+        {"own root that others may read is narrowed", sticky + "/mine2", 0755, 0755, false},
+        {"missing root is made", sticky + "/mine3", 0755, 0, false},
+        {"group may write to the root", sticky + "/g", 0755, 0770, true},
+        {"others may write to the root", sticky + "/o", 0755, 0777, true},
+        {"group may write to the folder above", sticky + "/shared", 0775, 0700, true},
+        {"the root is below a sticky folder itself", sticky, 01777, 0700, false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_directories(c.parent);
+        ::chmod(c.parent.c_str(), c.parentMode);
+        const std::string root = c.parent + "/backup" + std::to_string(n++);
+        if (c.rootMode != 0) {
+            fs::create_directories(root);
+            ::chmod(root.c_str(), c.rootMode);
+        }
+        frame_.root = root.c_str();
+        frame_.list.RemoveAll();
+        frame_.rows.clear();
+        CFileEntry* entry = Add("a.js", kScript);
+        run_->OnCompressStart();
+        ASSERT_TRUE(frame_.Pump(*run_));
+        const std::vector<std::string> messages = frame_.TakeMessages();
+        ASSERT_EQ(1u, messages.size());
+        if (c.refused) {
+            EXPECT_NE(std::string::npos, messages[0].find("[ " + root + " ]")) << messages[0];
+            EXPECT_FALSE(entry->m_bProcessed);
+            EXPECT_EQ(kScript, ReadFile(File("a.js")));
+            EXPECT_EQ(c.rootMode, StatOf(root).st_mode & 07777);
+            EXPECT_TRUE(fs::is_empty(root));
+        } else {
+            EXPECT_EQ("処理を終了しました。", messages[0]);
+            EXPECT_TRUE(entry->m_bProcessed);
+            EXPECT_EQ(0700u, StatOf(root).st_mode & 07777);
+        }
+        ::chmod(c.parent.c_str(), 0700);
+    }
+}
+
+// A backup root that another account owns is refused whatever its bits. Only root can
+// give a folder to another account.
+TEST_F(RunControllerTest, BackupRootOfAnotherAccountIsRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root: only root can make a folder that belongs to another account";
+    const passwd* other = ::getpwnam("nobody");
+    if (other == nullptr || other->pw_uid == 0) GTEST_SKIP() << "no account nobody";
+    const std::string root = root_ + "/theirs";
+    fs::create_directories(root);
+    ::chmod(root.c_str(), 0700);
+    ASSERT_EQ(0, ::chown(root.c_str(), other->pw_uid, other->pw_gid));
+    frame_.root = root.c_str();
+    CFileEntry* entry = Add("a.js", kScript);
+    run_->OnCompressStart();
+    ASSERT_TRUE(frame_.Pump(*run_));
+    const std::vector<std::string> messages = frame_.TakeMessages();
+    ASSERT_EQ(1u, messages.size());
+    EXPECT_NE(std::string::npos, messages[0].find("[ " + root + " ]")) << messages[0];
+    EXPECT_FALSE(entry->m_bProcessed);
+    EXPECT_TRUE(fs::is_empty(root));
+}

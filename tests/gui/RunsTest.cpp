@@ -93,7 +93,7 @@ void RunsTest::runOverAllFilesGoesOnAfterAnEngineFailure() {
         QCOMPARE(ToQt(entry->m_strStamp), ToQt(GetFileTimeStamp(e.path)));
     }
     const struct stat backup = StatOf(frame->m_fileList.GetAt(2)->m_strBackupPath);
-    QCOMPARE(backup.st_mode & 07777, before.st_mode & 07777);
+    QCOMPARE(backup.st_mode & 07777, before.st_mode & 0700);  // the owner's bits only
     QCOMPARE(backup.st_mtim.tv_sec, before.st_mtim.tv_sec);
     QCOMPARE(StatOf(c).st_mode & 07777, 0640u);
 
