@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <string>
 
+#include "engine/ScriptShrinker.h"
 #include "jobs/BatchFiles.h"
 #include "jobs/SafeFileOps.h"
 #include "platform/AtomicFile.h"
@@ -109,6 +110,8 @@ CString CCompressWorker::GetTempFolder() {
     }
     return JoinPath(GetModuleFolder(), "temp");
 }
+
+CCompressWorker::CCompressWorker() : m_engine(std::make_unique<CScriptShrinker>()) {}
 
 CCompressWorker::~CCompressWorker() {
     // The threads use the engine and the queues: they end before those go.
@@ -284,7 +287,7 @@ int CCompressWorker::DoWork() {
             CString error;
             try {
                 // Copies of the paths, so the engine shares no string with another thread.
-                result = m_engine.ShrinkFile(CString(copy.c_str()), CString(item.output.c_str()), error);
+                result = m_engine->ShrinkFile(CString(copy.c_str()), CString(item.output.c_str()), error);
             } catch (...) {
                 // An exception must not end the process from a background thread.
                 result = 0;

@@ -19,12 +19,12 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "engine/ScriptShrinker.h"
 #include "filelist/FileEntry.h"
 #include "jobs/WorkerThread.h"
 #include "platform/CString.h"
@@ -59,9 +59,11 @@ struct CCompressEvent {
     bool bEngineFailed = false;
 };
 
+class CScriptShrinker;
+
 class CCompressWorker : public CWorkerThread {
 public:
-    CCompressWorker() = default;
+    CCompressWorker();
     ~CCompressWorker() override;
 
     // Starts the threads for a run whose backups go into runBackupFolder (made when
@@ -126,7 +128,7 @@ private:
     bool MakeRunFolder(CCompressEvent::Kind& failure);
     void RemoveItemFiles(Item& item);
 
-    CScriptShrinker m_engine;  // used by the minifying thread only
+    std::unique_ptr<CScriptShrinker> m_engine;  // used by the minifying thread only
     CWnd* m_pTarget = nullptr;
     CString m_strRunFolder;
     CString m_strTempFolder;
