@@ -16,16 +16,15 @@
 
 #include <sys/types.h>
 
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "filelist/FileEntry.h"
+#include "jobs/WorkQueue.h"
 #include "jobs/WorkerThread.h"
 #include "platform/CString.h"
 #include "platform/Wnd.h"
@@ -123,30 +122,38 @@ private:
     };
     void Emit(CCompressEvent event);
     void EmitDiscarded(const Item& item);
+    void MinifyingDone();
+    Item Minify(const CCompressJob& job);
     void CommitLoop();
-    void CommitBatch(std::vector<Item>& batch);
+    void ReportUnminified(const Item& item);
     bool MakeRunFolder(CCompressEvent::Kind& failure);
     void RemoveItemFiles(Item& item);
+    // The steps of a commit, in the order CommitBatch calls them.
+    void CommitBatch(std::vector<Item>& batch);
+    bool OpenRunFolder(std::vector<Item>& batch);
+    std::vector<std::string> WriteOutputsAndBackups(std::vector<Item>& batch);
+    CCompressEvent::Kind WriteItem(Item& item, const std::string& run, dev_t runDevice,
+                                   std::vector<std::string>& files);
+    bool NameBackups(std::vector<Item>& batch, bool durable);
+    void ReportPrepared(std::vector<Item>& batch);
+    bool AwaitListSave(std::vector<Item>& batch);
+    std::vector<std::string> ReplaceOriginals(std::vector<Item>& batch);
+    void ReportReplaced(std::vector<Item>& batch);
 
     std::unique_ptr<CScriptShrinker> m_engine;  // used by the minifying thread only
-    CWnd* m_pTarget = nullptr;
     CString m_strRunFolder;
     CString m_strTempFolder;
     bool m_bOpen = false;
-    unsigned m_nSequence = 0;  // numbers the temporary files of a run
+    unsigned m_nSequence = 0;      // numbers the temporary files of a run
+    bool m_bRunFolderMade = false;  // used by the committing thread only
 
-    std::mutex m_mutex;
-    std::condition_variable m_cond;
-    std::deque<CCompressJob> m_jobs;      // waiting for the engine
-    std::deque<Item> m_ready;             // minified (or failed), waiting for a commit
-    std::deque<CCompressEvent> m_events;  // waiting for the window
-    bool m_bClosing = false;              // no more files will come
-    bool m_bCancelled = false;            // throw away everything not committed
-    bool m_bProceed = false;              // the window has saved the list
-    bool m_bWillProceed = false;          // the window is saving the list: Proceed comes
-    bool m_bPosted = false;               // WM_USER is on its way
-    bool m_bMinifyDone = false;           // the minifying thread has ended its loop
-    bool m_bRunFolderMade = false;
+    // Files waiting for the engine, and the events for the window. Its lock also
+    // guards the hand-over below between the two threads and the window.
+    CWorkQueue<CCompressJob, CCompressEvent> m_queue;
+    std::deque<Item> m_ready;     // minified (or failed), waiting for a commit
+    bool m_bProceed = false;      // the window has saved the list
+    bool m_bWillProceed = false;  // the window is saving the list: Proceed comes
+    bool m_bMinifyDone = false;   // the minifying thread has ended its loop
     std::thread m_commitThread;
 };
 

@@ -109,6 +109,8 @@ private:
     void QueueRow(int row);
     void Handle(const CCompressEvent& event);
     void ApplyBatch();
+    bool ApplyOutcome(const CCompressEvent& event);
+    static void MarkRestored(CFileEntry& entry);
     void FinishSlot(int row);
     Slot* FindSlot(int row);
     CFileEntry* RowEntry(int row, const CFileEntry* expected) const;
