@@ -63,6 +63,14 @@ dev_t DeviceOf(const std::string& path) {
 // Copies of a batch keep the source's times and are flushed together with the batch.
 const atomic_file::CopyOptions kBatchCopy{true, nullptr, false};
 
+// A hidden copy of src beside `beside` with the given permission bits, flushed with
+// its batch; empty when it cannot be made.
+std::string CopyForBatch(const std::string& src, const std::string& beside, mode_t mode) {
+    atomic_file::CopyOptions options = kBatchCopy;
+    options.mode = &mode;
+    return atomic_file::CopyBeside(src, beside, options);
+}
+
 // The engine's private copy of a file in the temporary folder: readable by its owner
 // only, never flushed (it is gone before anything depends on it).
 bool CopyUnflushed(const std::string& src, const std::string& dst) {
@@ -436,9 +444,7 @@ CCompressEvent::Kind CCompressWorker::WriteItem(Item& item, const std::string& r
     if (item.linkBackup) {
         files.push_back(item.source);
     } else {
-        atomic_file::CopyOptions options = kBatchCopy;
-        options.mode = &item.backupMode;
-        item.backupCopy = atomic_file::CopyBeside(item.source, item.backup, options);
+        item.backupCopy = CopyForBatch(item.source, item.backup, item.backupMode);
         if (item.backupCopy.empty()) return CCompressEvent::COMMIT_FAILED;
         files.push_back(item.backupCopy);
     }
@@ -446,9 +452,7 @@ CCompressEvent::Kind CCompressWorker::WriteItem(Item& item, const std::string& r
         if (::chmod(item.output.c_str(), item.mode) != 0) return CCompressEvent::COMMIT_FAILED;
         item.placeFrom = item.output;
     } else {
-        atomic_file::CopyOptions options = kBatchCopy;
-        options.mode = &item.mode;
-        item.placeFrom = atomic_file::CopyBeside(item.output, item.source, options);
+        item.placeFrom = CopyForBatch(item.output, item.source, item.mode);
         if (item.placeFrom.empty()) return CCompressEvent::COMMIT_FAILED;
     }
     files.push_back(item.placeFrom);

@@ -282,22 +282,7 @@ void CRunController::Handle(const CCompressEvent& event) {
         m_frame.SetStatusText("");
         SetRow(job.nRow, job.pEntry, STATE_TEXT_UNPROCESSED);
         break;
-    case CCompressEvent::ENGINE_FAILED: {
-        FinishSlot(job.nRow);
-        const size_t len = std::min(sizeof m_szWorkerError - 1, static_cast<size_t>(event.strText.GetLength()));
-        std::memcpy(m_szWorkerError, event.strText.GetString(), len);
-        m_szWorkerError[len] = '\0';
-        const CString error(m_szWorkerError);
-        if (m_nRunMode == RUN_SELECTED) {
-            m_nRunMode = RUN_IDLE;
-            m_frame.ShowMessage(Formatted(kMessageEngineFailed, error));
-        } else if (m_nRunMode == RUN_ALL) {
-            m_frame.ShowMessage(Formatted(kMessageEngineFailedGoOn, error));
-        }
-        SetRow(job.nRow, job.pEntry, STATE_TEXT_ENGINE_FAILED);
-        m_frame.SetStatusText("");
-        break;
-    }
+    case CCompressEvent::ENGINE_FAILED: HandleEngineFailed(event); break;
     case CCompressEvent::PREPARED: m_batch.push_back(event); break;
     case CCompressEvent::BATCH_READY: ApplyBatch(); break;
     case CCompressEvent::COMMITTED:
@@ -327,6 +312,24 @@ void CRunController::Handle(const CCompressEvent& event) {
         m_frame.SetStatusText("");
         break;
     }
+}
+
+// The engine refused a file: its text is kept (cut to 255 bytes) and shown; a run over
+// the selected file ends, a run over all files goes on.
+void CRunController::HandleEngineFailed(const CCompressEvent& event) {
+    FinishSlot(event.job.nRow);
+    const size_t len = std::min(sizeof m_szWorkerError - 1, static_cast<size_t>(event.strText.GetLength()));
+    std::memcpy(m_szWorkerError, event.strText.GetString(), len);
+    m_szWorkerError[len] = '\0';
+    const CString error(m_szWorkerError);
+    if (m_nRunMode == RUN_SELECTED) {
+        m_nRunMode = RUN_IDLE;
+        m_frame.ShowMessage(Formatted(kMessageEngineFailed, error));
+    } else if (m_nRunMode == RUN_ALL) {
+        m_frame.ShowMessage(Formatted(kMessageEngineFailedGoOn, error));
+    }
+    SetRow(event.job.nRow, event.job.pEntry, STATE_TEXT_ENGINE_FAILED);
+    m_frame.SetStatusText("");
 }
 
 // What a file's commit outcome does to its entry, whether the window still listens or

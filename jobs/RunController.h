@@ -108,6 +108,7 @@ private:
     void TopUp();
     void QueueRow(int row);
     void Handle(const CCompressEvent& event);
+    void HandleEngineFailed(const CCompressEvent& event);
     void ApplyBatch();
     bool ApplyOutcome(const CCompressEvent& event);
     static void MarkRestored(CFileEntry& entry);
