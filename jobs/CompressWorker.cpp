@@ -14,6 +14,7 @@
 #include "jobs/SafeFileOps.h"
 #include "jobs/Threads.h"
 #include "platform/AtomicFile.h"
+#include "util/FileHash.h"
 #include "util/FileHelpers.h"
 #include "util/PrivateFolders.h"
 
@@ -140,6 +141,8 @@ BOOL CCompressWorker::Open(CWnd* target, const CString& runBackupFolder) {
         m_bProceed = m_bWillProceed = m_bMinifyDone = false;
     }
     m_bRunFolderMade = false;
+    m_knownRuns = backup_catalog::ReadAll(FolderOf(m_strRunFolder.Str()));
+    m_seenFiles.clear();
     if (!Start()) return FALSE;
     if (!StartThread(m_commitThread, [this] { CommitLoop(); })) {
         m_queue.NoMoreJobs();
@@ -265,6 +268,23 @@ CCompressWorker::Item CCompressWorker::Minify(const CCompressJob& job) {
         item.state = Item::START_FAILED;
         return item;
     }
+    MinifyCopy(item, copy);
+    return item;
+}
+
+// Minifies the copy of the item's file into its output, unless the file is one this
+// run already took (through another name) or a minified text that a run wrote. A text
+// that would not get smaller is not used.
+void CCompressWorker::MinifyCopy(Item& item, const std::string& copy) {
+    const auto drop = [&](Item::State state) {
+        Unlink(copy);
+        Unlink(item.output);
+        item.output.clear();
+        item.state = state;
+    };
+    if (!m_seenFiles.insert({item.identity.dev, item.identity.ino}).second) return drop(Item::SAME_FILE);
+    if (!Sha256OfFile(copy, item.originalHash, item.originalSize)) return drop(Item::START_FAILED);
+    if (KnownOutput(item)) return drop(Item::OWN_OUTPUT);
     int result = 0;
     CString error;
     try {
@@ -275,14 +295,24 @@ CCompressWorker::Item CCompressWorker::Minify(const CCompressJob& job) {
         result = 0;
         error = "UNKNOWN\tWHAT A RETARD";
     }
-    Unlink(copy);
     if (result == 0) {
-        Unlink(item.output);
-        item.output.clear();
-        item.state = Item::ENGINE_FAILED;
         item.error = error;
+        return drop(Item::ENGINE_FAILED);
     }
-    return item;
+    if (!Sha256OfFile(item.output, item.minifiedHash, item.minifiedSize)) return drop(Item::START_FAILED);
+    if (item.minifiedSize >= item.originalSize) return drop(Item::NOT_SMALLER);
+    Unlink(copy);
+}
+
+// TRUE when the item's file holds a minified text that a catalog under the backup root
+// records: minifying it again would back up the minified text as an original. The
+// item's error text receives the backup of its original.
+bool CCompressWorker::KnownOutput(Item& item) {
+    CCatalogRecord record;
+    std::string runFolder;
+    if (!backup_catalog::FindByMinifiedHash(m_knownRuns, item.originalHash, record, runFolder)) return false;
+    item.error = backup_catalog::BackupPath(runFolder, record).c_str();
+    return true;
 }
 
 void CCompressWorker::OnThreadEnd() { MinifyingDone(); }
@@ -323,14 +353,20 @@ void CCompressWorker::CommitLoop() {
     }
 }
 
-// A file the engine refused goes on to the window; one that could not be checked or
-// copied ends the run.
+// A file that was not minified (refused, not smaller, already a run's output, the same
+// file as another) goes on to the window; one that could not be checked or copied ends
+// the run.
 void CCompressWorker::ReportUnminified(const Item& item) {
     CCompressEvent event;
     event.job = item.job;
-    if (item.state == Item::ENGINE_FAILED) {
-        event.kind = CCompressEvent::ENGINE_FAILED;
+    if (item.state == Item::ENGINE_FAILED || item.state == Item::OWN_OUTPUT) {
+        event.kind = item.state == Item::ENGINE_FAILED ? CCompressEvent::ENGINE_FAILED : CCompressEvent::OWN_OUTPUT;
         event.strText = item.error;
+        Emit(std::move(event));
+        return;
+    }
+    if (item.state == Item::NOT_SMALLER || item.state == Item::SAME_FILE) {
+        event.kind = item.state == Item::NOT_SMALLER ? CCompressEvent::NOT_SMALLER : CCompressEvent::SAME_FILE;
         Emit(std::move(event));
         return;
     }
@@ -373,15 +409,17 @@ bool CCompressWorker::MakeRunFolder(CCompressEvent::Kind& failure) {
 // disk and the saved list names that backup:
 //   1. write the minified files and the copies that become backups beside their places;
 //   2. flush them (and the originals that get a second name as their backup);
-//   3. give the backups their names in the run folder and flush that folder;
+//   3. give the backups their names in the run folder, flush that folder, and record
+//      them in the run's catalog;
 //   4. have the window save the list naming the new backups, and wait for it;
 //   5. rename the minified files over the originals;
 //   6. flush the originals' folders, and only then report the files as committed.
 void CCompressWorker::CommitBatch(std::vector<Item>& batch) {
     if (!OpenRunFolder(batch)) return;
-    const std::vector<std::string> written = WriteOutputsAndBackups(batch);
+    std::vector<std::string> runFolders{m_strRunFolder.Str()};  // and the sub-folders in use
+    const std::vector<std::string> written = WriteOutputsAndBackups(batch, runFolders);
     const bool durable = batch_files::SyncAll(written, {});
-    const bool anyBackup = NameBackups(batch, durable);
+    const bool anyBackup = NameBackups(batch, durable, runFolders);
     ReportPrepared(batch);
     if (!anyBackup || !AwaitListSave(batch)) return;
     batch_files::SyncAll({}, ReplaceOriginals(batch));
@@ -412,31 +450,29 @@ bool CCompressWorker::OpenRunFolder(std::vector<Item>& batch) {
 // Step 1: what the batch needs on disk before any backup may name it. Returns the
 // files to flush: the originals that get a second name, the copies that become
 // backups, the minified files.
-std::vector<std::string> CCompressWorker::WriteOutputsAndBackups(std::vector<Item>& batch) {
-    const std::string run = m_strRunFolder.Str();
-    const dev_t runDevice = DeviceOf(run);
+std::vector<std::string> CCompressWorker::WriteOutputsAndBackups(std::vector<Item>& batch,
+                                                                 std::vector<std::string>& runFolders) {
+    const dev_t runDevice = DeviceOf(m_strRunFolder.Str());
     std::vector<std::string> files;
+    std::vector<std::string> usedNames;
     for (Item& item : batch) {
         if (item.failure != CCompressEvent::COMMITTED) continue;
-        item.failure = WriteItem(item, run, runDevice, files);
+        item.failure = WriteItem(item, runDevice, usedNames, runFolders, files);
     }
     return files;
 }
 
 // Step 1 for one file: COMMITTED when its output and backup are written.
-CCompressEvent::Kind CCompressWorker::WriteItem(Item& item, const std::string& run, dev_t runDevice,
-                                                std::vector<std::string>& files) {
+CCompressEvent::Kind CCompressWorker::WriteItem(Item& item, dev_t runDevice, std::vector<std::string>& usedNames,
+                                                std::vector<std::string>& runFolders, std::vector<std::string>& files) {
     const bool forcedApart = safe_file_ops_testing::IsCrossDeviceForced();
     struct stat st {};
     if (::stat(item.source.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return CCompressEvent::COMMIT_FAILED;
     if (!(IdentityOf(st) == item.identity)) return CCompressEvent::FILE_CHANGED;
-    item.backup = run + "/" + NameOf(item.job.strPath.Str());
-    struct stat existing {};
-    // The run folder has a file of that name.
-    if (::lstat(item.backup.c_str(), &existing) == 0) return CCompressEvent::COMMIT_FAILED;
-    // The minified file keeps the original's permission bits and is writable by
-    // its owner, so whoever could read the original can read it.
-    item.mode = (st.st_mode & 07777) | S_IWUSR;
+    if (!ChooseBackupName(item, usedNames, runFolders)) return CCompressEvent::COMMIT_FAILED;
+    // The minified file keeps the original's permission bits: whoever could read
+    // the original can read it, and a read-only file stays read-only.
+    item.mode = st.st_mode & 07777;
     item.backupMode = BackupMode(st);
     // A second name shares the bytes; a file that has other names already is
     // copied, so that writing through those names never changes its backup.
@@ -459,9 +495,9 @@ CCompressEvent::Kind CCompressWorker::WriteItem(Item& item, const std::string& r
     return CCompressEvent::COMMITTED;
 }
 
-// Step 3: the backups get their names; then the run folder goes to disk. TRUE when at
-// least one backup is in place.
-bool CCompressWorker::NameBackups(std::vector<Item>& batch, bool durable) {
+// Step 3: the backups get their names; then the run folders go to disk, and the
+// catalog names the backups. TRUE when at least one backup is in place.
+bool CCompressWorker::NameBackups(std::vector<Item>& batch, bool durable, const std::vector<std::string>& runFolders) {
     bool anyBackup = false;
     for (Item& item : batch) {
         if (item.failure != CCompressEvent::COMMITTED) continue;
@@ -488,7 +524,7 @@ bool CCompressWorker::NameBackups(std::vector<Item>& batch, bool durable) {
         }
         anyBackup = true;
     }
-    if (!anyBackup || batch_files::SyncAll({}, {m_strRunFolder.Str()})) return anyBackup;
+    if (!anyBackup || (batch_files::SyncAll({}, runFolders) && WriteCatalog(batch))) return anyBackup;
     for (Item& item : batch) {
         if (item.failure != CCompressEvent::COMMITTED) continue;
         Unlink(item.backup);
@@ -527,6 +563,11 @@ bool CCompressWorker::AwaitListSave(std::vector<Item>& batch) {
         m_bProceed = m_bWillProceed = false;
     }
     if (proceed) return true;
+    // Stopped before the list named the backups: nothing of the batch stays.
+    std::vector<Item*> undone;
+    for (Item& item : batch)
+        if (item.failure == CCompressEvent::COMMITTED) undone.push_back(&item);
+    DropBackups(undone);
     for (Item& item : batch) {
         if (item.failure != CCompressEvent::COMMITTED) continue;
         Unlink(item.backup);
@@ -540,6 +581,7 @@ bool CCompressWorker::AwaitListSave(std::vector<Item>& batch) {
 std::vector<std::string> CCompressWorker::ReplaceOriginals(std::vector<Item>& batch) {
     Hold(compress_worker_testing::Point::BEFORE_REPLACE, batch.front().job);
     std::vector<std::string> folders;
+    std::vector<Item*> unused;
     for (Item& item : batch) {
         if (item.failure != CCompressEvent::COMMITTED) continue;
         // The last look before the minified file takes the original's place.
@@ -556,9 +598,11 @@ std::vector<std::string> CCompressWorker::ReplaceOriginals(std::vector<Item>& ba
             folders.push_back(FolderOf(item.source));
             continue;
         }
-        // The original is still at its path: its backup is not needed.
-        Unlink(item.backup);
+        unused.push_back(&item);
     }
+    // The originals still at their paths: their backups are not needed.
+    DropBackups(unused);
+    for (Item* item : unused) Unlink(item->backup);
     std::sort(folders.begin(), folders.end());
     folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
     return folders;
@@ -575,4 +619,64 @@ void CCompressWorker::ReportReplaced(std::vector<Item>& batch) {
         if (item.failure == CCompressEvent::COMMITTED) event.strStamp = GetFileTimeStamp(CString(item.source.c_str()));
         Emit(std::move(event));
     }
+}
+
+// The backup's name in the run folder: the file's own name, or the same name in the
+// sub-folder "2", "3", ... when the run folder holds that name already, so files of the
+// same name in one run are kept apart. The catalog's own name is never used.
+bool CCompressWorker::ChooseBackupName(Item& item, std::vector<std::string>& usedNames,
+                                       std::vector<std::string>& folders) {
+    const std::string run = m_strRunFolder.Str();
+    const std::string name = NameOf(item.job.strPath.Str());
+    for (int n = 1; n < 100000; ++n) {
+        const std::string sub = n == 1 ? std::string() : std::to_string(n);
+        const std::string relative = sub.empty() ? name : sub + "/" + name;
+        if (relative == backup_catalog::kFileName) continue;
+        if (std::find(usedNames.begin(), usedNames.end(), relative) != usedNames.end()) continue;
+        struct stat st {};
+        if (::lstat((run + "/" + relative).c_str(), &st) == 0) continue;
+        if (!sub.empty()) {
+            const std::string folder = run + "/" + sub;
+            if (::mkdir(folder.c_str(), kPrivateFolderMode) != 0 && errno != EEXIST) return false;
+            if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+            if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+        }
+        usedNames.push_back(relative);
+        item.backupName = relative;
+        item.backup = run + "/" + relative;
+        return true;
+    }
+    return false;
+}
+
+// Appends the batch's backups to the run's catalog and writes it to disk.
+bool CCompressWorker::WriteCatalog(std::vector<Item>& batch) {
+    std::vector<CCatalogRecord> records;
+    for (const Item& item : batch) {
+        if (item.failure != CCompressEvent::COMMITTED || !item.backupMade) continue;
+        CCatalogRecord record;
+        record.path = item.job.strPath.Str();
+        record.backupName = item.backupName;
+        record.originalSize = item.originalSize;
+        record.minifiedSize = item.minifiedSize;
+        record.originalHash = item.originalHash;
+        record.minifiedHash = item.minifiedHash;
+        record.mode = item.mode;
+        record.originalMtimeNs = item.identity.mtimeNs;
+        record.minifiedMtimeNs = IdentityOf(item.placeFrom).mtimeNs;
+        records.push_back(std::move(record));
+    }
+    if (!backup_catalog::Append(m_strRunFolder.Str(), records)) return false;
+    for (Item& item : batch)
+        if (item.failure == CCompressEvent::COMMITTED && item.backupMade) item.cataloged = true;
+    return true;
+}
+
+// Withdraws from the catalog the backups that are removed again; written before they
+// go, so the catalog never names a backup that is not there.
+void CCompressWorker::DropBackups(const std::vector<Item*>& items) {
+    std::vector<std::string> names;
+    for (const Item* item : items)
+        if (item->cataloged) names.push_back(item->backupName);
+    if (!names.empty()) backup_catalog::Drop(m_strRunFolder.Str(), names);
 }

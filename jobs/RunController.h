@@ -112,6 +112,7 @@ private:
     void ApplyBatch();
     bool ApplyOutcome(const CCompressEvent& event);
     static void MarkRestored(CFileEntry& entry);
+    void OwnOutput(const CCompressEvent& event);
     void FinishSlot(int row);
     Slot* FindSlot(int row);
     CFileEntry* RowEntry(int row, const CFileEntry* expected) const;
