@@ -168,6 +168,9 @@ enum : std::uint16_t {
     // declaration: only "from" or "with" goes on with it.
     kEndsModule = 2048,
     kInModule = 4096,  // a token of an import or export declaration
+    // A name that a var, let or const declaration binds: only "=", ",", ";", "in" or
+    // "of" goes on with it.
+    kBoundName = 8192,
 };
 
 // Words the check tells apart: the reserved words, then names that are keywords only
@@ -373,10 +376,15 @@ private:
         bool doPart = false;       // the body of a "do", or the head of its "while"
         bool arrowBody = false;    // the body of an arrow function
         bool moduleNames = false;  // the names of an import or export
+        // "yield" is a name inside: no generator is the innermost function (or an arrow
+        // function is), and no class is around.
+        bool yieldIsName = false;
     };
 
-    // The stack of open contexts, with its top's context and depth at hand.
-    void Push(const Frame& frame) {
+    // The stack of open contexts, with its top's context and depth at hand. A frame
+    // that says nothing else about "yield" takes it from the one around it.
+    void Push(Frame frame, bool ownYield = false) {
+        if (!ownYield) frame.yieldIsName = m_stack.back().yieldIsName;
         m_stack.push_back(frame);
         m_ctx = frame.ctx;
         ++m_depth;
@@ -504,7 +512,15 @@ private:
     std::uint32_t m_classDepth = 0;
     // Inside an import or export declaration: kInModule, else 0.
     std::uint16_t m_moduleFlag = 0;
-    bool m_forAwait = false;  // the last token is the "await" of "for await"
+    bool m_forAwait = false;           // the last token is the "await" of "for await"
+    bool m_functionGenerator = false;  // the pending "function" is a generator
+    // A var, let or const declaration at this depth is open, and a name it binds may
+    // come next.
+    bool m_inDeclaration = false;
+    bool m_bindingNext = false;
+    std::uint32_t m_declarationDepth = 0;
+    // Whether "yield" is a name in the braces of the kind that open now.
+    bool YieldIsNameIn(Ctx kind) const;
     // A string that ends an import or export declaration: the flag it gets.
     std::uint16_t ModuleEndAtString();
 };

@@ -228,6 +228,8 @@ const RefusalRow kRefusalRows[] = {
      "1:26", kTokens},
     {"CatchBlockIsNoObjectLiteral", "function f(x) { try {} catch { x = 1 } }", "function f(a){try{}catch{x=1}}",
      "1:32", kRenamed},
+    {"DeclaredNameJoinedToBracket", "let s\n[s] = [5]", "let s[s]=[5]", "2:1", kEndLost},
+    {"InitializerParted", "var s = a\n[1]", "var s=a;[1]", "2:1", kSemicolon},
     // Input that is not JavaScript.
     {"UnterminatedStringInInput", "s = \"abc\nx", "s=\"abc;x", "1:5", kUnreadable},
     {"UnterminatedCommentInInput", "a = 1 /* never closed\nb = 2", "a=1", "1:7", kUnreadable},
