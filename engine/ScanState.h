@@ -186,6 +186,11 @@ struct CScanState {
     std::uint8_t templateFlags = 0;  // the flags of the outermost template's token
     CPrevToken templatePrev;         // the token before the outermost template
     bool atFileStart = true;         // nothing read yet: a "#!" line may come
+    bool textStart = true;           // no token read yet: "-->" here begins a comment
+    // The text is a script, whose "<!--" and "-->" at a line's start begin comments that
+    // run to the line's end; a module (with an import or export) has none.
+    bool htmlComments = false;
+    bool sawModule = false;  // an import or export declaration was read
 
     // Places where the text is no JavaScript as the scanner reads it: a string that a
     // line break or the end leaves open, a "/" where an operand begins that closes no

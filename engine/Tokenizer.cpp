@@ -384,12 +384,14 @@ private:
     void ScanTemplateChars();
     bool ScanRegExp();
     [[gnu::always_inline]] inline size_t ScanPunct(size_t begin);
+    bool IsHtmlCommentAt(size_t begin) const;
 
     // A token found: decide the statement end before it, follow the brackets, pass it on.
     // One function per kind of token; the flags collected for it are taken first.
     [[gnu::always_inline]] inline std::uint8_t TakeFlags() {
         const std::uint8_t flags = m_st.pendingFlags;
         m_st.pendingFlags = 0;
+        m_st.textStart = false;
         return flags;
     }
     [[gnu::always_inline]] inline void EmitWord(size_t begin, size_t end);
@@ -819,7 +821,19 @@ bool CScanner::ScanRegExp() {
     return false;
 }
 
+// "<!--" anywhere, "-->" where a line begins: a comment to the line's end in a script.
+bool CScanner::IsHtmlCommentAt(size_t begin) const {
+    if (m_s[begin] == '<') return At(begin + 1) == '!' && At(begin + 2) == '-' && At(begin + 3) == '-';
+    return m_s[begin] == '-' && At(begin + 1) == '-' && At(begin + 2) == '>' &&
+           ((m_st.pendingFlags & kLineBefore) || m_st.textStart);
+}
+
 size_t CScanner::ScanPunct(size_t begin) {
+    if (m_st.htmlComments && m_st.templates == 0 && IsHtmlCommentAt(begin)) [[unlikely]] {
+        m_pos = begin;
+        ScanLineComment();
+        return m_pos;
+    }
     EmitPunct(begin);
     if (m_resumeTemplate) {
         // A "}" closed a "${": the characters of the template go on.
@@ -1106,8 +1120,10 @@ void CScanner::AfterWord(WordId word, size_t end, const CPrevToken& p) {
         next = Operator();
         next.word = word;
         // import(...) and import.meta are expressions.
-        if (word == WordId::Export || (p.Has(CPrevToken::kStatementStart) && At(end) != '(' && At(end) != '.'))
+        if (word == WordId::Export || (p.Has(CPrevToken::kStatementStart) && At(end) != '(' && At(end) != '.')) {
             m_st.moduleStatement = true;
+            if (m_st.frames.size() == 1) m_st.sawModule = true;
+        }
         break;
     case WordId::Async: m_st.asyncAtStatementStart = p.Has(CPrevToken::kStatementStart); break;
     case WordId::Get:
@@ -1367,7 +1383,21 @@ void ScanText(std::string_view text, CScanState& state, CTokenList* tokens, CTex
     scanner.Finish(state);
 }
 
+namespace {
+
+// Whether a text is a script with "<!--" or "-->" in it, which may begin comments: it
+// has them, and no import or export declaration makes it a module.
+bool HasHtmlComments(std::string_view text) {
+    if (text.find("<!--") == std::string_view::npos && text.find("-->") == std::string_view::npos) return false;
+    CScanState probe;
+    ScanText(text, probe, nullptr, nullptr);
+    return !probe.sawModule;
+}
+
+}  // namespace
+
 void CScriptShrinker::TokenizeText(CTokenList& tokens, std::string_view text, CScanState& state) {
+    if (state.atFileStart) state.htmlComments = HasHtmlComments(text);
     tokens.SetText(text);
     tokens.ReserveForSource(text.size());
     ScanText(text, state, &tokens, nullptr);

@@ -331,8 +331,9 @@ constexpr CKeywordTable kKeywordTable;
 
 Kw KeywordOf(std::string_view name) { return kKeywordTable.Find(name.data(), name.size()); }
 
-CCheckLexer::CCheckLexer(std::string_view text)
+CCheckLexer::CCheckLexer(std::string_view text, bool htmlComments)
     : m_text(text),
+      m_htmlComments(htmlComments),
       m_readable(text.size()),
       m_lastByteStops(!text.empty() && !(ClassOf(text.back()) & kAsciiIdPart) && text.back() != ' ') {
     m_stack.reserve(64);
@@ -343,6 +344,21 @@ CCheckLexer::CCheckLexer(std::string_view text)
         m_pos = 2;
         while (m_pos < m_text.size() && !IsLineEndAt(m_text, m_pos)) ++m_pos;
     }
+}
+
+bool CCheckLexer::ReadsHtmlComments(std::string_view text) {
+    if (text.find("<!--") == std::string_view::npos && text.find("-->") == std::string_view::npos) return false;
+    CCheckLexer probe(text);
+    for (Token t = probe.Next(); t.kind != TokKind::End && t.kind != TokKind::Error; t = probe.Next())
+        if (probe.m_sawModule) return false;
+    return !probe.m_sawModule;
+}
+
+size_t CCheckLexer::HtmlCommentEnd(size_t p, bool lineStart) const {
+    const std::string_view rest = m_text.substr(p);
+    if (!rest.starts_with("<!--") && !(lineStart && rest.starts_with("-->"))) return 0;
+    while (p < m_text.size() && !IsLineEndAt(m_text, p)) ++p;
+    return p;
 }
 
 bool CCheckLexer::SkipBlanks(bool& newline) {
@@ -637,6 +653,7 @@ template <bool kLastByteStops>
     std::uint16_t flags = (m_prev.bits & kPrevStatementStart) | m_moduleFlag;
     char ch = s[p];
     std::uint16_t start = kStart[static_cast<unsigned char>(ch)];
+    bool lineStart = m_prev.kind == TokKind::End;  // for "-->"
     if (start & kStartBlank) {
         // A single space between two tokens is the commonest blank: no call for it.
         if (ch == ' ' && (kLastByteStops || p + 1 < n) &&
@@ -664,6 +681,7 @@ template <bool kLastByteStops>
                 return;
             }
             if (newline) {
+                lineStart = true;
                 flags |= kNewlineBefore;
                 if (!m_prev.Has(kPrevExprAllowed)) m_inDeclaration = false;
                 if (m_prev.kind != TokKind::End) {
@@ -677,6 +695,13 @@ template <bool kLastByteStops>
         }
         ch = s[p];
         start = kStart[static_cast<unsigned char>(ch)];
+    }
+    if (m_htmlComments) [[unlikely]] {
+        if (const size_t end = HtmlCommentEnd(p, lineStart)) {
+            m_pos = end;
+            ReadOne<kLastByteStops>(t, s, n);
+            return;
+        }
     }
     // What is known of the token before it is read, written at once: nothing of it need
     // be kept across the calls below.
@@ -862,11 +887,16 @@ bool CCheckLexer::ReadLikeOther(Token& t, const Token& guide, std::string_view g
         return false;
     }
     bool newline = false;
-    if (m_pos < m_text.size() && (ClassOf(m_text[m_pos]) & kBlankStart) && !SkipBlanks(newline)) {
-        Fail();
-        t.kind = TokKind::Error;
-        t.pos = static_cast<std::uint32_t>(m_pos);
-        return false;
+    for (bool more = true; more;) {
+        if (m_pos < m_text.size() && (ClassOf(m_text[m_pos]) & kBlankStart) && !SkipBlanks(newline)) {
+            Fail();
+            t.kind = TokKind::Error;
+            t.pos = static_cast<std::uint32_t>(m_pos);
+            return false;
+        }
+        const size_t end = m_htmlComments && m_pos < m_text.size() ? HtmlCommentEnd(m_pos, newline || m_pos == 0) : 0;
+        more = end != 0;
+        if (more) m_pos = end;
     }
     const std::string_view s = m_text;
     const size_t n = s.size();
@@ -1127,8 +1157,10 @@ void CCheckLexer::AfterToken(Token& t, std::string_view text) {
         case kwExport: {
             // import(...) and import.meta are expressions.
             const char after = m_pos < m_text.size() ? m_text[m_pos] : '\0';
-            if (depth == 0 && statementStart && (code == kwExport || (after != '(' && after != '.')))
+            if (depth == 0 && statementStart && (code == kwExport || (after != '(' && after != '.'))) {
                 m_moduleFlag = kInModule;
+                m_sawModule = true;
+            }
             break;
         }
         case kwVar:

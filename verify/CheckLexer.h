@@ -291,7 +291,12 @@ struct Token {
 
 class CCheckLexer {
 public:
-    explicit CCheckLexer(std::string_view text);
+    // htmlComments: the text is a script whose "<!--" and "-->" at a line's start begin
+    // comments to the line's end (ReadsHtmlComments).
+    explicit CCheckLexer(std::string_view text, bool htmlComments = false);
+
+    // Whether "<!--" or "-->" stand in a text that no import or export makes a module.
+    static bool ReadsHtmlComments(std::string_view text);
 
     // The next token; TokKind::End at the end and TokKind::Error (at the place that
     // does not end) once the text cannot be read further.
@@ -512,7 +517,11 @@ private:
     std::uint32_t m_classDepth = 0;
     // Inside an import or export declaration: kInModule, else 0.
     std::uint16_t m_moduleFlag = 0;
-    bool m_forAwait = false;           // the last token is the "await" of "for await"
+    bool m_forAwait = false;  // the last token is the "await" of "for await"
+    bool m_htmlComments = false;
+    bool m_sawModule = false;  // an import or export declaration was read
+    // Where an HTML-like comment at p ends (lineStart: p begins a line), 0 for none.
+    size_t HtmlCommentEnd(size_t p, bool lineStart) const;
     bool m_functionGenerator = false;  // the pending "function" is a generator
     // A var, let or const declaration at this depth is open, and a name it binds may
     // come next.

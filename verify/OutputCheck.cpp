@@ -209,9 +209,9 @@ private:
 
 class CComparer {
 public:
-    CComparer(std::string_view input, std::string_view output, SourceReading reading)
-        : m_in(input, reading),
-          m_out(output),
+    CComparer(std::string_view input, std::string_view output, SourceReading reading, bool htmlComments)
+        : m_in(input, reading, htmlComments),
+          m_out(output, htmlComments),
           m_sourceEnd(input.data() + input.size()),
           m_sourceWordLimit(input.size() >= 8 ? input.size() - 7 : 0),
           m_outputEnd(output.data() + output.size()) {}
@@ -606,7 +606,9 @@ const char* Words(Difference d) {
 }  // namespace
 
 Result Compare(std::string_view input, std::string_view output, SourceReading reading) {
-    return CComparer(input, output, reading).Run();
+    // Both texts are read as the same kind of program: a script with HTML-like comments,
+    // where the source has them, so that the output's "-->" at a line's start is a comment too.
+    return CComparer(input, output, reading, CCheckLexer::ReadsHtmlComments(input)).Run();
 }
 
 std::string ErrorText(std::string_view input, const Result& result) {

@@ -190,6 +190,13 @@ const MendRow kRepairRows[] = {
     {"DeclaredNameThenPlus", {"var s", "+5"}, "var s;+5"},
     {"InitializerGoesOnWithBracket", {"var s = [1, 2]", "[1]"}, "var s=[1,2][1]"},
     {"FieldNamedForThenName", {"class A { for", " length }"}, "class A{for;length}"},
+    // HTML-like comments of a script run to the line's end; in a module they are operators.
+    {"HtmlOpenCommentInScript", {"var x = 1 <!-- y", "f(x)"}, "var x=1;f(x)"},
+    {"HtmlCloseCommentAtFileStart", {"--> note", "f(1)"}, "f(1)"},
+    {"HtmlCloseCommentAfterFunctionBody", {"function g() {}", "  --> c", "f(2)"}, "function g(){}\r\nf(2)"},
+    {"HtmlCloseCommentAfterMultiLineComment", {"x = 1 /*", "*/ --> c", "f(x)"}, "x=1;f(x)"},
+    {"DecrementThenGreaterInsideLine", {"c = a-->b"}, "c=a-->b"},
+    {"HtmlOpenCommentInModuleIsOperators", {"export var a = 1", "var b = a <!--c"}, "export var a=1;var b=a< !--c"},
     // Unicode spaces between tokens are white space.
     {"UnicodeSpacesBetweenTokens",
      {"var\xE3\x80\x80x = 1;\xC2\xA0"
