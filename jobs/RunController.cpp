@@ -286,8 +286,7 @@ void CRunController::Handle(const CCompressEvent& event) {
     case CCompressEvent::COMMITTED:
         FinishSlot(job.nRow);
         if (ApplyOutcome(event)) m_bSaveNeeded = true;
-        if (const CFileEntry* entry = Entry(job.nId))
-            SetText(job.nId, FormatProcessedText(*entry));
+        if (const CFileEntry* entry = Entry(job.nId)) SetText(job.nId, FormatProcessedText(*entry));
         m_frame.SetStatusText("");
         break;
     case CCompressEvent::COMMIT_FAILED:
@@ -295,7 +294,7 @@ void CRunController::Handle(const CCompressEvent& event) {
         FinishSlot(job.nRow);
         if (ApplyOutcome(event)) m_bSaveNeeded = true;
         SetText(job.nId,
-               event.kind == CCompressEvent::FILE_CHANGED ? STATE_TEXT_CHANGED_DURING_RUN : STATE_TEXT_COMMIT_FAILED);
+                event.kind == CCompressEvent::FILE_CHANGED ? STATE_TEXT_CHANGED_DURING_RUN : STATE_TEXT_COMMIT_FAILED);
         m_frame.SetStatusText("");
         break;
     case CCompressEvent::DISCARDED:
@@ -306,8 +305,7 @@ void CRunController::Handle(const CCompressEvent& event) {
     case CCompressEvent::NOT_SMALLER:
     case CCompressEvent::SAME_FILE:
         FinishSlot(job.nRow);
-        SetText(job.nId,
-               event.kind == CCompressEvent::NOT_SMALLER ? STATE_TEXT_NOT_SMALLER : STATE_TEXT_UNPROCESSED);
+        SetText(job.nId, event.kind == CCompressEvent::NOT_SMALLER ? STATE_TEXT_NOT_SMALLER : STATE_TEXT_UNPROCESSED);
         m_frame.SetStatusText("");
         break;
     case CCompressEvent::OWN_OUTPUT: OwnOutput(event); break;
