@@ -196,6 +196,10 @@ private:
     BOOL CreateStatusBar();
     BOOL SetUpBackupFolder();
     void ReportSettingsLinkLeadingOut();
+    // Asks before settings from a file the program did not write are used
+    // (app/MainFrameTrust.cpp).
+    static void RecordSettingsWrites();
+    void ApplySettingsTrust();
     void CenterOnScreen();
     void UpdateLockPanes();
 

@@ -278,6 +278,8 @@ void NothingLostTest::namesThatAreNotUtf8FromTheCommandLine() {
         << "[Folder]\nBackup=" << dir.constData() << "\n[save]\nAutoSave=1\n";
     qputenv("TMPDIR", dir + "/tmp");
     qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_DATA_HOME", dir + "/data");
+    TrustSettingsFile(QFile::decodeName(first + "/Ulvaro.ini"), QFile::decodeName(dir + "/data"));
     qputenv("QT_QPA_PLATFORM", "offscreen");
 
     pid_t running = 0;
