@@ -11,6 +11,7 @@
 
 #include "verify/CheckLexer.h"
 #include "verify/SourceTokens.h"
+#include "verify/TreeCheck.h"
 #include "platform/UnalignedLoads.h"
 #include "platform/CFile.h"
 
@@ -589,11 +590,15 @@ size_t ByteOrderMarkLength(std::string_view text) { return text.starts_with("\xE
 
 }  // namespace
 
+// The token check stands in front of the check by syntax trees (TreeCheck.h), which
+// judges every output the token check lets through.
 std::string Check(std::string_view input, std::string_view output) {
     const size_t bom = ByteOrderMarkLength(input);
     if (ByteOrderMarkLength(output) != bom) return ErrorText(input, Result{Difference::ByteOrderMark, 0});
     const std::string_view in = input.substr(bom);
-    return ErrorText(in, Compare(in, output.substr(bom)));
+    std::string text = ErrorText(in, Compare(in, output.substr(bom)));
+    if (text.empty()) text = TreeCheck::Check(in, output.substr(bom));
+    return text;
 }
 
 std::string ReadWholeFile(const CString& path) {
