@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "filelist/BackupCatalog.h"
+#include "filelist/OwnBackups.h"
 #include "jobs/BatchFiles.h"
 #include "jobs/SafeFileOps.h"
 #include "platform/AtomicFile.h"
@@ -88,14 +89,14 @@ Check CheckByStamp(const CRestoreJob& job, const std::string& path) {
     return ChangedSinceCommit(job) ? Check::CHANGED : Check::GO;
 }
 
-// TRUE when the copy about to be put in place holds the original the catalog recorded.
+// TRUE when the copy about to be put in place holds the original the record names.
 // A backup that could not be copied at all (missing, unreadable) is a failure of its
 // own, with the message that asks whether it is open.
-bool CopyIsOriginal(const std::string& copy, const CCatalogRecord& record) {
+bool CopyIsOriginal(const std::string& copy, const COwnBackup& backup) {
     if (copy.empty()) return true;
     std::string hex;
     long long size = 0;
-    return Sha256OfFile(copy, hex, size) && size == record.originalSize && hex == record.originalHash;
+    return Sha256OfFile(copy, hex, size) && size == backup.originalSize && hex == backup.originalHash;
 }
 
 }  // namespace
@@ -181,6 +182,7 @@ void CRestoreWorker::Loop() {
         bool ok = false;
         bool changed = false;
         bool damaged = false;  // the backup is not the original its catalog recorded
+        bool notOurs = false;  // no backup that this user's program made of the file
         bool stopped = false;  // a stop came before its turn: untouched
     };
     for (;;) {
@@ -204,10 +206,18 @@ void CRestoreWorker::Loop() {
         }
         // 1. The backups' bytes beside their files, then all of them to disk at once.
         std::vector<std::string> copies;
+        const COwnBackups own = COwnBackups::Load();
         for (Item& item : batch) {
             // A symbolic link in the list: the file it leads to is put back, the link stays.
             item.path = atomic_file::ResolveLinks(item.job.strPath.Str());
             if (item.path.empty()) continue;
+            // A backup named by a settings file is no proof of anything: only one in the
+            // user's own record of what the program backed up is written over a file.
+            COwnBackup ownBackup;
+            if (!own.Find(item.job.strBackup, item.job.strPath, ownBackup)) {
+                item.notOurs = true;
+                continue;
+            }
             CCatalogRecord record;
             std::string run;
             const bool cataloged = backup_catalog::FindByBackup(item.job.strBackup.Str(), record, run);
@@ -218,7 +228,7 @@ void CRestoreWorker::Loop() {
             const mode_t mode = RestoredMode(item.job.strBackup, CString(item.path));
             item.copy = atomic_file::CopyBeside(item.job.strBackup.Str(), item.path,
                                                 atomic_file::CopyOptions{true, &mode, false});
-            if (cataloged && !CopyIsOriginal(item.copy, record)) {
+            if (!CopyIsOriginal(item.copy, ownBackup)) {
                 if (!item.copy.empty()) ::unlink(item.copy.c_str());
                 item.copy.clear();
                 item.damaged = true;
@@ -270,6 +280,7 @@ void CRestoreWorker::Loop() {
             CRestoreEvent::Kind kind = item.ok ? CRestoreEvent::RESTORED : CRestoreEvent::FAILED;
             if (item.changed) kind = CRestoreEvent::CHANGED;
             if (item.damaged) kind = CRestoreEvent::DAMAGED;
+            if (item.notOurs) kind = CRestoreEvent::NOT_OURS;
             if (item.stopped) kind = CRestoreEvent::DISCARDED;
             Emit(CRestoreEvent{kind, item.job});
         }

@@ -37,6 +37,7 @@ struct CRestoreEvent {
         CHANGED,     // the file was changed after its commit: untouched, the user decides
         BATCH_DONE,  // the restores of a batch are on disk: save the list
         DAMAGED,     // the backup is missing or not what its catalog recorded: untouched
+        NOT_OURS,    // no backup of this file in the user's record of the program's own: untouched
     };
     Kind kind = DISCARDED;
     CRestoreJob job;

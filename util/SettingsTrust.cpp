@@ -26,10 +26,15 @@ struct Line {
     std::string contentHash;
 };
 
-std::string StoreFile() {
+CString RecordFolderLocked() {
     CString folder = g_storeFolder.IsEmpty() ? GetUserDataFolder() : g_storeFolder;
-    if (folder.IsEmpty() || !MakePrivateFolder(folder)) return std::string();
-    return JoinPath(folder, kStoreName).Str();
+    if (folder.IsEmpty() || !MakePrivateFolder(folder)) return CString();
+    return folder;
+}
+
+std::string StoreFile() {
+    const CString folder = RecordFolderLocked();
+    return folder.IsEmpty() ? std::string() : JoinPath(folder, kStoreName).Str();
 }
 
 std::string PathKey(const CString& path) {
@@ -100,6 +105,11 @@ void RecordSettingsWritten(const CString& path, const std::string& content) {
 
 void RecordSettingsAllowed(const CString& path, const std::string& contentHash) {
     Record("allowed", path, contentHash);
+}
+
+CString PrivateRecordFolder() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return RecordFolderLocked();
 }
 
 namespace settings_trust_testing {

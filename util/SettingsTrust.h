@@ -22,6 +22,10 @@ void RecordSettingsWritten(const CString& path, const std::string& content);
 // The user allowed the settings of this content of path.
 void RecordSettingsAllowed(const CString& path, const std::string& contentHash);
 
+// The folder of the user's private records (this one and the record of the backups the
+// program made), made 0700; empty when there is none.
+CString PrivateRecordFolder();
+
 namespace settings_trust_testing {
 // Keeps the record in folder instead of the user's data folder (empty: back to it).
 // Returns the folder set before.
