@@ -185,6 +185,8 @@ void CRestoreWorker::Loop() {
         bool notOurs = false;  // no backup that this user's program made of the file
         bool stopped = false;  // a stop came before its turn: untouched
     };
+    // Restores make no backups: the record is read once for all of them.
+    const COwnBackups own = COwnBackups::Load();
     for (;;) {
         std::vector<Item> batch;
         bool cancelled = false;
@@ -206,7 +208,6 @@ void CRestoreWorker::Loop() {
         }
         // 1. The backups' bytes beside their files, then all of them to disk at once.
         std::vector<std::string> copies;
-        const COwnBackups own = COwnBackups::Load();
         for (Item& item : batch) {
             // A symbolic link in the list: the file it leads to is put back, the link stays.
             item.path = atomic_file::ResolveLinks(item.job.strPath.Str());
