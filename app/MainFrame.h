@@ -200,6 +200,7 @@ private:
     // (app/MainFrameTrust.cpp).
     static void RecordSettingsWrites();
     void ApplySettingsTrust();
+    void WriteOverDeclined(const CString& ini, bool program, bool backup, bool outside);
     void CenterOnScreen();
     void UpdateLockPanes();
 

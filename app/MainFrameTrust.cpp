@@ -5,6 +5,10 @@
 // names each of them. The answer is kept for that content; declined settings are put
 // back to the program's own and written over at once, so that no later write of the
 // program makes them its own.
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "app/MainFrame.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
@@ -49,6 +53,8 @@ CString Describe(const Untrusted& u, const CFileList& list) {
     return text;
 }
 
+void RecordWrite(const CString& path, const std::string& content) { RecordSettingsWritten(path, content); }
+
 }  // namespace
 
 // Installed once for the process: every write of a settings file is recorded as the
@@ -57,8 +63,22 @@ void CMainFrame::RecordSettingsWrites() {
     static bool s_installed = false;
     if (s_installed) return;
     s_installed = true;
-    SetProfileWriteObserver(
-        [](const CString& path, const std::string& content) { RecordSettingsWritten(path, content); });
+    SetProfileWriteObserver(RecordWrite);
+}
+
+// Writes the declined settings over with the program's own and drops the outside files
+// from the file's list. Until all of it is written no write counts as the program's: a
+// file holding a declined value must never become trusted.
+void CMainFrame::WriteOverDeclined(const CString& ini, bool program, bool backup, bool outside) {
+    SetProfileWriteObserver(nullptr);
+    bool ok = true;
+    if (program) ok = WriteProfileString("Open", "Program", kDefaultProgram) && ok;
+    if (backup) ok = WriteProfileString("Folder", "Backup", "") && ok;
+    if (outside) ok = SaveFileList() && ok;
+    SetProfileWriteObserver(RecordWrite);
+    std::ifstream in(ini.GetString(), std::ios::binary);
+    const std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (ok && in) RecordSettingsWritten(ini, content);
 }
 
 void CMainFrame::ApplySettingsTrust() {
@@ -83,11 +103,9 @@ void CMainFrame::ApplySettingsTrust() {
         RecordSettingsAllowed(ini, hash);
         return;
     }
+    // An empty backup folder is set up by the caller: the default one.
     if (!found.program.IsEmpty()) m_setting.SetProgram(kDefaultProgram);
     if (!found.backup.IsEmpty()) m_setting.SetBackupFolder(CString());
     for (auto it = found.outside.rbegin(); it != found.outside.rend(); ++it) m_fileList.RemoveAt(*it);
-    // Written over now: the declined values must not stay in a file the program then
-    // records as its own. An empty backup folder is set up by the caller and saved.
-    if (!m_setting.GetBackupFolder().IsEmpty()) m_setting.Save();
-    if (!found.outside.empty()) SaveFileList();
+    WriteOverDeclined(ini, !found.program.IsEmpty(), !found.backup.IsEmpty(), !found.outside.empty());
 }
