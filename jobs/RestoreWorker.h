@@ -17,6 +17,8 @@
 #include "platform/Wnd.h"
 #include "util/FileIdentity.h"
 
+class COwnBackups;
+
 constexpr unsigned WM_RESTORE_EVENTS = WM_USER + 1;
 
 struct CRestoreJob {
@@ -37,6 +39,7 @@ struct CRestoreEvent {
         CHANGED,     // the file was changed after its commit: untouched, the user decides
         BATCH_DONE,  // the restores of a batch are on disk: save the list
         DAMAGED,     // the backup is missing or not what its catalog recorded: untouched
+        NOT_OURS,    // no backup of this file in the user's record of the program's own: untouched
     };
     Kind kind = DISCARDED;
     CRestoreJob job;
@@ -64,7 +67,7 @@ public:
 private:
     struct Item;
     void Loop();
-    void RestoreBatch(std::vector<Item>& batch);
+    void RestoreBatch(std::vector<Item>& batch, const COwnBackups& own);
     void ReplaceFiles(std::vector<Item>& batch, size_t copies, bool durable);
 
     bool m_bOpen = false;

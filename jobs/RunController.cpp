@@ -28,6 +28,9 @@ const char* const kMessageRestoreAllFailed =
 const char* const kMessageAskRestoreChanged = "[ %s ]\nファイルは処理後に変更されています。元に戻しますか？";
 const char* const kMessageBackupDamaged =
     "[ %s ]\nバックアップファイルが壊れているか、見つかりません。ファイルはそのままにします。";
+const char* const kMessageNotOurBackup =
+    "[ %s ]\nこのファイルのバックアップは、このユーザーの Ulvaro が作ったものとして記録されていません。\n"
+    "ファイルは元に戻しません。\nバックアップとされたファイル: %s";
 const char* const kMessageSelectFile = "ファイルを選択して下さい。";
 const char* const kMessageNotCompressed = "指定のファイルはサイズ圧縮されていません。";
 const char* const kMessageRestoreFailed =
@@ -528,6 +531,15 @@ void CRunController::HandleRestore(const CRestoreEvent& event) {
         SaveListNow();
         m_frame.ShowMessage(Formatted(kMessageBackupDamaged, job.strBackup));
         break;
+    case CRestoreEvent::NOT_OURS: {
+        --m_nInFlight;
+        ++m_nDone;
+        SaveListNow();
+        CString text;
+        text.Format(kMessageNotOurBackup, job.strPath.GetString(), job.strBackup.GetString());
+        m_frame.ShowMessage(text);
+        break;
+    }
     case CRestoreEvent::DISCARDED:
         --m_nInFlight;
         ++m_nDone;
