@@ -132,6 +132,7 @@ public:
     void SetProgress(int done, int total) override;
     void ShowMessage(const CString& text) override;
     CString GetBackupRoot() const override;
+    CShrinkOptions GetShrinkOptions() const override;
     // Writes the file list to the settings file now; FALSE when it could not be
     // written. Shows nothing: ReportListSaveFailure does.
     BOOL SaveFileList();

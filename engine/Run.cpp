@@ -3,7 +3,9 @@
 #include <string>
 #include <string_view>
 
+#include "verify/KeptComments.h"
 #include "verify/OutputCheck.h"
+#include "engine/KeptComments.h"
 #include "engine/ScriptShrinker.h"
 
 namespace {
@@ -66,17 +68,12 @@ int CScriptShrinker::ShrinkFile(CString src, CString dst, CString& error) {
 
 int CScriptShrinker::ShrinkText(const std::string& in, std::string& out, CString& error) {
     return RunCatchingAll(error, [&] {
-        CTokenList tokens;
-        CTokenList output;
-        CScanState state;
         const std::string_view text = UsableText(in);
         const size_t bom = ByteOrderMarkLength(text);
-        TokenizeText(tokens, text.substr(bom), state);
-        TransformTokens(output, tokens);
-        WriteText(out, output);
+        ShrinkBody(text.substr(bom), out);
         out.insert(0, text.substr(0, bom));
         // A second reading of source and output: an output that differs is refused.
-        const std::string difference = OutputCheck::Check(text, out);
+        const std::string difference = OutputCheck::Check(text, out, {m_options.keepComments});
         if (!difference.empty()) {
             out.clear();
             error = difference.c_str();
@@ -84,6 +81,20 @@ int CScriptShrinker::ShrinkText(const std::string& in, std::string& out, CString
         }
         return 1;
     });
+}
+
+void CScriptShrinker::ShrinkBody(std::string_view text, std::string& out) const {
+    CTokenList tokens;
+    CTokenList output;
+    CScanState state;
+    // Kept comments are looked for only in a text that may hold one.
+    const bool keep = m_options.keepComments && OutputCheck::MayHoldKeptComment(text);
+    CTextRanges comments;
+    std::vector<int> commentTokens;
+    TokenizeText(tokens, text, state, keep ? &comments : nullptr, keep ? &commentTokens : nullptr);
+    TransformTokens(output, tokens);
+    WriteText(out, output);
+    if (keep) InsertKeptComments(out, output, text, FindKeptComments(text, comments, commentTokens));
 }
 
 void CScriptShrinker::TransformTokens(CTokenList& output, const CTokenList& tokens) const {

@@ -5,6 +5,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/ScanState.h"
 #include "engine/ShortNameTable.h"
@@ -13,9 +15,18 @@
 #include "platform/CString.h"
 #include "platform/CStringArray.h"
 
+// How a run writes its output; the settings of the program give them.
+struct CShrinkOptions {
+    bool keepComments = true;  // license notices and conditional compilation stay where they stand
+};
+
 class CScriptShrinker {
 public:
     CScriptShrinker();
+
+    // The options of the runs that follow.
+    void SetOptions(const CShrinkOptions& options) { m_options = options; }
+    const CShrinkOptions& Options() const { return m_options; }
 
     // 1 when dst was written completely; 0 with one short error text otherwise (the
     // error text is left alone on success).
@@ -29,8 +40,12 @@ public:
     int ShrinkText(const std::string& in, std::string& out, CString& error);
 
     // The steps of a run, in the order ShrinkText calls them.
-    // Tokenizer: appends the tokens of a whole text, which must outlive the list.
-    static void TokenizeText(CTokenList& tokens, std::string_view text, CScanState& state);
+    // Tokenizer: appends the tokens of a whole text, which must outlive the list. With
+    // `comments`, the ranges of the comments go there and, with `commentTokens`, the
+    // index of the token after each.
+    static void TokenizeText(CTokenList& tokens, std::string_view text, CScanState& state,
+                             std::vector<std::pair<size_t, size_t>>* comments = nullptr,
+                             std::vector<int>* commentTokens = nullptr);
     void TransformTokens(CTokenList& output, const CTokenList& tokens) const;
     static void WriteText(std::string& out, const CTokenList& output);
     void WriteTokens(CString dst, const CTokenList& output);
@@ -67,6 +82,10 @@ public:
     static const char s_nonValueKeywords[55][32];
 
 private:
+    // Tokenizes, joins, shortens and writes a text without a byte-order mark.
+    void ShrinkBody(std::string_view text, std::string& out) const;
+
+    CShrinkOptions m_options;
     // The short names; entries past «sr» are added as a run needs them, so the table
     // grows while the engine is only read otherwise.
     mutable CShortNameTable m_shortNames;

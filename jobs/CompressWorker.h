@@ -68,6 +68,10 @@ public:
     // are announced by posting WM_USER to target. FALSE when a run is still open or
     // no thread can be made.
     BOOL Open(CWnd* target, const CString& runBackupFolder);
+    // The engine's options for the runs opened after it; only while no run is open.
+    void SetOptions(const CShrinkOptions& options) {
+        if (!m_bOpen) m_engine.SetOptions(options);
+    }
     // Hands over the next file of the run.
     BOOL Queue(const CCompressJob& job);
     // The window has begun to save the list after BATCH_READY: the batch is put in

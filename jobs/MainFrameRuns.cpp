@@ -60,6 +60,12 @@ void CMainFrame::ShowMessage(const CString& text) { AfxMessageBox(text, MB_OK); 
 
 CString CMainFrame::GetBackupRoot() const { return m_setting.GetBackupFolder(); }
 
+CShrinkOptions CMainFrame::GetShrinkOptions() const {
+    CShrinkOptions options;
+    options.keepComments = m_setting.GetKeepComments() != 0;
+    return options;
+}
+
 BOOL CMainFrame::SaveFileList() {
     const BOOL ok = m_setting.SaveList(m_fileList);
     ListSaveDone(ok);

@@ -115,6 +115,7 @@ BOOL CRunController::OpenRun(int mode, int row) {
     if (!EnsureBackupRoot()) return FALSE;
     m_nCurrentItem = row;
     m_strRunBackupFolder = MakeRunBackupFolder();
+    m_worker.SetOptions(m_frame.GetShrinkOptions());
     if (!m_worker.Open(m_frame.GetMessageTarget(), m_strRunBackupFolder)) {
         m_frame.ShowMessage(kMessageStartFailed);
         return FALSE;

@@ -36,6 +36,8 @@ public:
     virtual void SetProgress(int done, int total) = 0;
     virtual void ShowMessage(const CString& text) = 0;
     virtual CString GetBackupRoot() const = 0;
+    // How the files of a run are written (the settings "ライセンスコメントを残す" and "文字コード").
+    virtual CShrinkOptions GetShrinkOptions() const { return {}; }
     // A copy of the file list as it is now, and the way to write that copy to the
     // settings file (TRUE when written). The function may run on any thread, after the
     // list has changed again.

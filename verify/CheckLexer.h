@@ -162,6 +162,7 @@ enum : std::uint16_t {
     kClosesDoWhile = 128,   // ")" that ends a do-while statement, where a ";" is optional
     kOpensClassBody = 256,  // "{" that opens the body of a class
     kSameAsGuide = 512,     // read by ReadLike: the guide's bytes again
+    kCommentBefore = 1024,  // a comment stands before the token
 };
 
 // Words the check tells apart: the reserved words, then names that are keywords only
@@ -383,8 +384,9 @@ private:
     // The next token into t; s and n are the text. kLastByteStops: m_lastByteStops.
     template <bool kLastByteStops>
     [[gnu::always_inline]] void ReadOne(Token& t, const char* s, size_t n);
-    // Skips white space and comments; false when a block comment does not end.
-    bool SkipBlanks(bool& newline);
+    // Skips white space and comments; false when a block comment does not end. comment
+    // is set when a comment was skipped.
+    bool SkipBlanks(bool& newline, bool& comment);
     size_t ScanName(size_t p) const;
     template <bool kLastByteStops>
     [[gnu::always_inline]] size_t ReadName(const char* s, size_t n, size_t p, std::uint32_t& code) const;

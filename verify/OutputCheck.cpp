@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "verify/CheckLexer.h"
+#include "verify/KeptComments.h"
 #include "verify/SourceTokens.h"
 #include "platform/UnalignedLoads.h"
 #include "platform/CFile.h"
@@ -207,8 +208,9 @@ private:
 
 class CComparer {
 public:
-    CComparer(std::string_view input, std::string_view output, SourceReading reading)
-        : m_in(input, reading),
+    CComparer(std::string_view input, std::string_view output, SourceReading reading, bool keepComments)
+        : m_keepComments(keepComments),
+          m_in(input, reading),
           m_out(output),
           m_sourceEnd(input.data() + input.size()),
           m_sourceWordLimit(input.size() >= 8 ? input.size() - 7 : 0),
@@ -226,6 +228,11 @@ private:
     bool EndsStatement(const Token& t) const;
     bool IsKeyLabelOrMember(const Token* a) const;
     Difference Record(std::string_view in, std::string_view out, bool same);
+    // Whether the comments before the source token a and those of the output between
+    // outBegin and outEnd are the same as kept comments must be (KeptComments.h).
+    [[gnu::noinline]] bool SameComments(const Token* a, size_t outBegin, size_t outEnd) const;
+
+    bool m_keepComments;
     void TrackFunctions(const Token& a);
 
     CSourceTokens m_in;
@@ -447,6 +454,15 @@ void CComparer::TrackFunctions(const Token& a) {
     }
 }
 
+bool CComparer::SameComments(const Token* a, size_t outBegin, size_t outEnd) const {
+    const Token& before = Prev(a);
+    const size_t inBegin = before.pos + before.len;
+    const std::string_view source = m_in.Source();
+    const std::string_view output = m_out.Source();
+    return SameGapComments(source.substr(inBegin, a->pos - inBegin), output.substr(outBegin, outEnd - outBegin),
+                           m_keepComments);
+}
+
 // At m_turn, the last token with one after it: moves a so that the token after it has
 // the one after it at hand too, into the seam of two runs or out of it.
 const Token* CComparer::TurnRun(const Token* a) {
@@ -481,6 +497,17 @@ const Token* CComparer::TurnRun(const Token* a) {
     // before it; m_b is then not written.
     bool same = m_out.ReadLike(m_b, *a, at, sourceWordLimit);
     bool endProvided = false;  // the output has a ";" of its own before m_b
+    // Where the output's gap before m_b begins (after the token that matched the source's
+    // token before a), and whether a comment stands in it before a ";" the output adds.
+    size_t outGapBegin = 0;
+    bool outGapComment = false;
+    // Whether the comments before a and m_b differ: looked at only where the output has
+    // a comment there, or the source has one that must be kept.
+    const auto commentsDiffer = [&](size_t outEnd) {
+        const bool outComment = outGapComment || (!same && (m_b.flags & kCommentBefore));
+        if (!outComment && !(m_keepComments && (a->flags & kCommentBefore))) return false;
+        return !SameComments(a, outGapBegin, outEnd);
+    };
     auto fail = [&](Difference d) { return Result{d, a->pos}; };
     for (;;) {
         // Most tokens of the output are their source token's bytes again with no line
@@ -498,10 +525,12 @@ const Token* CComparer::TurnRun(const Token* a) {
             if (m_b.Is(P(";")) && !a->Is(P(";"))) {
                 if (!SemicolonAllowed(a)) return fail(Difference::SemicolonAdded);
                 endProvided = true;
+                outGapComment = outGapComment || (m_b.flags & kCommentBefore);
                 same = m_out.ReadLike(m_b, *a, at, sourceWordLimit);
                 continue;
             }
-            if (a->kind == TokKind::End && m_b.kind == TokKind::End) return Result{};
+            if (a->kind == TokKind::End && m_b.kind == TokKind::End)
+                return commentsDiffer(m_b.pos) ? fail(Difference::Comments) : Result{};
             if (a->NewlineBefore() && !endProvided && !m_b.NewlineBefore() && StatementEndsAtLineBreak(a))
                 return fail(Difference::StatementEndLost);
             // A line break of the output that ends a statement the source goes on with: after
@@ -511,6 +540,7 @@ const Token* CComparer::TurnRun(const Token* a) {
                 return fail(Difference::SemicolonAdded);
             if (a->kind != m_b.kind) return fail(Difference::Tokens);
         }
+        if (commentsDiffer(same ? m_out.Position() - at.size() : m_b.pos)) return fail(Difference::Comments);
         const bool sameText = sameBytes || SameBytes(at, Out(m_b));
         // The output token's bytes, which are the source's where they are the same.
         const std::string_view bt = sameText ? at : Out(m_b);
@@ -537,6 +567,8 @@ const Token* CComparer::TurnRun(const Token* a) {
         }
         ++a;
         at = In(*a);
+        outGapBegin = m_out.Position();
+        outGapComment = false;
         same = m_out.ReadLike(m_b, *a, at, sourceWordLimit);
         endProvided = false;
     }
@@ -550,6 +582,7 @@ const char* Words(Difference d) {
     case Difference::StatementEndLost: return "入力の文の区切りが出力で失われています";
     case Difference::NameRenamed: return "変えてはならない名前が変わっています";
     case Difference::NameMerged: return "異なる名前が同じ名前になっています";
+    case Difference::Comments: return "出力のコメントが入力のその位置のコメントと一致しません";
     case Difference::ByteOrderMark: return "出力のバイト順マーク(BOM)の有無が入力と異なります";
     default: return "";
     }
@@ -557,8 +590,8 @@ const char* Words(Difference d) {
 
 }  // namespace
 
-Result Compare(std::string_view input, std::string_view output, SourceReading reading) {
-    return CComparer(input, output, reading).Run();
+Result Compare(std::string_view input, std::string_view output, SourceReading reading, bool keepComments) {
+    return CComparer(input, output, reading, keepComments).Run();
 }
 
 std::string ErrorText(std::string_view input, const Result& result) {
@@ -589,11 +622,11 @@ size_t ByteOrderMarkLength(std::string_view text) { return text.starts_with("\xE
 
 }  // namespace
 
-std::string Check(std::string_view input, std::string_view output) {
+std::string Check(std::string_view input, std::string_view output, const Options& options) {
     const size_t bom = ByteOrderMarkLength(input);
     if (ByteOrderMarkLength(output) != bom) return ErrorText(input, Result{Difference::ByteOrderMark, 0});
     const std::string_view in = input.substr(bom);
-    return ErrorText(in, Compare(in, output.substr(bom)));
+    return ErrorText(in, Compare(in, output.substr(bom), SourceReading::BySize, options.keepComments));
 }
 
 std::string ReadWholeFile(const CString& path) {
@@ -611,7 +644,7 @@ std::string ReadWholeFile(const CString& path) {
     return bytes;
 }
 
-int CheckWrittenFile(const CString& src, const CString& dst, CString& error) {
+int CheckWrittenFile(const CString& src, const CString& dst, CString& error, const Options& options) {
     std::string input, output;
     try {
         input = ReadWholeFile(src);
@@ -623,7 +656,7 @@ int CheckWrittenFile(const CString& src, const CString& dst, CString& error) {
     // The engine reads the source as text, which ends at a byte 0x1A.
     const size_t ctrlZ = input.find('\x1A');
     if (ctrlZ != std::string::npos) input.resize(ctrlZ);
-    const std::string text = Check(input, output);
+    const std::string text = Check(input, output, options);
     if (text.empty()) return 1;
     std::remove(dst.GetString());
     error = CString(text);
