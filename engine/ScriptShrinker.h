@@ -14,10 +14,13 @@
 #include "platform/CFile.h"
 #include "platform/CString.h"
 #include "platform/CStringArray.h"
+#include "platform/TextEncoding.h"
 
 // How a run writes its output; the settings of the program give them.
 struct CShrinkOptions {
     bool keepComments = true;  // license notices and conditional compilation stay where they stand
+    // The encoding files are read in: found for each file, or the one the user named.
+    TextEncoding::Choice encoding = TextEncoding::Choice::Auto;
 };
 
 class CScriptShrinker {
@@ -27,6 +30,8 @@ public:
     // The options of the runs that follow.
     void SetOptions(const CShrinkOptions& options) { m_options = options; }
     const CShrinkOptions& Options() const { return m_options; }
+    // The encoding the last run read its source in (once it could be found).
+    TextEncoding::Encoding LastEncoding() const { return m_lastEncoding; }
 
     // 1 when dst was written completely; 0 with one short error text otherwise (the
     // error text is left alone on success).
@@ -86,6 +91,7 @@ private:
     void ShrinkBody(std::string_view text, std::string& out) const;
 
     CShrinkOptions m_options;
+    TextEncoding::Encoding m_lastEncoding = TextEncoding::Encoding::Utf8;
     // The short names; entries past «sr» are added as a run needs them, so the table
     // grows while the engine is only read otherwise.
     mutable CShortNameTable m_shortNames;

@@ -260,6 +260,8 @@ int CCompressWorker::DoWork() {
                 error = "UNKNOWN\tWHAT A RETARD";
             }
             Unlink(copy);
+            if (m_engine.LastEncoding() != TextEncoding::Encoding::Utf8)
+                item.encoding = TextEncoding::Name(m_engine.LastEncoding());
             if (result == 0) {
                 Unlink(item.output);
                 item.output.clear();
@@ -542,7 +544,10 @@ void CCompressWorker::CommitBatch(std::vector<Item>& batch) {
         CCompressEvent event;
         event.job = item.job;
         event.kind = item.failure;
-        if (item.failure == CCompressEvent::COMMITTED) event.strStamp = GetFileTimeStamp(CString(item.source.c_str()));
+        if (item.failure == CCompressEvent::COMMITTED) {
+            event.strStamp = GetFileTimeStamp(CString(item.source.c_str()));
+            event.strEncoding = item.encoding;
+        }
         Emit(std::move(event));
     }
 }

@@ -56,6 +56,7 @@ struct CCompressEvent {
     CString strText;
     CString strStamp;
     bool bEngineFailed = false;
+    CString strEncoding;  // COMMITTED: the encoding the file was read in, empty for UTF-8
 };
 
 class CCompressWorker : public CWorkerThread {
@@ -112,6 +113,7 @@ private:
         Identity identity;   // the source as its copy was taken
         std::string output;  // the engine's output in the temporary folder
         CString error;       // the engine's error text
+        CString encoding;    // the encoding the engine read the file in, empty for UTF-8
         // Set while the item is committed.
         mode_t mode = 0644;       // permission bits of the minified file
         std::string backup;       // its name in the run folder

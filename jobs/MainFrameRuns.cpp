@@ -63,6 +63,11 @@ CString CMainFrame::GetBackupRoot() const { return m_setting.GetBackupFolder(); 
 CShrinkOptions CMainFrame::GetShrinkOptions() const {
     CShrinkOptions options;
     options.keepComments = m_setting.GetKeepComments() != 0;
+    // Values the settings dialog does not offer read as "自動".
+    const int encoding = m_setting.GetEncoding();
+    options.encoding = encoding == 1   ? TextEncoding::Choice::Utf8
+                       : encoding == 2 ? TextEncoding::Choice::ShiftJis
+                                       : TextEncoding::Choice::Auto;
     return options;
 }
 

@@ -310,7 +310,10 @@ void CRunController::Handle(const CCompressEvent& event) {
             }
             // What the commit left: a restore asks before it overwrites anything else.
             entry->m_committed = GetFileIdentity(entry->m_strPath);
-            m_frame.SetRowText(job.nRow, FormatProcessedText(*entry));
+            // A file read in another encoding than UTF-8 says which.
+            CString text = FormatProcessedText(*entry);
+            if (!event.strEncoding.IsEmpty()) text += CString(" ") + event.strEncoding;
+            m_frame.SetRowText(job.nRow, text);
         }
         m_frame.SetStatusText("");
         break;

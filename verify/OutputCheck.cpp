@@ -582,6 +582,7 @@ const char* Words(Difference d) {
     case Difference::StatementEndLost: return "入力の文の区切りが出力で失われています";
     case Difference::NameRenamed: return "変えてはならない名前が変わっています";
     case Difference::NameMerged: return "異なる名前が同じ名前になっています";
+    case Difference::Encoding: return "入力と同じ文字コードで読めない出力です";
     case Difference::Comments: return "出力のコメントが入力のその位置のコメントと一致しません";
     case Difference::ByteOrderMark: return "出力のバイト順マーク(BOM)の有無が入力と異なります";
     default: return "";
@@ -623,10 +624,27 @@ size_t ByteOrderMarkLength(std::string_view text) { return text.starts_with("\xE
 }  // namespace
 
 std::string Check(std::string_view input, std::string_view output, const Options& options) {
-    const size_t bom = ByteOrderMarkLength(input);
-    if (ByteOrderMarkLength(output) != bom) return ErrorText(input, Result{Difference::ByteOrderMark, 0});
-    const std::string_view in = input.substr(bom);
-    return ErrorText(in, Compare(in, output.substr(bom), SourceReading::BySize, options.keepComments));
+    using TextEncoding::Encoding;
+    Encoding encoding = Encoding::Utf8;
+    if (options.encoding) {
+        encoding = *options.encoding;
+    } else {
+        const TextEncoding::Detected found = TextEncoding::Detect(input, TextEncoding::Choice::Auto);
+        if (!found.known) return ErrorText(input, Result{Difference::InputUnreadable, 0});
+        encoding = found.encoding;
+    }
+    if (encoding == Encoding::Utf8) {
+        const size_t bom = ByteOrderMarkLength(input);
+        if (ByteOrderMarkLength(output) != bom) return ErrorText(input, Result{Difference::ByteOrderMark, 0});
+        const std::string_view in = input.substr(bom);
+        return ErrorText(in, Compare(in, output.substr(bom), SourceReading::BySize, options.keepComments));
+    }
+    const std::string in = TextEncoding::ToReadingForm(input, encoding);
+    bool doubleBytes = false;
+    if (encoding == Encoding::ShiftJis && TextEncoding::ValidShiftJisLength(output, doubleBytes) != output.size())
+        return ErrorText(in, Result{Difference::Encoding, 0});
+    const std::string out = TextEncoding::ToReadingForm(output, encoding);
+    return ErrorText(in, Compare(in, out, SourceReading::BySize, options.keepComments));
 }
 
 std::string ReadWholeFile(const CString& path) {

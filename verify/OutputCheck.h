@@ -20,10 +20,12 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/CString.h"
+#include "platform/TextEncoding.h"
 
 namespace OutputCheck {
 
@@ -40,6 +42,7 @@ enum class Difference {
     NameRenamed,       // a name changed where it must stay, or was renamed unlike elsewhere
     NameMerged,        // two names of the source became one
     Comments,          // a comment the source lacks there, or a kept comment lost
+    Encoding,          // the source is valid in no encoding known, or the output not in the source's
     ByteOrderMark,     // the output has a byte-order mark where the source has none, or lacks the source's
 };
 
@@ -60,11 +63,15 @@ std::string ErrorText(std::string_view input, const Result& result);
 // How the engine was asked to write the output.
 struct Options {
     bool keepComments = true;  // the kept comments stay where they stand
+    // The encoding the source is read in; without one, the one found from its bytes.
+    std::optional<TextEncoding::Encoding> encoding;
 };
 
-// Compare and ErrorText together. A UTF-8 byte-order mark at the start of the source
-// must stand at the start of the output, and the output has none where the source has
-// none; the texts after it are compared.
+// Compare and ErrorText together, in the encoding of the options: source and output
+// are compared in their reading form (platform/TextEncoding.h), where every character
+// is one, and the output must be valid in the source's encoding. In UTF-8 a byte-order
+// mark at the start of the source must stand at the start of the output, and the
+// output has none where the source has none; the texts after it are compared.
 std::string Check(std::string_view input, std::string_view output, const Options& options = {});
 
 // Checks a written output file against its source file as the engine read it (up to a
