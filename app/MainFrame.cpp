@@ -1,7 +1,6 @@
 // The main frame's life: creation, activation, closing, posted messages and drops.
 #include "app/MainFrame.h"
 
-#include <sys/stat.h>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -13,6 +12,7 @@
 #include <QUrl>
 
 #include "app/UlvaroView.h"
+#include "jobs/BackupRoot.h"
 #include "platform/MessageBox.h"
 #include "platform/Wnd.h"
 #include "util/FileHelpers.h"
@@ -61,8 +61,9 @@ CString CMainFrame::DefaultBackupFolder() const { return JoinPath(GetModuleFolde
 
 BOOL CMainFrame::SetUpBackupFolder() {
     const CString folder = DefaultBackupFolder();
-    if (!PathExists(folder) && ::mkdir(folder, 0777) != 0) {
-        AfxMessageBox("バックアップフォルダの作成に失敗しました。", MB_OK);
+    CString message;
+    if (!PrepareBackupRoot(folder, message)) {
+        AfxMessageBox(message, MB_OK);
         return FALSE;
     }
     m_setting.SetBackupFolder(folder);
