@@ -55,6 +55,18 @@ CDlgSetting::CDlgSetting(CSetting& setting, QWidget* parent) : QDialog(parent), 
     LayOut();
 }
 
+// How the minified files are written: license comments kept, the encoding files are read in.
+void CDlgSetting::CreateOutputControls() {
+    m_groupOutput = new QGroupBox(Text("圧縮後のファイル"), this);
+    m_checkKeepLicense = new QCheckBox(Text("ライセンスコメントを残す"), this);
+    m_checkKeepLicense->setObjectName(QStringLiteral("IDC_KEEP_LICENSE"));
+    m_staticEncoding = new QLabel(Text("文字コード"), this);
+    m_comboEncoding = new QComboBox(this);
+    m_comboEncoding->setObjectName(QStringLiteral("IDC_ENCODING"));
+    // In the order of the setting's values 0, 1 and 2.
+    m_comboEncoding->addItems({Text("自動"), QStringLiteral("UTF-8"), QStringLiteral("Shift_JIS")});
+}
+
 // Controls in tab order, each named after its control number.
 void CDlgSetting::CreateControls() {
     m_staticBackup = new QLabel(Text("バックアップ先フォルダを指定して下さい。"), this);
@@ -85,14 +97,7 @@ void CDlgSetting::CreateControls() {
     m_radioHide = new QRadioButton(Text("表示しない"), this);
     m_radioHide->setObjectName(QStringLiteral("IDC_HIDE_PREVIOUS"));
 
-    m_groupOutput = new QGroupBox(Text("圧縮後のファイル"), this);
-    m_checkKeepLicense = new QCheckBox(Text("ライセンスコメントを残す"), this);
-    m_checkKeepLicense->setObjectName(QStringLiteral("IDC_KEEP_LICENSE"));
-    m_staticEncoding = new QLabel(Text("文字コード"), this);
-    m_comboEncoding = new QComboBox(this);
-    m_comboEncoding->setObjectName(QStringLiteral("IDC_ENCODING"));
-    // In the order of the setting's values 0, 1 and 2.
-    m_comboEncoding->addItems({Text("自動"), QStringLiteral("UTF-8"), QStringLiteral("Shift_JIS")});
+    CreateOutputControls();
 
     m_btnOK = new QPushButton(QStringLiteral("OK"), this);
     m_btnOK->setObjectName(QStringLiteral("IDOK"));
@@ -143,14 +148,14 @@ void CDlgSetting::LayOut() {
         DialogRect du;
     };
     const Item items[] = {
-        {m_staticBackup, {8, 8, 163, 8}},       {m_editBackup, {8, 20, 200, 12}},
-        {m_btnBackupBrowse, {210, 20, 40, 12}}, {m_groupOpen, {8, 40, 243, 60}},
-        {m_radioAssociated, {16, 53, 159, 10}}, {m_radioProgram, {16, 67, 87, 10}},
-        {m_editProgram, {28, 82, 178, 12}},     {m_btnProgramBrowse, {208, 82, 40, 12}},
-        {m_groupPrevious, {7, 106, 245, 32}},   {m_radioShow, {16, 120, 45, 10}},
-        {m_radioHide, {74, 120, 51, 10}},       {m_groupOutput, {7, 142, 245, 44}},
+        {m_staticBackup, {8, 8, 163, 8}},         {m_editBackup, {8, 20, 200, 12}},
+        {m_btnBackupBrowse, {210, 20, 40, 12}},   {m_groupOpen, {8, 40, 243, 60}},
+        {m_radioAssociated, {16, 53, 159, 10}},   {m_radioProgram, {16, 67, 87, 10}},
+        {m_editProgram, {28, 82, 178, 12}},       {m_btnProgramBrowse, {208, 82, 40, 12}},
+        {m_groupPrevious, {7, 106, 245, 32}},     {m_radioShow, {16, 120, 45, 10}},
+        {m_radioHide, {74, 120, 51, 10}},         {m_groupOutput, {7, 142, 245, 44}},
         {m_checkKeepLicense, {16, 155, 150, 10}}, {m_staticEncoding, {16, 171, 44, 8}},
-        {m_comboEncoding, {62, 169, 80, 12}},   {m_btnOK, {148, 192, 50, 14}},
+        {m_comboEncoding, {62, 169, 80, 12}},     {m_btnOK, {148, 192, 50, 14}},
         {m_btnCancel, {202, 192, 50, 14}},
     };
 

@@ -52,6 +52,7 @@ private slots:
 
 private:
     void CreateControls();
+    void CreateOutputControls();
     void LayOut();
     void SetProgramEnabled(bool enabled);
 

@@ -1,8 +1,9 @@
 // ulvaro-shrink [--encoding=auto|utf-8|shift_jis] [--drop-license-comments] SRC DST:
 // minifies the JavaScript file SRC into DST with the engine; a file read in another
 // encoding than UTF-8 is named with it on standard output. Exit status 0 on success, 1
-// with the engine's error text on standard error, 2 for wrong usage. ulvaro-shrink --check SRC MIN only checks that MIN, written by any
-// minifier, means what SRC means (exit status 0), or prints the first difference (1).
+// with the engine's error text on standard error, 2 for wrong usage. ulvaro-shrink
+// --check SRC MIN only checks that MIN, written by any minifier, means what SRC means
+// (exit status 0), or prints the first difference (1).
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,9 +11,9 @@
 #include <cstring>
 #include <string>
 
-#include "verify/OutputCheck.h"
 #include "engine/ScriptShrinker.h"
 #include "platform/AtomicFile.h"
+#include "verify/OutputCheck.h"
 
 namespace {
 

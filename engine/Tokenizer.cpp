@@ -1217,8 +1217,8 @@ void ScanText(std::string_view text, CScanState& state, CTokenList* tokens, CTex
     scanner.Finish(state);
 }
 
-void CScriptShrinker::TokenizeText(CTokenList& tokens, std::string_view text, CScanState& state,
-                                   CTextRanges* comments, std::vector<int>* commentTokens) {
+void CScriptShrinker::TokenizeText(CTokenList& tokens, std::string_view text, CScanState& state, CTextRanges* comments,
+                                   std::vector<int>* commentTokens) {
     tokens.SetText(text);
     tokens.ReserveForSource(text.size());
     ScanText(text, state, &tokens, comments, commentTokens);

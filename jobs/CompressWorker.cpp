@@ -306,7 +306,8 @@ void CCompressWorker::Minify(Item& item, const std::string& copy) {
         result = 0;
         error = "UNKNOWN\tWHAT A RETARD";
     }
-    if (m_engine.LastEncoding() != TextEncoding::Encoding::Utf8) item.encoding = TextEncoding::Name(m_engine.LastEncoding());
+    if (m_engine.LastEncoding() != TextEncoding::Encoding::Utf8)
+        item.encoding = TextEncoding::Name(m_engine.LastEncoding());
     if (result == 0) {
         item.error = error;
         return drop(Item::ENGINE_FAILED);

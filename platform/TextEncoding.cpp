@@ -193,8 +193,8 @@ bool FromReadingForm(std::string_view form, Encoding encoding, std::string& byte
             continue;
         }
         if (Utf8CharLength(form, i) != 4) return false;
-        const std::uint32_t cp = (b & 0x07) << 18 | (Byte(form, i + 1) & 0x3F) << 12 |
-                                 (Byte(form, i + 2) & 0x3F) << 6 | (Byte(form, i + 3) & 0x3F);
+        const std::uint32_t cp = (b & 0x07) << 18 | (Byte(form, i + 1) & 0x3F) << 12 | (Byte(form, i + 2) & 0x3F) << 6 |
+                                 (Byte(form, i + 3) & 0x3F);
         if (cp < kPlane15 || cp > kPlane15 + 0xFFFF) return false;
         const std::uint32_t code = cp - kPlane15;
         if (code >= 0x100) {

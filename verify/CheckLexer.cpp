@@ -659,9 +659,10 @@ template <bool kLastByteStops>
             p = m_pos;
             if (comment) flags |= kCommentBefore;
             if (p >= n) {
-                t = Token{.pos = static_cast<std::uint32_t>(p),
-                          .kind = TokKind::End,
-                          .flags = static_cast<std::uint16_t>((newline ? kNewlineBefore : 0) | (flags & kCommentBefore))};
+                t = Token{
+                    .pos = static_cast<std::uint32_t>(p),
+                    .kind = TokKind::End,
+                    .flags = static_cast<std::uint16_t>((newline ? kNewlineBefore : 0) | (flags & kCommentBefore))};
                 return;
             }
             if (newline) {

@@ -8,8 +8,7 @@ namespace {
 constexpr std::string_view kMarks[] = {"@license", "@preserve", "@copyright"};
 
 bool IsLineEnd(std::string_view s, size_t i) {
-    return s[i] == '\n' || s[i] == '\r' ||
-           (s.substr(i, 3) == "\xE2\x80\xA8" || s.substr(i, 3) == "\xE2\x80\xA9");
+    return s[i] == '\n' || s[i] == '\r' || (s.substr(i, 3) == "\xE2\x80\xA8" || s.substr(i, 3) == "\xE2\x80\xA9");
 }
 
 }  // namespace

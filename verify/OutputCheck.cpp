@@ -231,6 +231,13 @@ private:
     // Whether the comments before the source token a and those of the output between
     // outBegin and outEnd are the same as kept comments must be (KeptComments.h).
     [[gnu::noinline]] bool SameComments(const Token* a, size_t outBegin, size_t outEnd) const;
+    // Whether the comments before a and those of the output's gap differ: looked at only
+    // where the output has a comment there (outComment), or the source has one that must
+    // be kept.
+    bool CommentsDiffer(const Token* a, bool outComment, size_t outBegin, size_t outEnd) const {
+        if (!outComment && !(m_keepComments && (a->flags & kCommentBefore))) return false;
+        return !SameComments(a, outBegin, outEnd);
+    }
 
     bool m_keepComments;
     void TrackFunctions(const Token& a);
@@ -501,12 +508,8 @@ const Token* CComparer::TurnRun(const Token* a) {
     // token before a), and whether a comment stands in it before a ";" the output adds.
     size_t outGapBegin = 0;
     bool outGapComment = false;
-    // Whether the comments before a and m_b differ: looked at only where the output has
-    // a comment there, or the source has one that must be kept.
     const auto commentsDiffer = [&](size_t outEnd) {
-        const bool outComment = outGapComment || (!same && (m_b.flags & kCommentBefore));
-        if (!outComment && !(m_keepComments && (a->flags & kCommentBefore))) return false;
-        return !SameComments(a, outGapBegin, outEnd);
+        return CommentsDiffer(a, outGapComment || (!same && (m_b.flags & kCommentBefore)), outGapBegin, outEnd);
     };
     auto fail = [&](Difference d) { return Result{d, a->pos}; };
     for (;;) {

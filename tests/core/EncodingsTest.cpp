@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "verify/OutputCheck.h"
 #include "platform/TextEncoding.h"
 #include "tests/core/EngineTestSupport.h"
+#include "verify/OutputCheck.h"
 
 namespace {
 
@@ -81,8 +81,8 @@ const CommentRow kCommentRows[] = {
     {"AtTheEnd", "x = 1\n/*! end */\n", "x=1\n/*! end */\n", "x=1"},
     {"AfterSlashGetsABlank", "a = b / /*! c */ d", "a=b/ /*! c */d", "a=b/d"},
     {"LineCommentNeverSwallowsCode", "return1 = 2 //! x\n+ 3", "return1=2//! x\n+3", "return1=2+3"},
-    {"InsideARenamedFunction", "function f(x) {\n  //! keep\n  return x\n}",
-     "function f(a){\n//! keep\nreturn a}\r\n", "function f(a){return a}\r\n"},
+    {"InsideARenamedFunction", "function f(x) {\n  //! keep\n  return x\n}", "function f(a){\n//! keep\nreturn a}\r\n",
+     "function f(a){return a}\r\n"},
     {"OrdinaryCommentsGo", "/* plain */ x = 1 // plain\n/** doc */\ny = 2", "x=1;y=2", "x=1;y=2"},
     {"TwoOnOneLine", "/*! a */ /*! b */\nx", "/*! a */ /*! b */\nx", "x"},
 };
@@ -140,7 +140,9 @@ TEST_P(CommentCheckTest, Verdict) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Encodings, CommentCheckTest, testing::ValuesIn(kCommentCheckRows),
-                         [](const testing::TestParamInfo<CommentCheckRow>& row) { return std::string(row.param.name); });
+                         [](const testing::TestParamInfo<CommentCheckRow>& row) {
+                             return std::string(row.param.name);
+                         });
 
 // Shift-JIS characters whose second byte is ASCII: ソ, 表 and 能 end in 0x5C "\",
 // チ in 0x60 "`", ボ in 0x7B "{", ポ in 0x7C "|", マ in 0x7D "}", ア in 0x41 "A".
@@ -171,7 +173,8 @@ const EncodingRow kEncodingRows[] = {
     {"ShiftJisDoubleQuotedString", "s = \"" SJ_HYO "\" + \"  \"\nt = 1", Choice::Auto, "s=\"" SJ_HYO "\"+\"  \";t=1",
      "Shift_JIS"},
     {"ShiftJisComments", "x = 1 /* " SJ_SO " */ + 2 // " SJ_HYO "\ny = 3", Choice::Auto, "x=1+2;y=3", "Shift_JIS"},
-    {"ShiftJisKeptComment", "/*! " SJ_HYO SJ_SO " */\nx = 1", Choice::Auto, "/*! " SJ_HYO SJ_SO " */\nx=1", "Shift_JIS"},
+    {"ShiftJisKeptComment", "/*! " SJ_HYO SJ_SO " */\nx = 1", Choice::Auto, "/*! " SJ_HYO SJ_SO " */\nx=1",
+     "Shift_JIS"},
     {"ShiftJisRegExp", "r = /" SJ_HYO "/g.test(s)\nt = 1", Choice::Auto, "r=/" SJ_HYO "/g.test(s);t=1", "Shift_JIS"},
     {"ShiftJisRegExpBar", "r = s.replace(/" SJ_PO " +/g, ' ')", Choice::Auto, "r=s.replace(/" SJ_PO " +/g,' ')",
      "Shift_JIS"},
@@ -179,11 +182,12 @@ const EncodingRow kEncodingRows[] = {
      "Shift_JIS"},
     {"ShiftJisTemplateBraceBytes", "x = `$" SJ_BO "  ${" SJ_MA "}  c`", Choice::Auto, "x=`$" SJ_BO "  ${" SJ_MA "}  c`",
      "Shift_JIS"},
-    {"ShiftJisNamesWithBraceBytes", "function f(" SJ_MA ") {\n  var " SJ_BO " = { k: " SJ_MA " }\n  return " SJ_BO "\n}",
-     Choice::Auto, "function f(a){var b={k:a};return b}\r\n", "Shift_JIS"},
-    {"ShiftJisNamesRenamedWhole", "function f(" SJ_NOU SJ_RYOKU ", " SJ_PO "x) {\n  return " SJ_NOU SJ_RYOKU " * " SJ_PO
-     "x\n}",
-     Choice::Auto, "function f(a,b){return a*b}\r\n", "Shift_JIS"},
+    {"ShiftJisNamesWithBraceBytes",
+     "function f(" SJ_MA ") {\n  var " SJ_BO " = { k: " SJ_MA " }\n  return " SJ_BO "\n}", Choice::Auto,
+     "function f(a){var b={k:a};return b}\r\n", "Shift_JIS"},
+    {"ShiftJisNamesRenamedWhole",
+     "function f(" SJ_NOU SJ_RYOKU ", " SJ_PO "x) {\n  return " SJ_NOU SJ_RYOKU " * " SJ_PO "x\n}", Choice::Auto,
+     "function f(a,b){return a*b}\r\n", "Shift_JIS"},
     {"ShiftJisNameWithLetterByte", "var " SJ_A "b = 1", Choice::Auto, "var " SJ_A "b=1", "Shift_JIS"},
     {"ShiftJisNamedForAscii", "var a = 1\n", Choice::ShiftJis, "var a=1", "Shift_JIS"},
     // Single bytes: EUC-JP, where no byte of a character is ASCII, and Latin-1.

@@ -4,8 +4,8 @@
 // hooks.
 #include <QApplication>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -248,12 +248,10 @@ void DlgSettingTest::outputSettings_data() {
     QTest::addColumn<int>("encodingChosen");  // -1: leave the box alone
     QTest::addColumn<QByteArray>("saved");    // the [Shrink] lines after OK and Save
     QTest::newRow("defaults") << QByteArray() << true << 0 << -1 << QByteArray("[Shrink]\nKeepLicense=0\n");
-    QTest::newRow("Shift_JIS, comments dropped")
-        << QByteArray("[Shrink]\nKeepLicense=0\nEncoding=2\n") << false << 2 << 1
-        << QByteArray("[Shrink]\nKeepLicense=1\nEncoding=1\n");
-    QTest::newRow("unknown encoding shows automatic")
-        << QByteArray("[Shrink]\nKeepLicense=1\nEncoding=9\n") << true << 0 << -1
-        << QByteArray("[Shrink]\nKeepLicense=0\nEncoding=0\n");
+    QTest::newRow("Shift_JIS, comments dropped") << QByteArray("[Shrink]\nKeepLicense=0\nEncoding=2\n") << false << 2
+                                                 << 1 << QByteArray("[Shrink]\nKeepLicense=1\nEncoding=1\n");
+    QTest::newRow("unknown encoding shows automatic") << QByteArray("[Shrink]\nKeepLicense=1\nEncoding=9\n") << true
+                                                      << 0 << -1 << QByteArray("[Shrink]\nKeepLicense=0\nEncoding=0\n");
 }
 
 // The check box and the list show the saved values; OK stores the box turned over and
@@ -417,10 +415,18 @@ void DlgSettingTest::layoutClipsNoText() {
     QVERIFY(sizes[1].width() > sizes[0].width() * 3 / 2);
     QVERIFY(sizes[1].height() > sizes[0].height() * 3 / 2);
 
-    const char* order[] = {"IDC_BACKUP_FOLDER", "IDC_BACKUP_BROWSE", "IDC_OPEN_ASSOCIATED",
-                           "IDC_OPEN_PROGRAM",  "IDC_PROGRAM",       "IDC_PROGRAM_BROWSE",
-                           "IDC_SHOW_PREVIOUS", "IDC_HIDE_PREVIOUS", "IDC_KEEP_LICENSE",
-                           "IDC_ENCODING",      "IDOK",              "IDCANCEL"};
+    const char* order[] = {"IDC_BACKUP_FOLDER",
+                           "IDC_BACKUP_BROWSE",
+                           "IDC_OPEN_ASSOCIATED",
+                           "IDC_OPEN_PROGRAM",
+                           "IDC_PROGRAM",
+                           "IDC_PROGRAM_BROWSE",
+                           "IDC_SHOW_PREVIOUS",
+                           "IDC_HIDE_PREVIOUS",
+                           "IDC_KEEP_LICENSE",
+                           "IDC_ENCODING",
+                           "IDOK",
+                           "IDCANCEL"};
     QWidget* w = Child<QWidget>(order[0]);
     for (size_t i = 1; i < std::size(order); ++i) {
         do w = w->nextInFocusChain();
