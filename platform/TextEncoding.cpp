@@ -84,7 +84,8 @@ size_t ValidUtf8Length(std::string_view s) {
 size_t ValidShiftJisLength(std::string_view s, bool& doubleBytes) {
     doubleBytes = false;
     iconv_t cd = iconv_open("UTF-8", "CP932");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return 0;
+    // iconv_open tells a failure by this value; without the converter no text is valid.
+    if (cd == reinterpret_cast<iconv_t>(-1)) return 0;  // NOLINT(performance-no-int-to-ptr)
     std::vector<char> buffer(1 << 16);
     char* in = const_cast<char*>(s.data());
     size_t left = s.size();
