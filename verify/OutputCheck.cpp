@@ -12,6 +12,7 @@
 #include "verify/CheckLexer.h"
 #include "verify/KeptComments.h"
 #include "verify/SourceTokens.h"
+#include "verify/TreeCheck.h"
 #include "platform/UnalignedLoads.h"
 #include "platform/CFile.h"
 
@@ -626,6 +627,8 @@ size_t ByteOrderMarkLength(std::string_view text) { return text.starts_with("\xE
 
 }  // namespace
 
+// The token check stands in front of the check by syntax trees (TreeCheck.h), which
+// judges every output the token check lets through.
 std::string Check(std::string_view input, std::string_view output, const Options& options) {
     using TextEncoding::Encoding;
     Encoding encoding = Encoding::Utf8;
@@ -640,14 +643,21 @@ std::string Check(std::string_view input, std::string_view output, const Options
         const size_t bom = ByteOrderMarkLength(input);
         if (ByteOrderMarkLength(output) != bom) return ErrorText(input, Result{Difference::ByteOrderMark, 0});
         const std::string_view in = input.substr(bom);
-        return ErrorText(in, Compare(in, output.substr(bom), SourceReading::BySize, options.keepComments));
+        std::string text = ErrorText(in, Compare(in, output.substr(bom), SourceReading::BySize, options.keepComments));
+        if (text.empty()) text = TreeCheck::Check(in, output.substr(bom));
+        return text;
     }
+    // The tokens in the reading form, the trees on the bytes in their encoding.
     const std::string in = TextEncoding::ToReadingForm(input, encoding);
     bool doubleBytes = false;
     if (encoding == Encoding::ShiftJis && TextEncoding::ValidShiftJisLength(output, doubleBytes) != output.size())
         return ErrorText(in, Result{Difference::Encoding, 0});
     const std::string out = TextEncoding::ToReadingForm(output, encoding);
-    return ErrorText(in, Compare(in, out, SourceReading::BySize, options.keepComments));
+    std::string text = ErrorText(in, Compare(in, out, SourceReading::BySize, options.keepComments));
+    const JsSyntax::Encoding syntax =
+        encoding == Encoding::ShiftJis ? JsSyntax::Encoding::ShiftJis : JsSyntax::Encoding::SingleByte;
+    if (text.empty()) text = TreeCheck::Check(input, output, syntax);
+    return text;
 }
 
 std::string ReadWholeFile(const CString& path) {
