@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "verify/KeptComments.h"
-#include "verify/OutputCheck.h"
 #include "engine/KeptComments.h"
 #include "engine/ScriptShrinker.h"
+#include "verify/KeptComments.h"
+#include "verify/OutputCheck.h"
 
 namespace {
 
@@ -29,13 +29,6 @@ CString CScriptShrinker::FileExceptionText(int cause) {
 }
 
 namespace {
-
-// The text as the engine reads it: a byte 0x1A (Ctrl+Z) ends it, as text-mode reading
-// of the platform does.
-std::string_view UsableText(const std::string& in) {
-    const size_t end = in.find('\x1A');
-    return std::string_view(in).substr(0, end);
-}
 
 // The bytes of a UTF-8 byte-order mark at the start of a text, which stays at the start
 // of the output as it was: none where there was none.
@@ -69,7 +62,8 @@ int CScriptShrinker::ShrinkFile(CString src, CString dst, CString& error) {
 
 int CScriptShrinker::ShrinkText(const std::string& in, std::string& out, CString& error) {
     return RunCatchingAll(error, [&] {
-        const std::string_view text = UsableText(in);
+        // The whole text: a byte 0x1A is a byte like any other.
+        const std::string_view text = in;
         // The encoding is decided once, before the text is read.
         const TextEncoding::Detected found = TextEncoding::Detect(text, m_options.encoding);
         if (!found.known) {

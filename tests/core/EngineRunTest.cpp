@@ -44,7 +44,9 @@ const BytesRow kBytesRows[] = {
     {"CrLfLineEnds", "var a = 1\r\nvar b = 2\r\n", "var a=1;var b=2"},
     {"LastLineWithoutLineEnd", "a = 1\nb = 2", "a=1;b=2"},
     {"EmptyLinesAreLines", "a = 1\n\n\nb = 2\n", "a=1;b=2"},
-    {"CtrlZEndsInput", "x = 1\ny = 2\x1Az = 3\nw = 4", "x=1;y=2"},
+    // A byte 0x1A is a byte like any other: in a comment it goes with the comment.
+    {"CtrlZInCommentIsOrdinary", "x = 1 // \x1A\ny = 2", "x=1;y=2"},
+    {"CtrlZInStringIsKept", "s = '\x1A'\nz = 3", "s='\x1A';z=3"},
     {"LoneCarriageReturnStaysInLine", "s = `a\rb`\nx", "s=`a\rb`;x"},
     {"NulBytesAreOrdinary", std::string("s = '\0'\nx = 1 /* \0 */\ny = 2", 27), std::string("s='\0';x=1;y=2", 13)},
 };
@@ -159,7 +161,7 @@ namespace {
 TEST(EngineRun, FileAndTextGiveSameBytes) {
     const std::string sources[] = {
         "function f(a, b) {\r\n var c = a + ++b; // x\r\n return {c: c, get d() { return 1 }}\r\n}\r\nf(1, 2)",
-        "s = 'abc\\\n  def' + `t ${u}\n v` + /a\\/b/g.source\nx = a + ++b\x1Ay",
+        "s = 'abc\\\n  def' + `t ${u}\n v` + /a\\/b/g.source\nx = a + ++b // \x1A\ny",
         std::string("ab = '\0'\n/* c\0\n*/ d", 19),
     };
     CScriptShrinker engine;
