@@ -14,6 +14,7 @@ bool IsLineEnd(std::string_view s, size_t i) {
 }  // namespace
 
 bool IsKeptComment(std::string_view c) {
+    if (!c.starts_with("//") && !c.starts_with("/*")) return false;  // HTML-like comments are not kept
     if (c.starts_with("/*!") || c.starts_with("//!")) return true;
     if (c.starts_with("/*@cc_on") && c.ends_with("@*/")) return true;
     for (const std::string_view mark : kMarks)
@@ -37,12 +38,15 @@ std::vector<std::string_view> CommentsOf(std::string_view gap) {
         while (i < gap.size() && !IsLineEnd(gap, i)) ++i;
     }
     while (i + 1 < gap.size()) {
-        if (gap[i] != '/' || (gap[i + 1] != '/' && gap[i + 1] != '*')) {
+        // In a gap "<!--" and "-->" can only be HTML-like comments of a script, which run
+        // to the end of their line like "//".
+        const bool html = gap.substr(i, 4) == "<!--" || gap.substr(i, 3) == "-->";
+        if (!html && (gap[i] != '/' || (gap[i + 1] != '/' && gap[i + 1] != '*'))) {
             ++i;
             continue;
         }
         size_t end = i + 2;
-        if (gap[i + 1] == '*') {
+        if (!html && gap[i + 1] == '*') {
             const size_t close = gap.find("*/", end);
             end = close == std::string_view::npos ? gap.size() : close + 2;
         } else {

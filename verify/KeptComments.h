@@ -17,8 +17,9 @@ bool IsKeptComment(std::string_view comment);
 // closer look.
 bool MayHoldKeptComment(std::string_view text);
 
-// The comments in a gap between two tokens (blanks, line ends, comments, a "#!" line at
-// the start of a text, and the ";" an output adds), in order.
+// The comments in a gap between two tokens (blanks, line ends, comments, HTML-like
+// comments of a script, a "#!" line at the start of a text, and the ";" an output adds),
+// in order.
 std::vector<std::string_view> CommentsOf(std::string_view gap);
 
 // Whether the comments of an output's gap are comments of the source's gap between the

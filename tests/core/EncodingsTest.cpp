@@ -195,7 +195,8 @@ const EncodingRow kEncodingRows[] = {
      "var s='\xC6\xFC\xCB\xDC\xB8\xEC';var t=2", "1バイト文字"},
     {"EucJpThatIsAlsoValidShiftJis", "s = '\xE0\xA1'\n", Choice::Auto, "s='\xE0\xA1'", "1バイト文字"},
     {"Latin1", "var s = 'caf\xE9' // \xE9t\xE9\nvar t = 1", Choice::Auto, "var s='caf\xE9';var t=1", "1バイト文字"},
-    {"Latin1NoBreakSpace", "x\xA0= 1", Choice::Auto, "x\xA0=1", "1バイト文字"},
+    // 0xA0 is the no-break space of the single-byte code pages, a blank.
+    {"Latin1NoBreakSpaceIsABlank", "var\xA0x = 1", Choice::Auto, "var x=1", "1バイト文字"},
     {"Utf8", "var s = '\xE3\x82\xBD'\n", Choice::Auto, "var s='\xE3\x82\xBD'", "UTF-8"},
 };
 
