@@ -53,6 +53,7 @@ private slots:
 private:
     void CreateControls();
     void CreateOutputControls();
+    void ConnectControls();
     void LayOut();
     void SetProgramEnabled(bool enabled);
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/ScanState.h"
+#include "engine/ShrinkOptions.h"
 #include "engine/ShortNameTable.h"
 #include "engine/TokenList.h"
 #include "platform/CFile.h"
@@ -16,12 +17,6 @@
 #include "platform/CStringArray.h"
 #include "platform/TextEncoding.h"
 
-// How a run writes its output; the settings of the program give them.
-struct CShrinkOptions {
-    bool keepComments = true;  // license notices and conditional compilation stay where they stand
-    // The encoding files are read in: found for each file, or the one the user named.
-    TextEncoding::Choice encoding = TextEncoding::Choice::Auto;
-};
 
 class CScriptShrinker {
 public:

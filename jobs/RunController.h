@@ -19,6 +19,7 @@
 #include "jobs/RestoreWorker.h"
 #include "jobs/RunModes.h"
 #include "platform/CString.h"
+#include "platform/TextEncoding.h"
 #include "platform/Types.h"
 #include "platform/Wnd.h"
 
@@ -36,8 +37,9 @@ public:
     virtual void SetProgress(int done, int total) = 0;
     virtual void ShowMessage(const CString& text) = 0;
     virtual CString GetBackupRoot() const = 0;
-    // How the files of a run are written (the settings "ライセンスコメントを残す" and "文字コード").
-    virtual CShrinkOptions GetShrinkOptions() const { return {}; }
+    // How the files of a run are written: the settings "ライセンスコメントを残す" and "文字コード".
+    virtual bool KeepsLicenseComments() const { return true; }
+    virtual TextEncoding::Choice GetEncodingChoice() const { return TextEncoding::Choice::Auto; }
     // A copy of the file list as it is now, and the way to write that copy to the
     // settings file (TRUE when written). The function may run on any thread, after the
     // list has changed again.
@@ -110,7 +112,10 @@ private:
     void TopUp();
     void QueueRow(int row);
     void Handle(const CCompressEvent& event);
+    void HandleEngineFailed(const CCompressEvent& event);
     void ApplyBatch();
+    bool ApplyOutcome(const CCompressEvent& event);
+    static void MarkRestored(CFileEntry& entry);
     void OwnOutput(const CCompressEvent& event);
     void FinishSlot(int row);
     Slot* FindSlot(int row);

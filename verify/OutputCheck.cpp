@@ -14,6 +14,7 @@
 #include "verify/CheckLexer.h"
 #include "verify/KeptComments.h"
 #include "verify/SourceTokens.h"
+#include "verify/SyntaxTree.h"
 #include "verify/TreeCheck.h"
 
 namespace OutputCheck {

@@ -1,7 +1,7 @@
 // The main frame's runs and restores: commands 101, 102, 106, 110 and 111 and the
 // workers' messages go to the run controller, which reports back through the
 // CRunFrame functions below.
-#include <QLabel>  // the frame is a Qt window; this source belongs with it
+#include <QLabel>
 
 #include "app/MainFrame.h"
 #include "app/UlvaroView.h"
@@ -60,15 +60,14 @@ void CMainFrame::ShowMessage(const CString& text) { AfxMessageBox(text, MB_OK); 
 
 CString CMainFrame::GetBackupRoot() const { return m_setting.GetBackupFolder(); }
 
-CShrinkOptions CMainFrame::GetShrinkOptions() const {
-    CShrinkOptions options;
-    options.keepComments = m_setting.GetKeepComments() != 0;
+bool CMainFrame::KeepsLicenseComments() const { return m_setting.GetKeepComments() != 0; }
+
+TextEncoding::Choice CMainFrame::GetEncodingChoice() const {
     // Values the settings dialog does not offer read as "自動".
     const int encoding = m_setting.GetEncoding();
-    options.encoding = encoding == 1   ? TextEncoding::Choice::Utf8
-                       : encoding == 2 ? TextEncoding::Choice::ShiftJis
-                                       : TextEncoding::Choice::Auto;
-    return options;
+    return encoding == 1   ? TextEncoding::Choice::Utf8
+           : encoding == 2 ? TextEncoding::Choice::ShiftJis
+                           : TextEncoding::Choice::Auto;
 }
 
 BOOL CMainFrame::SaveFileList() {
