@@ -245,7 +245,7 @@ private:
     }
 
     bool m_keepComments;
-    void TrackFunctions(const Token& a);
+    void TrackFunctions(const Token* at);
 
     CSourceTokens m_in;
     CCheckLexer m_out;
@@ -481,9 +481,11 @@ Difference CComparer::Record(std::string_view in, std::string_view out, bool sam
 }
 
 // Follows the functions around the current source token.
-void CComparer::TrackFunctions(const Token& a) {
+void CComparer::TrackFunctions(const Token* at) {
+    const Token& a = *at;
     if (a.kind == TokKind::Name) {
-        if (a.code == kwFunction && !(a.flags & kAfterDot)) {
+        // Not a property named function nor a key («{function: 1}»).
+        if (a.code == kwFunction && !(a.flags & kAfterDot) && !Following(at).Is(P(":"))) {
             m_functionPending = true;
             m_functionPendingDepth = a.depth;
         }
@@ -612,7 +614,7 @@ const Token* CComparer::TurnRun(const Token* a) {
             // bytes make one.
             return fail(Difference::Tokens);
         }
-        TrackFunctions(*a);
+        TrackFunctions(a);
         if (a == turn) {
             a = TurnRun(a);
             turn = m_turn;
