@@ -131,6 +131,8 @@ public:
     void SetProgress(int done, int total) override;
     void ShowMessage(const CString& text) override;
     CString GetBackupRoot() const override;
+    bool KeepsLicenseComments() const override;
+    TextEncoding::Choice GetEncodingChoice() const override;
     // Writes the file list to the settings file now; FALSE when it could not be
     // written. Shows nothing: ReportListSaveFailure does.
     BOOL SaveFileList();

@@ -60,6 +60,16 @@ void CMainFrame::ShowMessage(const CString& text) { AfxMessageBox(text, MB_OK); 
 
 CString CMainFrame::GetBackupRoot() const { return m_setting.GetBackupFolder(); }
 
+bool CMainFrame::KeepsLicenseComments() const { return m_setting.GetKeepComments() != 0; }
+
+TextEncoding::Choice CMainFrame::GetEncodingChoice() const {
+    // Values the settings dialog does not offer read as "自動".
+    const int encoding = m_setting.GetEncoding();
+    return encoding == 1   ? TextEncoding::Choice::Utf8
+           : encoding == 2 ? TextEncoding::Choice::ShiftJis
+                           : TextEncoding::Choice::Auto;
+}
+
 BOOL CMainFrame::SaveFileList() {
     const BOOL ok = m_setting.SaveList(m_fileList);
     ListSaveDone(ok);

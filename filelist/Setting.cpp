@@ -11,6 +11,7 @@ const char* const kFolder = "Folder";
 const char* const kExt = "Ext";
 const char* const kOpen = "Open";
 const char* const kSave = "save";
+const char* const kShrink = "Shrink";
 
 // A "Count" above the saved entries reads as empty entries, one per missing position.
 // A run this long of positions without any of their keys means the count cannot be
@@ -39,6 +40,8 @@ void CSetting::Load() {
     m_nOpenType = GetProfileInt(kOpen, "type", 1);
     m_strProgram = GetProfileString(kOpen, "Program", "notepad");
     m_nAutoSave = GetProfileInt(kSave, "AutoSave", 1);
+    m_nKeepComments = GetProfileInt(kShrink, "KeepLicense", 1);
+    m_nEncoding = GetProfileInt(kShrink, "Encoding", 0);
 }
 
 void CSetting::Save() {
@@ -54,6 +57,10 @@ void CSetting::Save() {
     if (wanted(kOpen, "type", kOpenType)) WriteProfileInt(kOpen, "type", m_nOpenType);
     if (wanted(kOpen, "Program", kProgram)) WriteProfileString(kOpen, "Program", m_strProgram);
     if (wanted(kSave, "AutoSave", kAutoSave)) WriteProfileInt(kSave, "AutoSave", m_nAutoSave);
+    // The two output settings are written only once the program changed them: a file
+    // without them means their defaults, and keeps its lines as they were.
+    if (m_changed & kKeepComments) WriteProfileInt(kShrink, "KeepLicense", m_nKeepComments);
+    if (m_changed & kEncoding) WriteProfileInt(kShrink, "Encoding", m_nEncoding);
     if (batch.Flush()) m_changed = 0;
 }
 

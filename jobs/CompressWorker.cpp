@@ -125,6 +125,10 @@ CString CCompressWorker::GetTempFolder() {
 
 CCompressWorker::CCompressWorker() : m_engine(std::make_unique<CScriptShrinker>()) {}
 
+void CCompressWorker::SetOptions(const CShrinkOptions& options) {
+    if (!m_bOpen) m_engine->SetOptions(options);
+}
+
 CCompressWorker::~CCompressWorker() {
     // The threads use the engine and the queues: they end before those go.
     Cancel();
@@ -296,6 +300,8 @@ void CCompressWorker::MinifyCopy(Item& item, const std::string& copy) {
         result = 0;
         error = "UNKNOWN\tWHAT A RETARD";
     }
+    if (m_engine->LastEncoding() != TextEncoding::Encoding::Utf8)
+        item.encoding = TextEncoding::Name(m_engine->LastEncoding());
     if (result == 0) {
         item.error = error;
         return drop(Item::ENGINE_FAILED);
@@ -617,7 +623,10 @@ void CCompressWorker::ReportReplaced(std::vector<Item>& batch) {
         CCompressEvent event;
         event.job = item.job;
         event.kind = item.failure;
-        if (item.failure == CCompressEvent::COMMITTED) event.strStamp = GetFileTimeStamp(CString(item.source.c_str()));
+        if (item.failure == CCompressEvent::COMMITTED) {
+            event.strStamp = GetFileTimeStamp(CString(item.source.c_str()));
+            event.strEncoding = item.encoding;
+        }
         Emit(std::move(event));
     }
 }

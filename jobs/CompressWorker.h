@@ -61,9 +61,11 @@ struct CCompressEvent {
     CString strText;
     CString strStamp;
     bool bEngineFailed = false;
+    CString strEncoding;  // COMMITTED: the encoding the file was read in, empty for UTF-8
 };
 
 class CScriptShrinker;
+struct CShrinkOptions;
 
 class CCompressWorker : public CWorkerThread {
 public:
@@ -75,6 +77,8 @@ public:
     // are announced by posting WM_USER to target. FALSE when a run is still open or
     // no thread can be made.
     BOOL Open(CWnd* target, const CString& runBackupFolder);
+    // The engine's options for the runs opened after it; only while no run is open.
+    void SetOptions(const CShrinkOptions& options);
     // Hands over the next file of the run.
     BOOL Queue(const CCompressJob& job);
     // The window has begun to save the list after BATCH_READY: the batch is put in
@@ -115,6 +119,7 @@ private:
         Identity identity;         // the source as its copy was taken
         std::string output;        // the engine's output in the temporary folder
         CString error;             // the engine's error text; for OWN_OUTPUT the backup of that text
+        CString encoding;          // the encoding the engine read the file in, empty for UTF-8
         std::string originalHash;  // SHA-256 of the copy the engine read
         std::string minifiedHash;  // SHA-256 of the engine's output
         long long originalSize = 0;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/ShrinkOptions.h"
 #include "filelist/FileStateCheck.h"
 #include "filelist/StateTexts.h"
 #include "jobs/BackupRoot.h"
@@ -129,6 +130,10 @@ BOOL CRunController::OpenRun(int mode, int row) {
     if (!EnsureBackupRoot()) return FALSE;
     m_nCurrentItem = row;
     m_strRunBackupFolder = MakeRunBackupFolder();
+    CShrinkOptions options;
+    options.keepComments = m_frame.KeepsLicenseComments();
+    options.encoding = m_frame.GetEncodingChoice();
+    m_worker.SetOptions(options);
     if (!m_worker.Open(m_frame.GetMessageTarget(), m_strRunBackupFolder)) {
         m_frame.ShowMessage(kMessageStartFailed);
         return FALSE;
@@ -289,7 +294,12 @@ void CRunController::Handle(const CCompressEvent& event) {
     case CCompressEvent::COMMITTED:
         FinishSlot(job.nRow);
         if (ApplyOutcome(event)) m_bSaveNeeded = true;
-        if (const CFileEntry* entry = Entry(job.nId)) SetText(job.nId, FormatProcessedText(*entry));
+        if (const CFileEntry* entry = Entry(job.nId)) {
+            // A file read in another encoding than UTF-8 says which.
+            CString text = FormatProcessedText(*entry);
+            if (!event.strEncoding.IsEmpty()) text += CString(" ") + event.strEncoding;
+            SetText(job.nId, text);
+        }
         m_frame.SetStatusText("");
         break;
     case CCompressEvent::COMMIT_FAILED:

@@ -254,6 +254,27 @@ TEST_F(SettingTest, APathWithACarriageReturnIsWrittenBack) {
 
 // What the user edits in the file while the program runs stays, unless the program
 // changed that very setting; a setting missing from the file is written.
+// "ライセンスコメントを残す" and "文字コード": read from [Shrink], defaults 1 and 0, and
+// written only once the program changed them.
+TEST_F(SettingTest, OutputSettingsAreWrittenOnlyWhenChanged) {
+    {
+        CSetting setting;
+        EXPECT_EQ(setting.GetKeepComments(), 1);
+        EXPECT_EQ(setting.GetEncoding(), 0);
+        setting.SetKeepComments(1);
+    }
+    EXPECT_EQ(ReadFile(m_ini).find("[Shrink]"), std::string::npos);
+    WriteFile(m_ini, "[Shrink]\nKeepLicense=0\nEncoding=2\n");
+    {
+        CSetting setting;
+        EXPECT_EQ(setting.GetKeepComments(), 0);
+        EXPECT_EQ(setting.GetEncoding(), 2);
+        setting.SetKeepComments(1);
+        setting.SetEncoding(1);
+    }
+    EXPECT_NE(ReadFile(m_ini).find("[Shrink]\nKeepLicense=1\nEncoding=1\n"), std::string::npos) << ReadFile(m_ini);
+}
+
 TEST_F(SettingTest, HandEditsMadeWhileRunningAreKept) {
     struct Case {
         const char* what;
