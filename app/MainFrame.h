@@ -158,11 +158,8 @@ public:
     // settings, so that it is destroyed (waiting for a file in progress) before
     // m_setting writes the settings.
     CRunController m_run{*this};
-    // The run state lives in m_run; these are the frame's names for it.
-    int& m_nRunMode = m_run.m_nRunMode;
-    int& m_nCurrentItem = m_run.m_nCurrentItem;
-    CString& m_strRunBackupFolder = m_run.m_strRunBackupFolder;
-    char (&m_szWorkerError)[256] = m_run.m_szWorkerError;
+    // The run state (mode, file in progress, run folder, the engine's last text) lives
+    // in m_run alone.
     BOOL m_bListShown = FALSE;
     BOOL m_bListSaveFailed = FALSE;    // the last save of the list failed
     BOOL m_bListSaveReported = FALSE;  // ... and the user has been told

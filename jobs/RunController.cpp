@@ -284,61 +284,24 @@ void CRunController::Handle(const CCompressEvent& event) {
         m_frame.SetStatusText("");
         SetRow(job.nRow, job.pEntry, STATE_TEXT_UNPROCESSED);
         break;
-    case CCompressEvent::ENGINE_FAILED: {
-        FinishSlot(job.nRow);
-        const size_t len = std::min(sizeof m_szWorkerError - 1, static_cast<size_t>(event.strText.GetLength()));
-        std::memcpy(m_szWorkerError, event.strText.GetString(), len);
-        m_szWorkerError[len] = '\0';
-        const CString error(m_szWorkerError);
-        if (m_nRunMode == RUN_SELECTED) {
-            m_nRunMode = RUN_IDLE;
-            m_frame.ShowMessage(Formatted(kMessageEngineFailed, error));
-        } else if (m_nRunMode == RUN_ALL) {
-            m_frame.ShowMessage(Formatted(kMessageEngineFailedGoOn, error));
-        }
-        SetRow(job.nRow, job.pEntry, STATE_TEXT_ENGINE_FAILED);
-        m_frame.SetStatusText("");
-        break;
-    }
+    case CCompressEvent::ENGINE_FAILED: HandleEngineFailed(event); break;
     case CCompressEvent::PREPARED: m_batch.push_back(event); break;
     case CCompressEvent::BATCH_READY: ApplyBatch(); break;
-    case CCompressEvent::COMMITTED: {
+    case CCompressEvent::COMMITTED:
         FinishSlot(job.nRow);
-        m_prepared.erase(job.nRow);
-        if (CFileEntry* entry = RowEntry(job.nRow, job.pEntry)) {
-            // Without the new stamp the state check would take the minified file for
-            // an edited one.
-            if (entry->m_strStamp != event.strStamp) {
-                entry->m_strStamp = event.strStamp;
-                m_bSaveNeeded = true;
-            }
-            // What the commit left: a restore asks before it overwrites anything else.
-            entry->m_committed = GetFileIdentity(entry->m_strPath);
+        if (ApplyOutcome(event)) m_bSaveNeeded = true;
+        if (const CFileEntry* entry = RowEntry(job.nRow, job.pEntry))
             m_frame.SetRowText(job.nRow, FormatProcessedText(*entry));
-        }
         m_frame.SetStatusText("");
         break;
-    }
     case CCompressEvent::COMMIT_FAILED:
-    case CCompressEvent::FILE_CHANGED: {
+    case CCompressEvent::FILE_CHANGED:
         FinishSlot(job.nRow);
-        auto before = m_prepared.find(job.nRow);
-        if (before != m_prepared.end()) {
-            // The list named a backup that is gone again: the entry is what it was.
-            if (CFileEntry* entry = RowEntry(job.nRow, job.pEntry)) {
-                entry->m_strBackupPath = before->second.backup;
-                entry->m_strStamp = before->second.stamp;
-                entry->m_bProcessed = before->second.processed;
-                entry->m_committed = before->second.committed;
-                m_bSaveNeeded = true;
-            }
-            m_prepared.erase(before);
-        }
+        if (ApplyOutcome(event)) m_bSaveNeeded = true;
         SetRow(job.nRow, job.pEntry,
                event.kind == CCompressEvent::FILE_CHANGED ? STATE_TEXT_CHANGED_DURING_RUN : STATE_TEXT_COMMIT_FAILED);
         m_frame.SetStatusText("");
         break;
-    }
     case CCompressEvent::DISCARDED:
         FinishSlot(job.nRow);
         SetRow(job.nRow, job.pEntry, event.bEngineFailed ? STATE_TEXT_ENGINE_FAILED : STATE_TEXT_UNPROCESSED);
@@ -359,6 +322,55 @@ void CRunController::Handle(const CCompressEvent& event) {
         m_frame.SetStatusText("");
         break;
     }
+}
+
+// The engine refused a file: its text is kept (cut to 255 bytes) and shown; a run over
+// the selected file ends, a run over all files goes on.
+void CRunController::HandleEngineFailed(const CCompressEvent& event) {
+    FinishSlot(event.job.nRow);
+    const size_t len = std::min(sizeof m_szWorkerError - 1, static_cast<size_t>(event.strText.GetLength()));
+    std::memcpy(m_szWorkerError, event.strText.GetString(), len);
+    m_szWorkerError[len] = '\0';
+    const CString error(m_szWorkerError);
+    if (m_nRunMode == RUN_SELECTED) {
+        m_nRunMode = RUN_IDLE;
+        m_frame.ShowMessage(Formatted(kMessageEngineFailed, error));
+    } else if (m_nRunMode == RUN_ALL) {
+        m_frame.ShowMessage(Formatted(kMessageEngineFailedGoOn, error));
+    }
+    SetRow(event.job.nRow, event.job.pEntry, STATE_TEXT_ENGINE_FAILED);
+    m_frame.SetStatusText("");
+}
+
+// What a file's commit outcome does to its entry, whether the window still listens or
+// is closing: a committed file's entry takes the minified file's stamp (without it the
+// state check would take the minified file for an edited one) and identity (a restore
+// asks before it overwrites anything else); after a failure an entry whose new backup
+// the list already named is what it was before, since that backup is gone again.
+// TRUE when the entry changed and the list must be saved again.
+bool CRunController::ApplyOutcome(const CCompressEvent& event) {
+    const auto before = m_prepared.find(event.job.nRow);
+    CFileEntry* entry = RowEntry(event.job.nRow, event.job.pEntry);
+    bool changed = false;
+    if (event.kind == CCompressEvent::COMMITTED && entry != nullptr) {
+        changed = entry->m_strStamp != event.strStamp;
+        entry->m_strStamp = event.strStamp;
+        entry->m_committed = GetFileIdentity(entry->m_strPath);
+    } else if (event.kind != CCompressEvent::COMMITTED && before != m_prepared.end() && entry != nullptr) {
+        entry->m_strBackupPath = before->second.backup;
+        entry->m_strStamp = before->second.stamp;
+        entry->m_bProcessed = before->second.processed;
+        entry->m_committed = before->second.committed;
+        changed = true;
+    }
+    if (before != m_prepared.end()) m_prepared.erase(before);
+    return changed;
+}
+
+// A restored file's entry is unprocessed, and nothing of its last commit is left.
+void CRunController::MarkRestored(CFileEntry& entry) {
+    entry.m_bProcessed = FALSE;
+    entry.m_committed = CFileIdentity();
 }
 
 // The file holds a minified text that a run wrote and its catalog records: it is
@@ -501,8 +513,7 @@ void CRunController::HandleRestore(const CRestoreEvent& event) {
         --m_nInFlight;
         ++m_nDone;
         if (CFileEntry* entry = RowEntry(job.nRow, job.pEntry)) {
-            entry->m_bProcessed = FALSE;
-            entry->m_committed = CFileIdentity();
+            MarkRestored(*entry);
             m_bSaveNeeded = true;
             m_frame.SetStatusText("");
             m_frame.SetRowText(job.nRow, STATE_TEXT_UNPROCESSED);
@@ -549,8 +560,7 @@ void CRunController::RestoreChanged(const CRestoreJob& job) {
                                                                : Formatted(kMessageRestoreAllFailed, job.strPath));
         return;
     }
-    entry->m_bProcessed = FALSE;
-    entry->m_committed = CFileIdentity();
+    MarkRestored(*entry);
     SaveList();
     m_frame.SetStatusText("");
     m_frame.SetRowText(job.nRow, STATE_TEXT_UNPROCESSED);
@@ -567,30 +577,13 @@ void CRunController::Shutdown() {
     for (const BOOL ok : m_saver.TakeResults()) m_frame.ListSaveDone(ok);
     // What the workers finished after the window stopped listening still counts.
     for (const CCompressEvent& event : m_worker.TakeEvents()) {
-        if (event.kind == CCompressEvent::COMMITTED) {
-            if (CFileEntry* entry = RowEntry(event.job.nRow, event.job.pEntry)) {
-                entry->m_strStamp = event.strStamp;
-                entry->m_committed = GetFileIdentity(entry->m_strPath);
-            }
-            m_prepared.erase(event.job.nRow);
-        } else if (event.kind == CCompressEvent::COMMIT_FAILED || event.kind == CCompressEvent::FILE_CHANGED) {
-            auto before = m_prepared.find(event.job.nRow);
-            if (before == m_prepared.end()) continue;
-            if (CFileEntry* entry = RowEntry(event.job.nRow, event.job.pEntry)) {
-                entry->m_strBackupPath = before->second.backup;
-                entry->m_strStamp = before->second.stamp;
-                entry->m_bProcessed = before->second.processed;
-                entry->m_committed = before->second.committed;
-            }
-            m_prepared.erase(before);
-        }
+        if (event.kind == CCompressEvent::COMMITTED || event.kind == CCompressEvent::COMMIT_FAILED ||
+            event.kind == CCompressEvent::FILE_CHANGED)
+            ApplyOutcome(event);
     }
     for (const CRestoreEvent& event : m_restorer.TakeEvents()) {
         if (event.kind != CRestoreEvent::RESTORED) continue;
-        if (CFileEntry* entry = RowEntry(event.job.nRow, event.job.pEntry)) {
-            entry->m_bProcessed = FALSE;
-            entry->m_committed = CFileIdentity();
-        }
+        if (CFileEntry* entry = RowEntry(event.job.nRow, event.job.pEntry)) MarkRestored(*entry);
     }
     m_slots.clear();
     m_nInFlight = 0;

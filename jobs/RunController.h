@@ -108,7 +108,10 @@ private:
     void TopUp();
     void QueueRow(int row);
     void Handle(const CCompressEvent& event);
+    void HandleEngineFailed(const CCompressEvent& event);
     void ApplyBatch();
+    bool ApplyOutcome(const CCompressEvent& event);
+    static void MarkRestored(CFileEntry& entry);
     void OwnOutput(const CCompressEvent& event);
     void FinishSlot(int row);
     Slot* FindSlot(int row);

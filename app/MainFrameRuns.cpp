@@ -1,7 +1,7 @@
 // The main frame's runs and restores: commands 101, 102, 106, 110 and 111 and the
 // workers' messages go to the run controller, which reports back through the
 // CRunFrame functions below.
-#include <QLabel>  // the frame is a Qt window; this source belongs with it
+#include <QLabel>
 
 #include "app/MainFrame.h"
 #include "app/UlvaroView.h"
