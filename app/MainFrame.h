@@ -124,10 +124,9 @@ public:
     CString GetProgressText() const;
 
     // CRunFrame: what the run controller sees of the window.
-    int GetRowCount() const override;
-    CFileEntry* GetRowEntry(int row) const override;
-    int GetSelectedRow() const override;
-    void SetRowText(int row, const CString& text) override;
+    CFileList& GetFileList() override { return m_fileList; }
+    CFileEntry* GetSelectedEntry() const override;
+    void SetEntryText(const CFileEntry& entry, const CString& text) override;
     void SetStatusText(const CString& text) override;
     void SetProgress(int done, int total) override;
     void ShowMessage(const CString& text) override;

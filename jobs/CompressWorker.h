@@ -33,8 +33,8 @@
 
 // One file handed to the worker.
 struct CCompressJob {
-    CFileEntry* pEntry = nullptr;  // the entry; only compared, never read by the worker
-    int nRow = -1;                 // its row in the list view
+    unsigned nId = 0;              // the entry's id in the list (CFileEntry::m_nId)
+    int nRow = -1;                 // its place in the list when it was handed over
     CString strPath;               // the entry's path
     bool bPreCheckFailed = false;  // the file failed its check: the run ends there
 };

@@ -71,14 +71,9 @@ BOOL CRunController::EnsureBackupRoot() {
     return FALSE;
 }
 
-CFileEntry* CRunController::RowEntry(int row, const CFileEntry* expected) const {
-    if (row < 0 || row >= m_frame.GetRowCount()) return nullptr;
-    CFileEntry* entry = m_frame.GetRowEntry(row);
-    return entry == expected ? entry : nullptr;
-}
-
-void CRunController::SetRow(int row, const CFileEntry* expected, const CString& text) {
-    if (RowEntry(row, expected) != nullptr) m_frame.SetRowText(row, text);
+// The row of an entry that is still in the list shows text.
+void CRunController::SetText(unsigned id, const CString& text) {
+    if (const CFileEntry* entry = Entry(id)) m_frame.SetEntryText(*entry, text);
 }
 
 // Hands a copy of the list to the saver's thread: the window goes on while it is
@@ -130,7 +125,7 @@ BOOL CRunController::OpenRun(int mode, int row) {
     m_prepared.clear();
     m_nInFlight = 0;
     m_nNextRow = row;
-    m_nInitialRows = m_frame.GetRowCount();
+    m_nInitialRows = m_frame.GetFileList().GetCount();
     m_bQueueEnded = false;
     m_nDone = 0;
     m_nTotal = 0;
@@ -139,15 +134,13 @@ BOOL CRunController::OpenRun(int mode, int row) {
 
 void CRunController::OnCompressStart() {
     if (m_nRunMode != RUN_IDLE || IsBusy()) return;
-    const int count = m_frame.GetRowCount();
+    const CFileList& list = m_frame.GetFileList();
+    const int count = list.GetCount();
     for (int row = 0; row < count; ++row) {
-        const CFileEntry* entry = m_frame.GetRowEntry(row);
-        if (entry == nullptr || entry->m_bProcessed != 0) continue;
+        if (list.GetAt(row)->m_bProcessed != 0) continue;
         if (!OpenRun(RUN_ALL, row)) return;
-        for (int r = row; r < count; ++r) {
-            const CFileEntry* e = m_frame.GetRowEntry(r);
-            if (e != nullptr && e->m_bProcessed == 0) ++m_nTotal;
-        }
+        for (int r = row; r < count; ++r)
+            if (list.GetAt(r)->m_bProcessed == 0) ++m_nTotal;
         TopUp();
         ShowProgress();
         EndIfDone();
@@ -163,12 +156,11 @@ void CRunController::OnCompressSelected() {
         m_frame.ShowMessage(kMessageBusy);
         return;
     }
-    const int row = m_frame.GetSelectedRow();
-    if (row == -1) return;
+    const CFileEntry* entry = m_frame.GetSelectedEntry();
     // A processed file would be minified twice and its backup path would then name
     // the minified text: the original would be out of reach.
-    const CFileEntry* entry = m_frame.GetRowEntry(row);
     if (entry == nullptr || entry->m_bProcessed != 0) return;
+    const int row = entry->m_nIndex;
     if (!OpenRun(RUN_SELECTED, row)) return;
     m_nTotal = 1;
     m_nNextRow = row + 1;
@@ -200,13 +192,10 @@ void CRunController::OnCompressStop() {
 void CRunController::TopUp() {
     if (m_nRunMode != RUN_ALL) return;
     while (!m_bQueueEnded && m_nInFlight < kWindow) {
-        const int count = m_frame.GetRowCount();
+        const CFileList& list = m_frame.GetFileList();
+        const int count = list.GetCount();
         int row = m_nNextRow;
-        while (row < count) {
-            const CFileEntry* entry = m_frame.GetRowEntry(row);
-            if (entry != nullptr && entry->m_bProcessed == 0) break;
-            ++row;
-        }
+        while (row < count && list.GetAt(row)->m_bProcessed != 0) ++row;
         m_nNextRow = row >= count ? count : row + 1;
         if (row >= count) return;
         if (row >= m_nInitialRows) ++m_nTotal;
@@ -215,9 +204,9 @@ void CRunController::TopUp() {
 }
 
 void CRunController::QueueRow(int row) {
-    CFileEntry* entry = m_frame.GetRowEntry(row);
+    const CFileEntry* entry = m_frame.GetFileList().GetAt(row);
     CCompressJob job;
-    job.pEntry = entry;
+    job.nId = entry->m_nId;
     job.nRow = row;
     job.strPath = entry->m_strPath;
     // The file must be there and free when its turn comes; when it is not, the run
@@ -226,11 +215,11 @@ void CRunController::QueueRow(int row) {
         job.bPreCheckFailed = true;
         m_bQueueEnded = true;
     } else {
-        m_frame.SetRowText(row, STATE_TEXT_IN_PROGRESS);
+        m_frame.SetEntryText(*entry, STATE_TEXT_IN_PROGRESS);
     }
     m_nCurrentItem = row;
     if (!m_worker.Queue(job)) return;
-    m_slots.push_back(Slot{row, entry, job.strPath, false});
+    m_slots.push_back(Slot{row, job.nId, job.strPath, false});
     ++m_nInFlight;
 }
 
@@ -282,7 +271,7 @@ void CRunController::Handle(const CCompressEvent& event) {
         m_nRunMode = RUN_IDLE;
         m_frame.ShowMessage(kMessageStartFailed);
         m_frame.SetStatusText("");
-        SetRow(job.nRow, job.pEntry, STATE_TEXT_UNPROCESSED);
+        SetText(job.nId, STATE_TEXT_UNPROCESSED);
         break;
     case CCompressEvent::ENGINE_FAILED: HandleEngineFailed(event); break;
     case CCompressEvent::PREPARED: m_batch.push_back(event); break;
@@ -290,27 +279,27 @@ void CRunController::Handle(const CCompressEvent& event) {
     case CCompressEvent::COMMITTED:
         FinishSlot(job.nRow);
         if (ApplyOutcome(event)) m_bSaveNeeded = true;
-        if (const CFileEntry* entry = RowEntry(job.nRow, job.pEntry))
-            m_frame.SetRowText(job.nRow, FormatProcessedText(*entry));
+        if (const CFileEntry* entry = Entry(job.nId))
+            SetText(job.nId, FormatProcessedText(*entry));
         m_frame.SetStatusText("");
         break;
     case CCompressEvent::COMMIT_FAILED:
     case CCompressEvent::FILE_CHANGED:
         FinishSlot(job.nRow);
         if (ApplyOutcome(event)) m_bSaveNeeded = true;
-        SetRow(job.nRow, job.pEntry,
+        SetText(job.nId,
                event.kind == CCompressEvent::FILE_CHANGED ? STATE_TEXT_CHANGED_DURING_RUN : STATE_TEXT_COMMIT_FAILED);
         m_frame.SetStatusText("");
         break;
     case CCompressEvent::DISCARDED:
         FinishSlot(job.nRow);
-        SetRow(job.nRow, job.pEntry, event.bEngineFailed ? STATE_TEXT_ENGINE_FAILED : STATE_TEXT_UNPROCESSED);
+        SetText(job.nId, event.bEngineFailed ? STATE_TEXT_ENGINE_FAILED : STATE_TEXT_UNPROCESSED);
         m_frame.SetStatusText("");
         break;
     case CCompressEvent::NOT_SMALLER:
     case CCompressEvent::SAME_FILE:
         FinishSlot(job.nRow);
-        SetRow(job.nRow, job.pEntry,
+        SetText(job.nId,
                event.kind == CCompressEvent::NOT_SMALLER ? STATE_TEXT_NOT_SMALLER : STATE_TEXT_UNPROCESSED);
         m_frame.SetStatusText("");
         break;
@@ -338,7 +327,7 @@ void CRunController::HandleEngineFailed(const CCompressEvent& event) {
     } else if (m_nRunMode == RUN_ALL) {
         m_frame.ShowMessage(Formatted(kMessageEngineFailedGoOn, error));
     }
-    SetRow(event.job.nRow, event.job.pEntry, STATE_TEXT_ENGINE_FAILED);
+    SetText(event.job.nId, STATE_TEXT_ENGINE_FAILED);
     m_frame.SetStatusText("");
 }
 
@@ -349,8 +338,8 @@ void CRunController::HandleEngineFailed(const CCompressEvent& event) {
 // the list already named is what it was before, since that backup is gone again.
 // TRUE when the entry changed and the list must be saved again.
 bool CRunController::ApplyOutcome(const CCompressEvent& event) {
-    const auto before = m_prepared.find(event.job.nRow);
-    CFileEntry* entry = RowEntry(event.job.nRow, event.job.pEntry);
+    const auto before = m_prepared.find(event.job.nId);
+    CFileEntry* entry = Entry(event.job.nId);
     bool changed = false;
     if (event.kind == CCompressEvent::COMMITTED && entry != nullptr) {
         changed = entry->m_strStamp != event.strStamp;
@@ -378,14 +367,14 @@ void CRunController::MarkRestored(CFileEntry& entry) {
 void CRunController::OwnOutput(const CCompressEvent& event) {
     FinishSlot(event.job.nRow);
     m_frame.SetStatusText("");
-    CFileEntry* entry = RowEntry(event.job.nRow, event.job.pEntry);
+    CFileEntry* entry = Entry(event.job.nId);
     if (entry == nullptr) return;
     entry->m_strBackupPath = event.strText;
     entry->m_bProcessed = TRUE;
     entry->m_strStamp = GetFileTimeStamp(entry->m_strPath);
     entry->m_committed = GetFileIdentity(entry->m_strPath);
     m_bSaveNeeded = true;
-    m_frame.SetRowText(event.job.nRow, FormatProcessedText(*entry));
+    SetText(event.job.nId, FormatProcessedText(*entry));
 }
 
 // The backups of a batch are on disk: the entries name them and the list is saved
@@ -396,9 +385,9 @@ void CRunController::ApplyBatch() {
     batch.swap(m_batch);
     if (m_nRunMode == RUN_IDLE) return;
     for (const CCompressEvent& event : batch) {
-        CFileEntry* entry = RowEntry(event.job.nRow, event.job.pEntry);
+        CFileEntry* entry = Entry(event.job.nId);
         if (entry == nullptr) continue;
-        m_prepared[event.job.nRow] =
+        m_prepared[event.job.nId] =
             Before{entry->m_strBackupPath, entry->m_strStamp, entry->m_bProcessed, entry->m_committed};
         entry->m_strBackupPath = event.strText;
         entry->m_bProcessed = TRUE;
@@ -444,6 +433,10 @@ void CRunController::EndIfDone() {
 
 // --- Restores --------------------------------------------------------------------------
 
+CRestoreJob CRunController::RestoreJobOf(const CFileEntry& entry) {
+    return CRestoreJob{entry.m_nId, entry.m_strPath, entry.m_strBackupPath, entry.m_committed, entry.m_strStamp};
+}
+
 void CRunController::StartRestore(int mode, const std::deque<CRestoreJob>& jobs) {
     if (!m_restorer.Open(m_frame.GetMessageTarget())) return;
     m_nRunMode = mode;
@@ -459,30 +452,26 @@ void CRunController::StartRestore(int mode, const std::deque<CRestoreJob>& jobs)
 void CRunController::OnRestoreAll() {
     if (m_nRunMode != RUN_IDLE || IsBusy()) return;
     std::deque<CRestoreJob> jobs;
-    const int count = m_frame.GetRowCount();
-    for (int row = 0; row < count; ++row) {
-        CFileEntry* entry = m_frame.GetRowEntry(row);
-        if (entry == nullptr || entry->m_bProcessed == 0) continue;
-        jobs.push_back(
-            CRestoreJob{entry, row, entry->m_strPath, entry->m_strBackupPath, entry->m_committed, entry->m_strStamp});
+    const CFileList& list = m_frame.GetFileList();
+    for (int row = 0; row < list.GetCount(); ++row) {
+        const CFileEntry* entry = list.GetAt(row);
+        if (entry->m_bProcessed != 0) jobs.push_back(RestoreJobOf(*entry));
     }
     if (!jobs.empty()) StartRestore(RUN_RESTORE_ALL, jobs);
 }
 
 void CRunController::OnRestoreSelected() {
     if (m_nRunMode != RUN_IDLE || IsBusy()) return;
-    const int row = m_frame.GetSelectedRow();
-    if (row == -1) {
+    const CFileEntry* entry = m_frame.GetSelectedEntry();
+    if (entry == nullptr) {
         m_frame.ShowMessage(kMessageSelectFile);
         return;
     }
-    CFileEntry* entry = m_frame.GetRowEntry(row);
-    if (entry == nullptr || entry->m_bProcessed == 0) {
+    if (entry->m_bProcessed == 0) {
         m_frame.ShowMessage(kMessageNotCompressed);
         return;
     }
-    StartRestore(RUN_RESTORE_SELECTED, {CRestoreJob{entry, row, entry->m_strPath, entry->m_strBackupPath,
-                                                    entry->m_committed, entry->m_strStamp}});
+    StartRestore(RUN_RESTORE_SELECTED, {RestoreJobOf(*entry)});
 }
 
 void CRunController::OnRestoreEvents() {
@@ -512,11 +501,11 @@ void CRunController::HandleRestore(const CRestoreEvent& event) {
     case CRestoreEvent::RESTORED:
         --m_nInFlight;
         ++m_nDone;
-        if (CFileEntry* entry = RowEntry(job.nRow, job.pEntry)) {
+        if (CFileEntry* entry = Entry(job.nId)) {
             MarkRestored(*entry);
             m_bSaveNeeded = true;
             m_frame.SetStatusText("");
-            m_frame.SetRowText(job.nRow, STATE_TEXT_UNPROCESSED);
+            SetText(job.nId, STATE_TEXT_UNPROCESSED);
         }
         break;
     case CRestoreEvent::CHANGED:
@@ -551,7 +540,7 @@ void CRunController::HandleRestore(const CRestoreEvent& event) {
 // A file edited since its commit is put back only when the user agrees; the edited
 // file is then kept beside the backup first.
 void CRunController::RestoreChanged(const CRestoreJob& job) {
-    CFileEntry* entry = RowEntry(job.nRow, job.pEntry);
+    CFileEntry* entry = Entry(job.nId);
     if (entry == nullptr) return;
     SaveListNow();
     if (!m_frame.AskYesNo(Formatted(kMessageAskRestoreChanged, job.strPath))) return;
@@ -563,7 +552,7 @@ void CRunController::RestoreChanged(const CRestoreJob& job) {
     MarkRestored(*entry);
     SaveList();
     m_frame.SetStatusText("");
-    m_frame.SetRowText(job.nRow, STATE_TEXT_UNPROCESSED);
+    SetText(job.nId, STATE_TEXT_UNPROCESSED);
 }
 
 void CRunController::Shutdown() {
@@ -583,7 +572,7 @@ void CRunController::Shutdown() {
     }
     for (const CRestoreEvent& event : m_restorer.TakeEvents()) {
         if (event.kind != CRestoreEvent::RESTORED) continue;
-        if (CFileEntry* entry = RowEntry(event.job.nRow, event.job.pEntry)) MarkRestored(*entry);
+        if (CFileEntry* entry = Entry(event.job.nId)) MarkRestored(*entry);
     }
     m_slots.clear();
     m_nInFlight = 0;

@@ -57,12 +57,12 @@ std::string Big(int functions) {
 // The window as the controller sees it.
 class FakeFrame : public CRunFrame, public CWnd {
 public:
-    int GetRowCount() const override { return list.GetCount(); }
-    CFileEntry* GetRowEntry(int row) const override { return list.GetAt(row); }
-    int GetSelectedRow() const override { return selected; }
-    void SetRowText(int row, const CString& text) override {
+    CFileList& GetFileList() override { return list; }
+    CFileEntry* GetSelectedEntry() const override { return selected >= 0 ? list.GetAt(selected) : nullptr; }
+    // The rows follow the list: an entry's row is its place in the list.
+    void SetEntryText(const CFileEntry& entry, const CString& text) override {
         rows.resize(static_cast<size_t>(list.GetCount()));
-        rows[static_cast<size_t>(row)] = text.Str();
+        rows[static_cast<size_t>(entry.m_nIndex)] = text.Str();
     }
     void SetStatusText(const CString& text) override { status = text.Str(); }
     void SetProgress(int done, int total) override {
