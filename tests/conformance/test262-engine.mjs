@@ -6,7 +6,7 @@
 // Node's verdicts on the originals are cached (they depend only on the file, the mode,
 // node and the host script), so a second run only minifies and runs the outputs.
 // Usage: node test262-engine.mjs SUITE_DIR ULVARO_SHRINK OUT_DIR
-// Environment: JOBS (parallel processes, default 6), TEST262_FILTER (a regular
+// Environment: JOBS (parallel processes, default and at most 5), TEST262_FILTER (a regular
 // expression on the test's path), TEST262_MODES=both|one (default one: tests without a
 // strictness flag run in sloppy mode only; both: in sloppy and in strict mode),
 // TEST262_CACHE (the verdict cache file), TEST262_VERBOSE=1 (tell every syntax error that
@@ -29,7 +29,8 @@ if (!suite || !givenShrink || !out) {
 mkdirSync(out, {recursive: true});
 const shrink = join(out, 'ulvaro-shrink');
 copyFileSync(givenShrink, shrink);
-const jobs = Math.max(1, Math.min(6, Number(process.env.JOBS || 6)));
+// At most five processes at a time beside this one: six node processes in all.
+const jobs = Math.max(1, Math.min(5, Number(process.env.JOBS || 5)));
 const filter = process.env.TEST262_FILTER ? new RegExp(process.env.TEST262_FILTER) : null;
 const bothModes = process.env.TEST262_MODES === 'both';
 const here = dirname(fileURLToPath(import.meta.url));
