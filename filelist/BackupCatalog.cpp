@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include "platform/AtomicFile.h"
@@ -148,7 +149,7 @@ std::vector<CCatalogRecord> ParseCatalog(const std::string& data) {
 // cannot swallow the first new line.
 bool AppendLines(const std::string& runFolder, const std::string& lines) {
     const std::string path = backup_catalog::CatalogPath(runFolder);
-    const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return false;
     struct stat st {};
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
@@ -170,27 +171,28 @@ struct CachedCatalog {
     ino_t ino = 0;
     off_t size = -1;
     long long mtimeNs = 0;
-    std::vector<CCatalogRecord> records;
+    std::shared_ptr<const std::vector<CCatalogRecord>> records;
 };
 std::mutex g_cacheMutex;
 std::map<std::string, CachedCatalog> g_cache;
 
-// The records of the run folder's catalog, read again only when the file changed.
-bool CachedRecords(const std::string& runFolder, std::vector<CCatalogRecord>& records) {
+// The records of the run folder's catalog, read again only when the file changed;
+// null when the folder has no catalog.
+std::shared_ptr<const std::vector<CCatalogRecord>> CachedRecords(const std::string& runFolder) {
     struct stat st {};
-    if (::stat(backup_catalog::CatalogPath(runFolder).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (::stat(backup_catalog::CatalogPath(runFolder).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
     const long long mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
     std::lock_guard<std::mutex> lock(g_cacheMutex);
     CachedCatalog& cached = g_cache[runFolder];
-    if (cached.dev != st.st_dev || cached.ino != st.st_ino || cached.size != st.st_size || cached.mtimeNs != mtimeNs) {
-        cached.records = backup_catalog::Read(runFolder);
+    if (!cached.records || cached.dev != st.st_dev || cached.ino != st.st_ino || cached.size != st.st_size ||
+        cached.mtimeNs != mtimeNs) {
+        cached.records = std::make_shared<const std::vector<CCatalogRecord>>(backup_catalog::Read(runFolder));
         cached.dev = st.st_dev;
         cached.ino = st.st_ino;
         cached.size = st.st_size;
         cached.mtimeNs = mtimeNs;
     }
-    records = cached.records;
-    return true;
+    return cached.records;
 }
 
 long long MtimeNs(const struct stat& st) {
@@ -247,10 +249,10 @@ bool FindByBackup(const std::string& backupPath, CCatalogRecord& record, std::st
     // The backup lies in the run folder itself or in one of its numbered sub-folders.
     std::string folder = atomic_file::FolderOf(backupPath);
     for (int depth = 0; depth < 2 && folder.size() > 1; ++depth, folder = atomic_file::FolderOf(folder)) {
-        std::vector<CCatalogRecord> records;
-        if (!CachedRecords(folder, records)) continue;
+        const auto records = CachedRecords(folder);
+        if (!records) continue;
         const std::string name = backupPath.substr(folder.size() + 1);
-        for (auto it = records.rbegin(); it != records.rend(); ++it) {
+        for (auto it = records->rbegin(); it != records->rend(); ++it) {
             if (it->backupName != name) continue;
             record = *it;
             runFolder = folder;

@@ -16,13 +16,13 @@
 #include <vector>
 
 struct CCatalogRecord {
-    std::string path;             // the user's file as the list named it
-    std::string backupName;       // relative to the run folder: "a.js" or "2/a.js"
-    long long originalSize = 0;   // bytes of the original (the backup)
-    long long minifiedSize = 0;   // bytes of the minified text written in its place
-    std::string originalHash;     // SHA-256 of the original, hexadecimal
-    std::string minifiedHash;     // SHA-256 of the minified text
-    unsigned mode = 0;            // permission bits of the original
+    std::string path;            // the user's file as the list named it
+    std::string backupName;      // relative to the run folder: "a.js" or "2/a.js"
+    long long originalSize = 0;  // bytes of the original (the backup)
+    long long minifiedSize = 0;  // bytes of the minified text written in its place
+    std::string originalHash;    // SHA-256 of the original, hexadecimal
+    std::string minifiedHash;    // SHA-256 of the minified text
+    unsigned mode = 0;           // permission bits of the original
     long long originalMtimeNs = 0;
     long long minifiedMtimeNs = 0;  // the minified file as it was put in place
 

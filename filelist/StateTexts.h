@@ -12,6 +12,8 @@ inline constexpr char STATE_TEXT_ENGINE_FAILED[] = "未処理（異常発生の�
 inline constexpr char STATE_TEXT_COMMIT_FAILED[] = "未処理（ｴﾗｰ：ﾌｧｲﾙを他で開いていませんか？）";
 // The file was written while it was being minified; it stays as it is.
 inline constexpr char STATE_TEXT_CHANGED_DURING_RUN[] = "未処理（ｴﾗｰ：処理中にﾌｧｲﾙが変更されました）";
+// The minified text would not be smaller than the file: the file is left as it was.
+inline constexpr char STATE_TEXT_NOT_SMALLER[] = "未処理（縮小できないため変更しません）";
 // Found by the file state check.
 inline constexpr char STATE_TEXT_NOT_FOUND[] = "ｴﾗｰ：ﾌｧｲﾙが見つかりません。";
 inline constexpr char STATE_TEXT_CHANGED[] = "未処理（前回からﾌｧｲﾙが更新されているため、未処理とします。）";

@@ -11,6 +11,7 @@
 #include "jobs/BatchFiles.h"
 #include "jobs/SafeFileOps.h"
 #include "platform/AtomicFile.h"
+#include "util/FileHash.h"
 #include "util/FileHelpers.h"
 #include "util/PrivateFolders.h"
 
@@ -114,6 +115,8 @@ BOOL CCompressWorker::Open(CWnd* target, const CString& runBackupFolder) {
         m_bClosing = m_bCancelled = m_bProceed = m_bWillProceed = m_bPosted = m_bMinifyDone = false;
         m_bRunFolderMade = false;
     }
+    m_knownRuns = backup_catalog::ReadAll(FolderOf(m_strRunFolder.Str()));
+    m_seenFiles.clear();
     if (!Start()) return FALSE;
     try {
         m_commitThread = std::thread(&CCompressWorker::CommitLoop, this);
@@ -264,23 +267,7 @@ int CCompressWorker::DoWork() {
             item.output.clear();
             item.state = Item::START_FAILED;
         } else {
-            int result = 0;
-            CString error;
-            try {
-                // Copies of the paths, so the engine shares no string with another thread.
-                result = m_engine.ShrinkFile(CString(copy.c_str()), CString(item.output.c_str()), error);
-            } catch (...) {
-                // An exception must not end the process from a background thread.
-                result = 0;
-                error = "UNKNOWN\tWHAT A RETARD";
-            }
-            Unlink(copy);
-            if (result == 0) {
-                Unlink(item.output);
-                item.output.clear();
-                item.state = Item::ENGINE_FAILED;
-                item.error = error;
-            }
+            Minify(item, copy);
         }
     }
 
@@ -294,6 +281,49 @@ int CCompressWorker::DoWork() {
     m_ready.push_back(std::move(item));
     m_cond.notify_all();
     return 0;
+}
+
+// Minifies the copy of the item's file into its output, unless the file is one this
+// run already took (through another name) or a minified text that a run wrote. A text
+// that would not get smaller is not used.
+void CCompressWorker::Minify(Item& item, const std::string& copy) {
+    const auto drop = [&](Item::State state) {
+        Unlink(copy);
+        Unlink(item.output);
+        item.output.clear();
+        item.state = state;
+    };
+    if (!m_seenFiles.insert({item.identity.dev, item.identity.ino}).second) return drop(Item::SAME_FILE);
+    if (!Sha256OfFile(copy, item.originalHash, item.originalSize)) return drop(Item::START_FAILED);
+    if (KnownOutput(item)) return drop(Item::OWN_OUTPUT);
+    int result = 0;
+    CString error;
+    try {
+        // Copies of the paths, so the engine shares no string with another thread.
+        result = m_engine.ShrinkFile(CString(copy.c_str()), CString(item.output.c_str()), error);
+    } catch (...) {
+        // An exception must not end the process from a background thread.
+        result = 0;
+        error = "UNKNOWN\tWHAT A RETARD";
+    }
+    if (result == 0) {
+        item.error = error;
+        return drop(Item::ENGINE_FAILED);
+    }
+    if (!Sha256OfFile(item.output, item.minifiedHash, item.minifiedSize)) return drop(Item::START_FAILED);
+    if (item.minifiedSize >= item.originalSize) return drop(Item::NOT_SMALLER);
+    Unlink(copy);
+}
+
+// TRUE when the item's file holds a minified text that a catalog under the backup root
+// records: minifying it again would back up the minified text as an original. The
+// item's error text receives the backup of its original.
+bool CCompressWorker::KnownOutput(Item& item) {
+    CCatalogRecord record;
+    std::string runFolder;
+    if (!backup_catalog::FindByMinifiedHash(m_knownRuns, item.originalHash, record, runFolder)) return false;
+    item.error = backup_catalog::BackupPath(runFolder, record).c_str();
+    return true;
 }
 
 void CCompressWorker::OnThreadEnd() {
@@ -341,9 +371,15 @@ void CCompressWorker::CommitLoop() {
         }
         CCompressEvent event;
         event.job = first.job;
-        if (first.state == Item::ENGINE_FAILED) {
-            event.kind = CCompressEvent::ENGINE_FAILED;
+        if (first.state == Item::ENGINE_FAILED || first.state == Item::OWN_OUTPUT) {
+            event.kind =
+                first.state == Item::ENGINE_FAILED ? CCompressEvent::ENGINE_FAILED : CCompressEvent::OWN_OUTPUT;
             event.strText = first.error;
+            Emit(std::move(event));
+            continue;
+        }
+        if (first.state == Item::NOT_SMALLER || first.state == Item::SAME_FILE) {
+            event.kind = first.state == Item::NOT_SMALLER ? CCompressEvent::NOT_SMALLER : CCompressEvent::SAME_FILE;
             Emit(std::move(event));
             continue;
         }
@@ -408,6 +444,8 @@ void CCompressWorker::CommitBatch(std::vector<Item>& batch) {
     // 1. What the batch needs on disk before any backup may name it: the originals
     // that get a second name, the copies that become backups, the minified files.
     std::vector<std::string> files;
+    std::vector<std::string> usedNames;
+    std::vector<std::string> runFolders{run};  // the run folder and the sub-folders in use
     for (Item& item : batch) {
         if (item.failure != CCompressEvent::COMMITTED) continue;
         struct stat st {};
@@ -419,15 +457,13 @@ void CCompressWorker::CommitBatch(std::vector<Item>& batch) {
             item.failure = CCompressEvent::FILE_CHANGED;
             continue;
         }
-        item.backup = run + "/" + NameOf(item.job.strPath.Str());
-        struct stat existing {};
-        if (::lstat(item.backup.c_str(), &existing) == 0) {
-            item.failure = CCompressEvent::COMMIT_FAILED;  // the run folder has a file of that name
+        if (!ChooseBackupName(item, usedNames, runFolders)) {
+            item.failure = CCompressEvent::COMMIT_FAILED;
             continue;
         }
-        // The minified file keeps the original's permission bits and is writable by
-        // its owner, so whoever could read the original can read it.
-        item.mode = (st.st_mode & 07777) | S_IWUSR;
+        // The minified file keeps the original's permission bits: whoever could read
+        // the original can read it, and a read-only file stays read-only.
+        item.mode = st.st_mode & 07777;
         item.backupMode = BackupMode(st);
         // A second name shares the bytes; a file that has other names already is
         // copied, so that writing through those names never changes its backup.
@@ -490,7 +526,8 @@ void CCompressWorker::CommitBatch(std::vector<Item>& batch) {
         }
         anyBackup = true;
     }
-    if (anyBackup && !batch_files::SyncAll({}, {run})) {
+    // 3. The catalog names the backups, once their names are on disk.
+    if (anyBackup && (!batch_files::SyncAll({}, runFolders) || !WriteCatalog(batch))) {
         for (Item& item : batch) {
             if (item.failure != CCompressEvent::COMMITTED) continue;
             Unlink(item.backup);
@@ -500,7 +537,7 @@ void CCompressWorker::CommitBatch(std::vector<Item>& batch) {
         anyBackup = false;
     }
 
-    // 3. The window learns of the backups and saves its list before any file changes.
+    // 4. The window learns of the backups and saves its list before any file changes.
     for (Item& item : batch) {
         CCompressEvent event;
         event.job = item.job;
@@ -525,6 +562,10 @@ void CCompressWorker::CommitBatch(std::vector<Item>& batch) {
     }
     if (!proceed) {
         // Stopped before the list named the backups: nothing of the batch stays.
+        std::vector<Item*> undone;
+        for (Item& item : batch)
+            if (item.failure == CCompressEvent::COMMITTED) undone.push_back(&item);
+        DropBackups(undone);
         for (Item& item : batch) {
             if (item.failure != CCompressEvent::COMMITTED) continue;
             Unlink(item.backup);
@@ -534,8 +575,9 @@ void CCompressWorker::CommitBatch(std::vector<Item>& batch) {
         return;
     }
 
-    // 4. The minified files take the originals' places; their folders go to disk.
+    // 5. The minified files take the originals' places; their folders go to disk.
     std::vector<std::string> folders;
+    std::vector<Item*> unused;
     for (Item& item : batch) {
         if (item.failure != CCompressEvent::COMMITTED) continue;
         // The last look before the minified file takes the original's place.
@@ -553,9 +595,11 @@ void CCompressWorker::CommitBatch(std::vector<Item>& batch) {
             if (folders.empty() || folders.back() != folder) folders.push_back(folder);
             continue;
         }
-        // The original is still at its path: its backup is not needed.
-        Unlink(item.backup);
+        unused.push_back(&item);
     }
+    // The originals still at their paths: their backups are not needed.
+    DropBackups(unused);
+    for (Item* item : unused) Unlink(item->backup);
     std::sort(folders.begin(), folders.end());
     folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
     batch_files::SyncAll({}, folders);
@@ -568,4 +612,64 @@ void CCompressWorker::CommitBatch(std::vector<Item>& batch) {
         if (item.failure == CCompressEvent::COMMITTED) event.strStamp = GetFileTimeStamp(CString(item.source.c_str()));
         Emit(std::move(event));
     }
+}
+
+// The backup's name in the run folder: the file's own name, or the same name in the
+// sub-folder "2", "3", ... when the run folder holds that name already, so files of the
+// same name in one run are kept apart. The catalog's own name is never used.
+bool CCompressWorker::ChooseBackupName(Item& item, std::vector<std::string>& usedNames,
+                                       std::vector<std::string>& folders) {
+    const std::string run = m_strRunFolder.Str();
+    const std::string name = NameOf(item.job.strPath.Str());
+    for (int n = 1; n < 100000; ++n) {
+        const std::string sub = n == 1 ? std::string() : std::to_string(n);
+        const std::string relative = sub.empty() ? name : sub + "/" + name;
+        if (relative == backup_catalog::kFileName) continue;
+        if (std::find(usedNames.begin(), usedNames.end(), relative) != usedNames.end()) continue;
+        struct stat st {};
+        if (::lstat((run + "/" + relative).c_str(), &st) == 0) continue;
+        if (!sub.empty()) {
+            const std::string folder = run + "/" + sub;
+            if (::mkdir(folder.c_str(), kPrivateFolderMode) != 0 && errno != EEXIST) return false;
+            if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+            if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+        }
+        usedNames.push_back(relative);
+        item.backupName = relative;
+        item.backup = run + "/" + relative;
+        return true;
+    }
+    return false;
+}
+
+// Appends the batch's backups to the run's catalog and writes it to disk.
+bool CCompressWorker::WriteCatalog(std::vector<Item>& batch) {
+    std::vector<CCatalogRecord> records;
+    for (const Item& item : batch) {
+        if (item.failure != CCompressEvent::COMMITTED || !item.backupMade) continue;
+        CCatalogRecord record;
+        record.path = item.job.strPath.Str();
+        record.backupName = item.backupName;
+        record.originalSize = item.originalSize;
+        record.minifiedSize = item.minifiedSize;
+        record.originalHash = item.originalHash;
+        record.minifiedHash = item.minifiedHash;
+        record.mode = item.mode;
+        record.originalMtimeNs = item.identity.mtimeNs;
+        record.minifiedMtimeNs = IdentityOf(item.placeFrom).mtimeNs;
+        records.push_back(std::move(record));
+    }
+    if (!backup_catalog::Append(m_strRunFolder.Str(), records)) return false;
+    for (Item& item : batch)
+        if (item.failure == CCompressEvent::COMMITTED && item.backupMade) item.cataloged = true;
+    return true;
+}
+
+// Withdraws from the catalog the backups that are removed again; written before they
+// go, so the catalog never names a backup that is not there.
+void CCompressWorker::DropBackups(std::vector<Item*> items) {
+    std::vector<std::string> names;
+    for (Item* item : items)
+        if (item->cataloged) names.push_back(item->backupName);
+    if (!names.empty()) backup_catalog::Drop(m_strRunFolder.Str(), names);
 }

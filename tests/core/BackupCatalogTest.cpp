@@ -45,8 +45,9 @@ TEST(FileHashTest, KnownDigestsOfBytesAndFiles) {
 // Paths with every byte that the format escapes come back as they were written, and a
 // later batch is appended to the records of the earlier one.
 TEST_F(BackupCatalogTest, RecordsComeBackAsWritten) {
-    const std::vector<CCatalogRecord> first = {Record(P("a\tb\\c\nd\re.js"), "a\tb\\c\nd\re.js", "var a = 1;", "var a=1;"),
-                                               Record("/x/index.js", "2/index.js", "", "")};
+    const std::vector<CCatalogRecord> first = {
+        Record(P("a\tb\\c\nd\re.js"), "a\tb\\c\nd\re.js", "var a = 1;", "var a=1;"),
+        Record("/x/index.js", "2/index.js", "", "")};
     ASSERT_TRUE(backup_catalog::Append(m_dir, first));
     const CCatalogRecord third = Record("/y/index.js", "index.js", "function f() {}", "function f(){}");
     ASSERT_TRUE(backup_catalog::Append(m_dir, {third}));
@@ -65,8 +66,8 @@ TEST_F(BackupCatalogTest, DamagedAndUnfinishedLinesAreSkipped) {
     std::string data = ReadFile(backup_catalog::CatalogPath(m_dir));
     const size_t b = data.find("/b.js");
     ASSERT_NE(std::string::npos, b);
-    data[b + 1] = 'c';                                        // the second record is damaged
-    data += "file\t/c.js\tc.js\t1\t1\tab";                    // and a third was cut short
+    data[b + 1] = 'c';                      // the second record is damaged
+    data += "file\t/c.js\tc.js\t1\t1\tab";  // and a third was cut short
     WriteFile(backup_catalog::CatalogPath(m_dir), data);
     ASSERT_TRUE(backup_catalog::Append(m_dir, {Record("/d.js", "d.js", "5", "6")}));
     const std::vector<CCatalogRecord> read = backup_catalog::Read(m_dir);
@@ -76,7 +77,8 @@ TEST_F(BackupCatalogTest, DamagedAndUnfinishedLinesAreSkipped) {
 }
 
 TEST_F(BackupCatalogTest, DroppedBackupsAreNoLongerNamed) {
-    ASSERT_TRUE(backup_catalog::Append(m_dir, {Record("/a.js", "a.js", "1", "2"), Record("/b.js", "2/a.js", "3", "4")}));
+    ASSERT_TRUE(
+        backup_catalog::Append(m_dir, {Record("/a.js", "a.js", "1", "2"), Record("/b.js", "2/a.js", "3", "4")}));
     ASSERT_TRUE(backup_catalog::Drop(m_dir, {"a.js"}));
     const std::vector<CCatalogRecord> read = backup_catalog::Read(m_dir);
     ASSERT_EQ(1u, read.size());
@@ -126,8 +128,10 @@ TEST_F(BackupCatalogTest, BackupsAreVerifiedAndFilesMatchedByContent) {
     const struct {
         const char* content;
         CatalogMatch match;
-    } files[] = {{"var a=1;", CatalogMatch::MINIFIED}, {"var a = 1;", CatalogMatch::ORIGINAL},
-                 {"var a=2;", CatalogMatch::OTHER}, {nullptr, CatalogMatch::MISSING}};
+    } files[] = {{"var a=1;", CatalogMatch::MINIFIED},
+                 {"var a = 1;", CatalogMatch::ORIGINAL},
+                 {"var a=2;", CatalogMatch::OTHER},
+                 {nullptr, CatalogMatch::MISSING}};
     for (const auto& f : files) {
         CTempFolder dir;
         if (f.content != nullptr) WriteFile(dir.Path("a.js"), f.content, 0644, 1234567);  // any time stamp

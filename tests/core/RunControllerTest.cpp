@@ -20,10 +20,12 @@
 #include <vector>
 
 #include "engine/ScriptShrinker.h"
+#include "filelist/BackupCatalog.h"
 #include "filelist/FileList.h"
 #include "filelist/FileStateCheck.h"
 #include "jobs/SafeFileOps.h"
 #include "tests/core/TestFiles.h"
+#include "util/FileHash.h"
 #include "util/FileHelpers.h"
 
 namespace fs = std::filesystem;
@@ -199,7 +201,7 @@ TEST_F(RunControllerTest, RunPutsMinifiedTextsInPlaceAndKeepsFaithfulBackups) {
         bool forceCrossDevice;
     } cases[] = {
         {"plain file", "a.js", 0644, 0644, false, false},
-        {"read-only original: writable minified file, read-only backup", "b.js", 0444, 0644, false, false},
+        {"read-only original: read-only minified file and backup", "b.js", 0444, 0444, false, false},
         {"group bits kept", "c.js", 0640, 0640, false, false},
         {"temporary folder on another file system", "d.js", 0604, 0604, true, false},
         {"everything copied across", "e.js", 0644, 0644, false, true},
@@ -287,7 +289,6 @@ TEST_F(RunControllerTest, FailedCommitLeavesTheOriginalAndTheEntry) {
         Trouble trouble;
         const char* row;
     } cases[] = {
-        {"backup name taken by an earlier file of the run", NameTaken, "未処理（ｴﾗｰ：ﾌｧｲﾙを他で開いていませんか？）"},
         {"file written after its copy was taken", WrittenDuringRun, "未処理（ｴﾗｰ：処理中にﾌｧｲﾙが変更されました）"},
         {"minified file gone before it could be put in place", OutputGone,
          "未処理（ｴﾗｰ：ﾌｧｲﾙを他で開いていませんか？）"},
@@ -564,6 +565,118 @@ TEST_F(RunControllerTest, RestoreSelectedAndItsMessages) {
 
 }  // namespace
 
+// --- What the catalogs of the run folders keep from being lost ------------------------
+
+// Two files of one name in one run: both are minified, their backups are kept apart,
+// and the catalog says which backup belongs to which file.
+TEST_F(RunControllerTest, SameNamedFilesOfOneRunAreKeptApart) {
+    fs::create_directories(File("a"));
+    fs::create_directories(File("b"));
+    CFileEntry* a = Add("a/index.js", kScript);
+    CFileEntry* b = Add("b/index.js", std::string(kScript) + "var other = 1;\n");
+    run_->OnCompressStart();
+    ASSERT_TRUE(frame_.Pump(*run_));
+    EXPECT_EQ(std::vector<std::string>{"処理を終了しました。"}, frame_.TakeMessages());
+    ASSERT_TRUE(a->m_bProcessed);
+    ASSERT_TRUE(b->m_bProcessed);
+    EXPECT_NE(a->m_strBackupPath, b->m_strBackupPath);
+    EXPECT_EQ(kScript, ReadFile(a->m_strBackupPath.Str()));
+    EXPECT_EQ(std::string(kScript) + "var other = 1;\n", ReadFile(b->m_strBackupPath.Str()));
+    const std::vector<CCatalogRecord> records = backup_catalog::Read(run_->m_strRunBackupFolder.Str());
+    ASSERT_EQ(2u, records.size());
+    for (const CCatalogRecord& r : records) {
+        const CFileEntry* entry = r.path == File("a/index.js") ? a : b;
+        EXPECT_EQ(entry->m_strBackupPath.Str(), backup_catalog::BackupPath(run_->m_strRunBackupFolder.Str(), r));
+    }
+    run_->OnRestoreAll();
+    ASSERT_TRUE(frame_.Pump(*run_));
+    EXPECT_EQ(kScript, ReadFile(File("a/index.js")));
+    EXPECT_EQ(std::string(kScript) + "var other = 1;\n", ReadFile(File("b/index.js")));
+}
+
+// A text the engine cannot make smaller is not used: the file stays as it was and its
+// row says why. A read-only file stays read-only once minified.
+TEST_F(RunControllerTest, FileThatWouldNotGetSmallerIsLeftAsItWas) {
+    CFileEntry* small = Add("already.min.js", expected_, 0644);
+    CFileEntry* readOnly = Add("ro.js", kScript, 0444);
+    run_->OnCompressStart();
+    ASSERT_TRUE(frame_.Pump(*run_));
+    EXPECT_EQ("未処理（縮小できないため変更しません）", frame_.rows[0]);
+    EXPECT_FALSE(small->m_bProcessed);
+    EXPECT_EQ(expected_, ReadFile(File("already.min.js")));
+    EXPECT_EQ(1400000000, StatOf(File("already.min.js")).st_mtim.tv_sec);
+    EXPECT_FALSE(fs::exists(run_->m_strRunBackupFolder.Str() + "/already.min.js"));
+    ASSERT_TRUE(readOnly->m_bProcessed);
+    EXPECT_EQ(expected_, ReadFile(File("ro.js")));
+    EXPECT_EQ(0444u, StatOf(File("ro.js")).st_mode & 07777);
+    // And it can be put back, although it is read-only.
+    frame_.selected = 1;
+    run_->OnRestoreSelected();
+    ASSERT_TRUE(frame_.Pump(*run_));
+    EXPECT_EQ(kScript, ReadFile(File("ro.js")));
+    EXPECT_FALSE(readOnly->m_bProcessed);
+}
+
+// A backup that is no longer the original its catalog recorded is never put back: the
+// message names it and the file keeps its minified text.
+TEST_F(RunControllerTest, DamagedBackupIsNamedAndNothingIsPutBack) {
+    const struct {
+        const char* what;
+        std::string backup;
+    } cases[] = {
+        {"truncated", std::string(kScript).substr(0, 10)},
+        {"edited, same size", std::string(kScript).replace(3, 7, "XXXXXXX")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        frame_.list.RemoveAll();
+        frame_.rows.clear();
+        CFileEntry* entry = Add("d.js", kScript);
+        run_->OnCompressStart();
+        ASSERT_TRUE(frame_.Pump(*run_));
+        frame_.TakeMessages();
+        ASSERT_TRUE(entry->m_bProcessed);
+        const std::string backup = entry->m_strBackupPath.Str();
+        WriteFile(backup, c.backup, 0644);
+        run_->OnRestoreAll();
+        ASSERT_TRUE(frame_.Pump(*run_));
+        const std::vector<std::string> messages = frame_.TakeMessages();
+        ASSERT_EQ(1u, messages.size());
+        EXPECT_EQ(
+            "[ " + backup + " ]\nバックアップファイルが壊れているか、見つかりません。ファイルはそのままにします。",
+            messages[0]);
+        EXPECT_EQ(expected_, ReadFile(File("d.js")));
+        EXPECT_TRUE(entry->m_bProcessed);
+    }
+}
+
+// A file listed twice, once through a link: the minified text never becomes the backup
+// of an "original", and restoring every entry gives the original back.
+TEST_F(RunControllerTest, FileListedTwiceThroughALinkIsMinifiedOnce) {
+    CFileEntry* file = Add("a.js", kScript);
+    Add("big.js", Big(3000));
+    ASSERT_EQ(0, ::symlink(File("a.js").c_str(), File("link.js").c_str()));
+    CFileEntry* link = frame_.list.Add(File("link.js").c_str());
+    for (int pass = 0; pass < 2; ++pass) {
+        run_->OnCompressStart();
+        ASSERT_TRUE(frame_.Pump(*run_));
+        frame_.TakeMessages();
+    }
+    ASSERT_TRUE(file->m_bProcessed);
+    EXPECT_EQ(kScript, ReadFile(file->m_strBackupPath.Str()));
+    // The second run found the link's file minified by the first: it names that backup.
+    ASSERT_TRUE(link->m_bProcessed);
+    EXPECT_EQ(file->m_strBackupPath, link->m_strBackupPath);
+    for (const CCatalogRun& run : backup_catalog::ReadAll(root_ + "/backup"))
+        for (const CCatalogRecord& r : run.records)
+            EXPECT_NE(Sha256Hex(expected_.data(), expected_.size()), r.originalHash);
+    run_->OnRestoreAll();
+    ASSERT_TRUE(frame_.Pump(*run_));
+    EXPECT_EQ(std::vector<std::string>{}, frame_.TakeMessages());
+    EXPECT_EQ(kScript, ReadFile(File("a.js")));
+    EXPECT_TRUE(fs::is_symlink(File("link.js")));
+}
+
 // What a run and a restore make is the user's alone: the backup root, the run folder and
 // the temporary folder are 0700, the backups 0600 (0400 for a read-only original), also
 // where they existed before with wider bits; the minified and restored files keep their
@@ -587,7 +700,7 @@ TEST_F(RunControllerTest, FoldersAndFilesMadeAreTheUsersAlone) {
     EXPECT_EQ(0400u, StatOf(c->m_strBackupPath.Str()).st_mode & 07777);
     EXPECT_EQ(0644u, StatOf(File("a.js")).st_mode & 07777);
     EXPECT_EQ(0640u, StatOf(File("b.js")).st_mode & 07777);
-    EXPECT_EQ(0644u, StatOf(File("c.js")).st_mode & 07777);  // writable for its owner while minified
+    EXPECT_EQ(0444u, StatOf(File("c.js")).st_mode & 07777);  // read-only as its original
 
     run_->OnRestoreAll();
     ASSERT_TRUE(frame_.Pump(*run_));

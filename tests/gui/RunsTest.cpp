@@ -182,10 +182,12 @@ void RunsTest::twoFilesOfOneNameInOneRun() {
     frame->OnCommand(ID_COMPRESS_START);
     QVERIFY(WaitIdle(*frame));
     QCOMPARE(env.TakeMessages(), QStringList({U("処理を終了しました。")}));
+    // Both are minified; the second backup goes into a sub-folder of the run folder.
     QCOMPARE(ReadAll(a), Minified(env, kScript));
-    QCOMPARE(ReadAll(b), kScript + "\n");
-    QCOMPARE(Row(*frame, 1), U("未処理（ｴﾗｰ：ﾌｧｲﾙを他で開いていませんか？）"));
+    QCOMPARE(ReadAll(b), Minified(env, kScript + "\n"));
+    QVERIFY(frame->m_fileList.GetAt(1)->m_bProcessed != 0);
     QCOMPARE(ReadAll(JoinPath(frame->m_strRunBackupFolder, "x.js")), kScript);
+    QCOMPARE(ReadAll(frame->m_fileList.GetAt(1)->m_strBackupPath), kScript + "\n");
 }
 
 void RunsTest::failedPreCheckEndsTheRun() {
