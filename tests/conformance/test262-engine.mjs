@@ -7,7 +7,8 @@
 // node and the host script), so a second run only minifies and runs the outputs.
 // Usage: node test262-engine.mjs SUITE_DIR ULVARO_SHRINK OUT_DIR
 // Environment: JOBS (parallel processes, default and at most 5), TEST262_FILTER (a regular
-// expression on the test's path), TEST262_MODES=both|one (default one: tests without a
+// expression on the test's path), TEST262_LIST (a file of test paths, one a line, as the
+// report writes them: only these), TEST262_MODES=both|one (default one: tests without a
 // strictness flag run in sloppy mode only; both: in sloppy and in strict mode),
 // TEST262_CACHE (the verdict cache file), TEST262_VERBOSE=1 (tell every syntax error that
 // was written as it is found).
@@ -32,6 +33,7 @@ copyFileSync(givenShrink, shrink);
 // At most five processes at a time beside this one: six node processes in all.
 const jobs = Math.max(1, Math.min(5, Number(process.env.JOBS || 5)));
 const filter = process.env.TEST262_FILTER ? new RegExp(process.env.TEST262_FILTER) : null;
+const only = process.env.TEST262_LIST ? new Set(readFileSync(process.env.TEST262_LIST, 'utf8').split('\n').filter(Boolean)) : null;
 const bothModes = process.env.TEST262_MODES === 'both';
 const here = dirname(fileURLToPath(import.meta.url));
 const host = join(here, 'test262-host.cjs');
@@ -236,7 +238,7 @@ async function main() {
     const tests = [];
     for (const file of listTests(suite)) {
         const rel = relative(join(suite, 'test'), file);
-        if (filter && !filter.test(rel)) continue;
+        if ((filter && !filter.test(rel)) || (only && !only.has(rel))) continue;
         const source = readFileSync(file, 'utf8');
         const meta = metadata(source);
         const hash = createHash('sha1').update(source).digest('hex');
