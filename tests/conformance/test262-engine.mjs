@@ -268,16 +268,24 @@ async function main() {
         }
     };
     mkdirSync(join(out, 'work'), {recursive: true});
+    // Stopped early (SIGTERM or SIGINT), the run reports the files it has judged so far.
+    const finish = stopped => {
+        saveCache(cache);
+        const judged = results.filter(Boolean);
+        const seconds = Math.round((Date.now() - started) / 1000);
+        writeFileSync(join(out, 'results.json'), JSON.stringify(judged, null, 1));
+        const files = new Set(judged.map(r => r.rel)).size;
+        const report = summarize(judged, {files, seconds, shrink: givenShrink, bothModes});
+        const note = stopped ? `STOPPED EARLY: ${judged.length} of ${tests.length} runs judged\n` : '';
+        writeFileSync(join(out, 'report.md'), note + report.text);
+        console.log(note + report.summary);
+        console.log(`report: ${join(out, 'report.md')}`);
+        return report.failed;
+    };
+    for (const signal of ['SIGTERM', 'SIGINT']) process.on(signal, () => process.exit(finish(true) ? 1 : 2));
     await Promise.all(Array.from({length: jobs}, (_, n) => worker(n)));
-    saveCache(cache);
     rmSync(join(out, 'work'), {recursive: true, force: true});
-    const seconds = Math.round((Date.now() - started) / 1000);
-    writeFileSync(join(out, 'results.json'), JSON.stringify(results, null, 1));
-    const report = summarize(results, {files: new Set(tests.map(t => t.rel)).size, seconds, shrink: givenShrink, bothModes});
-    writeFileSync(join(out, 'report.md'), report.text);
-    console.log(report.summary);
-    console.log(`report: ${join(out, 'report.md')}`);
-    process.exit(report.failed ? 1 : 0);
+    process.exit(finish(false) ? 1 : 0);
 }
 
 main();
