@@ -9,8 +9,11 @@ public:
     CString m_strPath;        // full path of the JavaScript file; identifies the entry
     CString m_strBackupPath;  // copy taken before the last minification, or empty
     CString m_strStamp;       // last-write stamp recorded when the list was read, or empty
-    int m_bProcessed = 0;     // nonzero: the file holds the minified text
-    int m_nIndex = 0;         // current position in the list
+    // The same moment as nanoseconds since the epoch (UTC, so no time zone changes it);
+    // -1 when the list had none (written by an older version).
+    long long m_nStampNs = -1;
+    int m_bProcessed = 0;  // nonzero: the file holds the minified text
+    int m_nIndex = 0;      // current position in the list
     // The minified file as the last commit of this run of the program left it; not
     // kept in the settings file (not valid after a restart, when m_strStamp serves).
     CFileIdentity m_committed;

@@ -548,11 +548,12 @@ void CCompressWorker::CommitBatch(std::vector<Item>& batch) {
             event.kind = CCompressEvent::PREPARED;
             event.strText = item.backup.c_str();
             event.strStamp = GetFileTimeStamp(CString(item.placeFrom.c_str()));
+            event.nStampNs = IdentityOf(item.placeFrom).mtimeNs;
         }
         Emit(std::move(event));
     }
     if (!anyBackup) return;
-    Emit(CCompressEvent{CCompressEvent::BATCH_READY, {}, {}, {}, false});
+    Emit(CCompressEvent{CCompressEvent::BATCH_READY, {}, {}, {}, -1, false});
     bool proceed = false;
     {
         std::unique_lock<std::mutex> lock(m_mutex);
@@ -609,7 +610,10 @@ void CCompressWorker::CommitBatch(std::vector<Item>& batch) {
         CCompressEvent event;
         event.job = item.job;
         event.kind = item.failure;
-        if (item.failure == CCompressEvent::COMMITTED) event.strStamp = GetFileTimeStamp(CString(item.source.c_str()));
+        if (item.failure == CCompressEvent::COMMITTED) {
+            event.strStamp = GetFileTimeStamp(CString(item.source.c_str()));
+            event.nStampNs = IdentityOf(item.source).mtimeNs;
+        }
         Emit(std::move(event));
     }
 }

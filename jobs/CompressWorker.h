@@ -60,6 +60,7 @@ struct CCompressEvent {
     CCompressJob job;
     CString strText;
     CString strStamp;
+    long long nStampNs = -1;  // the same stamp in nanoseconds since the epoch
     bool bEngineFailed = false;
 };
 

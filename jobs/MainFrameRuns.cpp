@@ -73,6 +73,7 @@ std::function<BOOL()> CMainFrame::CopyListForSave() {
         CFileEntry* kept = copy->Add(entry->m_strPath, entry->m_strBackupPath, entry->m_bProcessed);
         if (kept == nullptr) return [] { return FALSE; };
         kept->m_strStamp = entry->m_strStamp;
+        kept->m_nStampNs = entry->m_nStampNs;
     }
     // Writing the list reads nothing of the settings record but the list it is given.
     CSetting* setting = &m_setting;

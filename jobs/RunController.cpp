@@ -308,8 +308,9 @@ void CRunController::Handle(const CCompressEvent& event) {
         if (CFileEntry* entry = RowEntry(job.nRow, job.pEntry)) {
             // Without the new stamp the state check would take the minified file for
             // an edited one.
-            if (entry->m_strStamp != event.strStamp) {
+            if (entry->m_strStamp != event.strStamp || entry->m_nStampNs != event.nStampNs) {
                 entry->m_strStamp = event.strStamp;
+                entry->m_nStampNs = event.nStampNs;
                 m_bSaveNeeded = true;
             }
             // What the commit left: a restore asks before it overwrites anything else.
@@ -328,6 +329,7 @@ void CRunController::Handle(const CCompressEvent& event) {
             if (CFileEntry* entry = RowEntry(job.nRow, job.pEntry)) {
                 entry->m_strBackupPath = before->second.backup;
                 entry->m_strStamp = before->second.stamp;
+                entry->m_nStampNs = before->second.stampNs;
                 entry->m_bProcessed = before->second.processed;
                 entry->m_committed = before->second.committed;
                 m_bSaveNeeded = true;
@@ -372,6 +374,7 @@ void CRunController::OwnOutput(const CCompressEvent& event) {
     entry->m_bProcessed = TRUE;
     entry->m_strStamp = GetFileTimeStamp(entry->m_strPath);
     entry->m_committed = GetFileIdentity(entry->m_strPath);
+    entry->m_nStampNs = entry->m_committed.valid ? entry->m_committed.mtimeNs : -1;
     m_bSaveNeeded = true;
     m_frame.SetRowText(event.job.nRow, FormatProcessedText(*entry));
 }
@@ -386,13 +389,14 @@ void CRunController::ApplyBatch() {
     for (const CCompressEvent& event : batch) {
         CFileEntry* entry = RowEntry(event.job.nRow, event.job.pEntry);
         if (entry == nullptr) continue;
-        m_prepared[event.job.nRow] =
-            Before{entry->m_strBackupPath, entry->m_strStamp, entry->m_bProcessed, entry->m_committed};
+        m_prepared[event.job.nRow] = Before{entry->m_strBackupPath, entry->m_strStamp, entry->m_nStampNs,
+                                            entry->m_bProcessed, entry->m_committed};
         entry->m_strBackupPath = event.strText;
         entry->m_bProcessed = TRUE;
         // The stamp the minified file will carry: an original still in place after a
         // crash differs from it and counts as unprocessed.
         entry->m_strStamp = event.strStamp;
+        entry->m_nStampNs = event.nStampNs;
     }
     // From here on the batch goes in place, also after a force stop: the list that is
     // being written names its backups.
@@ -570,6 +574,7 @@ void CRunController::Shutdown() {
         if (event.kind == CCompressEvent::COMMITTED) {
             if (CFileEntry* entry = RowEntry(event.job.nRow, event.job.pEntry)) {
                 entry->m_strStamp = event.strStamp;
+                entry->m_nStampNs = event.nStampNs;
                 entry->m_committed = GetFileIdentity(entry->m_strPath);
             }
             m_prepared.erase(event.job.nRow);
@@ -579,6 +584,7 @@ void CRunController::Shutdown() {
             if (CFileEntry* entry = RowEntry(event.job.nRow, event.job.pEntry)) {
                 entry->m_strBackupPath = before->second.backup;
                 entry->m_strStamp = before->second.stamp;
+                entry->m_nStampNs = before->second.stampNs;
                 entry->m_bProcessed = before->second.processed;
                 entry->m_committed = before->second.committed;
             }

@@ -794,3 +794,33 @@ TEST_F(RunControllerTest, BackupRootOfAnotherAccountIsRefused) {
     EXPECT_FALSE(entry->m_bProcessed);
     EXPECT_TRUE(fs::is_empty(root));
 }
+
+// After a restart (no identity of the commit is known) a restore goes by the bytes: a
+// touched minified file is put back without a question, an edit made within the same
+// second as the commit is asked about and kept as a further backup.
+TEST_F(RunControllerTest, RestoreAfterARestartGoesByTheBytes) {
+    CFileEntry* touched = Add("touched.js", kScript);
+    CFileEntry* edited = Add("edited.js", kScript);
+    run_->OnCompressStart();
+    ASSERT_TRUE(frame_.Pump(*run_));
+    frame_.TakeMessages();
+    ASSERT_TRUE(touched->m_bProcessed && edited->m_bProcessed);
+    const struct timespec later[2] = {{1900000000, 0}, {1900000000, 0}};
+    ASSERT_EQ(0, ::utimensat(AT_FDCWD, File("touched.js").c_str(), later, 0));
+    const struct stat before = StatOf(File("edited.js"));
+    std::string changed = expected_;
+    changed[0] = 'F';
+    WriteFile(File("edited.js"), changed);
+    const struct timespec same[2] = {before.st_mtim, {before.st_mtim.tv_sec, before.st_mtim.tv_nsec ^ 1}};
+    ASSERT_EQ(0, ::utimensat(AT_FDCWD, File("edited.js").c_str(), same, 0));
+    for (CFileEntry* e : {touched, edited}) e->m_committed = CFileIdentity();  // as after a restart
+
+    run_->OnRestoreAll();
+    ASSERT_TRUE(frame_.Pump(*run_));
+    EXPECT_EQ(
+        std::vector<std::string>{"[ " + File("edited.js") + " ]\nファイルは処理後に変更されています。元に戻しますか？"},
+        frame_.TakeMessages());
+    EXPECT_EQ(kScript, ReadFile(File("touched.js")));
+    EXPECT_EQ(kScript, ReadFile(File("edited.js")));
+    EXPECT_EQ(changed, ReadFile(edited->m_strBackupPath.Str() + ".1"));
+}
