@@ -112,7 +112,7 @@ BOOL CCompressWorker::Open(CWnd* target, const CString& runBackupFolder) {
         m_jobs.clear();
         m_ready.clear();
         m_events.clear();
-        m_bClosing = m_bCancelled = m_bProceed = m_bWillProceed = m_bPosted = m_bMinifyDone = false;
+        m_bClosing = m_bCancelled = m_bProceed = m_bRefused = m_bWillProceed = m_bPosted = m_bMinifyDone = false;
         m_bRunFolderMade = false;
     }
     m_knownRuns = backup_catalog::ReadAll(FolderOf(m_strRunFolder.Str()));
@@ -153,6 +153,14 @@ void CCompressWorker::Proceed() {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_bProceed = true;
+    }
+    m_cond.notify_all();
+}
+
+void CCompressWorker::Refuse() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_bRefused = true;
     }
     m_cond.notify_all();
 }
@@ -557,12 +565,12 @@ void CCompressWorker::CommitBatch(std::vector<Item>& batch) {
     bool proceed = false;
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_cond.wait(lock, [&] { return m_bProceed || (m_bCancelled && !m_bWillProceed); });
-        proceed = m_bProceed;
-        m_bProceed = m_bWillProceed = false;
+        m_cond.wait(lock, [&] { return m_bProceed || m_bRefused || (m_bCancelled && !m_bWillProceed); });
+        proceed = m_bProceed && !m_bRefused;
+        m_bProceed = m_bWillProceed = m_bRefused = false;
     }
     if (!proceed) {
-        // Stopped before the list named the backups: nothing of the batch stays.
+        // Stopped, or refused, before the list named the backups: nothing of the batch stays.
         std::vector<Item*> undone;
         for (Item& item : batch)
             if (item.failure == CCompressEvent::COMMITTED) undone.push_back(&item);

@@ -82,6 +82,9 @@ public:
     // The window has saved the list after BATCH_READY: the batch may be put in place.
     // Any thread may call it.
     void Proceed();
+    // The window could not save the list after BATCH_READY: the batch is undone and its
+    // files stay as they were (DISCARDED). Any thread may call it.
+    void Refuse();
     // Force stop: files not yet committed are thrown away (DISCARDED); the file the
     // engine is working on is finished first. A batch waiting for Proceed is undone.
     void Cancel();
@@ -161,6 +164,7 @@ private:
     bool m_bClosing = false;              // no more files will come
     bool m_bCancelled = false;            // throw away everything not committed
     bool m_bProceed = false;              // the window has saved the list
+    bool m_bRefused = false;              // the window could not save the list
     bool m_bWillProceed = false;          // the window is saving the list: Proceed comes
     bool m_bPosted = false;               // WM_USER is on its way
     bool m_bMinifyDone = false;           // the minifying thread has ended its loop

@@ -323,19 +323,7 @@ void CRunController::Handle(const CCompressEvent& event) {
     case CCompressEvent::COMMIT_FAILED:
     case CCompressEvent::FILE_CHANGED: {
         FinishSlot(job.nRow);
-        auto before = m_prepared.find(job.nRow);
-        if (before != m_prepared.end()) {
-            // The list named a backup that is gone again: the entry is what it was.
-            if (CFileEntry* entry = RowEntry(job.nRow, job.pEntry)) {
-                entry->m_strBackupPath = before->second.backup;
-                entry->m_strStamp = before->second.stamp;
-                entry->m_nStampNs = before->second.stampNs;
-                entry->m_bProcessed = before->second.processed;
-                entry->m_committed = before->second.committed;
-                m_bSaveNeeded = true;
-            }
-            m_prepared.erase(before);
-        }
+        RevertPrepared(job);
         SetRow(job.nRow, job.pEntry,
                event.kind == CCompressEvent::FILE_CHANGED ? STATE_TEXT_CHANGED_DURING_RUN : STATE_TEXT_COMMIT_FAILED);
         m_frame.SetStatusText("");
@@ -343,6 +331,7 @@ void CRunController::Handle(const CCompressEvent& event) {
     }
     case CCompressEvent::DISCARDED:
         FinishSlot(job.nRow);
+        RevertPrepared(job);
         SetRow(job.nRow, job.pEntry, event.bEngineFailed ? STATE_TEXT_ENGINE_FAILED : STATE_TEXT_UNPROCESSED);
         m_frame.SetStatusText("");
         break;
@@ -361,6 +350,22 @@ void CRunController::Handle(const CCompressEvent& event) {
         m_frame.SetStatusText("");
         break;
     }
+}
+
+// The list named a backup of the job's file that is gone again: the entry is what it
+// was before.
+void CRunController::RevertPrepared(const CCompressJob& job) {
+    auto before = m_prepared.find(job.nRow);
+    if (before == m_prepared.end()) return;
+    if (CFileEntry* entry = RowEntry(job.nRow, job.pEntry)) {
+        entry->m_strBackupPath = before->second.backup;
+        entry->m_strStamp = before->second.stamp;
+        entry->m_nStampNs = before->second.stampNs;
+        entry->m_bProcessed = before->second.processed;
+        entry->m_committed = before->second.committed;
+        m_bSaveNeeded = true;
+    }
+    m_prepared.erase(before);
 }
 
 // The file holds a minified text that a run wrote and its catalog records: it is
@@ -402,7 +407,16 @@ void CRunController::ApplyBatch() {
     // being written names its backups.
     m_worker.WillProceed();
     m_bSaveNeeded = false;
-    if (!m_saver.Save(m_frame.CopyListForSave(), m_frame.GetMessageTarget(), WM_USER, [this] { m_worker.Proceed(); })) {
+    // A list that could not be written does not name the backups: nothing of the batch
+    // may replace a file then.
+    const auto then = [this](BOOL ok) {
+        if (ok) {
+            m_worker.Proceed();
+        } else {
+            m_worker.Refuse();
+        }
+    };
+    if (!m_saver.Save(m_frame.CopyListForSave(), m_frame.GetMessageTarget(), WM_USER, then)) {
         TakeSaveResults();
     }
 }
@@ -578,7 +592,8 @@ void CRunController::Shutdown() {
                 entry->m_committed = GetFileIdentity(entry->m_strPath);
             }
             m_prepared.erase(event.job.nRow);
-        } else if (event.kind == CCompressEvent::COMMIT_FAILED || event.kind == CCompressEvent::FILE_CHANGED) {
+        } else if (event.kind == CCompressEvent::COMMIT_FAILED || event.kind == CCompressEvent::FILE_CHANGED ||
+                   event.kind == CCompressEvent::DISCARDED) {
             auto before = m_prepared.find(event.job.nRow);
             if (before == m_prepared.end()) continue;
             if (CFileEntry* entry = RowEntry(event.job.nRow, event.job.pEntry)) {

@@ -111,6 +111,7 @@ private:
     void Handle(const CCompressEvent& event);
     void ApplyBatch();
     void OwnOutput(const CCompressEvent& event);
+    void RevertPrepared(const CCompressJob& job);
     void FinishSlot(int row);
     Slot* FindSlot(int row);
     CFileEntry* RowEntry(int row, const CFileEntry* expected) const;

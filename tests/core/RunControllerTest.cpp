@@ -824,3 +824,29 @@ TEST_F(RunControllerTest, RestoreAfterARestartGoesByTheBytes) {
     EXPECT_EQ(kScript, ReadFile(File("edited.js")));
     EXPECT_EQ(changed, ReadFile(edited->m_strBackupPath.Str() + ".1"));
 }
+
+// While the list that would name a batch's backups cannot be written, the batch
+// replaces nothing: its files stay as they were, the entries too, and the catalog no
+// longer names the backups that were made for it.
+TEST_F(RunControllerTest, BatchReplacesNothingWhileTheListCannotBeWritten) {
+    CFileEntry* a = Add("a.js", kScript);
+    CFileEntry* b = Add("b.js", kScript);
+    frame_.saveWorks = false;
+    run_->OnCompressStart();
+    ASSERT_TRUE(frame_.Pump(*run_));
+    EXPECT_EQ(kScript, ReadFile(File("a.js")));
+    EXPECT_EQ(kScript, ReadFile(File("b.js")));
+    for (CFileEntry* e : {a, b}) {
+        EXPECT_FALSE(e->m_bProcessed);
+        EXPECT_TRUE(e->m_strBackupPath.IsEmpty());
+    }
+    EXPECT_EQ("未処理", frame_.rows[0]);
+    EXPECT_TRUE(backup_catalog::Read(run_->m_strRunBackupFolder.Str()).empty());
+    ExpectNoLeftovers();
+    // Once the list can be written again, the next run goes through.
+    frame_.saveWorks = true;
+    run_->OnCompressStart();
+    ASSERT_TRUE(frame_.Pump(*run_));
+    EXPECT_EQ(expected_, ReadFile(File("a.js")));
+    EXPECT_TRUE(a->m_bProcessed);
+}
