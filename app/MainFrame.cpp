@@ -54,7 +54,7 @@ int CMainFrame::OnCreate() {
 
     ReportSettingsLinkLeadingOut();
     if (m_setting.GetBackupFolder().IsEmpty() && !SetUpBackupFolder()) return -1;
-    if (m_setting.GetAutoSave() != 0) m_setting.LoadList(m_fileList);
+    m_setting.LoadList(m_setting.GetAutoSave() != 0 ? m_fileList : m_hiddenList);
 
     resize(700, 400);
     CenterOnScreen();

@@ -33,3 +33,7 @@ private:
     // Number of entries per path, so Contains does not scan the whole list.
     std::unordered_map<CString, int> m_pathCount;
 };
+
+// Appends to `to` a copy of every entry of `from` (path, backup, flag, stamps) whose path
+// `to` does not hold yet. FALSE when an entry could not be created.
+BOOL AppendCopies(CFileList& to, const CFileList& from);

@@ -435,11 +435,13 @@ void MainFrameTest::exitWritesListEvenWithoutAutoSave() {
     frame->FindAction(ID_APP_EXIT)->trigger();
     QVERIFY(!frame->isVisible());
     const QByteArray ini = env.ReadIni();
-    QCOMPARE(IniValue(ini, "save", "Count"), QStringLiteral("1"));
+    // The shown list first, then the hidden one, which is never dropped.
+    QCOMPARE(IniValue(ini, "save", "Count"), QStringLiteral("2"));
     QCOMPARE(IniValue(ini, "save", "src0"), ToQt(b));
     QCOMPARE(IniValue(ini, "save", "bck0"), QString());
     QCOMPARE(IniValue(ini, "save", "flg0"), QStringLiteral("0"));
     QCOMPARE(IniValue(ini, "save", "sdt0"), ToQt(GetFileTimeStamp(b)));
+    QCOMPARE(IniValue(ini, "save", "src1"), ToQt(a));
 }
 
 // What a later start asks of the running window: back to its normal size, in front.
