@@ -88,6 +88,7 @@ struct CScanFrame {
     bool doBody = false;            // a block that follows "do"
     bool functionExpr = false;      // ParamParen: the function is an expression
     bool method = false;            // ParamParen: the parameters of a method
+    bool forHeader = false;         // HeaderParen: the header of a "for"
 };
 
 // Where a piece of text starts besides ordinary code.
@@ -128,9 +129,19 @@ struct CPrevToken {
         kPrefixPair = 64,      // it is the first "+" or "-" of a prefix "++" or "--"
         kNullishFirst = 128,   // it is the first "?" of "??"
     };
+    // What a complete construct that it ends lets follow it: after the "}" of an
+    // arrow function's body and after the end of an import or export declaration no
+    // operator goes on, so a line break before any other token ends the statement.
+    enum Ends : std::uint8_t {
+        kNothing = 0,
+        kArrowBody,          // only ",", ")", "]", "}", ";" or ":" goes on
+        kModuleNames,        // "}" of the names of an import or export: only "from" goes on
+        kModuleDeclaration,  // the module name that ends an import or export: only "with" goes on
+    };
     std::uint8_t marks = kRegExpMayFollow | kStatementStart;
     char punct = 0;              // the operator byte, for an operator token
     WordId word = WordId::None;  // the word, for a keyword or contextual word
+    Ends ends = kNothing;
 
     bool Has(Mark m) const { return (marks & m) != 0; }
     void Set(Mark m, bool on) { marks = static_cast<std::uint8_t>(on ? marks | m : marks & ~m); }
@@ -146,6 +157,7 @@ struct CScanState {
 
     // Constructs waiting for their bracket.
     bool pendingHeader = false;     // if/for/while/with/switch/catch: the next "(" opens the header
+    bool pendingFor = false;        // ... and it is the header of a "for"
     int pendingFunction = 0;        // 0 none, 1 declaration, 2 expression: the next "(" opens parameters
     bool pendingClass = false;      // the next "{" at classDepth opens a class body
     bool pendingClassExpr = false;  // ... of a class expression

@@ -408,6 +408,7 @@ private:
 
     bool StartsOperand(TokenClass cls, size_t begin, WordId word) const;
     bool CannotContinue(TokenClass cls, size_t begin, WordId word) const;
+    bool FieldEndsBefore(TokenClass cls, size_t begin) const;
     void AfterWord(WordId word, size_t end, const CPrevToken& p);
     [[gnu::always_inline]] inline void AfterPunct(char c, size_t begin, bool adjacent, const CPrevToken& p,
                                                   std::uint8_t& flags);
@@ -668,9 +669,10 @@ void CScanner::ScanString(char quote, size_t begin, bool continuing) {
         }
         if (c == '\n') break;
         if (c == '\\') {
-            if (At(m_pos + 1) == '\n' || (At(m_pos + 1) == '\r' && At(m_pos + 2) == '\n')) continued = true;
+            const bool crlf = At(m_pos + 1) == '\r' && At(m_pos + 2) == '\n';
+            if (At(m_pos + 1) == '\n' || crlf) continued = true;
             endsOnBackslash = m_pos + 1 >= m_n;
-            m_pos = endsOnBackslash ? m_n : m_pos + 2;
+            m_pos = endsOnBackslash ? m_n : m_pos + (crlf ? 3 : 2);
             continue;
         }
         ++m_pos;
@@ -682,7 +684,10 @@ void CScanner::ScanString(char quote, size_t begin, bool continuing) {
     } else if (!closed) {
         ++m_st.anomalies;
     }
-    if (!continued) {
+    // A string where a statement may begin may be a directive, which only its exact
+    // bytes make one: it keeps its line continuations.
+    const bool mayBeDirective = m_st.prev.Has(CPrevToken::kStatementStart) || (m_st.pendingFlags & kLineBefore);
+    if (!continued || mayBeDirective) {
         EmitOperand(begin, m_pos, TokenClass::String);
         return;
     }
@@ -817,6 +822,12 @@ bool CScanner::StartsOperand(TokenClass cls, size_t begin, WordId word) const {
 // After an operand and a line break, this token cannot go on with the expression, so
 // the language ends the statement before it.
 bool CScanner::CannotContinue(TokenClass cls, size_t begin, WordId word) const {
+    switch (m_st.prev.ends) {
+    case CPrevToken::kArrowBody: return cls != TokenClass::Punct || !std::strchr(",)]};:", m_s[begin]);
+    case CPrevToken::kModuleNames: return word != WordId::From;
+    case CPrevToken::kModuleDeclaration: return word != WordId::With;
+    default: break;
+    }
     switch (cls) {
     case TokenClass::Word:
         if (word == WordId::In || word == WordId::Instanceof) return false;
@@ -834,6 +845,18 @@ bool CScanner::CannotContinue(TokenClass cls, size_t begin, WordId word) const {
     }
 }
 
+// In a class body, where a member begins: a field without an initializer (a name,
+// a key or a computed key before the line break) ends there unless a "(" of a method,
+// the "=" of an initializer, ";" or "}" follows; so does a field named get or set
+// before a "*", which cannot begin the name of an accessor.
+bool CScanner::FieldEndsBefore(TokenClass cls, size_t begin) const {
+    const CPrevToken& p = m_st.prev;
+    const char c = cls == TokenClass::Punct ? m_s[begin] : '\0';
+    if (p.word == WordId::Get || p.word == WordId::Set) return c == '*';
+    if (!p.Has(CPrevToken::kEndsOperand)) return false;
+    return c == 0 || !std::strchr("(=;}", c);
+}
+
 // The flags collected since the last token and the word of a name or keyword token;
 // then the statement end before it, the brackets and the list.
 WordId CScanner::NameOrWord(WordId word) const {
@@ -843,17 +866,25 @@ WordId CScanner::NameOrWord(WordId word) const {
         (m_st.pendingClass && p.word == WordId::Class && word != WordId::Extends))
         return WordId::None;
     if (word == WordId::While && m_st.afterDoBody) return WordId::None;  // the end of a do-while
+    // Where a class member begins, every word but the ones that lead a member is its name.
+    if (IsClassBody(Top().kind) && !Top().classInitializer && word != WordId::Static && word != WordId::Get &&
+        word != WordId::Set && word != WordId::Async)
+        return WordId::None;
+    // "of" is a keyword only in the header of a "for", "from" and "as" only in an import
+    // or export; elsewhere they are names.
+    if (word == WordId::Of && Top().kind != FrameKind::HeaderParen) return WordId::None;
+    if ((word == WordId::From || word == WordId::As) && !m_st.moduleStatement) return WordId::None;
     return word;
 }
 
 void CScanner::EndStatementAtBreak(TokenClass cls, size_t begin, WordId word, std::uint8_t& flags) {
     const CPrevToken& p = m_st.prev;
-    // The "{" of a class body continues the class head, whatever line it stands on.
-    const bool opensClassBody =
-        cls == TokenClass::Punct && m_s[begin] == '{' && m_st.pendingClass && m_st.frames.size() == m_st.classDepth;
-    const bool ends = p.Has(CPrevToken::kRestricted)
-                          ? StartsOperand(cls, begin, word)
-                          : p.Has(CPrevToken::kEndsOperand) && AllowsStatements(Top().kind) && !opensClassBody &&
+    // A class head ("extends", its body's "{") goes on, whatever line it stands on.
+    const bool inClassHead = m_st.pendingClass && m_st.frames.size() == m_st.classDepth;
+    const bool ends = p.Has(CPrevToken::kRestricted) ? StartsOperand(cls, begin, word)
+                      : IsClassBody(Top().kind) && !Top().classInitializer
+                          ? FieldEndsBefore(cls, begin)
+                          : p.Has(CPrevToken::kEndsOperand) && AllowsStatements(Top().kind) && !inClassHead &&
                                 CannotContinue(cls, begin, word);
     if (ends) {
         flags |= kSemicolonBefore;
@@ -906,7 +937,14 @@ void CScanner::EmitOperand(size_t begin, size_t end, TokenClass cls, const std::
     if ((flags & kLineBefore) && m_st.templates == 0) EndStatementAtBreak(cls, begin, WordId::None, flags);
     m_st.expectBody = FrameKind::Paren;
     m_st.afterDoBody = false;
+    // The name of the module ends an import or export declaration.
+    const bool endsModule = cls == TokenClass::String && m_st.moduleStatement &&
+                            (m_st.prev.word == WordId::From || m_st.prev.word == WordId::Import);
     m_st.prev = Operand();
+    if (endsModule) {
+        m_st.prev.Set(CPrevToken::kRegExpMayFollow, true);
+        m_st.prev.ends = CPrevToken::kModuleDeclaration;
+    }
     m_st.pendingHeader = false;
     m_st.pendingFunction = 0;
     if (own == nullptr) {
@@ -1024,6 +1062,7 @@ FrameKind CScanner::BraceKind(const CPrevToken& p) const {
         return FrameKind::ModuleBraces;
     if (p.Has(CPrevToken::kStatementStart) || p.Has(CPrevToken::kEndsOperand)) return FrameKind::Block;
     if (p.word == WordId::Static && IsClassBody(Top().kind)) return FrameKind::Block;  // a static block
+    if (p.word == WordId::Catch) return FrameKind::Block;                              // "catch" without a binding
     return FrameKind::Object;
 }
 
@@ -1057,9 +1096,18 @@ void CScanner::CloseBrace(std::uint8_t& flags) {
         m_st.prev = Operand();
         m_st.prev.Set(CPrevToken::kEndsOperand, false);
         break;
-    case FrameKind::Object:
-    case FrameKind::ModuleBraces:
     case FrameKind::ArrowBody:
+        // No operator goes on with an arrow function, so after a line break a "/"
+        // begins a regular expression.
+        m_st.prev = Operand();
+        m_st.prev.Set(CPrevToken::kRegExpMayFollow, true);
+        m_st.prev.ends = CPrevToken::kArrowBody;
+        break;
+    case FrameKind::ModuleBraces:
+        m_st.prev = Operand();
+        if (m_st.moduleStatement) m_st.prev.ends = CPrevToken::kModuleNames;
+        break;
+    case FrameKind::Object:
     case FrameKind::ClassBodyExpr: m_st.prev = Operand(); break;
     default:
         m_st.prev = StatementStart('}');
@@ -1105,8 +1153,7 @@ void CScanner::AfterPunct(char c, size_t begin, bool adjacent, const CPrevToken&
                 break;
             }
             if (frame.kind == FrameKind::HeaderParen) {
-                next = StatementStart(c);
-                next.Set(CPrevToken::kRegExpMayFollow, false);  // ")" divides, as everywhere
+                next = StatementStart(c);  // a statement, which may be a regular expression, follows
                 break;
             }
         }

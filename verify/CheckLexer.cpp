@@ -181,7 +181,8 @@ constexpr std::uint64_t kHeadKeywords = KeywordSet({kwIf, kwFor, kwWhile, kwWith
 // Keywords after which a statement begins.
 constexpr std::uint64_t kStatementKeywords = KeywordSet({kwElse, kwDo, kwTry, kwFinally, kwExport, kwDefault});
 // Keywords whose state AfterToken sets with more than KeywordBits gives.
-constexpr std::uint64_t kPendingKeywords = KeywordSet({kwFunction, kwClass, kwAsync, kwWhile});
+constexpr std::uint64_t kPendingKeywords =
+    KeywordSet({kwFunction, kwClass, kwAsync, kwWhile, kwAwait, kwImport, kwExport, kwVar, kwLet, kwConst, kwDefault});
 
 // Keywords after which a line break ends the statement.
 bool RestrictedKeyword(std::uint32_t kw) {
@@ -568,6 +569,7 @@ size_t CCheckLexer::ScanPunct(size_t p) const {
 // The kind of a "{" that opens neither a function body nor a class body.
 [[gnu::always_inline]] inline Ctx CCheckLexer::BraceKind(bool newline) const {
     if (m_prev.Has(kPrevStatementStart | kPrevClosedHead | kPrevArrow)) return Ctx::BraceBlock;
+    if (m_prev.IsKeyword() && m_prev.code == kwCatch) return Ctx::BraceBlock;  // "catch" without a binding
     // The binding pattern of a declaration: «let {a, b: c} = o».
     const bool exprAllowed = m_prev.Has(kPrevExprAllowed);
     if (m_prev.IsKeyword() && (m_prev.code == kwLet || m_prev.code == kwConst || m_prev.code == kwVar))
@@ -631,7 +633,7 @@ template <bool kLastByteStops>
         t = Token{.pos = static_cast<std::uint32_t>(p), .kind = m_failed ? TokKind::Error : TokKind::End};
         return;
     }
-    std::uint16_t flags = m_prev.bits & kPrevStatementStart;
+    std::uint16_t flags = (m_prev.bits & kPrevStatementStart) | m_moduleFlag;
     char ch = s[p];
     std::uint16_t start = kStart[static_cast<unsigned char>(ch)];
     if (start & kStartBlank) {
@@ -788,6 +790,8 @@ template <bool kLastByteStops>
             t.code = 0;
             t.kind = TokKind::String;
             m_pos = end;
+            if (m_moduleFlag) [[unlikely]]
+                t.flags |= ModuleEndAtString();
             AfterOperand(TokKind::String, 0);
             return;
         }
@@ -933,7 +937,8 @@ size_t CCheckLexer::ScanToken(size_t p, bool templateContinues, bool regExpAllow
 
 // The state bits after ";" (which ends a statement but in the head of a "for"), "." or
 // "?.", but for kPrevAfterDot.
-[[gnu::always_inline]] inline std::uint8_t CCheckLexer::EndOrDotBits(std::uint32_t code) const {
+[[gnu::always_inline]] inline std::uint8_t CCheckLexer::EndOrDotBits(std::uint32_t code) {
+    if (code == P(";")) m_moduleFlag = 0;
     if (code == P(";")) return m_ctx != Ctx::ParenHead ? kPrevExprAllowed | kPrevStatementStart : kPrevExprAllowed;
     return kPrevDot;
 }
@@ -960,8 +965,11 @@ size_t CCheckLexer::ScanToken(size_t p, bool templateContinues, bool regExpAllow
         kind = Ctx::ParenExpr;
         if (m_functionPending == 1 && m_depth == m_functionDepth) {
             kind = Ctx::ParenParams;
-        } else if (m_prev.IsKeyword() && ((kHeadKeywords >> m_prev.code) & 1)) {
+        } else if (m_prev.IsKeyword() &&
+                   (((kHeadKeywords >> m_prev.code) & 1) || (m_prev.code == kwAwait && m_forAwait))) {
             kind = Ctx::ParenHead;
+        } else {
+            m_moduleFlag = 0;  // a call: no import or export goes on
         }
     }
     // The head of the "while" that ends a "do".
@@ -976,6 +984,8 @@ size_t CCheckLexer::ScanToken(size_t p, bool templateContinues, bool regExpAllow
     const bool doPart = top.doPart;
     std::uint8_t bits = afterDot ? kPrevAfterDot : 0;
     std::uint16_t flags = 0;
+    if (ch == '}' && top.arrowBody) flags = kClosesArrowBody;
+    if (ch == '}' && top.moduleNames) flags = kEndsModule;
     if (Closes(ch, closed)) {
         if (m_stack.size() > 1) Pop();
         if (closed == Ctx::ParenHead && doPart) {
@@ -992,6 +1002,7 @@ size_t CCheckLexer::ScanToken(size_t p, bool templateContinues, bool regExpAllow
             bits |= kPrevExprAllowed | kPrevStatementStart | (doPart ? kPrevClosedDoBody : 0);
         }
     }
+    if (flags & kEndsModule) bits |= kPrevExprAllowed;  // after a line break a regular expression may begin
     m_prev = {static_cast<unsigned char>(ch), TokKind::Punct, bits};
     return flags;
 }
@@ -1011,8 +1022,12 @@ size_t CCheckLexer::ScanToken(size_t p, bool templateContinues, bool regExpAllow
     }
     if (depth == m_functionDepth) m_functionPending = 0;
     const bool nextStatement = kind == Ctx::BraceBlock || kind == Ctx::BraceFuncExpr;
+    const bool moduleNames =
+        m_moduleFlag && ((m_prev.IsKeyword() && (m_prev.code == kwImport || m_prev.code == kwExport)) ||
+                         (m_prev.kind == TokKind::Punct && m_prev.code == P(",") && depth == 0));
     // The body of a "do".
-    Push({kind, 0, m_prev.kind == TokKind::Name && m_prev.code == kwDo});
+    Push({kind, 0, m_prev.kind == TokKind::Name && m_prev.code == kwDo,
+          kind == Ctx::BraceBlock && m_prev.kind == TokKind::Punct && m_prev.code == P("=>"), moduleNames});
     m_prev = {P("{"), TokKind::Punct,
               static_cast<std::uint8_t>(kPrevExprAllowed | (nextStatement ? kPrevStatementStart : 0) |
                                         (afterDot ? kPrevAfterDot : 0))};
@@ -1031,6 +1046,12 @@ size_t CCheckLexer::ScanToken(size_t p, bool templateContinues, bool regExpAllow
     }
     m_prev = {P(":"), TokKind::Punct, bits};
     return flags;
+}
+
+std::uint16_t CCheckLexer::ModuleEndAtString() {
+    if (!m_prev.IsKeyword() || (m_prev.code != kwFrom && m_prev.code != kwImport)) return 0;
+    m_moduleFlag = 0;
+    return kEndsModule;
 }
 
 void CCheckLexer::AfterToken(Token& t, std::string_view text) {
@@ -1053,6 +1074,7 @@ void CCheckLexer::AfterToken(Token& t, std::string_view text) {
         nextStatement = kKeywordBits[code] & kPrevStatementStart;
         switch (code) {
         case kwFunction:
+            m_moduleFlag = 0;
             m_functionPending = 1;
             m_functionIsExpr = !statementStart;
             m_functionDepth = depth;
@@ -1062,11 +1084,25 @@ void CCheckLexer::AfterToken(Token& t, std::string_view text) {
             if (t.ctx == Ctx::BraceExpr && m_prev.kind == TokKind::Punct &&
                 (m_prev.code == P("{") || m_prev.code == P(",")))
                 break;
+            m_moduleFlag = 0;
             m_classPending = true;
             m_classIsExpr = !statementStart;
             m_classDepth = depth;
             break;
         case kwAsync: nextStatement = statementStart; break;
+        case kwAwait: m_forAwait = m_prev.IsKeyword() && m_prev.code == kwFor; break;
+        case kwImport:
+        case kwExport: {
+            // import(...) and import.meta are expressions.
+            const char after = m_pos < m_text.size() ? m_text[m_pos] : '\0';
+            if (depth == 0 && statementStart && (code == kwExport || (after != '(' && after != '.')))
+                m_moduleFlag = kInModule;
+            break;
+        }
+        case kwVar:
+        case kwLet:
+        case kwConst:
+        case kwDefault: m_moduleFlag = 0; break;
         default: break;
         }
         break;

@@ -162,6 +162,12 @@ enum : std::uint16_t {
     kClosesDoWhile = 128,   // ")" that ends a do-while statement, where a ";" is optional
     kOpensClassBody = 256,  // "{" that opens the body of a class
     kSameAsGuide = 512,     // read by ReadLike: the guide's bytes again
+    // "}" that closes the body of an arrow function, which no operator goes on with.
+    kClosesArrowBody = 1024,
+    // The "}" of the names or the module name that ends an import or export
+    // declaration: only "from" or "with" goes on with it.
+    kEndsModule = 2048,
+    kInModule = 4096,  // a token of an import or export declaration
 };
 
 // Words the check tells apart: the reserved words, then names that are keywords only
@@ -363,8 +369,10 @@ public:
 private:
     struct Frame {
         Ctx ctx;
-        std::uint32_t ternaries;  // "?" of conditional expressions awaiting their ":"
-        bool doPart = false;      // the body of a "do", or the head of its "while"
+        std::uint32_t ternaries;   // "?" of conditional expressions awaiting their ":"
+        bool doPart = false;       // the body of a "do", or the head of its "while"
+        bool arrowBody = false;    // the body of an arrow function
+        bool moduleNames = false;  // the names of an import or export
     };
 
     // The stack of open contexts, with its top's context and depth at hand.
@@ -406,7 +414,7 @@ private:
     std::uint16_t AfterColon(bool afterDot);
     // The state bits after a punctuator that changes no context: ";", "." and "?.", and
     // the others.
-    [[gnu::always_inline]] std::uint8_t EndOrDotBits(std::uint32_t code) const;
+    [[gnu::always_inline]] std::uint8_t EndOrDotBits(std::uint32_t code);
     [[gnu::always_inline]] std::uint8_t OperatorBits(std::uint32_t code, std::uint16_t flags,
                                                      std::uint16_t& more) const;
     // The state after a token that is an operand and changes no context.
@@ -494,6 +502,11 @@ private:
     bool m_classPending = false;
     bool m_classIsExpr = false;
     std::uint32_t m_classDepth = 0;
+    // Inside an import or export declaration: kInModule, else 0.
+    std::uint16_t m_moduleFlag = 0;
+    bool m_forAwait = false;  // the last token is the "await" of "for await"
+    // A string that ends an import or export declaration: the flag it gets.
+    std::uint16_t ModuleEndAtString();
 };
 
 // Keywords that may not be used as a binding name in any code.

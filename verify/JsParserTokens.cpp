@@ -17,7 +17,8 @@ CParser::CParser(std::string_view text, const ParseOptions& options, CSyntaxTree
     m_tree.nodes.clear();
     m_tree.scopes.clear();
     m_tree.bindings.clear();
-    m_tree.nodes.reserve(text.size() / 3 + 16);
+    m_tree.decoded.clear();
+    m_tree.nodes.reserve(text.size() / 6 + 16);
     m_tree.nodes.emplace_back();  // node 0: none
     m_tree.text = text;
     m_tree.ok = false;

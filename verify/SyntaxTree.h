@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "verify/JsLexer.h"
@@ -127,6 +128,7 @@ enum NodeFlags : std::uint8_t {
     kHasSource = 2,
     kParenthesized = 64,  // an expression written in parentheses (not compared)
     kStrictCode = 128,    // Function, Arrow, Program: the code is strict
+    kDecodedName = 32,    // a name written with escapes; its text is in CSyntaxTree::decoded
 };
 
 enum class PropKind : std::uint16_t { Init, Get, Set, Method, Constructor };
@@ -139,8 +141,7 @@ struct Node {
     std::uint32_t end = 0;
     std::uint32_t first = 0;  // first child
     std::uint32_t next = 0;   // next sibling
-    std::uint32_t aux = 0;    // names: the binding + 1; Number: see tree check
-    std::string_view text;    // names: the name (escapes decoded); literals: raw text
+    std::uint32_t aux = 0;    // names: the binding + 1; String: the token's flags
 };
 
 enum class ScopeKind : std::uint8_t { Global, Module, Function, Block, Catch, Class, FunctionName, With };
@@ -173,6 +174,7 @@ struct ParseOptions {
     Encoding encoding = Encoding::Utf8;
     bool module = false;
     bool strict = false;  // the whole text is strict code (as after "use strict")
+    bool returnAtTop = false;  // a CommonJS module, run inside a function: return may stand at the top
 };
 
 class CSyntaxTree {
@@ -185,7 +187,19 @@ public:
     bool ok = false;
     SyntaxError error;
 
+    std::unordered_map<std::uint32_t, std::string_view> decoded;  // names written with escapes
+
     const Node& operator[](std::uint32_t i) const { return nodes[i]; }
+    // What a node says: a name without escapes, a literal's or template part's raw
+    // text, a private name without its "#".
+    std::string_view Text(std::uint32_t i) const {
+        const Node& n = nodes[i];
+        if (n.kind <= NodeKind::PrivateName && n.kind >= NodeKind::Name && (n.flags & kDecodedName))
+            return decoded.find(i)->second;
+        if (n.kind == NodeKind::PrivateName) return text.substr(n.start + 1, n.end - n.start - 1);
+        if (n.kind == NodeKind::Directive) return Text(n.first);
+        return text.substr(n.start, n.end - n.start);
+    }
     std::uint32_t ChildCount(std::uint32_t i) const {
         std::uint32_t n = 0;
         for (std::uint32_t c = nodes[i].first; c; c = nodes[c].next) ++n;

@@ -47,7 +47,8 @@ const TokenizerRow kTokenizerRows[] = {
     {"RegExpAfterTypeof", {"typeof /a/"}, {"typeof", "/a/"}},
     {"RegExpAtStartOfFile", {"/a/.test(b)"}, {"/a/", ".", "test", "(", "b", ")"}},
     {"RegExpWithQuotesAndSlashInClass", {"x = [/'[/\"]/, 1]"}, {"x", "=", "[", "/'[/\"]/", ",", "1", "]"}},
-    {"DivisionAfterParenthesis", {"if (x) /a/"}, {"if", "(", "x", ")", "/", "a", "/"}},
+    {"RegExpAfterIfHeader", {"if (x) /a/"}, {"if", "(", "x", ")", "/a/"}},
+    {"DivisionAfterParenthesis", {"y = (x) /a/ 2"}, {"y", "=", "(", "x", ")", "/", "a", "/", "2"}},
     {"DivisionAfterBracket", {"x = a[0] / 2 / 3"}, {"x", "=", "a", "[", "0", "]", "/", "2", "/", "3"}},
     {"RegExpNotClosedIsOperator", {"x = /[a/ + 1"}, {"x", "=", "/", "[", "a", "/", "+", "1"}},
     // A string continued with a backslash at the end of a line is one token.
