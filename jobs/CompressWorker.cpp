@@ -13,6 +13,7 @@
 #include "platform/AtomicFile.h"
 #include "util/FileHash.h"
 #include "util/FileHelpers.h"
+#include "util/InstanceTemp.h"
 #include "util/PrivateFolders.h"
 
 using batch_files::FolderOf;
@@ -93,7 +94,11 @@ CString CCompressWorker::GetTempFolder() {
         std::lock_guard<std::mutex> lock(g_tempFolderMutex);
         if (!g_tempFolderOverride.IsEmpty()) return g_tempFolderOverride;
     }
-    return JoinPath(GetModuleFolder(), "temp");
+    // A folder of this instance's own under "temp" beside the program, made once and
+    // removed when the program ends.
+    static const CInstanceTempFolder instance(JoinPath(GetModuleFolder(), "temp").Str());
+    if (instance.Path().empty()) return JoinPath(GetModuleFolder(), "temp");
+    return CString(instance.Path().c_str());
 }
 
 CCompressWorker::~CCompressWorker() {

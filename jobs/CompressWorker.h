@@ -96,7 +96,8 @@ public:
 
     // TRUE from Open until Close.
     BOOL IsBusy() const { return m_bOpen ? TRUE : FALSE; }
-    // The folder that holds the temporary copies and the engine's outputs.
+    // The folder that holds the temporary copies and the engine's outputs: this
+    // instance's own folder under "temp" beside the program.
     static CString GetTempFolder();
 
     // CWorkerThread: the minifying thread.
