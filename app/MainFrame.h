@@ -93,6 +93,8 @@ public:
     void OnDropFiles(const std::vector<CString>& names);
     void OnClearList();
     void OnDeleteRow();
+    // The backup history window, modal (app/DlgBackupHistory.h).
+    void OnBackupHistory();
     // Asks before entries of which `processed` are minified leave the list.
     BOOL ConfirmForget(int processed);
     // Files named on a command line (this start's or a later one's): added as if

@@ -1,5 +1,6 @@
 // The frame's work on the list: the first fill with its check, adding and removing
 // files, and the timer that re-checks the rows while a file has a problem.
+#include "app/DlgBackupHistory.h"
 #include "app/MainFrame.h"
 #include "app/UlvaroView.h"
 #include "filelist/FileStateCheck.h"
@@ -154,4 +155,9 @@ void CMainFrame::OnTimer(unsigned id) {
         }
     }
     if (!problem) KillTimer(RECHECK_TIMER_ID);
+}
+
+void CMainFrame::OnBackupHistory() {
+    CDlgBackupHistory dialog(this, m_setting.GetBackupFolder());
+    dialog.exec();
 }
