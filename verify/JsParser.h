@@ -87,8 +87,14 @@ private:
     class CNameTable {
     public:
         CNameTable() : m_slots(1024) {}
-        NameFacts& Get(std::uint32_t scope, std::string_view name);
-        const NameFacts* Find(std::uint32_t scope, std::string_view name) const;
+        NameFacts& Get(std::uint32_t scope, std::string_view name) { return Get(scope, name, NameHash(name)); }
+        const NameFacts* Find(std::uint32_t scope, std::string_view name) const { return Find(scope, name, NameHash(name)); }
+        // With the name's hash known (a look up the chain of scopes hashes it once).
+        NameFacts& Get(std::uint32_t scope, std::string_view name, std::uint64_t nameHash);
+        const NameFacts* Find(std::uint32_t scope, std::string_view name, std::uint64_t nameHash) const;
+        static std::uint64_t NameHash(std::string_view name);
+        // Whether any name is recorded for scope: most scopes of a look up have none.
+        bool HasNames(std::uint32_t scope) const { return scope < m_perScope.size() && m_perScope[scope] != 0; }
 
     private:
         struct Slot {
@@ -97,10 +103,14 @@ private:
             std::uint32_t scope = ~0u;  // ~0u: empty
             NameFacts facts;
         };
-        static std::uint64_t Hash(std::uint32_t scope, std::string_view name);
+        static std::uint64_t Hash(std::uint32_t scope, std::uint64_t nameHash) {
+            const std::uint64_t h = (nameHash ^ (scope * 0x9E3779B97F4A7C15ull)) * 0xFF51AFD7ED558CCDull;
+            return h ^ (h >> 32);
+        }
         void Grow();
         std::vector<Slot> m_slots;
         size_t m_used = 0;
+        std::vector<std::uint32_t> m_perScope;  // names recorded per scope
     };
 
     // tokens (JsParserTokens.cpp)

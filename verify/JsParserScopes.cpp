@@ -5,15 +5,15 @@
 
 namespace JsSyntax {
 
-std::uint64_t CParser::CNameTable::Hash(std::uint32_t scope, std::string_view name) {
-    std::uint64_t h = 0xCBF29CE484222325ull ^ (scope * 0x9E3779B97F4A7C15ull);
+std::uint64_t CParser::CNameTable::NameHash(std::string_view name) {
+    std::uint64_t h = 0xCBF29CE484222325ull;
     for (const char c : name) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
-    return h ^ (h >> 29);
+    return h;
 }
 
-CParser::NameFacts& CParser::CNameTable::Get(std::uint32_t scope, std::string_view name) {
+CParser::NameFacts& CParser::CNameTable::Get(std::uint32_t scope, std::string_view name, std::uint64_t nameHash) {
     if ((m_used + 1) * 2 > m_slots.size()) Grow();
-    const std::uint64_t h = Hash(scope, name);
+    const std::uint64_t h = Hash(scope, nameHash);
     const size_t mask = m_slots.size() - 1;
     for (size_t i = h & mask;; i = (i + 1) & mask) {
         Slot& s = m_slots[i];
@@ -22,14 +22,17 @@ CParser::NameFacts& CParser::CNameTable::Get(std::uint32_t scope, std::string_vi
             s.scope = scope;
             s.name = name;
             ++m_used;
+            if (scope >= m_perScope.size()) m_perScope.resize(scope + 64);
+            ++m_perScope[scope];
             return s.facts;
         }
         if (s.hash == h && s.scope == scope && s.name == name) return s.facts;
     }
 }
 
-const CParser::NameFacts* CParser::CNameTable::Find(std::uint32_t scope, std::string_view name) const {
-    const std::uint64_t h = Hash(scope, name);
+const CParser::NameFacts* CParser::CNameTable::Find(std::uint32_t scope, std::string_view name,
+                                                    std::uint64_t nameHash) const {
+    const std::uint64_t h = Hash(scope, nameHash);
     const size_t mask = m_slots.size() - 1;
     for (size_t i = h & mask;; i = (i + 1) & mask) {
         const Slot& s = m_slots[i];
@@ -133,8 +136,9 @@ void CParser::Declare(std::uint32_t nameNode, BindingKind kind) {
 
 void CParser::DeclareVar(std::uint32_t nameNode, bool forOf) {
     const std::string_view name = Text(nameNode);
+    const std::uint64_t nameHash = CNameTable::NameHash(name);
     for (std::uint32_t s = m_scope;; s = m_tree.scopes[s].parent) {
-        NameFacts& f = m_names.Get(s, name);
+        NameFacts& f = m_names.Get(s, name, nameHash);
         if (f.bits & (kLexical | kFunctionDecl)) Fail(N(nameNode).start, "a name is declared twice");
         if ((f.bits & kCatchParam) && (forOf || !(f.bits & kSimpleCatch)))
             Fail(N(nameNode).start, "a name is declared twice");
@@ -204,9 +208,12 @@ void CParser::ResolveReferences() {
         Node& n = N(r.node);
         if (n.kind != NodeKind::Name) continue;  // became a parameter
         bool throughWith = false;
+        const std::string_view name = Text(r.node);
+        const std::uint64_t nameHash = CNameTable::NameHash(name);
         for (std::uint32_t s = r.scope; s != ~0u; s = m_tree.scopes[s].parent) {
             if (m_tree.scopes[s].kind == ScopeKind::With) throughWith = true;
-            const NameFacts* found = m_names.Find(s, Text(r.node));
+            if (!m_names.HasNames(s)) continue;
+            const NameFacts* found = m_names.Find(s, name, nameHash);
             if (!found || found->binding == ~0u) continue;
             n.aux = found->binding + 1;
             if (throughWith) m_tree.bindings[found->binding].pinned = true;

@@ -208,9 +208,9 @@ private:
 
 class CComparer {
 public:
-    CComparer(std::string_view input, std::string_view output, SourceReading reading)
-        : m_in(input, reading),
-          m_out(output),
+    CComparer(std::string_view input, std::string_view output, SourceReading reading, bool htmlComments)
+        : m_in(input, reading, htmlComments),
+          m_out(output, htmlComments),
           m_sourceEnd(input.data() + input.size()),
           m_sourceWordLimit(input.size() >= 8 ? input.size() - 7 : 0),
           m_outputEnd(output.data() + output.size()) {}
@@ -304,7 +304,9 @@ bool CComparer::EndsStatement(const Token& t) const {
         if (IsClassBody(t.ctx) && IsKeyword<kwGet, kwSet, kwStatic, kwAsync, kwAccessor>(t)) return false;
         if (IsKeyword<kwThis, kwSuper, kwNull, kwTrue, kwFalse, kwDebugger, kwReturn, kwBreak, kwContinue, kwYield>(t))
             return true;
-        return !IsAlwaysReserved(t.code) && t.code != kwLet && t.code != kwAwait && t.code != kwAsync;
+        // «let» where a statement begins may go on as a declaration; elsewhere it is a name.
+        if (t.code == kwLet) return !(t.flags & kStatementStart);
+        return !IsAlwaysReserved(t.code) && t.code != kwAwait && t.code != kwAsync;
     case TokKind::Punct:
         if (t.code == P(")")) return !(t.flags & kClosesHead);
         if (t.code == P("]") || t.code == P("}")) return true;
@@ -338,6 +340,10 @@ bool CComparer::SemicolonAllowed(const Token* at) const {
     if (IsKeyword<kwDebugger>(before)) return true;
     if (before.flags & kClosesArrowBody) return !IsPunct(a, {P(","), P(")"), P("]"), P(";"), P(":")});
     if (before.flags & kEndsModule) return !IsKeyword<kwFrom, kwWith>(a);
+    if (before.flags & kBoundName) return !IsPunct(a, {P("="), P(","), P(";")}) && !IsKeyword<kwIn, kwOf>(a);
+    // «let» where a statement begins declares only before a name, "[" or "{".
+    if (IsKeyword<kwLet>(before) && (before.flags & kStatementStart))
+        return !IsPunct(a, {P("["), P("{")}) && !(a.kind == TokKind::Name && !IsAlwaysReserved(a.code));
     if (IsClassBody(a.ctx) && FieldNameBefore(at)) return FieldEndsBefore(before, a);
     // The next token must not go on with the expression.
     switch (a.kind) {
@@ -599,7 +605,9 @@ const char* Words(Difference d) {
 }  // namespace
 
 Result Compare(std::string_view input, std::string_view output, SourceReading reading) {
-    return CComparer(input, output, reading).Run();
+    // Both texts are read as the same kind of program: a script with HTML-like comments,
+    // where the source has them, so that the output's "-->" at a line's start is a comment too.
+    return CComparer(input, output, reading, CCheckLexer::ReadsHtmlComments(input)).Run();
 }
 
 std::string ErrorText(std::string_view input, const Result& result) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -144,6 +145,29 @@ struct Node {
     std::uint32_t aux = 0;    // names: the binding + 1; String: the token's flags
 };
 
+// The nodes of a tree in chunks of 4096: growing never moves a node (a reference to
+// one stays good while others are added) and takes no more memory than the nodes
+// and one chunk.
+class CNodeArena {
+public:
+    Node& operator[](std::uint32_t i) { return m_chunks[i >> kShift][i & kMask]; }
+    const Node& operator[](std::uint32_t i) const { return m_chunks[i >> kShift][i & kMask]; }
+    std::uint32_t size() const { return m_size; }
+    size_t capacity() const { return m_chunks.size() * kChunk; }
+    void clear() { m_size = 0; }
+    Node& emplace_back() {
+        if ((m_size >> kShift) == m_chunks.size()) m_chunks.push_back(std::make_unique<Node[]>(kChunk));
+        Node& n = (*this)[m_size++];
+        n = Node{};
+        return n;
+    }
+
+private:
+    static constexpr std::uint32_t kShift = 12, kChunk = 1u << kShift, kMask = kChunk - 1;
+    std::vector<std::unique_ptr<Node[]>> m_chunks;
+    std::uint32_t m_size = 0;
+};
+
 enum class ScopeKind : std::uint8_t { Global, Module, Function, Block, Catch, Class, FunctionName, With };
 
 struct Scope {
@@ -179,7 +203,7 @@ struct ParseOptions {
 
 class CSyntaxTree {
 public:
-    std::vector<Node> nodes;
+    CNodeArena nodes;
     std::vector<Scope> scopes;
     std::vector<Binding> bindings;
     std::uint32_t root = 0;
@@ -188,6 +212,7 @@ public:
     SyntaxError error;
 
     std::unordered_map<std::uint32_t, std::string_view> decoded;  // names written with escapes
+    std::deque<std::string> decodedText;                           // what they point into
 
     const Node& operator[](std::uint32_t i) const { return nodes[i]; }
     // What a node says: a name without escapes, a literal's or template part's raw

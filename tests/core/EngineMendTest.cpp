@@ -170,6 +170,38 @@ const MendRow kRepairRows[] = {
     {"LetAsNameDeclaresNothing",
      {"function f() { var z = let[idx]; return z }"},
      "function f(){var a=let[idx];return a}\r\n"},
+    // Outside generators "yield" is a name, and so is «let» outside a declaration.
+    {"YieldNameThenParenthesis", {"var z = yield", "(5)"}, "var z=yield(5)"},
+    {"YieldInGeneratorThenParenthesis",
+     {"function* g() { var z = yield", "(5) }"},
+     "function*g(){var a=yield;(5)}\r\n"},
+    {"YieldInObjectGeneratorMethod", {"var o = { *g() { yield", "1 } }"}, "var o={*g(){yield;1}}"},
+    {"YieldNameInArrow",
+     {"function* g() { var f = () => { return yield", "(5) } }"},
+     "function*g(){var f=()=>{return yield(5)}}\r\n"},
+    {"LetNameThenLine", {"var x = let", "y"}, "var x=let;y"},
+    {"LetDeclarationOverLines", {"let", "y = 1"}, "let y=1"},
+    {"LetNameBeforeKeyword", {"let", "switch (1) {}"}, "let;switch(1){}"},
+    // Nothing but "=", ",", ";", "in" or "of" goes on with a name a declaration binds.
+    {"DeclaredNameThenBracket", {"let s", "[s] = [5]"}, "let s;[s]=[5]"},
+    {"SecondDeclaredNameThenBracket", {"var q, s", "[s] = [5]"}, "var q,s;[s]=[5]"},
+    {"DeclaredNameThenParenthesis", {"var s", "(function () { s = 5 })()"}, "var s;(function(){s=5}\r\n)()"},
+    {"DeclaredNameThenTemplate", {"let s", "`t`"}, "let s;`t`"},
+    {"DeclaredNameThenPlus", {"var s", "+5"}, "var s;+5"},
+    {"InitializerGoesOnWithBracket", {"var s = [1, 2]", "[1]"}, "var s=[1,2][1]"},
+    {"FieldNamedForThenName", {"class A { for", " length }"}, "class A{for;length}"},
+    // HTML-like comments of a script run to the line's end; in a module they are operators.
+    {"HtmlOpenCommentInScript", {"var x = 1 <!-- y", "f(x)"}, "var x=1;f(x)"},
+    {"HtmlCloseCommentAtFileStart", {"--> note", "f(1)"}, "f(1)"},
+    {"HtmlCloseCommentAfterFunctionBody", {"function g() {}", "  --> c", "f(2)"}, "function g(){}\r\nf(2)"},
+    {"HtmlCloseCommentAfterMultiLineComment", {"x = 1 /*", "*/ --> c", "f(x)"}, "x=1;f(x)"},
+    {"DecrementThenGreaterInsideLine", {"c = a-->b"}, "c=a-->b"},
+    {"HtmlOpenCommentInModuleIsOperators", {"export var a = 1", "var b = a <!--c"}, "export var a=1;var b=a< !--c"},
+    // Unicode spaces between tokens are white space.
+    {"UnicodeSpacesBetweenTokens",
+     {"var\xE3\x80\x80x = 1;\xC2\xA0"
+      "f(x\xE2\x80\x82)"},
+     "var x=1;f(x)"},
     // Labels: after "case …:" and after another label they keep their names.
     {"CaseWithCommaReadsName",
      {"function f(x) { switch (1) { case 1, x: return 1 } }"},

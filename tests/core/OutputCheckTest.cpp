@@ -228,6 +228,12 @@ const RefusalRow kRefusalRows[] = {
      "1:26", kTokens},
     {"CatchBlockIsNoObjectLiteral", "function f(x) { try {} catch { x = 1 } }", "function f(a){try{}catch{x=1}}",
      "1:32", kRenamed},
+    {"DeclaredNameJoinedToBracket", "let s\n[s] = [5]", "let s[s]=[5]", "2:1", kEndLost},
+    {"InitializerParted", "var s = a\n[1]", "var s=a;[1]", "2:1", kSemicolon},
+    // A "-->" that the output puts where a line begins is a comment of a script.
+    {"HtmlCloseCommentAtOutputLineStart", "f = function () {}; x = a-->b", "f=function(){}\r\n;x=a\r\n-->b", "1:26",
+     kSemicolon},
+    {"HtmlOpenCommentKeptAsTokens", "var x = 1 <!-- y\nf(x)", "var x=1< !--y;f(x)", "2:1", kEndLost},
     // Input that is not JavaScript.
     {"UnterminatedStringInInput", "s = \"abc\nx", "s=\"abc;x", "1:5", kUnreadable},
     {"UnterminatedCommentInInput", "a = 1 /* never closed\nb = 2", "a=1", "1:7", kUnreadable},

@@ -114,6 +114,8 @@ const AcceptedRow kAcceptedRows[] = {
      "import{a as d}from'm';const e=d+1;export default e"},
     {"CatchWithoutBinding", "try { f() } catch {\n  chunks = []\n}", "try{f()}catch{chunks=[]}"},
     {"ArrowBodyThenLine", "var f = () => {}\n[1].map(g)", "var f=()=>{};[1].map(g)"},
+    // the decoded names outlive the parse that read them (found by the parser's fuzzer)
+    {"EscapedNamesComparedByValue", "x\n\nf\\uaC04; var \\u0061b = 1; o.\\u0063", "x;f\xEA\xB0\x84;var ab=1;o.c"},
     {"MethodNamedLikeKeyword", "function f() { class P { catch() { var r } } return r }",
      "function f(){class a{catch(){var b}}return r}"},
 };
