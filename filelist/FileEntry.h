@@ -12,8 +12,11 @@ public:
     // The same moment as nanoseconds since the epoch (UTC, so no time zone changes it);
     // -1 when the list had none (written by an older version).
     long long m_nStampNs = -1;
-    int m_bProcessed = 0;  // nonzero: the file holds the minified text
-    int m_nIndex = 0;      // current position in the list
+    int m_bProcessed = 0;     // nonzero: the file holds the minified text
+    int m_nIndex = 0;         // current position in the list
+    // Names the entry for its whole life in the list, whatever rows come and go: runs
+    // and restores hand it to their workers and find the entry again by it.
+    unsigned m_nId = 0;
     // The minified file as the last commit of this run of the program left it; not
     // kept in the settings file (not valid after a restart, when m_strStamp serves).
     CFileIdentity m_committed;

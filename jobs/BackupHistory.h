@@ -1,7 +1,7 @@
 // The backup history: every run folder under the backup root as its catalog describes
 // it, whatever the list still names. A file of a run can be put back (with the same
-// checks as a restore from the list) and an old run deleted. Qt-free; the window in
-// app/ shows it.
+// checks as a restore from the list) and an old run deleted. Qt-free; the backup
+// history window shows it.
 #pragma once
 
 #include <string>

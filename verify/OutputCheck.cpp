@@ -13,6 +13,7 @@
 #include "platform/UnalignedLoads.h"
 #include "verify/CheckLexer.h"
 #include "verify/SourceTokens.h"
+#include "verify/SyntaxTree.h"
 #include "verify/TreeCheck.h"
 
 namespace OutputCheck {
@@ -645,7 +646,7 @@ std::string Check(std::string_view input, std::string_view output) {
     if (ByteOrderMarkLength(output) != bom) return ErrorText(input, Result{Difference::ByteOrderMark, 0});
     const std::string_view in = input.substr(bom);
     std::string text = ErrorText(in, Compare(in, output.substr(bom)));
-    if (text.empty()) text = TreeCheck::Check(in, output.substr(bom));
+    if (text.empty()) text = TreeCheck::Check(in, output.substr(bom), JsSyntax::GuessEncoding(in));
     return text;
 }
 

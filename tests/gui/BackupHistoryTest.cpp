@@ -71,7 +71,7 @@ void BackupHistoryTest::deletingARunFreesItsSpace() {
     QVERIFY(frame);
     frame->OnCommand(ID_COMPRESS_START);
     QVERIFY(WaitIdle(*frame));
-    const std::string run = frame->m_strRunBackupFolder.Str();
+    const std::string run = frame->m_run.m_strRunBackupFolder.Str();
     QVERIFY(std::filesystem::exists(run));
     QStringList asked;
     int answer = IDNO;
