@@ -20,7 +20,7 @@
 constexpr unsigned WM_RESTORE_EVENTS = WM_USER + 1;
 
 struct CRestoreJob {
-    unsigned nId = 0;  // the entry's id in the list (CFileEntry::m_nId)
+    unsigned nId = 0;   // the entry's id in the list (CFileEntry::m_nId)
     CString strPath;    // the file to put back
     CString strBackup;  // its backup
     // What the file was when its commit left it (not valid after a restart) and the

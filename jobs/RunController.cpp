@@ -33,6 +33,17 @@ const char* const kMessageNotCompressed = "指定のファイルはサイズ圧�
 const char* const kMessageRestoreFailed =
     "指定のファイルが圧縮前に戻せません。\nバックアップファイルや、現在のファイルが開かれていませんか？";
 
+// Hands each of the worker's events to handle, until none is left (handling one may let
+// the worker emit more).
+template <class Worker, class Handler>
+void TakeAllEvents(Worker& worker, Handler handle) {
+    for (;;) {
+        const auto events = worker.TakeEvents();
+        if (events.empty()) return;
+        for (const auto& event : events) handle(event);
+    }
+}
+
 CString Formatted(const char* format, const CString& value) {
     CString text;
     text.Format(format, value.GetString());
@@ -244,11 +255,7 @@ void CRunController::OnCompressEvents() {
     if (m_bDraining) return;
     m_bDraining = true;
     TakeSaveResults();
-    for (;;) {
-        std::deque<CCompressEvent> events = m_worker.TakeEvents();
-        if (events.empty()) break;
-        for (const CCompressEvent& event : events) Handle(event);
-    }
+    TakeAllEvents(m_worker, [this](const CCompressEvent& event) { Handle(event); });
     if (m_bSaveNeeded) SaveList();
     TakeSaveResults();
     TopUp();
@@ -279,8 +286,7 @@ void CRunController::Handle(const CCompressEvent& event) {
     case CCompressEvent::COMMITTED:
         FinishSlot(job.nRow);
         if (ApplyOutcome(event)) m_bSaveNeeded = true;
-        if (const CFileEntry* entry = Entry(job.nId))
-            SetText(job.nId, FormatProcessedText(*entry));
+        if (const CFileEntry* entry = Entry(job.nId)) SetText(job.nId, FormatProcessedText(*entry));
         m_frame.SetStatusText("");
         break;
     case CCompressEvent::COMMIT_FAILED:
@@ -288,7 +294,7 @@ void CRunController::Handle(const CCompressEvent& event) {
         FinishSlot(job.nRow);
         if (ApplyOutcome(event)) m_bSaveNeeded = true;
         SetText(job.nId,
-               event.kind == CCompressEvent::FILE_CHANGED ? STATE_TEXT_CHANGED_DURING_RUN : STATE_TEXT_COMMIT_FAILED);
+                event.kind == CCompressEvent::FILE_CHANGED ? STATE_TEXT_CHANGED_DURING_RUN : STATE_TEXT_COMMIT_FAILED);
         m_frame.SetStatusText("");
         break;
     case CCompressEvent::DISCARDED:
@@ -300,8 +306,7 @@ void CRunController::Handle(const CCompressEvent& event) {
     case CCompressEvent::NOT_SMALLER:
     case CCompressEvent::SAME_FILE:
         FinishSlot(job.nRow);
-        SetText(job.nId,
-               event.kind == CCompressEvent::NOT_SMALLER ? STATE_TEXT_NOT_SMALLER : STATE_TEXT_UNPROCESSED);
+        SetText(job.nId, event.kind == CCompressEvent::NOT_SMALLER ? STATE_TEXT_NOT_SMALLER : STATE_TEXT_UNPROCESSED);
         m_frame.SetStatusText("");
         break;
     case CCompressEvent::OWN_OUTPUT: OwnOutput(event); break;
@@ -492,11 +497,7 @@ void CRunController::OnRestoreEvents() {
     if (m_bDraining) return;
     m_bDraining = true;
     TakeSaveResults();
-    for (;;) {
-        std::deque<CRestoreEvent> events = m_restorer.TakeEvents();
-        if (events.empty()) break;
-        for (const CRestoreEvent& event : events) HandleRestore(event);
-    }
+    TakeAllEvents(m_restorer, [this](const CRestoreEvent& event) { HandleRestore(event); });
     TakeSaveResults();
     if (m_bSaveNeeded) SaveList();
     if (m_nRunMode == RUN_RESTORE_ALL) m_frame.SetProgress(m_nDone, m_nTotal);

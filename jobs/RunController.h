@@ -154,15 +154,15 @@ private:
     CListSaver m_saver;
     CCompressWorker m_worker;
     CRestoreWorker m_restorer;
-    std::deque<Slot> m_slots;            // handed to the worker, in row order
-    int m_nInFlight = 0;                 // slots without their last event
-    int m_nNextRow = 0;                  // where the search for the next row goes on
-    int m_nInitialRows = 0;              // rows when the run started
-    bool m_bQueueEnded = false;          // a failed check ended the handing out
-    std::deque<CCompressEvent> m_batch;  // PREPARED events of the batch under way
+    std::deque<Slot> m_slots;               // handed to the worker, in row order
+    int m_nInFlight = 0;                    // slots without their last event
+    int m_nNextRow = 0;                     // where the search for the next row goes on
+    int m_nInitialRows = 0;                 // rows when the run started
+    bool m_bQueueEnded = false;             // a failed check ended the handing out
+    std::deque<CCompressEvent> m_batch;     // PREPARED events of the batch under way
     std::map<unsigned, Before> m_prepared;  // entries (by id) named in the saved list, not yet in place
-    bool m_bDraining = false;            // a message box inside a handler lets messages in
-    bool m_bSaveNeeded = false;          // entries changed since the list was saved
+    bool m_bDraining = false;               // a message box inside a handler lets messages in
+    bool m_bSaveNeeded = false;             // entries changed since the list was saved
     int m_nDone = 0;
     int m_nTotal = 0;
 };
