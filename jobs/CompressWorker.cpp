@@ -17,6 +17,7 @@
 #include "platform/AtomicFile.h"
 #include "util/FileHash.h"
 #include "util/FileHelpers.h"
+#include "util/InstanceTemp.h"
 #include "util/PrivateFolders.h"
 
 using batch_files::FolderOf;
@@ -120,7 +121,11 @@ CString CCompressWorker::GetTempFolder() {
         std::lock_guard<std::mutex> lock(g_testingMutex);
         if (!g_tempFolderOverride.IsEmpty()) return g_tempFolderOverride;
     }
-    return JoinPath(GetModuleFolder(), "temp");
+    // A folder of this instance's own under "temp" beside the program, made once and
+    // removed when the program ends.
+    static const CInstanceTempFolder instance(JoinPath(GetModuleFolder(), "temp").Str());
+    if (instance.Path().empty()) return JoinPath(GetModuleFolder(), "temp");
+    return CString(instance.Path().c_str());
 }
 
 CCompressWorker::CCompressWorker() : m_engine(std::make_unique<CScriptShrinker>()) {}
@@ -143,7 +148,7 @@ BOOL CCompressWorker::Open(CWnd* target, const CString& runBackupFolder) {
     {
         auto lock = m_queue.Hold();
         m_ready.clear();
-        m_bProceed = m_bWillProceed = m_bMinifyDone = false;
+        m_bProceed = m_bRefused = m_bWillProceed = m_bMinifyDone = false;
     }
     m_bRunFolderMade = false;
     m_knownRuns = backup_catalog::ReadAll(FolderOf(m_strRunFolder.Str()));
@@ -169,6 +174,14 @@ void CCompressWorker::Proceed() {
     {
         auto lock = m_queue.Hold();
         m_bProceed = true;
+    }
+    m_queue.Notify();
+}
+
+void CCompressWorker::Refuse() {
+    {
+        auto lock = m_queue.Hold();
+        m_bRefused = true;
     }
     m_queue.Notify();
 }
@@ -553,6 +566,7 @@ void CCompressWorker::ReportPrepared(std::vector<Item>& batch) {
             event.kind = CCompressEvent::PREPARED;
             event.strText = item.backup.c_str();
             event.strStamp = GetFileTimeStamp(CString(item.placeFrom.c_str()));
+            event.nStampNs = IdentityOf(item.placeFrom).mtimeNs;
         }
         Emit(std::move(event));
     }
@@ -561,16 +575,16 @@ void CCompressWorker::ReportPrepared(std::vector<Item>& batch) {
 // Step 4: the window saves its list naming the backups before any file changes. FALSE
 // when the run was stopped before that save began: nothing of the batch stays.
 bool CCompressWorker::AwaitListSave(std::vector<Item>& batch) {
-    Emit(CCompressEvent{CCompressEvent::BATCH_READY, {}, {}, {}, false});
+    Emit(CCompressEvent{CCompressEvent::BATCH_READY, {}, {}, {}, -1, false});
     bool proceed = false;
     {
         auto lock = m_queue.Hold();
-        m_queue.Wait(lock, [&] { return m_bProceed || (m_queue.CancelledHeld() && !m_bWillProceed); });
-        proceed = m_bProceed;
-        m_bProceed = m_bWillProceed = false;
+        m_queue.Wait(lock, [&] { return m_bProceed || m_bRefused || (m_queue.CancelledHeld() && !m_bWillProceed); });
+        proceed = m_bProceed && !m_bRefused;
+        m_bProceed = m_bWillProceed = m_bRefused = false;
     }
     if (proceed) return true;
-    // Stopped before the list named the backups: nothing of the batch stays.
+    // Stopped, or refused, before the list named the backups: nothing of the batch stays.
     std::vector<Item*> undone;
     for (Item& item : batch)
         if (item.failure == CCompressEvent::COMMITTED) undone.push_back(&item);
@@ -626,6 +640,7 @@ void CCompressWorker::ReportReplaced(std::vector<Item>& batch) {
         if (item.failure == CCompressEvent::COMMITTED) {
             event.strStamp = GetFileTimeStamp(CString(item.source.c_str()));
             event.strEncoding = item.encoding;
+            event.nStampNs = IdentityOf(item.source).mtimeNs;
         }
         Emit(std::move(event));
     }

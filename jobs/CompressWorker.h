@@ -60,6 +60,7 @@ struct CCompressEvent {
     CCompressJob job;
     CString strText;
     CString strStamp;
+    long long nStampNs = -1;  // the same stamp in nanoseconds since the epoch
     bool bEngineFailed = false;
     CString strEncoding;  // COMMITTED: the encoding the file was read in, empty for UTF-8
 };
@@ -87,6 +88,9 @@ public:
     // The window has saved the list after BATCH_READY: the batch may be put in place.
     // Any thread may call it.
     void Proceed();
+    // The window could not save the list after BATCH_READY: the batch is undone and its
+    // files stay as they were (DISCARDED). Any thread may call it.
+    void Refuse();
     // Force stop: files not yet committed are thrown away (DISCARDED); the file the
     // engine is working on is finished first. A batch waiting for Proceed is undone.
     void Cancel();
@@ -98,7 +102,8 @@ public:
 
     // TRUE from Open until Close.
     BOOL IsBusy() const { return m_bOpen ? TRUE : FALSE; }
-    // The folder that holds the temporary copies and the engine's outputs.
+    // The folder that holds the temporary copies and the engine's outputs: this
+    // instance's own folder under "temp" beside the program.
     static CString GetTempFolder();
 
     // CWorkerThread: the minifying thread.
@@ -177,6 +182,7 @@ private:
     CWorkQueue<CCompressJob, CCompressEvent> m_queue;
     std::deque<Item> m_ready;     // minified (or failed), waiting for a commit
     bool m_bProceed = false;      // the window has saved the list
+    bool m_bRefused = false;      // the window could not save the list
     bool m_bWillProceed = false;  // the window is saving the list: Proceed comes
     bool m_bMinifyDone = false;   // the minifying thread has ended its loop
     std::thread m_commitThread;

@@ -312,6 +312,7 @@ void CRunController::Handle(const CCompressEvent& event) {
         break;
     case CCompressEvent::DISCARDED:
         FinishSlot(job.nRow);
+        if (ApplyOutcome(event)) m_bSaveNeeded = true;
         SetText(job.nId, event.bEngineFailed ? STATE_TEXT_ENGINE_FAILED : STATE_TEXT_UNPROCESSED);
         m_frame.SetStatusText("");
         break;
@@ -360,12 +361,14 @@ bool CRunController::ApplyOutcome(const CCompressEvent& event) {
     CFileEntry* entry = Entry(event.job.nId);
     bool changed = false;
     if (event.kind == CCompressEvent::COMMITTED && entry != nullptr) {
-        changed = entry->m_strStamp != event.strStamp;
+        changed = entry->m_strStamp != event.strStamp || entry->m_nStampNs != event.nStampNs;
         entry->m_strStamp = event.strStamp;
+        entry->m_nStampNs = event.nStampNs;
         entry->m_committed = GetFileIdentity(entry->m_strPath);
     } else if (event.kind != CCompressEvent::COMMITTED && before != m_prepared.end() && entry != nullptr) {
         entry->m_strBackupPath = before->second.backup;
         entry->m_strStamp = before->second.stamp;
+        entry->m_nStampNs = before->second.stampNs;
         entry->m_bProcessed = before->second.processed;
         entry->m_committed = before->second.committed;
         changed = true;
@@ -391,6 +394,7 @@ void CRunController::OwnOutput(const CCompressEvent& event) {
     entry->m_bProcessed = TRUE;
     entry->m_strStamp = GetFileTimeStamp(entry->m_strPath);
     entry->m_committed = GetFileIdentity(entry->m_strPath);
+    entry->m_nStampNs = entry->m_committed.valid ? entry->m_committed.mtimeNs : -1;
     m_bSaveNeeded = true;
     SetText(event.job.nId, FormatProcessedText(*entry));
 }
@@ -405,19 +409,29 @@ void CRunController::ApplyBatch() {
     for (const CCompressEvent& event : batch) {
         CFileEntry* entry = Entry(event.job.nId);
         if (entry == nullptr) continue;
-        m_prepared[event.job.nId] =
-            Before{entry->m_strBackupPath, entry->m_strStamp, entry->m_bProcessed, entry->m_committed};
+        m_prepared[event.job.nId] = Before{entry->m_strBackupPath, entry->m_strStamp, entry->m_nStampNs,
+                                           entry->m_bProcessed, entry->m_committed};
         entry->m_strBackupPath = event.strText;
         entry->m_bProcessed = TRUE;
         // The stamp the minified file will carry: an original still in place after a
         // crash differs from it and counts as unprocessed.
         entry->m_strStamp = event.strStamp;
+        entry->m_nStampNs = event.nStampNs;
     }
     // From here on the batch goes in place, also after a force stop: the list that is
     // being written names its backups.
     m_worker.WillProceed();
     m_bSaveNeeded = false;
-    if (!m_saver.Save(m_frame.CopyListForSave(), m_frame.GetMessageTarget(), WM_USER, [this] { m_worker.Proceed(); })) {
+    // A list that could not be written does not name the backups: nothing of the batch
+    // may replace a file then.
+    const auto then = [this](BOOL ok) {
+        if (ok) {
+            m_worker.Proceed();
+        } else {
+            m_worker.Refuse();
+        }
+    };
+    if (!m_saver.Save(m_frame.CopyListForSave(), m_frame.GetMessageTarget(), WM_USER, then)) {
         TakeSaveResults();
     }
 }
@@ -590,7 +604,7 @@ void CRunController::Shutdown() {
     // What the workers finished after the window stopped listening still counts.
     for (const CCompressEvent& event : m_worker.TakeEvents()) {
         if (event.kind == CCompressEvent::COMMITTED || event.kind == CCompressEvent::COMMIT_FAILED ||
-            event.kind == CCompressEvent::FILE_CHANGED)
+            event.kind == CCompressEvent::FILE_CHANGED || event.kind == CCompressEvent::DISCARDED)
             ApplyOutcome(event);
     }
     for (const CRestoreEvent& event : m_restorer.TakeEvents()) {

@@ -124,6 +124,7 @@ private:
     struct Before {  // an entry as it was before a batch named its new backup
         CString backup;
         CString stamp;
+        long long stampNs;
         int processed;
         CFileIdentity committed;
     };

@@ -28,6 +28,13 @@ void SetLocalMtime(const std::string& path, int y, int mo, int d, int h, int mi,
 
 class SettingTest : public SettingsFileTest {};
 
+// A file's modification time as the settings file keeps it beside the stamp: in
+// nanoseconds since the epoch.
+std::string NsOf(const std::string& path) {
+    const struct stat st = StatOf(path);
+    return std::to_string(static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec);
+}
+
 TEST_F(SettingTest, DefaultsWithoutASettingsFile) {
     {
         CSetting setting;
@@ -96,12 +103,17 @@ TEST_F(SettingTest, WritesAndReadsBackTheExampleFile) {
                   "\n"
                   "flg0=1\n"
                   "sdt0=20240301093016\n"
+                  "sdn0=" +
+                  NsOf(a) +
+                  "\n"
                   "src1=" +
                   b +
                   "\n"
                   "bck1=\n"
                   "flg1=0\n"
-                  "sdt1=20240228180509\n");
+                  "sdt1=20240228180509\n"
+                  "sdn1=" +
+                  NsOf(b) + "\n");
 
     CSetting setting;
     EXPECT_EQ(setting.GetBackupFolder(), CString("/opt/tools/backup"));
