@@ -575,7 +575,9 @@ void CCompressWorker::ReportPrepared(std::vector<Item>& batch) {
 // Step 4: the window saves its list naming the backups before any file changes. FALSE
 // when the run was stopped before that save began: nothing of the batch stays.
 bool CCompressWorker::AwaitListSave(std::vector<Item>& batch) {
-    Emit(CCompressEvent{CCompressEvent::BATCH_READY, {}, {}, {}, -1, false});
+    CCompressEvent ready;
+    ready.kind = CCompressEvent::BATCH_READY;
+    Emit(std::move(ready));
     bool proceed = false;
     {
         auto lock = m_queue.Hold();

@@ -44,6 +44,9 @@ constexpr std::string_view s_words[] = {
     "meta", "arguments", "eval", "constructor", "__proto__", "accessor", "using",
 };
 
+
+}  // namespace
+
 void AppendUtf8(std::string& s, std::uint32_t cp) {
     if (cp < 0x80) {
         s += static_cast<char>(cp);
@@ -61,8 +64,6 @@ void AppendUtf8(std::string& s, std::uint32_t cp) {
         s += static_cast<char>(0x80 | (cp & 0x3F));
     }
 }
-
-}  // namespace
 
 namespace {
 

@@ -20,6 +20,9 @@ namespace JsSyntax {
 
 enum class Encoding : std::uint8_t { Utf8, ShiftJis, SingleByte };
 
+// Appends the UTF-8 bytes of one code point (a lone surrogate as its three-byte form).
+void AppendUtf8(std::string& s, std::uint32_t cp);
+
 // Kinds of tokens. Punctuators come in the order of s_puncts in JsLexer.cpp.
 enum class Tok : std::uint8_t {
     End,

@@ -15,23 +15,6 @@ int Hex(char c) {
     return -1;
 }
 
-void PutUtf8(std::string& s, std::uint32_t cp) {
-    if (cp < 0x80) {
-        s += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        s += static_cast<char>(0xC0 | (cp >> 6));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        s += static_cast<char>(0xE0 | (cp >> 12));
-        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        s += static_cast<char>(0xF0 | (cp >> 18));
-        s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 // \u escape at body[i] == 'u'; the code point, i moved past it; ~0u if not valid.
 std::uint32_t ReadUnicodeEscape(std::string_view body, size_t& i) {
@@ -67,7 +50,7 @@ void CookEscape(std::string_view body, size_t& i, std::string& out, std::uint32_
     case '\n': ++i; return;
     case 'x':
         if (i + 2 < body.size() + 0 && Hex(body[i + 1]) >= 0 && Hex(body[i + 2]) >= 0) {
-            PutUtf8(out, static_cast<std::uint32_t>(Hex(body[i + 1]) * 16 + Hex(body[i + 2])));
+            AppendUtf8(out, static_cast<std::uint32_t>(Hex(body[i + 1]) * 16 + Hex(body[i + 2])));
             i += 3;
             return;
         }
@@ -81,11 +64,11 @@ void CookEscape(std::string_view body, size_t& i, std::string& out, std::uint32_
         // a surrogate pair written as two escapes is one character
         if (cp >= 0xDC00 && cp <= 0xDFFF && pendingHigh) {
             out.resize(out.size() - 3);
-            PutUtf8(out, 0x10000 + ((pendingHigh - 0xD800) << 10) + (cp - 0xDC00));
+            AppendUtf8(out, 0x10000 + ((pendingHigh - 0xD800) << 10) + (cp - 0xDC00));
             pendingHigh = 0;
             return;
         }
-        PutUtf8(out, cp);
+        AppendUtf8(out, cp);
         pendingHigh = (cp >= 0xD800 && cp <= 0xDBFF) ? cp : 0;
         return;
     }
@@ -96,7 +79,7 @@ void CookEscape(std::string_view body, size_t& i, std::string& out, std::uint32_
         const int maxDigits = c <= '3' ? 3 : 2;
         for (int k = 0; k < maxDigits && i < body.size() && body[i] >= '0' && body[i] <= '7'; ++k, ++i)
             v = v * 8 + static_cast<std::uint32_t>(body[i] - '0');
-        PutUtf8(out, v);
+        AppendUtf8(out, v);
         return;
     }
     if (c == '\xE2' && body.substr(i, 2) == "\xE2\x80" && i + 2 < body.size() &&
