@@ -704,7 +704,7 @@ template <bool kLastByteStops>
     if (m_htmlComments) [[unlikely]] {
         if (const size_t end = HtmlCommentEnd(p, lineStart)) {
             m_pos = end;
-            ReadOne<kLastByteStops>(t, s, n);
+            ReadAfterHtmlComment<kLastByteStops>(t, s, n);
             return;
         }
     }
@@ -840,6 +840,11 @@ template <bool kLastByteStops>
     t.kind = TokKind::End;
     m_pos = p;
     NextOther(t);
+}
+
+template <bool kLastByteStops>
+[[gnu::noinline]] void CCheckLexer::ReadAfterHtmlComment(Token& t, const char* s, size_t n) {
+    ReadOne<kLastByteStops>(t, s, n);
 }
 
 // Any token but those Next reads itself; t holds its position, flags and context.

@@ -405,6 +405,10 @@ private:
     // The next token into t; s and n are the text. kLastByteStops: m_lastByteStops.
     template <bool kLastByteStops>
     [[gnu::always_inline]] void ReadOne(Token& t, const char* s, size_t n);
+    // ReadOne again after an HTML-like comment: a call of its own, so that ReadOne, which
+    // is always inlined, never calls itself.
+    template <bool kLastByteStops>
+    [[gnu::noinline]] void ReadAfterHtmlComment(Token& t, const char* s, size_t n);
     // Skips white space and comments; false when a block comment does not end. comment
     // is set when a comment was skipped.
     bool SkipBlanks(bool& newline, bool& comment);
