@@ -333,9 +333,9 @@ Kw KeywordOf(std::string_view name) { return kKeywordTable.Find(name.data(), nam
 
 CCheckLexer::CCheckLexer(std::string_view text, bool htmlComments)
     : m_text(text),
-      m_htmlComments(htmlComments),
       m_readable(text.size()),
-      m_lastByteStops(!text.empty() && !(ClassOf(text.back()) & kAsciiIdPart) && text.back() != ' ') {
+      m_lastByteStops(!text.empty() && !(ClassOf(text.back()) & kAsciiIdPart) && text.back() != ' '),
+      m_htmlComments(htmlComments) {
     m_stack.reserve(64);
     m_stack.push_back({Ctx::Top, 0});  // the frame of the whole text, at depth 0
     m_stack.back().yieldIsName = true;
