@@ -58,6 +58,7 @@ public:
                                                                         {"from", EWord::kFrom},
                                                                         {"as", EWord::kAs},
                                                                         {"eval", EWord::kEval},
+                                                                        {"arguments", EWord::kArguments},
                                                                         {"if", EWord::kIf},
                                                                         {"for", EWord::kFor},
                                                                         {"while", EWord::kWhile},
@@ -995,6 +996,9 @@ void CFunctionScanner::Name(int i) {
     if (word != EWord::kNone) {
         if (word == EWord::kEval && role == ERole::kVariable)
             m_out.unknowable = true;  // a direct eval may read any name
+        // A local named "arguments" keeps its name: a function nested in it that reads
+        // "arguments" means its own arguments object, never the local.
+        if (word == EWord::kArguments && role == ERole::kVariable) m_out.Fix(t);
         if (word == EWord::kLet && LetDeclares(i) && (IsName(n) || Is(n, '[') || Is(n, '{'))) DeclareLexical(n);
     }
     // A binding that an anonymous function or class is assigned to gives it its name

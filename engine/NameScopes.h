@@ -68,6 +68,7 @@ enum class EWord : std::uint8_t {
     kFrom,
     kAs,
     kEval,
+    kArguments,
     kIf,
     kFor,
     kWhile,

@@ -63,6 +63,7 @@ std::uint32_t CParser::ParseFunctionRest(std::uint32_t start, std::uint32_t id, 
     m_fn.inParams = true;
     m_fn.labelBase = static_cast<std::uint32_t>(m_labels.size());
     m_fn.scope = PushScope(ScopeKind::Function);
+    m_tree.scopes[m_fn.scope].ownArguments = true;
     std::uint32_t last = 0;
     if (id) Append(fn, last, id);
     const std::uint32_t params = NewNode(NodeKind::Params, m_tok.start);

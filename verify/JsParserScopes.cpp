@@ -88,7 +88,7 @@ void CParser::CheckIdentifierWord(std::string_view name, Kw kw, bool escaped, st
 
 std::uint32_t CParser::PushScope(ScopeKind kind) {
     const auto s = static_cast<std::uint32_t>(m_tree.scopes.size());
-    m_tree.scopes.push_back({m_scope, kind, false});
+    m_tree.scopes.push_back({m_scope, kind, false, false});
     m_scope = s;
     return s;
 }
@@ -212,9 +212,12 @@ void CParser::ResolveReferences() {
         const std::uint64_t nameHash = CNameTable::NameHash(name);
         for (std::uint32_t s = r.scope; s != ~0u; s = m_tree.scopes[s].parent) {
             if (m_tree.scopes[s].kind == ScopeKind::With) throughWith = true;
-            if (!m_names.HasNames(s)) continue;
-            const NameFacts* found = m_names.Find(s, name, nameHash);
-            if (!found || found->binding == ~0u) continue;
+            const NameFacts* found = m_names.HasNames(s) ? m_names.Find(s, name, nameHash) : nullptr;
+            if (!found || found->binding == ~0u) {
+                // The function's own arguments object: no binding of an outer function.
+                if (m_tree.scopes[s].ownArguments && name == "arguments") break;
+                continue;
+            }
             n.aux = found->binding + 1;
             if (throughWith) m_tree.bindings[found->binding].pinned = true;
             break;

@@ -174,6 +174,9 @@ struct Scope {
     std::uint32_t parent = ~0u;
     ScopeKind kind = ScopeKind::Global;
     bool dynamic = false;  // a direct eval or a with statement may add names here
+    // A function other than an arrow: it has an arguments object of its own, which a
+    // reference to "arguments" inside it means unless the function declares that name.
+    bool ownArguments = false;
 };
 
 enum class BindingKind : std::uint8_t { Var, Let, Const, Function, Param, Class, Catch, Import, FunctionName };

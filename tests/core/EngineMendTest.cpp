@@ -209,6 +209,10 @@ const MendRow kRepairRows[] = {
     {"LabelAfterLabelKeepsName",
      {"function f(a) { var b = 0; a: b: for (;;) { b++; if (b > 2) break a } return b }"},
      "function f(c){var d=0;a:b:for(;;){d++;if(d>2)break a}return d}\r\n"},
+    // A local named "arguments" keeps its name: a nested function's "arguments" is its own.
+    {"LocalNamedArgumentsKeepsItsName",
+     {"function t() {", "var arguments = undefined", "return function () { return arguments.length }", "}"},
+     "function t(){var arguments=undefined;return function(){return arguments.length}\r\n}\r\n"},
     {"LabelAfterCaseKeepsName",
      {"function f(x) { switch (x) { case 1: lbl: for (;;) { break lbl } } }"},
      "function f(a){switch(a){case 1:lbl:for(;;){break lbl}}}\r\n"},

@@ -37,6 +37,10 @@ const RefusedRow kRefusedRows[] = {
     {"ShadowingCapturesOuterName", "function f(a) { return function (b) { return a + b } }",
      "function f(a){return function(a){return a+a}}", D::Reference, "1:46"},
     {"PropertyRenamed", "o.foo", "o.bar", D::Property, "1:3"},
+    // A function's own arguments object is not the local "arguments" of an outer one.
+    {"RenamedArgumentsLocalCapturesInnerArguments",
+     "function t() { var arguments = 1; return function () { return arguments } }",
+     "function t(){var a=1;return function(){return a}}", D::Reference, "1:63"},
     {"LabelRenamed", "a: for (;;) break a", "b:for(;;)break b", D::Property, "1:1"},
     {"StatementDropped", "a(); b()", "a()", D::Structure, "1:6"},
     {"StatementAdded", "a()", "a();b()", D::Structure, "1:4"},
