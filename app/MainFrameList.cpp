@@ -5,6 +5,7 @@
 #include "filelist/FileStateCheck.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
+#include "util/FailureTexts.h"
 #include "util/FileHelpers.h"
 
 int CMainFrame::CheckFileState(CFileEntry* entry, CString& text) { return ::CheckFileState(*entry, text); }
@@ -35,9 +36,9 @@ BOOL CMainFrame::AddFile(const CString& path) {
         AfxMessageBox(message, MB_OK);
         return FALSE;
     }
-    if (IsFileInUse(path)) {
+    if (const CFailure failure = FindReadFailure(path); failure.IsFailure()) {
         CString message;
-        message.Format("[ %s ]\nファイルが開けません。他のプログラムで使用していませんか？", path.GetString());
+        message.Format("[ %s ]\nファイルが開けません。\n%s", path.GetString(), FailureText(failure).GetString());
         AfxMessageBox(message, MB_OK);
         return FALSE;
     }

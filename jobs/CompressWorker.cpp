@@ -11,6 +11,7 @@
 #include "jobs/BatchFiles.h"
 #include "jobs/SafeFileOps.h"
 #include "platform/AtomicFile.h"
+#include "util/FailureTexts.h"
 #include "util/FileHelpers.h"
 
 using batch_files::FolderOf;
@@ -232,8 +233,9 @@ int CCompressWorker::DoWork() {
 
     Item item;
     item.job = job;
-    if (job.bPreCheckFailed) {
+    if (job.preCheck.IsFailure()) {
         item.state = Item::PRECHECK_FAILED;
+        item.cause = job.preCheck;
     } else {
         // A symbolic link in the list stands for the file it leads to: that file is
         // minified and backed up, and the link stays as it is.
@@ -245,19 +247,27 @@ int CCompressWorker::DoWork() {
         item.output = stem + "~cmp.js";
         item.identity = IdentityOf(item.source);
         if (item.source.empty() || !item.identity.valid || !CopyUnflushed(item.source, copy)) {
+            const int err = errno;
             Unlink(copy);
             item.output.clear();
-            item.state = Item::START_FAILED;
+            // A file gone or shut since its check fails alone; a temporary folder that
+            // takes no copy would fail every file, and ends the run.
+            item.cause = FindReadFailure(job.strPath);
+            item.state = item.cause.IsFailure() ? Item::PRECHECK_FAILED : Item::START_FAILED;
+            if (!item.cause.IsFailure()) item.cause = FailureOfError(err, CString(copy.c_str()), PLACE_FOLDER);
         } else {
             int result = 0;
             CString error;
             try {
                 // Copies of the paths, so the engine shares no string with another thread.
                 result = m_engine.ShrinkFile(CString(copy.c_str()), CString(item.output.c_str()), error);
-            } catch (...) {
+            } catch (const std::bad_alloc&) {
                 // An exception must not end the process from a background thread.
                 result = 0;
-                error = "UNKNOWN\tWHAT A RETARD";
+                error = OutOfMemoryText();
+            } catch (...) {
+                result = 0;
+                error = InternalErrorText(nullptr);
             }
             Unlink(copy);
             if (result == 0) {
@@ -332,24 +342,32 @@ void CCompressWorker::CommitLoop() {
             Emit(std::move(event));
             continue;
         }
-        // A file that could not be checked or copied ends the run.
-        event.kind =
-            first.state == Item::PRECHECK_FAILED ? CCompressEvent::PRECHECK_FAILED : CCompressEvent::START_FAILED;
+        // A file that cannot be read fails alone; a temporary folder that takes no copy
+        // ends the run.
+        event.failure = first.cause;
+        if (first.state == Item::PRECHECK_FAILED) {
+            event.kind = CCompressEvent::PRECHECK_FAILED;
+            Emit(std::move(event));
+            continue;
+        }
+        event.kind = CCompressEvent::START_FAILED;
         Emit(std::move(event));
         Cancel();
     }
 }
 
 // The run folder, made once per run; a missing backup root is made again first.
-bool CCompressWorker::MakeRunFolder(CCompressEvent::Kind& failure) {
+bool CCompressWorker::MakeRunFolder(CCompressEvent::Kind& failure, CFailure& cause) {
     const std::string run = m_strRunFolder.Str();
     // Checked at every batch: the folders may be deleted while the run goes on.
     struct stat st {};
     if (m_bRunFolderMade && ::stat(run.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
     failure = CCompressEvent::COMMIT_FAILED;
+    cause = CFailure{FAILURE_INTERNAL, SUBJECT_BACKUP, 0};
     if (run.empty()) return false;
     std::vector<std::string> flush;
     if (::mkdir(run.c_str(), 0777) != 0 && errno != EEXIST) {
+        cause = FailureOfError(errno, CString(run.c_str()), PLACE_FOLDER, SUBJECT_BACKUP);
         // Without its backup root (deleted, or its name taken by something else) the
         // root is made again as at start-up; when that fails the run cannot go on.
         const std::string root = FolderOf(run);
@@ -359,7 +377,10 @@ bool CCompressWorker::MakeRunFolder(CCompressEvent::Kind& failure) {
             return false;
         }
         flush.push_back(FolderOf(root));
-        if (::mkdir(run.c_str(), 0777) != 0 && errno != EEXIST) return false;
+        if (::mkdir(run.c_str(), 0777) != 0 && errno != EEXIST) {
+            cause = FailureOfError(errno, CString(run.c_str()), PLACE_FOLDER, SUBJECT_BACKUP);
+            return false;
+        }
     }
     flush.push_back(FolderOf(run));
     batch_files::SyncAll({}, flush);
@@ -367,9 +388,29 @@ bool CCompressWorker::MakeRunFolder(CCompressEvent::Kind& failure) {
     return true;
 }
 
+// The item stays as it was, for the cause of errno met at place on path.
+void CCompressWorker::FailItem(Item& item, int err, const std::string& path, FailurePlace place,
+                               FailureSubject subject) {
+    item.failure = CCompressEvent::COMMIT_FAILED;
+    item.cause = FailureOfError(err, CString(path.c_str()), place, subject);
+}
+
+// A copy of the original that failed: the original could not be read, or the backup
+// folder could not take the copy.
+void CCompressWorker::FailBackupCopy(Item& item, int err) {
+    const CFailure source = FindReadFailure(CString(item.source.c_str()));
+    if (source.IsFailure()) {
+        item.failure = CCompressEvent::COMMIT_FAILED;
+        item.cause = source;
+        return;
+    }
+    FailItem(item, err, item.backup, PLACE_FOLDER, SUBJECT_BACKUP);
+}
+
 void CCompressWorker::CommitBatch(std::vector<Item>& batch) {
     CCompressEvent::Kind folderFailure = CCompressEvent::COMMIT_FAILED;
-    if (!MakeRunFolder(folderFailure)) {
+    CFailure folderCause;
+    if (!MakeRunFolder(folderFailure, folderCause)) {
         if (folderFailure == CCompressEvent::BACKUP_ROOT_FAILED) {
             CCompressEvent event;
             event.kind = CCompressEvent::BACKUP_ROOT_FAILED;
@@ -382,7 +423,10 @@ void CCompressWorker::CommitBatch(std::vector<Item>& batch) {
             }
             return;
         }
-        for (Item& item : batch) item.failure = CCompressEvent::COMMIT_FAILED;
+        for (Item& item : batch) {
+            item.failure = CCompressEvent::COMMIT_FAILED;
+            item.cause = folderCause;
+        }
     }
     const std::string run = m_strRunFolder.Str();
     const dev_t runDevice = DeviceOf(run);
@@ -396,6 +440,8 @@ void CCompressWorker::CommitBatch(std::vector<Item>& batch) {
         struct stat st {};
         if (::stat(item.source.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
             item.failure = CCompressEvent::COMMIT_FAILED;
+            item.cause = FindReadFailure(CString(item.source.c_str()));
+            if (!item.cause.IsFailure()) item.cause = CFailure{FAILURE_CHANGED};
             continue;
         }
         if (!(IdentityOf(st) == item.identity)) {
@@ -405,7 +451,8 @@ void CCompressWorker::CommitBatch(std::vector<Item>& batch) {
         item.backup = run + "/" + NameOf(item.job.strPath.Str());
         struct stat existing {};
         if (::lstat(item.backup.c_str(), &existing) == 0) {
-            item.failure = CCompressEvent::COMMIT_FAILED;  // the run folder has a file of that name
+            FailItem(item, EEXIST, item.backup, PLACE_FOLDER,
+                     SUBJECT_BACKUP);  // the run folder has a file of that name
             continue;
         }
         // The minified file keeps the original's permission bits and is writable by
@@ -419,14 +466,14 @@ void CCompressWorker::CommitBatch(std::vector<Item>& batch) {
         } else {
             item.backupCopy = atomic_file::CopyBeside(item.source, item.backup, kBatchCopy);
             if (item.backupCopy.empty()) {
-                item.failure = CCompressEvent::COMMIT_FAILED;
+                FailBackupCopy(item, errno);
                 continue;
             }
             files.push_back(item.backupCopy);
         }
         if (DeviceOf(item.output) == st.st_dev && !forcedApart) {
             if (::chmod(item.output.c_str(), item.mode) != 0) {
-                item.failure = CCompressEvent::COMMIT_FAILED;
+                FailItem(item, errno, item.output, PLACE_FILE, SUBJECT_FILE);
                 continue;
             }
             item.placeFrom = item.output;
@@ -435,7 +482,7 @@ void CCompressWorker::CommitBatch(std::vector<Item>& batch) {
             options.mode = &item.mode;
             item.placeFrom = atomic_file::CopyBeside(item.output, item.source, options);
             if (item.placeFrom.empty()) {
-                item.failure = CCompressEvent::COMMIT_FAILED;
+                FailItem(item, errno, item.source, PLACE_FOLDER, SUBJECT_FILE);
                 continue;
             }
         }
@@ -449,16 +496,20 @@ void CCompressWorker::CommitBatch(std::vector<Item>& batch) {
         if (item.failure != CCompressEvent::COMMITTED) continue;
         if (!durable) {
             item.failure = CCompressEvent::COMMIT_FAILED;
+            item.cause = CFailure{FAILURE_IO_ERROR};
             continue;
         }
+        int err = 0;
         if (item.linkBackup) {
             item.backupMade = ::link(item.source.c_str(), item.backup.c_str()) == 0;
+            err = errno;
         } else {
-            item.backupMade = atomic_file::MoveNoReplace(item.backupCopy, item.backup) == 0;
+            err = atomic_file::MoveNoReplace(item.backupCopy, item.backup);
+            item.backupMade = err == 0;
             if (item.backupMade) item.backupCopy.clear();
         }
         if (!item.backupMade) {
-            item.failure = CCompressEvent::COMMIT_FAILED;
+            FailItem(item, err, item.backup, PLACE_FOLDER, SUBJECT_BACKUP);
             continue;
         }
         // Written while its backup was being made: the backup may hold a mix.
@@ -476,6 +527,7 @@ void CCompressWorker::CommitBatch(std::vector<Item>& batch) {
             Unlink(item.backup);
             item.backupMade = false;
             item.failure = CCompressEvent::COMMIT_FAILED;
+            item.cause = CFailure{FAILURE_IO_ERROR, SUBJECT_BACKUP, 0};
         }
         anyBackup = false;
     }
@@ -487,6 +539,7 @@ void CCompressWorker::CommitBatch(std::vector<Item>& batch) {
         if (item.failure != CCompressEvent::COMMITTED) {
             RemoveItemFiles(item);
             event.kind = item.failure;
+            event.failure = item.cause;
         } else {
             event.kind = CCompressEvent::PREPARED;
             event.strText = item.backup.c_str();
@@ -495,7 +548,9 @@ void CCompressWorker::CommitBatch(std::vector<Item>& batch) {
         Emit(std::move(event));
     }
     if (!anyBackup) return;
-    Emit(CCompressEvent{CCompressEvent::BATCH_READY, {}, {}, {}, false});
+    CCompressEvent ready;
+    ready.kind = CCompressEvent::BATCH_READY;
+    Emit(std::move(ready));
     bool proceed = false;
     {
         std::unique_lock<std::mutex> lock(m_mutex);
@@ -522,7 +577,11 @@ void CCompressWorker::CommitBatch(std::vector<Item>& batch) {
         if (!(IdentityOf(item.source) == item.identity)) {
             item.failure = CCompressEvent::FILE_CHANGED;
         } else if (::rename(item.placeFrom.c_str(), item.source.c_str()) != 0) {
-            item.failure = CCompressEvent::COMMIT_FAILED;
+            const int err = errno;
+            FailItem(item, err, item.source, PLACE_FOLDER, SUBJECT_FILE);
+            struct stat placed {};
+            if (err == ENOENT && ::lstat(item.placeFrom.c_str(), &placed) != 0)
+                item.cause.cause = FAILURE_WORK_FILE_GONE;
         } else {
             if (item.placeFrom == item.output) item.output.clear();
             item.placeFrom.clear();
@@ -542,6 +601,7 @@ void CCompressWorker::CommitBatch(std::vector<Item>& batch) {
         CCompressEvent event;
         event.job = item.job;
         event.kind = item.failure;
+        event.failure = item.cause;
         if (item.failure == CCompressEvent::COMMITTED) event.strStamp = GetFileTimeStamp(CString(item.source.c_str()));
         Emit(std::move(event));
     }

@@ -12,6 +12,7 @@
 // therefore replaced only after its backup and its new content are durable.
 #pragma once
 
+#include "util/FailureTexts.h"
 #include "util/FileIdentity.h"
 
 #include <sys/types.h>
@@ -34,19 +35,19 @@ struct CCompressJob {
     CFileEntry* pEntry = nullptr;  // the entry; only compared, never read by the worker
     int nRow = -1;                 // its row in the list view
     CString strPath;               // the entry's path
-    bool bPreCheckFailed = false;  // the file failed its check: the run ends there
+    CFailure preCheck;             // why the file cannot be read: the worker only reports it
 };
 
 // What became of a file, or of a batch.
 struct CCompressEvent {
     enum Kind {
-        PRECHECK_FAILED,     // the run ends at this file, nothing was done to it
-        START_FAILED,        // its copy could not be made: the run ends here
+        PRECHECK_FAILED,     // the file cannot be read (failure): nothing was done to it
+        START_FAILED,        // the temporary folder cannot take its copy (failure): the run ends
         ENGINE_FAILED,       // strText: the engine's error text
         PREPARED,            // backup made (strText) and durable; strStamp: the new file's stamp
         BATCH_READY,         // every PREPARED of the batch has been sent: save, then Proceed
         COMMITTED,           // the minified file is in place; strStamp: its stamp
-        COMMIT_FAILED,       // the original stays (after PREPARED: its backup is gone again)
+        COMMIT_FAILED,       // the original stays (after PREPARED: its backup is gone again); failure
         FILE_CHANGED,        // the file was written during processing; it stays as it is
         DISCARDED,           // thrown away after a stop; bEngineFailed when the engine failed
         BACKUP_ROOT_FAILED,  // the backup root is missing and cannot be made: the run ends
@@ -56,6 +57,7 @@ struct CCompressEvent {
     CString strText;
     CString strStamp;
     bool bEngineFailed = false;
+    CFailure failure;  // why a file failed
 };
 
 class CCompressWorker : public CWorkerThread {
@@ -108,6 +110,7 @@ private:
         Identity identity;   // the source as its copy was taken
         std::string output;  // the engine's output in the temporary folder
         CString error;       // the engine's error text
+        CFailure cause;      // why the file failed its check, its copy or its commit
         // Set while the item is committed.
         mode_t mode = 0644;       // permission bits of the minified file
         std::string backup;       // its name in the run folder
@@ -121,7 +124,9 @@ private:
     void EmitDiscarded(const Item& item);
     void CommitLoop();
     void CommitBatch(std::vector<Item>& batch);
-    bool MakeRunFolder(CCompressEvent::Kind& failure);
+    bool MakeRunFolder(CCompressEvent::Kind& failure, CFailure& cause);
+    static void FailItem(Item& item, int err, const std::string& path, FailurePlace place, FailureSubject subject);
+    static void FailBackupCopy(Item& item, int err);
     void RemoveItemFiles(Item& item);
 
     CScriptShrinker m_engine;  // used by the minifying thread only

@@ -9,15 +9,17 @@
 #include "filelist/StateTexts.h"
 #include "jobs/SafeFileOps.h"
 #include "platform/CTime.h"
+#include "util/FailureTexts.h"
 #include "util/FileHelpers.h"
 
 namespace {
 
 const char* const kMessageBusy = "処理中です。\n処理を一旦停止してから、再度実行して下さい。";
 const char* const kMessageNotRunning = "処理中ではありません。";
-const char* const kMessagePreCheck = "[ %s ]\n処理に失敗しました。他のプログラムでファイルを開いていませんか？";
-const char* const kMessageStartFailed =
-    "処理開始時にエラーが発生しました。\nディスク容量不足/ファイル権限が無い/メモリ不足などが考えられます。";
+const char* const kMessagePreCheck = "[ %s ]\n処理に失敗しました。\n%s";
+const char* const kMessageStartFailed = "処理開始時にエラーが発生しました。";
+// The temporary folder took no copy of a file: the folder and the cause.
+const char* const kMessageStartFailedIn = "処理開始時にエラーが発生しました。\n[ %s ]\n%s";
 const char* const kMessageEngineFailed = "異常発生：%s";
 const char* const kMessageEngineFailedGoOn = "異常発生：%s\n処理は続行します。";
 const char* const kMessageFinished = "処理を終了しました。";
@@ -33,6 +35,14 @@ const char* const kMessageRestoreFailed =
 CString Formatted(const char* format, const CString& value) {
     CString text;
     text.Format(format, value.GetString());
+    return text;
+}
+
+// The worker could not start, or its temporary folder took no copy (with the cause).
+CString StartFailedText(const CFailure& failure) {
+    if (!failure.IsFailure()) return kMessageStartFailed;
+    CString text;
+    text.Format(kMessageStartFailedIn, CCompressWorker::GetTempFolder().GetString(), FailureText(failure).GetString());
     return text;
 }
 
@@ -116,7 +126,7 @@ BOOL CRunController::OpenRun(int mode, int row) {
     m_nCurrentItem = row;
     m_strRunBackupFolder = MakeRunBackupFolder();
     if (!m_worker.Open(m_frame.GetMessageTarget(), m_strRunBackupFolder)) {
-        m_frame.ShowMessage(kMessageStartFailed);
+        m_frame.ShowMessage(StartFailedText(CFailure{}));
         return FALSE;
     }
     m_nRunMode = mode;
@@ -126,7 +136,6 @@ BOOL CRunController::OpenRun(int mode, int row) {
     m_nInFlight = 0;
     m_nNextRow = row;
     m_nInitialRows = m_frame.GetRowCount();
-    m_bQueueEnded = false;
     m_nDone = 0;
     m_nTotal = 0;
     return TRUE;
@@ -147,6 +156,7 @@ void CRunController::OnCompressStart() {
         ShowProgress();
         EndIfDone();
         m_frame.RunStateChanged();
+        ShowRunEnd();
         return;
     }
 }
@@ -171,6 +181,7 @@ void CRunController::OnCompressSelected() {
     ShowProgress();
     EndIfDone();
     m_frame.RunStateChanged();
+    ShowRunEnd();
 }
 
 void CRunController::OnCompressStop() {
@@ -194,7 +205,7 @@ void CRunController::OnCompressStop() {
 // appended during the run are found too.
 void CRunController::TopUp() {
     if (m_nRunMode != RUN_ALL) return;
-    while (!m_bQueueEnded && m_nInFlight < kWindow) {
+    while (m_nInFlight < kWindow) {
         const int count = m_frame.GetRowCount();
         int row = m_nNextRow;
         while (row < count) {
@@ -215,14 +226,10 @@ void CRunController::QueueRow(int row) {
     job.pEntry = entry;
     job.nRow = row;
     job.strPath = entry->m_strPath;
-    // The file must be there and free when its turn comes; when it is not, the run
-    // ends with it once the files before it are done.
-    if (!PathExists(job.strPath) || IsFileInUse(job.strPath)) {
-        job.bPreCheckFailed = true;
-        m_bQueueEnded = true;
-    } else {
-        m_frame.SetRowText(row, STATE_TEXT_IN_PROGRESS);
-    }
+    // The file must be there, readable and free when its turn comes; when it is not,
+    // it fails alone (with its cause) and the run goes on with the next file.
+    job.preCheck = FindReadFailure(job.strPath);
+    if (!job.preCheck.IsFailure()) m_frame.SetRowText(row, STATE_TEXT_IN_PROGRESS);
     m_nCurrentItem = row;
     if (!m_worker.Queue(job)) return;
     m_slots.push_back(Slot{row, entry, job.strPath, false});
@@ -262,20 +269,28 @@ void CRunController::OnCompressEvents() {
     EndIfDone();
     m_bDraining = false;
     m_frame.RunStateChanged();
+    ShowRunEnd();
 }
 
 void CRunController::Handle(const CCompressEvent& event) {
     const CCompressJob& job = event.job;
     switch (event.kind) {
-    case CCompressEvent::PRECHECK_FAILED:
+    case CCompressEvent::PRECHECK_FAILED: {
         FinishSlot(job.nRow);
-        m_nRunMode = RUN_IDLE;
-        m_frame.ShowMessage(Formatted(kMessagePreCheck, job.strPath));
+        SetRow(job.nRow, job.pEntry, FailureRowText(event.failure));
+        m_frame.SetStatusText("");
+        // A run over all files tells its failures at its end.
+        if (m_nRunMode == RUN_SELECTED) {
+            CString text;
+            text.Format(kMessagePreCheck, job.strPath.GetString(), FailureText(event.failure).GetString());
+            m_frame.ShowMessage(text);
+        }
         break;
+    }
     case CCompressEvent::START_FAILED:
         FinishSlot(job.nRow);
         m_nRunMode = RUN_IDLE;
-        m_frame.ShowMessage(kMessageStartFailed);
+        m_frame.ShowMessage(StartFailedText(event.failure));
         m_frame.SetStatusText("");
         SetRow(job.nRow, job.pEntry, STATE_TEXT_UNPROCESSED);
         break;
@@ -330,7 +345,8 @@ void CRunController::Handle(const CCompressEvent& event) {
             m_prepared.erase(before);
         }
         SetRow(job.nRow, job.pEntry,
-               event.kind == CCompressEvent::FILE_CHANGED ? STATE_TEXT_CHANGED_DURING_RUN : STATE_TEXT_COMMIT_FAILED);
+               event.kind == CCompressEvent::FILE_CHANGED ? CString(STATE_TEXT_CHANGED_DURING_RUN)
+                                                          : FailureRowText(event.failure));
         m_frame.SetStatusText("");
         break;
     }
@@ -399,7 +415,15 @@ void CRunController::EndIfDone() {
     m_frame.SetStatusText("");
     m_frame.SetProgress(0, -1);
     m_frame.RunStateChanged();
-    if (finished) m_frame.ShowMessage(kMessageFinished);
+    if (finished) m_bEndToShow = true;
+}
+
+// The end of a run is told once the window has taken every event: while the box is
+// open, the messages that arrive (the list saver's last outcome) are handled as usual.
+void CRunController::ShowRunEnd() {
+    if (!m_bEndToShow || m_bDraining) return;
+    m_bEndToShow = false;
+    m_frame.ShowMessage(kMessageFinished);
 }
 
 // --- Restores --------------------------------------------------------------------------

@@ -115,6 +115,7 @@ private:
     void SetRow(int row, const CFileEntry* expected, const CString& text);
     void ShowProgress();
     void EndIfDone();
+    void ShowRunEnd();
     void StartRestore(int mode, const std::deque<CRestoreJob>& jobs);
     void HandleRestore(const CRestoreEvent& event);
     void RestoreChanged(const CRestoreJob& job);
@@ -131,11 +132,11 @@ private:
     int m_nInFlight = 0;                 // slots without their last event
     int m_nNextRow = 0;                  // where the search for the next row goes on
     int m_nInitialRows = 0;              // rows when the run started
-    bool m_bQueueEnded = false;          // a failed check ended the handing out
     std::deque<CCompressEvent> m_batch;  // PREPARED events of the batch under way
     std::map<int, Before> m_prepared;    // rows named in the saved list, not yet in place
     bool m_bDraining = false;            // a message box inside a handler lets messages in
     bool m_bSaveNeeded = false;          // entries changed since the list was saved
+    bool m_bEndToShow = false;           // a run has ended: its box comes after the events
     int m_nDone = 0;
     int m_nTotal = 0;
 };

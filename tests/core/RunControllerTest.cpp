@@ -285,10 +285,11 @@ TEST_F(RunControllerTest, FailedCommitLeavesTheOriginalAndTheEntry) {
         Trouble trouble;
         const char* row;
     } cases[] = {
-        {"backup name taken by an earlier file of the run", NameTaken, "未処理（ｴﾗｰ：ﾌｧｲﾙを他で開いていませんか？）"},
+        {"backup name taken by an earlier file of the run", NameTaken,
+         "未処理（ｴﾗｰ：ﾊﾞｯｸｱｯﾌﾟﾌｫﾙﾀﾞに同じ名前のﾌｧｲﾙが既にあります。）"},
         {"file written after its copy was taken", WrittenDuringRun, "未処理（ｴﾗｰ：処理中にﾌｧｲﾙが変更されました）"},
         {"minified file gone before it could be put in place", OutputGone,
-         "未処理（ｴﾗｰ：ﾌｧｲﾙを他で開いていませんか？）"},
+         "未処理（ｴﾗｰ：作業用の一時ﾌｧｲﾙが消えました。）"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -336,20 +337,29 @@ TEST_F(RunControllerTest, FailedCommitLeavesTheOriginalAndTheEntry) {
     }
 }
 
-TEST_F(RunControllerTest, FailedCheckEndsTheRunAfterTheFilesBeforeIt) {
+// A file that cannot be read when its turn comes fails alone, with its cause; the run
+// goes on with the files after it.
+TEST_F(RunControllerTest, FailedCheckFailsThatFileAlone) {
     CFileEntry* a = Add("a.js", kScript);
     CFileEntry* b = Add("b.js", kScript);
     CFileEntry* c = Add("c.js", kScript);
     fs::remove(File("b.js"));
     run_->OnCompressStart();
     ASSERT_TRUE(frame_.Pump(*run_));
-    EXPECT_EQ(std::vector<std::string>{"[ " + File("b.js") +
-                                       " ]\n処理に失敗しました。他のプログラムでファイルを開いていませんか？"},
-              frame_.TakeMessages());
-    EXPECT_TRUE(a->m_bProcessed);
-    EXPECT_FALSE(b->m_bProcessed || c->m_bProcessed);
-    EXPECT_EQ(kScript, ReadFile(File("c.js")));
+    EXPECT_EQ(std::vector<std::string>{"処理を終了しました。"}, frame_.TakeMessages());
+    EXPECT_TRUE(a->m_bProcessed && c->m_bProcessed);
+    EXPECT_FALSE(b->m_bProcessed);
+    EXPECT_EQ("未処理（ｴﾗｰ：ﾌｧｲﾙが見つかりません。）", frame_.rows[1]);
+    EXPECT_EQ(expected_, ReadFile(File("c.js")));
     ExpectNoLeftovers();
+
+    // The selected file alone: its box names the file and the cause.
+    frame_.selected = 1;
+    run_->OnCompressSelected();
+    ASSERT_TRUE(frame_.Pump(*run_));
+    EXPECT_EQ(std::vector<std::string>{"[ " + File("b.js") + " ]\n処理に失敗しました。\nﾌｧｲﾙが見つかりません。"},
+              frame_.TakeMessages());
+    EXPECT_EQ("未処理（ｴﾗｰ：ﾌｧｲﾙが見つかりません。）", frame_.rows[1]);
 }
 
 TEST_F(RunControllerTest, MissingBackupRootIsMadeAgainOrReported) {

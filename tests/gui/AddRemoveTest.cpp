@@ -30,7 +30,7 @@ void VerifyRowsMatchList(CMainFrame& frame) {
 
 QString InUseMessage(const CString& path) {
     return QStringLiteral("[ %1 ]\n").arg(ToQt(path)) +
-           QString::fromUtf8("ファイルが開けません。他のプログラムで使用していませんか？");
+           QString::fromUtf8("ファイルが開けません。\nﾌｧｲﾙが他のﾌﾟﾛｸﾞﾗﾑで開かれています。");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Runs driven through the real frame and its worker: a run over all files with an
 // engine failure in the middle, a run over the selected file, a force stop, two files
-// of one name, a failed pre-check, rows dropped during a run, closing during a run,
+// of one name, a file that fails its pre-check alone, rows dropped during a run, closing during a run,
 // and restoring all or the selected file afterwards.
 #include <sys/stat.h>
 #include <QDir>
@@ -51,7 +51,7 @@ private slots:
     void runOverTheSelectedFile();
     void forceStopThrowsTheResultAwayAndHoldsBackNewRuns();
     void twoFilesOfOneNameInOneRun();
-    void failedPreCheckEndsTheRun();
+    void failedPreCheckFailsThatFileAlone();
     void rowsDroppedDuringARunAreProcessed();
     void closingDuringARunWaitsAndSavesTheList();
     void restoreAllWithOneBackupMissing();
@@ -184,11 +184,13 @@ void RunsTest::twoFilesOfOneNameInOneRun() {
     QCOMPARE(env.TakeMessages(), QStringList({U("処理を終了しました。")}));
     QCOMPARE(ReadAll(a), Minified(env, kScript));
     QCOMPARE(ReadAll(b), kScript + "\n");
-    QCOMPARE(Row(*frame, 1), U("未処理（ｴﾗｰ：ﾌｧｲﾙを他で開いていませんか？）"));
+    QCOMPARE(Row(*frame, 1), U("未処理（ｴﾗｰ：ﾊﾞｯｸｱｯﾌﾟﾌｫﾙﾀﾞに同じ名前のﾌｧｲﾙが既にあります。）"));
     QCOMPARE(ReadAll(JoinPath(frame->m_strRunBackupFolder, "x.js")), kScript);
 }
 
-void RunsTest::failedPreCheckEndsTheRun() {
+// A file that is gone when its turn comes fails alone with its cause; the files after
+// it are processed in the same run.
+void RunsTest::failedPreCheckFailsThatFileAlone() {
     CFrameTestEnv env;
     const CString a = env.MakeFile("a.js", kScript), b = env.MakeFile("b.js", kScript),
                   c = env.MakeFile("c.js", kScript);
@@ -197,11 +199,12 @@ void RunsTest::failedPreCheckEndsTheRun() {
     ::unlink(b);
     frame->OnCommand(ID_COMPRESS_START);
     QVERIFY(WaitIdle(*frame));
-    QCOMPARE(env.TakeMessages(),
-             QStringList({U("[ %1 ]\n処理に失敗しました。他のプログラムでファイルを開いていませんか？").arg(ToQt(b))}));
+    QCOMPARE(env.TakeMessages().size(), 1);
     QVERIFY(frame->m_fileList.GetAt(0)->m_bProcessed != 0);
-    QVERIFY(frame->m_fileList.GetAt(2)->m_bProcessed == 0);
-    QCOMPARE(ReadAll(c), kScript);
+    QVERIFY(frame->m_fileList.GetAt(1)->m_bProcessed == 0);
+    QVERIFY(frame->m_fileList.GetAt(2)->m_bProcessed != 0);
+    QCOMPARE(Row(*frame, 1), U("未処理（ｴﾗｰ：ﾌｧｲﾙが見つかりません。）"));
+    QCOMPARE(ReadAll(c), Minified(env, kScript));
 }
 
 void RunsTest::rowsDroppedDuringARunAreProcessed() {
