@@ -39,8 +39,8 @@ QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 // A settings file value is one line: a text with a line break could not be kept.
 bool HasLineBreak(const CString& s) { return s.FindOneOf("\r\n") >= 0; }
 
-// Creates one folder level; its parent must exist.
-bool CreateOneFolder(const CString& path) { return !path.IsEmpty() && ::mkdir(path, 0777) == 0; }
+// Creates one folder level for the user alone (it is to hold backups); its parent must exist.
+bool CreateOneFolder(const CString& path) { return !path.IsEmpty() && ::mkdir(path, 0700) == 0; }
 
 }  // namespace
 

@@ -1,7 +1,6 @@
 // The main frame's life: creation, activation, closing, posted messages and drops.
 #include "app/MainFrame.h"
 
-#include <sys/stat.h>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -13,9 +12,17 @@
 #include <QUrl>
 
 #include "app/UlvaroView.h"
+#include "jobs/BackupRoot.h"
 #include "platform/MessageBox.h"
+#include "platform/Profile.h"
 #include "platform/Wnd.h"
 #include "util/FileHelpers.h"
+
+namespace {
+const char* const kMessageSettingsLinkLeadsOut =
+    "[ %s ]\n設定ファイルは、そのフォルダの外のファイルへのシンボリックリンクです。\n"
+    "リンク先のファイルは変更しません。設定とファイルリストは保存されません。";
+}  // namespace
 
 CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("CMainFrame"));
@@ -45,6 +52,7 @@ int CMainFrame::OnCreate() {
     if (!CreateStatusBar()) return -1;
     setWindowTitle(QStringLiteral("Ulvaro"));
 
+    ReportSettingsLinkLeadingOut();
     if (m_setting.GetBackupFolder().IsEmpty() && !SetUpBackupFolder()) return -1;
     if (m_setting.GetAutoSave() != 0) m_setting.LoadList(m_fileList);
 
@@ -61,13 +69,23 @@ CString CMainFrame::DefaultBackupFolder() const { return JoinPath(GetModuleFolde
 
 BOOL CMainFrame::SetUpBackupFolder() {
     const CString folder = DefaultBackupFolder();
-    if (!PathExists(folder) && ::mkdir(folder, 0777) != 0) {
-        AfxMessageBox("バックアップフォルダの作成に失敗しました。", MB_OK);
+    CString message;
+    if (!PrepareBackupRoot(folder, message)) {
+        AfxMessageBox(message, MB_OK);
         return FALSE;
     }
     m_setting.SetBackupFolder(folder);
     m_setting.Save();
     return TRUE;
+}
+
+// A settings file that links to a file outside its folder is used as it reads, but
+// never written (the profile functions refuse): the user is told once at start.
+void CMainFrame::ReportSettingsLinkLeadingOut() {
+    if (!IsProfileLinkLeadingOut()) return;
+    CString text;
+    text.Format(kMessageSettingsLinkLeadsOut, GetProfileFileName().GetString());
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CMainFrame::CenterOnScreen() {

@@ -195,6 +195,7 @@ private:
     BOOL CreateToolBar();
     BOOL CreateStatusBar();
     BOOL SetUpBackupFolder();
+    void ReportSettingsLinkLeadingOut();
     void CenterOnScreen();
     void UpdateLockPanes();
 

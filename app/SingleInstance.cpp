@@ -8,19 +8,50 @@
 #include <QDataStream>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QThread>
 #include <QTimer>
 #include <utility>
 
+#include "util/PrivateFolders.h"
+
 namespace {
 constexpr char s_answer = 'K';
+
+CString Bytes(const QString& path) { return CString(QFile::encodeName(path).constData()); }
+
+// $XDG_RUNTIME_DIR when it is set to a folder private to the user.
+QString RuntimeFolder() {
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (!runtime.startsWith('/') || !IsPrivateFolder(CString(runtime.constData()))) return QString();
+    return QFile::decodeName(runtime);
 }
+}  // namespace
 
 QString SingleInstanceName() { return QStringLiteral("Ulvaro-%1").arg(::getuid()); }
 
-QString SingleInstanceLockPath() { return QDir::temp().filePath(SingleInstanceName() + QStringLiteral(".lock")); }
+QString SingleInstanceTempFolderName() { return QStringLiteral("ulvaro-%1").arg(::getuid()); }
+
+QString SingleInstanceFolder() {
+    const QString runtime = RuntimeFolder();
+    return runtime.isEmpty() ? QDir::temp().filePath(SingleInstanceTempFolderName()) : runtime;
+}
+
+QString SingleInstanceLockPath() { return SingleInstanceFolder() + QStringLiteral("/Ulvaro.lock"); }
+
+QString SingleInstanceSocketPath() { return SingleInstanceFolder() + QLatin1Char('/') + SingleInstanceName(); }
+
+QString WhyInstancePlaceUntrusted() {
+    const QString folder = SingleInstanceFolder();
+    // The folder in the shared temporary folder may have been made by another account
+    // before this user's first start: then it is not used at all.
+    if (!MakePrivateFolder(Bytes(folder))) return folder;
+    if (!IsMissingOrUsersOwn(Bytes(SingleInstanceLockPath()), FALSE)) return SingleInstanceLockPath();
+    if (!IsMissingOrUsersOwn(Bytes(SingleInstanceSocketPath()), TRUE)) return SingleInstanceSocketPath();
+    return QString();
+}
 
 CSingleInstance::CSingleInstance() = default;
 
@@ -66,9 +97,9 @@ bool CSingleInstance::Listen(FilesHandler handler) {
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     // Holding the lock, any socket of that name is a leftover of a crashed instance.
-    QLocalServer::removeServer(SingleInstanceName());
+    QLocalServer::removeServer(SingleInstanceSocketPath());
     connect(m_server, &QLocalServer::newConnection, this, &CSingleInstance::OnNewConnection);
-    return m_server->listen(SingleInstanceName());
+    return m_server->listen(SingleInstanceSocketPath());
 }
 
 void CSingleInstance::OnNewConnection() {
@@ -98,7 +129,7 @@ bool CSingleInstance::HandOver(const QByteArrayList& files, int timeoutMs) {
     QElapsedTimer clock;
     clock.start();
     QLocalSocket socket;
-    socket.connectToServer(SingleInstanceName());
+    socket.connectToServer(SingleInstanceSocketPath());
     if (!socket.waitForConnected(timeoutMs)) return false;
     QByteArray message;
     QDataStream out(&message, QIODevice::WriteOnly);

@@ -1,7 +1,10 @@
 // One instance per user. The first start takes a lock file and, once its window
 // exists, listens on a local socket; a later start finds the lock taken, connects,
-// hands over the files of its command line and ends. The lock file and the socket
-// lie in the user's temporary folder and carry the user's id in their names.
+// hands over the files of its command line and ends. The lock file and the socket lie
+// in a folder private to the user: $XDG_RUNTIME_DIR, or where that is not set (or not
+// private) the folder "ulvaro-<uid>" in the temporary folder, made for the user alone.
+// A folder, lock or socket that another account owns is never obeyed: the program then
+// starts on its own.
 #pragma once
 
 #include <QByteArrayList>
@@ -13,9 +16,18 @@
 
 class QLocalServer;
 
-// Name of the socket (inside the temporary folder) and of the lock file.
+// Name of the socket (inside the instance folder).
 QString SingleInstanceName();
+// The name of the per-user folder inside the temporary folder.
+QString SingleInstanceTempFolderName();
+// The folder of lock and socket for the environment as it is now.
+QString SingleInstanceFolder();
 QString SingleInstanceLockPath();
+QString SingleInstanceSocketPath();
+// Why this start cannot join other starts (the folder, the lock or the socket belongs
+// to another account or is open to others), or empty when it can. Makes the private
+// folder in the temporary folder when it is missing.
+QString WhyInstancePlaceUntrusted();
 
 class CSingleInstance : public QObject {
     Q_OBJECT

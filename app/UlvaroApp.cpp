@@ -29,6 +29,10 @@ int s_signalPipe[2] = {-1, -1};
 // How long a later start waits for an instance that does not answer to go away.
 constexpr int kWaitForInstanceMs = 10000;
 
+const char* const kMessageStartsAlone =
+    "[ %s ]\n他のアカウントのもの、または他のアカウントが書き込めるものがあるため、"
+    "起動中の Ulvaro につなぐことができません。\nこの Ulvaro は単独で起動します。";
+
 void OnTerminationSignal(int) {
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(s_signalPipe[1], &byte, 1);
@@ -161,10 +165,14 @@ bool CUlvaroApp::InitInstance(const QStringList& arguments) {
     const QByteArrayList files = CommandLineFiles(parser.positionalArguments());
 
     m_instance = std::make_unique<CSingleInstance>();
+    // A lock or socket that another account made is not obeyed: this start runs on its
+    // own, says why once its window is up, and answers no later start.
+    const QString untrusted = WhyInstancePlaceUntrusted();
     // Another instance runs: it raises its window and takes the files. One that is
     // closing no longer answers; this start waits until it has gone and becomes the
     // instance itself. One that never answers (still starting up) is given up on.
-    if (!m_instance->TryLock() && m_instance->HandOverOrLock(files, kWaitForInstanceMs) != CSingleInstance::LOCKED) {
+    if (untrusted.isEmpty() && !m_instance->TryLock() &&
+        m_instance->HandOverOrLock(files, kWaitForInstanceMs) != CSingleInstance::LOCKED) {
         m_nExitCode = 0;
         return false;
     }
@@ -181,6 +189,11 @@ bool CUlvaroApp::InitInstance(const QStringList& arguments) {
         return false;
     }
     m_pFrame->show();
+    if (!untrusted.isEmpty()) {
+        CString text;
+        text.Format(kMessageStartsAlone, QFile::encodeName(untrusted).constData());
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    }
     m_pFrame->OpenFiles(ToPaths(files));
 
     CMainFrame* frame = m_pFrame.get();
@@ -192,6 +205,7 @@ bool CUlvaroApp::InitInstance(const QStringList& arguments) {
     // The handlers come first: a later start (or a test) takes the listening socket as
     // the sign that this instance is up, and may end it at once.
     InstallSignalHandlers();
+    if (!untrusted.isEmpty()) return true;
     m_instance->Listen([frame](const QByteArrayList& handed) {
         frame->BringToFront();
         frame->OpenFiles(ToPaths(handed));

@@ -38,6 +38,10 @@ std::string_view UsableText(const std::string& in) {
     return std::string_view(in).substr(0, end);
 }
 
+// The bytes of a UTF-8 byte-order mark at the start of a text, which stays at the start
+// of the output as it was: none where there was none.
+size_t ByteOrderMarkLength(std::string_view text) { return text.starts_with("\xEF\xBB\xBF") ? 3 : 0; }
+
 // Runs one entry point's steps: their result, or 0 with the error text of any
 // exception they raise (the text of a file exception by its cause code; memory
 // exhausted and any other error in the words of the failure texts).
@@ -79,9 +83,11 @@ int CScriptShrinker::ShrinkText(const std::string& in, std::string& out, CString
         CTokenList output;
         CScanState state;
         const std::string_view text = UsableText(in);
-        TokenizeText(tokens, text, state);
+        const size_t bom = ByteOrderMarkLength(text);
+        TokenizeText(tokens, text.substr(bom), state);
         TransformTokens(output, tokens);
         WriteText(out, output);
+        out.insert(0, text.substr(0, bom));
         // A second reading of source and output: an output that differs is refused.
         const std::string difference = OutputCheck::Check(text, out);
         if (!difference.empty()) {

@@ -2,6 +2,7 @@
 
 #include "platform/Profile.h"
 #include "util/FileHelpers.h"
+#include "util/ResolvedPaths.h"
 
 namespace {
 
@@ -59,6 +60,9 @@ void CSetting::Save() {
 void CSetting::LoadList(CFileList& list) {
     CProfileBatch batch;  // the file is checked once for the whole list
     list.RemoveAll();
+    // Entries are kept as the paths they lead to: relative ones are taken from the
+    // settings file's folder, ".." steps and linked folders resolved.
+    const CString base = GetFolderOfPath(GetProfileFileName());
     const int count = GetProfileInt(kSave, "Count", 0);
     int missingRun = 0;    // empty positions read but not added yet
     int placeholders = 0;  // empty positions added
@@ -67,7 +71,7 @@ void CSetting::LoadList(CFileList& list) {
         const CString bckKey = IndexedKey("bck", i);
         const CString flgKey = IndexedKey("flg", i);
         const CString sdtKey = IndexedKey("sdt", i);
-        const CString path = GetProfileString(kSave, srcKey, "");
+        const CString path = ResolveEntryPath(GetProfileString(kSave, srcKey, ""), base);
         const CString backup = GetProfileString(kSave, bckKey, "");
         const int flag = GetProfileInt(kSave, flgKey, 0);
         const CString stamp = GetProfileString(kSave, sdtKey, "");

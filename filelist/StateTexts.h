@@ -10,6 +10,8 @@ inline constexpr char STATE_TEXT_IN_PROGRESS[] = "処理中";
 inline constexpr char STATE_TEXT_ENGINE_FAILED[] = "未処理（異常発生のため）";
 // The file was written while it was being minified; it stays as it is.
 inline constexpr char STATE_TEXT_CHANGED_DURING_RUN[] = "未処理（ｴﾗｰ：処理中にﾌｧｲﾙが変更されました）";
+// The minified text would not be smaller than the file: the file is left as it was.
+inline constexpr char STATE_TEXT_NOT_SMALLER[] = "未処理（縮小できないため変更しません）";
 // Found by the file state check; its other texts name the cause of each problem
 // ("ｴﾗｰ：" or "処理済（ｴﾗｰ：…）" with the failure text, util/FailureTexts.h).
 inline constexpr char STATE_TEXT_NOT_FOUND[] = "ｴﾗｰ：ﾌｧｲﾙが見つかりません。";

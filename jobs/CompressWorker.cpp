@@ -12,7 +12,9 @@
 #include "jobs/SafeFileOps.h"
 #include "platform/AtomicFile.h"
 #include "util/FailureTexts.h"
+#include "util/FileHash.h"
 #include "util/FileHelpers.h"
+#include "util/PrivateFolders.h"
 
 using batch_files::FolderOf;
 using batch_files::NameOf;
@@ -66,6 +68,18 @@ void Unlink(const std::string& path) {
     if (!path.empty()) ::unlink(path.c_str());
 }
 
+// A new empty file that only the user may read and write; false when path is taken.
+bool MakePrivateFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kPrivateFileMode);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+// The permission bits of a backup: the original's bits for its owner only. The bits of
+// group and others stay on the minified file, from which a restore takes them back.
+mode_t BackupMode(const struct stat& original) { return original.st_mode & 0700; }
+
 }  // namespace
 
 namespace compress_worker_testing {
@@ -102,6 +116,8 @@ BOOL CCompressWorker::Open(CWnd* target, const CString& runBackupFolder) {
         m_bClosing = m_bCancelled = m_bProceed = m_bWillProceed = m_bPosted = m_bMinifyDone = false;
         m_bRunFolderMade = false;
     }
+    m_knownRuns = backup_catalog::ReadAll(FolderOf(m_strRunFolder.Str()));
+    m_seenFiles.clear();
     if (!Start()) return FALSE;
     try {
         m_commitThread = std::thread(&CCompressWorker::CommitLoop, this);
@@ -241,12 +257,14 @@ int CCompressWorker::DoWork() {
         // minified and backed up, and the link stays as it is.
         item.source = atomic_file::ResolveLinks(job.strPath.Str());
         const std::string folder = m_strTempFolder.Str();
-        ::mkdir(folder.c_str(), 0777);  // it may exist already
         const std::string stem = folder + "/" + std::to_string(++m_nSequence);
         const std::string copy = stem + "_" + NameOf(item.source);
         item.output = stem + "~cmp.js";
         item.identity = IdentityOf(item.source);
-        if (item.source.empty() || !item.identity.valid || !CopyUnflushed(item.source, copy)) {
+        // The copies are the user's alone: the folder is private (and refused when
+        // another account made it), and the engine writes into a file made private.
+        if (item.source.empty() || !item.identity.valid || !MakePrivateFolder(m_strTempFolder) ||
+            !CopyUnflushed(item.source, copy) || !MakePrivateFile(item.output)) {
             const int err = errno;
             Unlink(copy);
             item.output.clear();
@@ -256,26 +274,7 @@ int CCompressWorker::DoWork() {
             item.state = item.cause.IsFailure() ? Item::PRECHECK_FAILED : Item::START_FAILED;
             if (!item.cause.IsFailure()) item.cause = FailureOfError(err, CString(copy.c_str()), PLACE_FOLDER);
         } else {
-            int result = 0;
-            CString error;
-            try {
-                // Copies of the paths, so the engine shares no string with another thread.
-                result = m_engine.ShrinkFile(CString(copy.c_str()), CString(item.output.c_str()), error);
-            } catch (const std::bad_alloc&) {
-                // An exception must not end the process from a background thread.
-                result = 0;
-                error = OutOfMemoryText();
-            } catch (...) {
-                result = 0;
-                error = InternalErrorText(nullptr);
-            }
-            Unlink(copy);
-            if (result == 0) {
-                Unlink(item.output);
-                item.output.clear();
-                item.state = Item::ENGINE_FAILED;
-                item.error = error;
-            }
+            Minify(item, copy);
         }
     }
 
@@ -289,6 +288,57 @@ int CCompressWorker::DoWork() {
     m_ready.push_back(std::move(item));
     m_cond.notify_all();
     return 0;
+}
+
+// Minifies the copy of the item's file into its output, unless the file is one this
+// run already took (through another name) or a minified text that a run wrote. A text
+// that would not get smaller is not used.
+void CCompressWorker::Minify(Item& item, const std::string& copy) {
+    const auto drop = [&](Item::State state) {
+        Unlink(copy);
+        Unlink(item.output);
+        item.output.clear();
+        item.state = state;
+    };
+    if (!m_seenFiles.insert({item.identity.dev, item.identity.ino}).second) return drop(Item::SAME_FILE);
+    // The copies in the temporary folder that cannot be read back: that folder fails.
+    const auto unreadable = [&](const std::string& path) {
+        item.cause = FailureOfError(errno, CString(path.c_str()), PLACE_FILE);
+        drop(Item::START_FAILED);
+    };
+    if (!Sha256OfFile(copy, item.originalHash, item.originalSize)) return unreadable(copy);
+    if (KnownOutput(item)) return drop(Item::OWN_OUTPUT);
+    int result = 0;
+    CString error;
+    try {
+        // Copies of the paths, so the engine shares no string with another thread.
+        result = m_engine.ShrinkFile(CString(copy.c_str()), CString(item.output.c_str()), error);
+    } catch (const std::bad_alloc&) {
+        // An exception must not end the process from a background thread.
+        result = 0;
+        error = OutOfMemoryText();
+    } catch (...) {
+        result = 0;
+        error = InternalErrorText(nullptr);
+    }
+    if (result == 0) {
+        item.error = error;
+        return drop(Item::ENGINE_FAILED);
+    }
+    if (!Sha256OfFile(item.output, item.minifiedHash, item.minifiedSize)) return unreadable(item.output);
+    if (item.minifiedSize >= item.originalSize) return drop(Item::NOT_SMALLER);
+    Unlink(copy);
+}
+
+// TRUE when the item's file holds a minified text that a catalog under the backup root
+// records: minifying it again would back up the minified text as an original. The
+// item's error text receives the backup of its original.
+bool CCompressWorker::KnownOutput(Item& item) {
+    CCatalogRecord record;
+    std::string runFolder;
+    if (!backup_catalog::FindByMinifiedHash(m_knownRuns, item.originalHash, record, runFolder)) return false;
+    item.error = backup_catalog::BackupPath(runFolder, record).c_str();
+    return true;
 }
 
 void CCompressWorker::OnThreadEnd() {
@@ -336,9 +386,15 @@ void CCompressWorker::CommitLoop() {
         }
         CCompressEvent event;
         event.job = first.job;
-        if (first.state == Item::ENGINE_FAILED) {
-            event.kind = CCompressEvent::ENGINE_FAILED;
+        if (first.state == Item::ENGINE_FAILED || first.state == Item::OWN_OUTPUT) {
+            event.kind =
+                first.state == Item::ENGINE_FAILED ? CCompressEvent::ENGINE_FAILED : CCompressEvent::OWN_OUTPUT;
             event.strText = first.error;
+            Emit(std::move(event));
+            continue;
+        }
+        if (first.state == Item::NOT_SMALLER || first.state == Item::SAME_FILE) {
+            event.kind = first.state == Item::NOT_SMALLER ? CCompressEvent::NOT_SMALLER : CCompressEvent::SAME_FILE;
             Emit(std::move(event));
             continue;
         }
@@ -366,22 +422,24 @@ bool CCompressWorker::MakeRunFolder(CCompressEvent::Kind& failure, CFailure& cau
     cause = CFailure{FAILURE_INTERNAL, SUBJECT_BACKUP, 0};
     if (run.empty()) return false;
     std::vector<std::string> flush;
-    if (::mkdir(run.c_str(), 0777) != 0 && errno != EEXIST) {
+    if (::mkdir(run.c_str(), kPrivateFolderMode) != 0 && errno != EEXIST) {
         cause = FailureOfError(errno, CString(run.c_str()), PLACE_FOLDER, SUBJECT_BACKUP);
         // Without its backup root (deleted, or its name taken by something else) the
         // root is made again as at start-up; when that fails the run cannot go on.
         const std::string root = FolderOf(run);
         if (IsFolder(root)) return false;
-        if (::mkdir(root.c_str(), 0777) != 0 && !IsFolder(root)) {
+        if (::mkdir(root.c_str(), kPrivateFolderMode) != 0 && !IsFolder(root)) {
             failure = CCompressEvent::BACKUP_ROOT_FAILED;
             return false;
         }
         flush.push_back(FolderOf(root));
-        if (::mkdir(run.c_str(), 0777) != 0 && errno != EEXIST) {
+        if (::mkdir(run.c_str(), kPrivateFolderMode) != 0 && errno != EEXIST) {
             cause = FailureOfError(errno, CString(run.c_str()), PLACE_FOLDER, SUBJECT_BACKUP);
             return false;
         }
     }
+    // A run folder that someone else made in the meantime is not used.
+    if (!IsPrivateFolder(m_strRunFolder)) return false;
     flush.push_back(FolderOf(run));
     batch_files::SyncAll({}, flush);
     m_bRunFolderMade = true;
@@ -435,6 +493,8 @@ void CCompressWorker::CommitBatch(std::vector<Item>& batch) {
     // 1. What the batch needs on disk before any backup may name it: the originals
     // that get a second name, the copies that become backups, the minified files.
     std::vector<std::string> files;
+    std::vector<std::string> usedNames;
+    std::vector<std::string> runFolders{run};  // the run folder and the sub-folders in use
     for (Item& item : batch) {
         if (item.failure != CCompressEvent::COMMITTED) continue;
         struct stat st {};
@@ -448,23 +508,23 @@ void CCompressWorker::CommitBatch(std::vector<Item>& batch) {
             item.failure = CCompressEvent::FILE_CHANGED;
             continue;
         }
-        item.backup = run + "/" + NameOf(item.job.strPath.Str());
-        struct stat existing {};
-        if (::lstat(item.backup.c_str(), &existing) == 0) {
-            FailItem(item, EEXIST, item.backup, PLACE_FOLDER,
-                     SUBJECT_BACKUP);  // the run folder has a file of that name
+        if (!ChooseBackupName(item, usedNames, runFolders)) {
+            FailItem(item, errno, item.backup.empty() ? run : item.backup, PLACE_FOLDER, SUBJECT_BACKUP);
             continue;
         }
-        // The minified file keeps the original's permission bits and is writable by
-        // its owner, so whoever could read the original can read it.
-        item.mode = (st.st_mode & 07777) | S_IWUSR;
+        // The minified file keeps the original's permission bits: whoever could read
+        // the original can read it, and a read-only file stays read-only.
+        item.mode = st.st_mode & 07777;
+        item.backupMode = BackupMode(st);
         // A second name shares the bytes; a file that has other names already is
         // copied, so that writing through those names never changes its backup.
         item.linkBackup = st.st_nlink == 1 && st.st_dev == runDevice && !forcedApart;
         if (item.linkBackup) {
             files.push_back(item.source);
         } else {
-            item.backupCopy = atomic_file::CopyBeside(item.source, item.backup, kBatchCopy);
+            atomic_file::CopyOptions options = kBatchCopy;
+            options.mode = &item.backupMode;
+            item.backupCopy = atomic_file::CopyBeside(item.source, item.backup, options);
             if (item.backupCopy.empty()) {
                 FailBackupCopy(item, errno);
                 continue;
@@ -521,7 +581,8 @@ void CCompressWorker::CommitBatch(std::vector<Item>& batch) {
         }
         anyBackup = true;
     }
-    if (anyBackup && !batch_files::SyncAll({}, {run})) {
+    // 3. The catalog names the backups, once their names are on disk.
+    if (anyBackup && (!batch_files::SyncAll({}, runFolders) || !WriteCatalog(batch))) {
         for (Item& item : batch) {
             if (item.failure != CCompressEvent::COMMITTED) continue;
             Unlink(item.backup);
@@ -532,7 +593,7 @@ void CCompressWorker::CommitBatch(std::vector<Item>& batch) {
         anyBackup = false;
     }
 
-    // 3. The window learns of the backups and saves its list before any file changes.
+    // 4. The window learns of the backups and saves its list before any file changes.
     for (Item& item : batch) {
         CCompressEvent event;
         event.job = item.job;
@@ -560,6 +621,10 @@ void CCompressWorker::CommitBatch(std::vector<Item>& batch) {
     }
     if (!proceed) {
         // Stopped before the list named the backups: nothing of the batch stays.
+        std::vector<Item*> undone;
+        for (Item& item : batch)
+            if (item.failure == CCompressEvent::COMMITTED) undone.push_back(&item);
+        DropBackups(undone);
         for (Item& item : batch) {
             if (item.failure != CCompressEvent::COMMITTED) continue;
             Unlink(item.backup);
@@ -569,8 +634,9 @@ void CCompressWorker::CommitBatch(std::vector<Item>& batch) {
         return;
     }
 
-    // 4. The minified files take the originals' places; their folders go to disk.
+    // 5. The minified files take the originals' places; their folders go to disk.
     std::vector<std::string> folders;
+    std::vector<Item*> unused;
     for (Item& item : batch) {
         if (item.failure != CCompressEvent::COMMITTED) continue;
         // The last look before the minified file takes the original's place.
@@ -583,15 +649,20 @@ void CCompressWorker::CommitBatch(std::vector<Item>& batch) {
             if (err == ENOENT && ::lstat(item.placeFrom.c_str(), &placed) != 0)
                 item.cause.cause = FAILURE_WORK_FILE_GONE;
         } else {
+            // A backup that is a second name of the original is the original's only
+            // name now: it becomes the user's alone like a copied one.
+            if (item.linkBackup) ::chmod(item.backup.c_str(), item.backupMode);
             if (item.placeFrom == item.output) item.output.clear();
             item.placeFrom.clear();
             const std::string folder = FolderOf(item.source);
             if (folders.empty() || folders.back() != folder) folders.push_back(folder);
             continue;
         }
-        // The original is still at its path: its backup is not needed.
-        Unlink(item.backup);
+        unused.push_back(&item);
     }
+    // The originals still at their paths: their backups are not needed.
+    DropBackups(unused);
+    for (Item* item : unused) Unlink(item->backup);
     std::sort(folders.begin(), folders.end());
     folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
     batch_files::SyncAll({}, folders);
@@ -605,4 +676,64 @@ void CCompressWorker::CommitBatch(std::vector<Item>& batch) {
         if (item.failure == CCompressEvent::COMMITTED) event.strStamp = GetFileTimeStamp(CString(item.source.c_str()));
         Emit(std::move(event));
     }
+}
+
+// The backup's name in the run folder: the file's own name, or the same name in the
+// sub-folder "2", "3", ... when the run folder holds that name already, so files of the
+// same name in one run are kept apart. The catalog's own name is never used.
+bool CCompressWorker::ChooseBackupName(Item& item, std::vector<std::string>& usedNames,
+                                       std::vector<std::string>& folders) {
+    const std::string run = m_strRunFolder.Str();
+    const std::string name = NameOf(item.job.strPath.Str());
+    for (int n = 1; n < 100000; ++n) {
+        const std::string sub = n == 1 ? std::string() : std::to_string(n);
+        const std::string relative = sub.empty() ? name : sub + "/" + name;
+        if (relative == backup_catalog::kFileName) continue;
+        if (std::find(usedNames.begin(), usedNames.end(), relative) != usedNames.end()) continue;
+        struct stat st {};
+        if (::lstat((run + "/" + relative).c_str(), &st) == 0) continue;
+        if (!sub.empty()) {
+            const std::string folder = run + "/" + sub;
+            if (::mkdir(folder.c_str(), kPrivateFolderMode) != 0 && errno != EEXIST) return false;
+            if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+            if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+        }
+        usedNames.push_back(relative);
+        item.backupName = relative;
+        item.backup = run + "/" + relative;
+        return true;
+    }
+    return false;
+}
+
+// Appends the batch's backups to the run's catalog and writes it to disk.
+bool CCompressWorker::WriteCatalog(std::vector<Item>& batch) {
+    std::vector<CCatalogRecord> records;
+    for (const Item& item : batch) {
+        if (item.failure != CCompressEvent::COMMITTED || !item.backupMade) continue;
+        CCatalogRecord record;
+        record.path = item.job.strPath.Str();
+        record.backupName = item.backupName;
+        record.originalSize = item.originalSize;
+        record.minifiedSize = item.minifiedSize;
+        record.originalHash = item.originalHash;
+        record.minifiedHash = item.minifiedHash;
+        record.mode = item.mode;
+        record.originalMtimeNs = item.identity.mtimeNs;
+        record.minifiedMtimeNs = IdentityOf(item.placeFrom).mtimeNs;
+        records.push_back(std::move(record));
+    }
+    if (!backup_catalog::Append(m_strRunFolder.Str(), records)) return false;
+    for (Item& item : batch)
+        if (item.failure == CCompressEvent::COMMITTED && item.backupMade) item.cataloged = true;
+    return true;
+}
+
+// Withdraws from the catalog the backups that are removed again; written before they
+// go, so the catalog never names a backup that is not there.
+void CCompressWorker::DropBackups(std::vector<Item*> items) {
+    std::vector<std::string> names;
+    for (Item* item : items)
+        if (item->cataloged) names.push_back(item->backupName);
+    if (!names.empty()) backup_catalog::Drop(m_strRunFolder.Str(), names);
 }

@@ -20,11 +20,13 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/ScriptShrinker.h"
+#include "filelist/BackupCatalog.h"
 #include "filelist/FileEntry.h"
 #include "jobs/WorkerThread.h"
 #include "platform/CString.h"
@@ -51,6 +53,9 @@ struct CCompressEvent {
         FILE_CHANGED,        // the file was written during processing; it stays as it is
         DISCARDED,           // thrown away after a stop; bEngineFailed when the engine failed
         BACKUP_ROOT_FAILED,  // the backup root is missing and cannot be made: the run ends
+        NOT_SMALLER,         // the minified text would not be smaller: the file stays as it is
+        OWN_OUTPUT,          // the file already holds a minified text of a run; strText: its backup
+        SAME_FILE,           // another entry of the run is the same file: this one stays as it is
     };
     Kind kind = DISCARDED;
     CCompressJob job;
@@ -103,20 +108,27 @@ public:
 private:
     // A file on its way through the worker.
     struct Item {
-        enum State { MINIFIED, ENGINE_FAILED, START_FAILED, PRECHECK_FAILED };
+        enum State { MINIFIED, ENGINE_FAILED, START_FAILED, PRECHECK_FAILED, NOT_SMALLER, OWN_OUTPUT, SAME_FILE };
         CCompressJob job;
         State state = MINIFIED;
-        std::string source;  // the file that is minified and replaced
-        Identity identity;   // the source as its copy was taken
-        std::string output;  // the engine's output in the temporary folder
-        CString error;       // the engine's error text
-        CFailure cause;      // why the file failed its check, its copy or its commit
+        std::string source;        // the file that is minified and replaced
+        Identity identity;         // the source as its copy was taken
+        std::string output;        // the engine's output in the temporary folder
+        CString error;             // the engine's error text; for OWN_OUTPUT the backup of that text
+        std::string originalHash;  // SHA-256 of the copy the engine read
+        std::string minifiedHash;  // SHA-256 of the engine's output
+        long long originalSize = 0;
+        long long minifiedSize = 0;
+        CFailure cause;            // why the file failed its check, its copy or its commit
         // Set while the item is committed.
-        mode_t mode = 0644;       // permission bits of the minified file
-        std::string backup;       // its name in the run folder
-        std::string backupCopy;   // a hidden copy that becomes the backup
-        bool linkBackup = false;  // the backup is a second name of the original
+        mode_t mode = 0644;        // permission bits of the minified file
+        mode_t backupMode = 0600;  // ... and of its backup: the original's, for its owner only
+        std::string backup;        // its path in the run folder
+        std::string backupName;    // that path relative to the run folder
+        std::string backupCopy;    // a hidden copy that becomes the backup
+        bool linkBackup = false;   // the backup is a second name of the original
         bool backupMade = false;
+        bool cataloged = false;                                    // the run's catalog names the backup
         std::string placeFrom;                                     // the file that is renamed over the source
         CCompressEvent::Kind failure = CCompressEvent::COMMITTED;  // COMMITTED: no failure
     };
@@ -128,6 +140,11 @@ private:
     static void FailItem(Item& item, int err, const std::string& path, FailurePlace place, FailureSubject subject);
     static void FailBackupCopy(Item& item, int err);
     void RemoveItemFiles(Item& item);
+    void Minify(Item& item, const std::string& copy);
+    bool KnownOutput(Item& item);
+    bool ChooseBackupName(Item& item, std::vector<std::string>& usedNames, std::vector<std::string>& folders);
+    bool WriteCatalog(std::vector<Item>& batch);
+    void DropBackups(std::vector<Item*> items);
 
     CScriptShrinker m_engine;  // used by the minifying thread only
     CWnd* m_pTarget = nullptr;
@@ -135,6 +152,10 @@ private:
     CString m_strTempFolder;
     bool m_bOpen = false;
     unsigned m_nSequence = 0;  // numbers the temporary files of a run
+    // The minified texts that the runs under the backup root wrote, by digest, and the
+    // files this run took, by device and inode.
+    std::vector<CCatalogRun> m_knownRuns;
+    std::set<std::pair<dev_t, ino_t>> m_seenFiles;
 
     std::mutex m_mutex;
     std::condition_variable m_cond;

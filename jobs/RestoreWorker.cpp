@@ -10,8 +10,11 @@
 #include <system_error>
 #include <vector>
 
+#include "filelist/BackupCatalog.h"
 #include "jobs/BatchFiles.h"
+#include "jobs/SafeFileOps.h"
 #include "platform/AtomicFile.h"
+#include "util/FileHash.h"
 #include "util/FileHelpers.h"
 
 namespace {
@@ -56,6 +59,43 @@ bool ChangedSinceCommit(const CRestoreJob& job) {
     if (!now.valid) return false;
     if (job.committed.valid) return !(now == job.committed);
     return GetFileTimeStamp(job.strPath) != job.strStamp;
+}
+
+enum class Check { GO, CHANGED, REFUSED };
+
+// A file whose run has a catalog is told by its bytes: the minified text the catalog
+// recorded is put back whatever its time stamp; any other content was edited since,
+// and the user decides.
+Check CheckByCatalog(const std::string& path, const CCatalogRecord& record) {
+    switch (backup_catalog::MatchFile(path, record)) {
+    case CatalogMatch::MINIFIED: {
+        // Read-only as the commit left it: the original was read-only. A file made
+        // read-only since is not overwritten.
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return Check::REFUSED;
+        return (st.st_mode & 07777) == record.mode || !IsProtected(path) ? Check::GO : Check::REFUSED;
+    }
+    case CatalogMatch::OTHER: return IsProtected(path) ? Check::REFUSED : Check::CHANGED;
+    case CatalogMatch::ORIGINAL:
+    case CatalogMatch::MISSING: break;
+    }
+    return IsProtected(path) ? Check::REFUSED : Check::GO;
+}
+
+// A backup made before runs kept catalogs: the commit's identity or the list's stamp.
+Check CheckByStamp(const CRestoreJob& job, const std::string& path) {
+    if (IsProtected(path)) return Check::REFUSED;
+    return ChangedSinceCommit(job) ? Check::CHANGED : Check::GO;
+}
+
+// TRUE when the copy about to be put in place holds the original the catalog recorded.
+// A backup that could not be copied at all (missing, unreadable) is a failure of its
+// own, with the message that asks whether it is open.
+bool CopyIsOriginal(const std::string& copy, const CCatalogRecord& record) {
+    if (copy.empty()) return true;
+    std::string hex;
+    long long size = 0;
+    return Sha256OfFile(copy, hex, size) && size == record.originalSize && hex == record.originalHash;
 }
 
 }  // namespace
@@ -140,6 +180,7 @@ void CRestoreWorker::Loop() {
         std::string copy;  // the backup's bytes beside the file, hidden
         bool ok = false;
         bool changed = false;
+        bool damaged = false;  // the backup is not the original its catalog recorded
         bool stopped = false;  // a stop came before its turn: untouched
     };
     for (;;) {
@@ -166,14 +207,22 @@ void CRestoreWorker::Loop() {
         for (Item& item : batch) {
             // A symbolic link in the list: the file it leads to is put back, the link stays.
             item.path = atomic_file::ResolveLinks(item.job.strPath.Str());
-            if (item.path.empty() || IsProtected(item.path)) continue;
-            if (ChangedSinceCommit(item.job)) {
-                item.changed = true;
-                continue;
-            }
+            if (item.path.empty()) continue;
+            CCatalogRecord record;
+            std::string run;
+            const bool cataloged = backup_catalog::FindByBackup(item.job.strBackup.Str(), record, run);
+            const Check check = cataloged ? CheckByCatalog(item.path, record) : CheckByStamp(item.job, item.path);
+            item.changed = check == Check::CHANGED;
+            if (check != Check::GO) continue;
             // Flushed with the whole batch below.
+            const mode_t mode = RestoredMode(item.job.strBackup, CString(item.path));
             item.copy = atomic_file::CopyBeside(item.job.strBackup.Str(), item.path,
-                                                atomic_file::CopyOptions{true, nullptr, false});
+                                                atomic_file::CopyOptions{true, &mode, false});
+            if (cataloged && !CopyIsOriginal(item.copy, record)) {
+                if (!item.copy.empty()) ::unlink(item.copy.c_str());
+                item.copy.clear();
+                item.damaged = true;
+            }
             if (!item.copy.empty()) copies.push_back(item.copy);
         }
         const bool durable = batch_files::SyncAll(copies, {});
@@ -220,6 +269,7 @@ void CRestoreWorker::Loop() {
         for (Item& item : batch) {
             CRestoreEvent::Kind kind = item.ok ? CRestoreEvent::RESTORED : CRestoreEvent::FAILED;
             if (item.changed) kind = CRestoreEvent::CHANGED;
+            if (item.damaged) kind = CRestoreEvent::DAMAGED;
             if (item.stopped) kind = CRestoreEvent::DISCARDED;
             Emit(CRestoreEvent{kind, item.job});
         }

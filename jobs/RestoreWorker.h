@@ -36,6 +36,7 @@ struct CRestoreEvent {
         DISCARDED,   // stopped before its turn: untouched
         CHANGED,     // the file was changed after its commit: untouched, the user decides
         BATCH_DONE,  // the restores of a batch are on disk: save the list
+        DAMAGED,     // the backup is missing or not what its catalog recorded: untouched
     };
     Kind kind = DISCARDED;
     CRestoreJob job;

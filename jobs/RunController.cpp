@@ -7,6 +7,7 @@
 
 #include "filelist/FileStateCheck.h"
 #include "filelist/StateTexts.h"
+#include "jobs/BackupRoot.h"
 #include "jobs/SafeFileOps.h"
 #include "platform/CTime.h"
 #include "util/FailureTexts.h"
@@ -27,6 +28,8 @@ const char* const kMessageBackupRoot = "バックアップフォルダの作成�
 const char* const kMessageRestoreAllFailed =
     "[ %s ]\nファイルが圧縮前に戻せません。\nバックアップファイルや、現在のファイルが開かれていませんか？";
 const char* const kMessageAskRestoreChanged = "[ %s ]\nファイルは処理後に変更されています。元に戻しますか？";
+const char* const kMessageBackupDamaged =
+    "[ %s ]\nバックアップファイルが壊れているか、見つかりません。ファイルはそのままにします。";
 const char* const kMessageSelectFile = "ファイルを選択して下さい。";
 const char* const kMessageNotCompressed = "指定のファイルはサイズ圧縮されていません。";
 const char* const kMessageRestoreFailed =
@@ -68,11 +71,13 @@ CString CRunController::MakeRunBackupFolder() const {
     return candidate;
 }
 
-// A backup root deleted since start-up is made again, as start-up makes it.
+// A backup root deleted since start-up is made again, as start-up makes it; one that
+// others could tamper with is refused.
 BOOL CRunController::EnsureBackupRoot() {
     const CString root = m_frame.GetBackupRoot();
-    if (root.IsEmpty() || PathExists(root) || ::mkdir(root, 0777) == 0) return TRUE;
-    m_frame.ShowMessage(kMessageBackupRoot);
+    CString message;
+    if (root.IsEmpty() || PrepareBackupRoot(root, message)) return TRUE;
+    m_frame.ShowMessage(message);
     return FALSE;
 }
 
@@ -355,6 +360,14 @@ void CRunController::Handle(const CCompressEvent& event) {
         SetRow(job.nRow, job.pEntry, event.bEngineFailed ? STATE_TEXT_ENGINE_FAILED : STATE_TEXT_UNPROCESSED);
         m_frame.SetStatusText("");
         break;
+    case CCompressEvent::NOT_SMALLER:
+    case CCompressEvent::SAME_FILE:
+        FinishSlot(job.nRow);
+        SetRow(job.nRow, job.pEntry,
+               event.kind == CCompressEvent::NOT_SMALLER ? STATE_TEXT_NOT_SMALLER : STATE_TEXT_UNPROCESSED);
+        m_frame.SetStatusText("");
+        break;
+    case CCompressEvent::OWN_OUTPUT: OwnOutput(event); break;
     case CCompressEvent::BACKUP_ROOT_FAILED:
         // The files of the batch come back as DISCARDED.
         m_nRunMode = RUN_IDLE;
@@ -362,6 +375,21 @@ void CRunController::Handle(const CCompressEvent& event) {
         m_frame.SetStatusText("");
         break;
     }
+}
+
+// The file holds a minified text that a run wrote and its catalog records: it is
+// processed, and its backup is the original that text was made from.
+void CRunController::OwnOutput(const CCompressEvent& event) {
+    FinishSlot(event.job.nRow);
+    m_frame.SetStatusText("");
+    CFileEntry* entry = RowEntry(event.job.nRow, event.job.pEntry);
+    if (entry == nullptr) return;
+    entry->m_strBackupPath = event.strText;
+    entry->m_bProcessed = TRUE;
+    entry->m_strStamp = GetFileTimeStamp(entry->m_strPath);
+    entry->m_committed = GetFileIdentity(entry->m_strPath);
+    m_bSaveNeeded = true;
+    m_frame.SetRowText(event.job.nRow, FormatProcessedText(*entry));
 }
 
 // The backups of a batch are on disk: the entries name them and the list is saved
@@ -516,6 +544,12 @@ void CRunController::HandleRestore(const CRestoreEvent& event) {
         SaveListNow();
         m_frame.ShowMessage(m_nRunMode == RUN_RESTORE_SELECTED ? CString(kMessageRestoreFailed)
                                                                : Formatted(kMessageRestoreAllFailed, job.strPath));
+        break;
+    case CRestoreEvent::DAMAGED:
+        --m_nInFlight;
+        ++m_nDone;
+        SaveListNow();
+        m_frame.ShowMessage(Formatted(kMessageBackupDamaged, job.strBackup));
         break;
     case CRestoreEvent::DISCARDED:
         --m_nInFlight;

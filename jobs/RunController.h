@@ -109,6 +109,7 @@ private:
     void QueueRow(int row);
     void Handle(const CCompressEvent& event);
     void ApplyBatch();
+    void OwnOutput(const CCompressEvent& event);
     void FinishSlot(int row);
     Slot* FindSlot(int row);
     CFileEntry* RowEntry(int row, const CFileEntry* expected) const;

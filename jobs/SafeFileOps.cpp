@@ -94,7 +94,18 @@ BOOL RestoreFromBackup(const CString& backup, const CString& path) {
     } else if (errno != ENOENT) {
         return FALSE;
     }
-    return CopyFile(backup, target, FALSE, TRUE);
+    const mode_t mode = RestoredMode(backup, target);
+    atomic_file::CopyOptions options;
+    options.mode = &mode;
+    return atomic_file::CopyFileAtomic(backup.Str(), target.Str(), true, options) ? TRUE : FALSE;
+}
+
+unsigned RestoredMode(const CString& backup, const CString& path) {
+    struct stat kept {};
+    if (::stat(backup.Str().c_str(), &kept) != 0) return 0600;
+    struct stat now {};
+    const mode_t others = ::stat(path.Str().c_str(), &now) == 0 && S_ISREG(now.st_mode) ? (now.st_mode & 07077) : 0;
+    return (kept.st_mode & 0700) | others;
 }
 
 CString KeepFurtherBackup(const CString& path, const CString& backup) {
@@ -115,9 +126,12 @@ CString KeepFurtherBackup(const CString& path, const CString& backup) {
         candidate += suffix;
         struct stat st {};
         if (::lstat(candidate.c_str(), &st) == 0) continue;
-        if (atomic_file::CopyFileAtomic(atomic_file::ResolveLinks(path.Str()), candidate, false,
-                                        atomic_file::CopyOptions{}))
-            return CString(candidate);
+        const std::string source = atomic_file::ResolveLinks(path.Str());
+        struct stat original {};
+        const mode_t mode = ::stat(source.c_str(), &original) == 0 ? (original.st_mode & 0700) : 0600;
+        atomic_file::CopyOptions options;
+        options.mode = &mode;
+        if (atomic_file::CopyFileAtomic(source, candidate, false, options)) return CString(candidate);
         if (::lstat(candidate.c_str(), &st) != 0) break;  // failed for another reason than a race
     }
     return CString();

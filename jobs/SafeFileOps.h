@@ -32,8 +32,14 @@ BOOL ReplaceWithFile(const CString& newFile, const CString& path, unsigned mode)
 // symbolic link, the file it leads to is restored and the link stays.
 BOOL RestoreFromBackup(const CString& backup, const CString& path);
 
+// The permission bits of a file put back from backup: the owner's bits the backup kept,
+// with the bits of group and others (and the special bits) of the file now at path, as
+// the minified file carries the original's; none for others when nothing is there.
+unsigned RestoredMode(const CString& backup, const CString& path);
+
 // Keeps a copy of the file at path beside backup, named after the backup with ".1",
-// ".2", ... appended (the first free one; nothing is ever replaced). Returns the copy's
+// ".2", ... appended (the first free one; nothing is ever replaced), readable by the
+// user only like the backups. Returns the copy's
 // path, or an empty text when no copy could be made.
 CString KeepFurtherBackup(const CString& path, const CString& backup);
 

@@ -274,12 +274,37 @@ void Refresh(ProfileState& st) {
     st.unreadable = false;
 }
 
+std::string RealPath(const std::string& path) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (real == nullptr) return std::string();
+    std::string resolved = real;
+    std::free(real);
+    return resolved;
+}
+
+// TRUE when path is a symbolic link whose file lies outside the link's folder (or whose
+// chain cannot be followed): a folder from elsewhere may ship such a link to make the
+// program write into any file of the user's.
+bool LinkLeadsOut(const std::string& path) {
+    struct stat lsb {};
+    if (::lstat(path.c_str(), &lsb) != 0 || !S_ISLNK(lsb.st_mode)) return false;
+    const size_t slash = path.rfind('/');
+    const std::string folder = RealPath(slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1));
+    const std::string target = RealPath(path);
+    if (folder.empty()) return true;
+    // A link to nothing is replaced by the file itself, in its own folder.
+    if (target.empty()) return errno != ENOENT;
+    const std::string inside = folder == "/" ? folder : folder + "/";
+    return target.compare(0, inside.size(), inside) != 0;
+}
+
 // Replaces the file at path by data in one step through the atomic writer. On failure
 // the file at path is untouched. Fills sig with the new file's signature.
 bool ReplaceFile(const std::string& requestedPath, const std::string& data, FileSignature& sig) {
     // A settings file that is a symbolic link is replaced at the link's target, so the
-    // link stays.
+    // link stays; never one outside the link's own folder.
     std::string path = requestedPath;
+    if (LinkLeadsOut(requestedPath)) return false;
     struct stat lsb {};
     if (::lstat(path.c_str(), &lsb) == 0 && S_ISLNK(lsb.st_mode)) {
         if (char* real = ::realpath(path.c_str(), nullptr)) {
@@ -404,6 +429,12 @@ void SetProfileFileName(const CString& path) {
     st.sig = FileSignature();
     st.loaded = false;
     st.unreadable = false;
+}
+
+BOOL IsProfileLinkLeadingOut() {
+    ProfileState& st = State();
+    std::lock_guard<std::mutex> lock(st.mutex);
+    return !st.path.empty() && LinkLeadsOut(st.path) ? TRUE : FALSE;
 }
 
 CString GetProfileFileName() {

@@ -13,6 +13,9 @@
 // Sets the settings file's full path; the profile functions read and write it.
 void SetProfileFileName(const CString& path);
 CString GetProfileFileName();
+// TRUE when the settings file is a symbolic link to a file outside its own folder. Such
+// a file is read but never written: every write fails and leaves it as it is.
+BOOL IsProfileLinkLeadingOut();
 
 CString GetProfileString(const CString& section, const CString& key, const CString& defaultValue = CString());
 // The value's leading decimal number; 0 when it has none; the default when the key is missing.

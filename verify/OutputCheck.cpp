@@ -550,6 +550,7 @@ const char* Words(Difference d) {
     case Difference::StatementEndLost: return "入力の文の区切りが出力で失われています";
     case Difference::NameRenamed: return "変えてはならない名前が変わっています";
     case Difference::NameMerged: return "異なる名前が同じ名前になっています";
+    case Difference::ByteOrderMark: return "出力のバイト順マーク(BOM)の有無が入力と異なります";
     default: return "";
     }
 }
@@ -582,7 +583,18 @@ std::string ErrorText(std::string_view input, const Result& result) {
     return std::string(head) + Words(result.what);
 }
 
-std::string Check(std::string_view input, std::string_view output) { return ErrorText(input, Compare(input, output)); }
+namespace {
+
+size_t ByteOrderMarkLength(std::string_view text) { return text.starts_with("\xEF\xBB\xBF") ? 3 : 0; }
+
+}  // namespace
+
+std::string Check(std::string_view input, std::string_view output) {
+    const size_t bom = ByteOrderMarkLength(input);
+    if (ByteOrderMarkLength(output) != bom) return ErrorText(input, Result{Difference::ByteOrderMark, 0});
+    const std::string_view in = input.substr(bom);
+    return ErrorText(in, Compare(in, output.substr(bom)));
+}
 
 std::string ReadWholeFile(const CString& path) {
     CFile file(path, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary);

@@ -36,6 +36,7 @@ enum class Difference {
     StatementEndLost,  // a statement end of the source is gone
     NameRenamed,       // a name changed where it must stay, or was renamed unlike elsewhere
     NameMerged,        // two names of the source became one
+    ByteOrderMark,     // the output has a byte-order mark where the source has none, or lacks the source's
 };
 
 struct Result {
@@ -51,7 +52,9 @@ Result Compare(std::string_view input, std::string_view output, SourceReading re
 // characters, from 1) of the first difference in the source; "" when equivalent.
 std::string ErrorText(std::string_view input, const Result& result);
 
-// Compare and ErrorText together.
+// Compare and ErrorText together. A UTF-8 byte-order mark at the start of the source
+// must stand at the start of the output, and the output has none where the source has
+// none; the texts after it are compared.
 std::string Check(std::string_view input, std::string_view output);
 
 // Checks a written output file against its source file as the engine read it (up to a

@@ -2,7 +2,7 @@
 // and restores files in a loop through the run controller (batches of commits and of
 // restores), it is killed with SIGKILL at random moments, and after every kill each
 // path holds its original or its complete minified text, and every backup that a
-// saved list names is a complete copy of the original.
+// saved list or a run's catalog names is a complete copy of the original.
 // ULVARO_CRASH_KILLS sets the number of kills per set-up (default 20).
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -19,11 +19,15 @@
 #include <thread>
 
 #include "engine/ScriptShrinker.h"
+#include "filelist/BackupCatalog.h"
 #include "tests/core/TestFiles.h"
+#include "util/FileHash.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+int g_catalogRecordsChecked = 0;  // over all kills: the catalogs were there to check
 
 std::string Script(int functions, int seed) {
     std::string s = "// file " + std::to_string(seed) + "\n";
@@ -64,10 +68,29 @@ int CheckAfterKill(const std::string& root, const Fixture& fx) {
     // Every backup under its own name in a run folder, listed or not, is complete.
     std::error_code ec;
     for (const auto& run : fs::directory_iterator(root + "/backup", ec)) {
-        for (const auto& f : fs::directory_iterator(run.path())) {
+        for (const auto& f : fs::recursive_directory_iterator(run.path())) {
             const std::string name = f.path().filename().string();
-            if (name[0] == '.') continue;  // a hidden copy in the making names nothing
+            if (name[0] == '.' || name == backup_catalog::kFileName || f.is_directory()) continue;
+            if (fx.original.count(name) != 1) {
+                ADD_FAILURE() << "a backup of no file of the fixture: " << f.path();
+                continue;
+            }
             EXPECT_EQ(fx.original.at(name), ReadFile(f.path())) << "incomplete backup " << f.path();
+        }
+    }
+    // Every backup that a catalog names is there with the digest of the true original,
+    // and the catalog knows the minified text that took its place.
+    for (const CCatalogRun& run : backup_catalog::ReadAll(root + "/backup")) {
+        for (const CCatalogRecord& record : run.records) {
+            const std::string name = fs::path(record.path).filename().string();
+            if (fx.original.count(name) != 1) {
+                ADD_FAILURE() << "a catalog record of no file of the fixture: " << record.path;
+                continue;
+            }
+            ++g_catalogRecordsChecked;
+            EXPECT_TRUE(backup_catalog::VerifyBackup(run.folder, record)) << run.folder << "/" << record.backupName;
+            EXPECT_EQ(Sha256Hex(fx.original.at(name).data(), fx.original.at(name).size()), record.originalHash);
+            EXPECT_EQ(Sha256Hex(fx.minified.at(name).data(), fx.minified.at(name).size()), record.minifiedHash);
         }
     }
     // Every backup that the saved list names exists and is complete.
@@ -157,6 +180,7 @@ TEST_F(CompressWorkerCrashTest, KilledAnywhereEveryPathHoldsACompleteText) {
         }
     }
     EXPECT_GT(killsWithMinifiedFiles, 5) << "the kills should catch runs in progress";
+    EXPECT_GT(g_catalogRecordsChecked, 0) << "no kill left a catalog to check";
 }
 
 }  // namespace

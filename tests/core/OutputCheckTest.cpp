@@ -7,10 +7,10 @@
 #include <array>
 #include <cstdio>
 
+#include "tests/core/EngineTestSupport.h"
 #include "verify/CheckLexer.h"
 #include "verify/OutputCheck.h"
 #include "verify/SourceTokens.h"
-#include "tests/core/EngineTestSupport.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -16,6 +17,8 @@
 #include "tests/core/TestFiles.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 class ProfileTest : public SettingsFileTest {
 protected:
@@ -252,6 +255,47 @@ TEST_F(ProfileTest, KeepsASymbolicLinkToTheFile) {
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(ReadFile(target), "[s]\nk=2\n");
     EXPECT_EQ(GetProfileString("s", "k"), CString("2"));
+    EXPECT_FALSE(IsProfileLinkLeadingOut());
+}
+
+// A folder from elsewhere may ship its settings file as a link to any file of the
+// user's: such a file is read, but no write goes through the link, whether it leads
+// out directly, through "..", or through a linked folder; the file stays unchanged.
+TEST_F(ProfileTest, NeverWritesThroughALinkLeadingOutOfItsFolder) {
+    const std::string outside = m_dir + "/outside";
+    fs::create_directories(outside + "/deeper");
+    fs::create_directories(m_dir + "/project");
+    ASSERT_EQ(::symlink("../outside", (m_dir + "/project/linked").c_str()), 0);
+    const std::string ini = m_dir + "/project/Ulvaro.ini";
+    struct Case {
+        const char* what;
+        std::string link;
+    } cases[] = {
+        {"absolute", outside + "/target.ini"},
+        {"relative with ..", "../outside/target.ini"},
+        {"through a linked folder", "linked/target.ini"},
+        {"deeper outside", outside + "/deeper/../target.ini"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string original = "[Folder]\nBackup=x\n# the user's own file\n";
+        WriteFile(outside + "/target.ini", original);
+        ::unlink(ini.c_str());
+        ASSERT_EQ(::symlink(c.link.c_str(), ini.c_str()), 0);
+        SetProfileFileName(ini.c_str());
+        EXPECT_TRUE(IsProfileLinkLeadingOut());
+        EXPECT_EQ(GetProfileString("Folder", "Backup"), CString("x"));
+        EXPECT_FALSE(WriteProfileString("save", "Count", "1"));
+        {
+            CProfileBatch batch;
+            WriteProfileString("Folder", "Backup", "y");
+            EXPECT_FALSE(batch.Flush());
+        }
+        EXPECT_EQ(original, ReadFile(outside + "/target.ini"));
+        struct stat st {};
+        ASSERT_EQ(::lstat(ini.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+    }
 }
 
 }  // namespace

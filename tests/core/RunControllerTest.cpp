@@ -5,6 +5,7 @@
 #include "jobs/RunController.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,10 +20,12 @@
 #include <vector>
 
 #include "engine/ScriptShrinker.h"
+#include "filelist/BackupCatalog.h"
 #include "filelist/FileList.h"
 #include "filelist/FileStateCheck.h"
 #include "jobs/SafeFileOps.h"
 #include "tests/core/TestFiles.h"
+#include "util/FileHash.h"
 #include "util/FileHelpers.h"
 
 namespace fs = std::filesystem;
@@ -198,7 +201,7 @@ TEST_F(RunControllerTest, RunPutsMinifiedTextsInPlaceAndKeepsFaithfulBackups) {
         bool forceCrossDevice;
     } cases[] = {
         {"plain file", "a.js", 0644, 0644, false, false},
-        {"read-only original: writable minified file, read-only backup", "b.js", 0444, 0644, false, false},
+        {"read-only original: read-only minified file and backup", "b.js", 0444, 0444, false, false},
         {"group bits kept", "c.js", 0640, 0640, false, false},
         {"temporary folder on another file system", "d.js", 0604, 0604, true, false},
         {"everything copied across", "e.js", 0644, 0644, false, true},
@@ -230,7 +233,8 @@ TEST_F(RunControllerTest, RunPutsMinifiedTextsInPlaceAndKeepsFaithfulBackups) {
         EXPECT_EQ(expected_, ReadFile(path));
         EXPECT_EQ(c.minifiedMode, StatOf(path).st_mode & 07777);
         EXPECT_EQ(kScript, ReadFile(backup));
-        EXPECT_EQ(c.mode, StatOf(backup).st_mode & 07777);
+        // The backup keeps the original's bits for its owner only.
+        EXPECT_EQ(c.mode & 0700, StatOf(backup).st_mode & 07777);
         EXPECT_EQ(1400000000, StatOf(backup).st_mtim.tv_sec);
         EXPECT_EQ(backup.c_str(), entry->m_strBackupPath);
         EXPECT_TRUE(entry->m_bProcessed);
@@ -285,8 +289,6 @@ TEST_F(RunControllerTest, FailedCommitLeavesTheOriginalAndTheEntry) {
         Trouble trouble;
         const char* row;
     } cases[] = {
-        {"backup name taken by an earlier file of the run", NameTaken,
-         "未処理（ｴﾗｰ：ﾊﾞｯｸｱｯﾌﾟﾌｫﾙﾀﾞに同じ名前のﾌｧｲﾙが既にあります。）"},
         {"file written after its copy was taken", WrittenDuringRun, "未処理（ｴﾗｰ：処理中にﾌｧｲﾙが変更されました）"},
         {"minified file gone before it could be put in place", OutputGone,
          "未処理（ｴﾗｰ：作業用の一時ﾌｧｲﾙが消えました。）"},
@@ -571,3 +573,233 @@ TEST_F(RunControllerTest, RestoreSelectedAndItsMessages) {
 }
 
 }  // namespace
+
+// --- What the catalogs of the run folders keep from being lost ------------------------
+
+// Two files of one name in one run: both are minified, their backups are kept apart,
+// and the catalog says which backup belongs to which file.
+TEST_F(RunControllerTest, SameNamedFilesOfOneRunAreKeptApart) {
+    fs::create_directories(File("a"));
+    fs::create_directories(File("b"));
+    CFileEntry* a = Add("a/index.js", kScript);
+    CFileEntry* b = Add("b/index.js", std::string(kScript) + "var other = 1;\n");
+    run_->OnCompressStart();
+    ASSERT_TRUE(frame_.Pump(*run_));
+    EXPECT_EQ(std::vector<std::string>{"処理を終了しました。"}, frame_.TakeMessages());
+    ASSERT_TRUE(a->m_bProcessed);
+    ASSERT_TRUE(b->m_bProcessed);
+    EXPECT_NE(a->m_strBackupPath, b->m_strBackupPath);
+    EXPECT_EQ(kScript, ReadFile(a->m_strBackupPath.Str()));
+    EXPECT_EQ(std::string(kScript) + "var other = 1;\n", ReadFile(b->m_strBackupPath.Str()));
+    const std::vector<CCatalogRecord> records = backup_catalog::Read(run_->m_strRunBackupFolder.Str());
+    ASSERT_EQ(2u, records.size());
+    for (const CCatalogRecord& r : records) {
+        const CFileEntry* entry = r.path == File("a/index.js") ? a : b;
+        EXPECT_EQ(entry->m_strBackupPath.Str(), backup_catalog::BackupPath(run_->m_strRunBackupFolder.Str(), r));
+    }
+    run_->OnRestoreAll();
+    ASSERT_TRUE(frame_.Pump(*run_));
+    EXPECT_EQ(kScript, ReadFile(File("a/index.js")));
+    EXPECT_EQ(std::string(kScript) + "var other = 1;\n", ReadFile(File("b/index.js")));
+}
+
+// A text the engine cannot make smaller is not used: the file stays as it was and its
+// row says why. A read-only file stays read-only once minified.
+TEST_F(RunControllerTest, FileThatWouldNotGetSmallerIsLeftAsItWas) {
+    CFileEntry* small = Add("already.min.js", expected_, 0644);
+    CFileEntry* readOnly = Add("ro.js", kScript, 0444);
+    run_->OnCompressStart();
+    ASSERT_TRUE(frame_.Pump(*run_));
+    EXPECT_EQ("未処理（縮小できないため変更しません）", frame_.rows[0]);
+    EXPECT_FALSE(small->m_bProcessed);
+    EXPECT_EQ(expected_, ReadFile(File("already.min.js")));
+    EXPECT_EQ(1400000000, StatOf(File("already.min.js")).st_mtim.tv_sec);
+    EXPECT_FALSE(fs::exists(run_->m_strRunBackupFolder.Str() + "/already.min.js"));
+    ASSERT_TRUE(readOnly->m_bProcessed);
+    EXPECT_EQ(expected_, ReadFile(File("ro.js")));
+    EXPECT_EQ(0444u, StatOf(File("ro.js")).st_mode & 07777);
+    // And it can be put back, although it is read-only.
+    frame_.selected = 1;
+    run_->OnRestoreSelected();
+    ASSERT_TRUE(frame_.Pump(*run_));
+    EXPECT_EQ(kScript, ReadFile(File("ro.js")));
+    EXPECT_FALSE(readOnly->m_bProcessed);
+}
+
+// A backup that is no longer the original its catalog recorded is never put back: the
+// message names it and the file keeps its minified text.
+TEST_F(RunControllerTest, DamagedBackupIsNamedAndNothingIsPutBack) {
+    const struct {
+        const char* what;
+        std::string backup;
+    } cases[] = {
+        {"truncated", std::string(kScript).substr(0, 10)},
+        {"edited, same size", std::string(kScript).replace(3, 7, "XXXXXXX")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        frame_.list.RemoveAll();
+        frame_.rows.clear();
+        CFileEntry* entry = Add("d.js", kScript);
+        run_->OnCompressStart();
+        ASSERT_TRUE(frame_.Pump(*run_));
+        frame_.TakeMessages();
+        ASSERT_TRUE(entry->m_bProcessed);
+        const std::string backup = entry->m_strBackupPath.Str();
+        WriteFile(backup, c.backup, 0644);
+        run_->OnRestoreAll();
+        ASSERT_TRUE(frame_.Pump(*run_));
+        const std::vector<std::string> messages = frame_.TakeMessages();
+        ASSERT_EQ(1u, messages.size());
+        EXPECT_EQ(
+            "[ " + backup + " ]\nバックアップファイルが壊れているか、見つかりません。ファイルはそのままにします。",
+            messages[0]);
+        EXPECT_EQ(expected_, ReadFile(File("d.js")));
+        EXPECT_TRUE(entry->m_bProcessed);
+    }
+}
+
+// A file listed twice, once through a link: the minified text never becomes the backup
+// of an "original", and restoring every entry gives the original back.
+TEST_F(RunControllerTest, FileListedTwiceThroughALinkIsMinifiedOnce) {
+    CFileEntry* file = Add("a.js", kScript);
+    Add("big.js", Big(3000));
+    ASSERT_EQ(0, ::symlink(File("a.js").c_str(), File("link.js").c_str()));
+    CFileEntry* link = frame_.list.Add(File("link.js").c_str());
+    for (int pass = 0; pass < 2; ++pass) {
+        run_->OnCompressStart();
+        ASSERT_TRUE(frame_.Pump(*run_));
+        frame_.TakeMessages();
+    }
+    ASSERT_TRUE(file->m_bProcessed);
+    EXPECT_EQ(kScript, ReadFile(file->m_strBackupPath.Str()));
+    // The second run found the link's file minified by the first: it names that backup.
+    ASSERT_TRUE(link->m_bProcessed);
+    EXPECT_EQ(file->m_strBackupPath, link->m_strBackupPath);
+    for (const CCatalogRun& run : backup_catalog::ReadAll(root_ + "/backup"))
+        for (const CCatalogRecord& r : run.records)
+            EXPECT_NE(Sha256Hex(expected_.data(), expected_.size()), r.originalHash);
+    run_->OnRestoreAll();
+    ASSERT_TRUE(frame_.Pump(*run_));
+    EXPECT_EQ(std::vector<std::string>{}, frame_.TakeMessages());
+    EXPECT_EQ(kScript, ReadFile(File("a.js")));
+    EXPECT_TRUE(fs::is_symlink(File("link.js")));
+}
+
+// What a run and a restore make is the user's alone: the backup root, the run folder and
+// the temporary folder are 0700, the backups 0600 (0400 for a read-only original), also
+// where they existed before with wider bits; the minified and restored files keep their
+// own bits.
+TEST_F(RunControllerTest, FoldersAndFilesMadeAreTheUsersAlone) {
+    ::chmod((root_ + "/backup").c_str(), 0755);  // left so by an earlier version
+    fs::create_directories(temp_);
+    ::chmod(temp_.c_str(), 0755);
+    WriteFile(temp_ + "/left-behind", "x");  // keeps the temporary folder after the run
+    CFileEntry* a = Add("a.js", kScript, 0644);
+    CFileEntry* b = Add("b.js", kScript, 0640);
+    CFileEntry* c = Add("c.js", kScript, 0444);
+    run_->OnCompressStart();
+    ASSERT_TRUE(frame_.Pump(*run_));
+    EXPECT_EQ(std::vector<std::string>{"処理を終了しました。"}, frame_.TakeMessages());
+    const std::string run = run_->m_strRunBackupFolder.Str();
+    for (const std::string& folder : {root_ + "/backup", run, temp_})
+        EXPECT_EQ(0700u, StatOf(folder).st_mode & 07777) << folder;
+    EXPECT_EQ(0600u, StatOf(a->m_strBackupPath.Str()).st_mode & 07777);
+    EXPECT_EQ(0600u, StatOf(b->m_strBackupPath.Str()).st_mode & 07777);
+    EXPECT_EQ(0400u, StatOf(c->m_strBackupPath.Str()).st_mode & 07777);
+    EXPECT_EQ(0644u, StatOf(File("a.js")).st_mode & 07777);
+    EXPECT_EQ(0640u, StatOf(File("b.js")).st_mode & 07777);
+    EXPECT_EQ(0444u, StatOf(File("c.js")).st_mode & 07777);  // read-only as its original
+
+    run_->OnRestoreAll();
+    ASSERT_TRUE(frame_.Pump(*run_));
+    EXPECT_TRUE(frame_.TakeMessages().empty());
+    EXPECT_EQ(0644u, StatOf(File("a.js")).st_mode & 07777);
+    EXPECT_EQ(0640u, StatOf(File("b.js")).st_mode & 07777);
+    EXPECT_EQ(0444u, StatOf(File("c.js")).st_mode & 07777);
+    EXPECT_EQ(kScript, ReadFile(File("c.js")));
+    for (const auto& e : fs::recursive_directory_iterator(root_ + "/backup")) {
+        const mode_t mode = StatOf(e.path().string()).st_mode;
+        if (S_ISDIR(mode))
+            EXPECT_EQ(0700u, mode & 07777) << e.path();
+        else
+            EXPECT_EQ(0u, mode & 077) << e.path();
+    }
+}
+
+// A backup root that others may write to, or below a folder others may write to, is
+// refused before anything is made: another account could swap its run folders. A
+// sticky folder (as /tmp) ends the look upwards. Nothing here depends on permission
+// checks: the bits are read, not tried.
+TEST_F(RunControllerTest, BackupRootThatOthersMayWriteIsRefused) {
+    const std::string sticky = root_ + "/sticky";
+    fs::create_directories(sticky);
+    ::chmod(sticky.c_str(), 01777);
+    struct Case {
+        const char* what;
+        std::string parent;
+        mode_t parentMode;
+        mode_t rootMode;  // 0: the root is missing
+        bool refused;
+    } cases[] = {
+        {"own root below a sticky folder", sticky + "/mine1", 0700, 0700, false},
+        {"own root that others may read is narrowed", sticky + "/mine2", 0755, 0755, false},
+        {"missing root is made", sticky + "/mine3", 0755, 0, false},
+        {"group may write to the root", sticky + "/g", 0755, 0770, true},
+        {"others may write to the root", sticky + "/o", 0755, 0777, true},
+        {"group may write to the folder above", sticky + "/shared", 0775, 0700, true},
+        {"the root is below a sticky folder itself", sticky, 01777, 0700, false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_directories(c.parent);
+        ::chmod(c.parent.c_str(), c.parentMode);
+        const std::string root = c.parent + "/backup" + std::to_string(n++);
+        if (c.rootMode != 0) {
+            fs::create_directories(root);
+            ::chmod(root.c_str(), c.rootMode);
+        }
+        frame_.root = root.c_str();
+        frame_.list.RemoveAll();
+        frame_.rows.clear();
+        CFileEntry* entry = Add("a.js", kScript);
+        run_->OnCompressStart();
+        ASSERT_TRUE(frame_.Pump(*run_));
+        const std::vector<std::string> messages = frame_.TakeMessages();
+        ASSERT_EQ(1u, messages.size());
+        if (c.refused) {
+            EXPECT_NE(std::string::npos, messages[0].find("[ " + root + " ]")) << messages[0];
+            EXPECT_FALSE(entry->m_bProcessed);
+            EXPECT_EQ(kScript, ReadFile(File("a.js")));
+            EXPECT_EQ(c.rootMode, StatOf(root).st_mode & 07777);
+            EXPECT_TRUE(fs::is_empty(root));
+        } else {
+            EXPECT_EQ("処理を終了しました。", messages[0]);
+            EXPECT_TRUE(entry->m_bProcessed);
+            EXPECT_EQ(0700u, StatOf(root).st_mode & 07777);
+        }
+        ::chmod(c.parent.c_str(), 0700);
+    }
+}
+
+// A backup root that another account owns is refused whatever its bits. Only root can
+// give a folder to another account.
+TEST_F(RunControllerTest, BackupRootOfAnotherAccountIsRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root: only root can make a folder that belongs to another account";
+    const passwd* other = ::getpwnam("nobody");
+    if (other == nullptr || other->pw_uid == 0) GTEST_SKIP() << "no account nobody";
+    const std::string root = root_ + "/theirs";
+    fs::create_directories(root);
+    ::chmod(root.c_str(), 0700);
+    ASSERT_EQ(0, ::chown(root.c_str(), other->pw_uid, other->pw_gid));
+    frame_.root = root.c_str();
+    CFileEntry* entry = Add("a.js", kScript);
+    run_->OnCompressStart();
+    ASSERT_TRUE(frame_.Pump(*run_));
+    const std::vector<std::string> messages = frame_.TakeMessages();
+    ASSERT_EQ(1u, messages.size());
+    EXPECT_NE(std::string::npos, messages[0].find("[ " + root + " ]")) << messages[0];
+    EXPECT_FALSE(entry->m_bProcessed);
+    EXPECT_TRUE(fs::is_empty(root));
+}

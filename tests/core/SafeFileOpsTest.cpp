@@ -181,18 +181,25 @@ TEST_F(SafeFileOpsTest, RestoreBringsBackBytesBitsAndTime) {
         const char* what;
         mode_t backupMode;
         bool currentExists;
+        mode_t currentMode;
+        mode_t restoredMode;  // the owner's bits of the backup, the others' of the current file
     } cases[] = {
-        {"over the minified file", 0644, true},
-        {"a read-only original comes back read-only", 0444, true},
-        {"a missing file is created", 0600, false},
+        {"over the minified file", 0644, true, 0644, 0644},
+        {"a read-only original comes back read-only", 0444, true, 0644, 0444},
+        {"a missing file is created", 0600, false, 0, 0600},
+        {"a private backup gives the original's bits back", 0600, true, 0640, 0640},
+        {"a private read-only backup", 0400, true, 0644, 0444},
+        {"nothing for others without a file to take them from", 0400, false, 0, 0400},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         WriteFile(L("run/e.js"), "the original\n", c.backupMode, 1200000000);
         ::unlink(L("e.js").c_str());
-        if (c.currentExists) WriteFile(L("e.js"), "min", 0644);
+        if (c.currentExists) WriteFile(L("e.js"), "min", c.currentMode);
         ASSERT_TRUE(RestoreFromBackup(L("run/e.js").c_str(), L("e.js").c_str()));
-        ExpectSameFile(L("run/e.js"), L("e.js"));
+        EXPECT_EQ(ReadFile(L("run/e.js")), ReadFile(L("e.js")));
+        EXPECT_EQ(StatOf(L("run/e.js")).st_mtim.tv_sec, StatOf(L("e.js")).st_mtim.tv_sec);
+        EXPECT_EQ(c.restoredMode, StatOf(L("e.js")).st_mode & 07777);
         EXPECT_EQ((std::set<std::string>{"e.js", "run"}), FolderNames(local_));
         EXPECT_EQ(std::set<std::string>{"e.js"}, FolderNames(L("run")));
     }
@@ -269,7 +276,10 @@ TEST_F(SafeFileOpsTest, FurtherBackupsTakeTheFirstFreeNumber) {
         WriteFile(L("cur.js"), "edited after the run", 0640, 1600000000);
         const CString kept = KeepFurtherBackup(L("cur.js").c_str(), (L("run/") + c.name).c_str());
         EXPECT_EQ(L("run/") + c.expected, kept.Str());
-        ExpectSameFile(L("cur.js"), kept.Str());
+        // The bytes and the time of the edited file, readable by the user only.
+        EXPECT_EQ(ReadFile(L("cur.js")), ReadFile(kept.Str()));
+        EXPECT_EQ(StatOf(L("cur.js")).st_mtim.tv_sec, StatOf(kept.Str()).st_mtim.tv_sec);
+        EXPECT_EQ(0600u, StatOf(kept.Str()).st_mode & 07777);
         for (const auto& t : c.taken) EXPECT_EQ("earlier " + t, ReadFile(L("run/") + t));
         EXPECT_EQ("backup", ReadFile(L("run/") + c.name));
     }

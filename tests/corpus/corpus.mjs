@@ -68,8 +68,10 @@ for (const [index, entry] of files.entries()) {
         counts.missing++;
         continue;
     }
-    // The output stands beside the source, so that its own relative imports resolve.
-    const output = source.replace(/\.(c|m)?js$/, '') + '.ulvaro-min.' + (entry.kind === 'esm' ? 'mjs' : 'cjs');
+    // The output stands beside the source, so that its own relative imports resolve; its
+    // name holds this process's id, since two runs of the corpus may share the cache.
+    const output = source.replace(/\.(c|m)?js$/, '') + `.ulvaro-min-${process.pid}.` +
+                   (entry.kind === 'esm' ? 'mjs' : 'cjs');
     row.input = statSync(source).size;
     row.esbuild = esbuildSize(source);
     if (baseline) row.baseline = baselineSize(source, output);

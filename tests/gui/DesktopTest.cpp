@@ -226,7 +226,7 @@ void DesktopTest::unwritableProgramFolderAsAnotherUser() {
                             QStringLiteral("--clear-groups"), program, QStringLiteral("a.js")});
     QVERIFY(process.waitForStarted());
     // Up, with the file added, once it listens for later starts.
-    const QString socket = home + QStringLiteral("/tmp/Ulvaro-%1").arg(uid);
+    const QString socket = home + QStringLiteral("/tmp/ulvaro-%1/Ulvaro-%1").arg(uid);
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket) || process.state() == QProcess::NotRunning, 30000);
     QVERIFY2(process.state() == QProcess::Running, process.readAll().constData());
     process.terminate();  // SIGTERM, as at a logout
@@ -260,6 +260,7 @@ void DesktopTest::settingsFileLocation() {
     const QString config = ToQt(env.Path(QStringLiteral("config")));
     CEnvOverride xdg("XDG_CONFIG_HOME", QFile::encodeName(config));
     CEnvOverride tmp("TMPDIR", QFile::encodeName(ToQt(env.MakeFolder(QStringLiteral("tmp")))));
+    CEnvOverride runtime("XDG_RUNTIME_DIR", QByteArray());  // lock and socket in that folder too
     const QString userIni = config + QStringLiteral("/ulvaro/Ulvaro.ini");
     const QString cwdIni = env.IniPath();
     const QString backup = ToQt(env.MakeFolder(QStringLiteral("backup")));

@@ -277,11 +277,12 @@ void NothingLostTest::namesThatAreNotUtf8FromTheCommandLine() {
     std::ofstream((first + "/Ulvaro.ini").constData())
         << "[Folder]\nBackup=" << dir.constData() << "\n[save]\nAutoSave=1\n";
     qputenv("TMPDIR", dir + "/tmp");
+    qunsetenv("XDG_RUNTIME_DIR");
     qputenv("QT_QPA_PLATFORM", "offscreen");
 
     pid_t running = 0;
     QCOMPARE(RunProgram(first, {"own\xFF.js"}, &running), 0);
-    const QString socket = QDir(root.filePath("tmp")).filePath(SingleInstanceName());
+    const QString socket = SingleInstanceSocketPath();
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socket), 20000);
     QCOMPARE(RunProgram(second, {"./handed\xFE.js"}), 0);
     QTest::qWait(500);

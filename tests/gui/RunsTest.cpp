@@ -93,7 +93,7 @@ void RunsTest::runOverAllFilesGoesOnAfterAnEngineFailure() {
         QCOMPARE(ToQt(entry->m_strStamp), ToQt(GetFileTimeStamp(e.path)));
     }
     const struct stat backup = StatOf(frame->m_fileList.GetAt(2)->m_strBackupPath);
-    QCOMPARE(backup.st_mode & 07777, before.st_mode & 07777);
+    QCOMPARE(backup.st_mode & 07777, before.st_mode & 0700);  // the owner's bits only
     QCOMPARE(backup.st_mtim.tv_sec, before.st_mtim.tv_sec);
     QCOMPARE(StatOf(c).st_mode & 07777, 0640u);
 
@@ -182,10 +182,12 @@ void RunsTest::twoFilesOfOneNameInOneRun() {
     frame->OnCommand(ID_COMPRESS_START);
     QVERIFY(WaitIdle(*frame));
     QCOMPARE(env.TakeMessages(), QStringList({U("処理を終了しました。")}));
+    // Both are minified; the second backup goes into a sub-folder of the run folder.
     QCOMPARE(ReadAll(a), Minified(env, kScript));
-    QCOMPARE(ReadAll(b), kScript + "\n");
-    QCOMPARE(Row(*frame, 1), U("未処理（ｴﾗｰ：ﾊﾞｯｸｱｯﾌﾟﾌｫﾙﾀﾞに同じ名前のﾌｧｲﾙが既にあります。）"));
+    QCOMPARE(ReadAll(b), Minified(env, kScript + "\n"));
+    QVERIFY(frame->m_fileList.GetAt(1)->m_bProcessed != 0);
     QCOMPARE(ReadAll(JoinPath(frame->m_strRunBackupFolder, "x.js")), kScript);
+    QCOMPARE(ReadAll(frame->m_fileList.GetAt(1)->m_strBackupPath), kScript + "\n");
 }
 
 // A file that is gone when its turn comes fails alone with its cause; the files after

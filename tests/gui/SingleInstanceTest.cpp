@@ -1,8 +1,11 @@
 // The real program started twice: the second start hands its files to the first
 // and ends at once; a start that finds the first still starting ends silently; a
 // termination request closes the window as the user would, saving the list.
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -26,11 +29,14 @@ struct Starts {
     void Prepare(QProcess& process, const QString& current) const {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("TMPDIR"), Folder(QStringLiteral("tmp")));
+        environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(current);
     }
-    QString SocketPath() const { return QDir(Folder(QStringLiteral("tmp"))).filePath(SingleInstanceName()); }
+    // Lock and socket: in the user's own folder inside the temporary folder.
+    QString InstanceFolder() const { return Folder(QStringLiteral("tmp")) + '/' + SingleInstanceTempFolderName(); }
+    QString SocketPath() const { return InstanceFolder() + '/' + SingleInstanceName(); }
 };
 
 void WriteFile(const QString& path, const QByteArray& content) {
@@ -47,6 +53,7 @@ private slots:
     void secondStartHandsItsFileToTheFirst();
     void startWhileFirstCannotAnswerEndsSilently();
     void secondStartDuringClosingEndsWithItsFilesInAList();
+    void lockAndSocketInTheRuntimeFolder();
     void versionOption();
 };
 
@@ -67,6 +74,11 @@ void SingleInstanceTest::secondStartHandsItsFileToTheFirst() {
     running.start(s_program, {QStringLiteral("own.js")});
     QVERIFY(running.waitForStarted(10000));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(starts.SocketPath()), 20000);
+    // Nobody else may enter the folder of lock and socket.
+    struct stat folder {};
+    QVERIFY(::lstat(QFile::encodeName(starts.InstanceFolder()).constData(), &folder) == 0);
+    QCOMPARE(folder.st_uid, ::getuid());
+    QCOMPARE(folder.st_mode & 07777, 0700u);
 
     QProcess again;
     starts.Prepare(again, second);
@@ -93,7 +105,9 @@ void SingleInstanceTest::startWhileFirstCannotAnswerEndsSilently() {
     Starts starts;
     const QString current = starts.Folder("current");
     // The first instance holds the lock but has no window yet to answer with.
-    QLockFile lock(QDir(starts.Folder("tmp")).filePath(SingleInstanceName() + ".lock"));
+    QVERIFY(QDir().mkpath(starts.InstanceFolder()));
+    QVERIFY(::chmod(QFile::encodeName(starts.InstanceFolder()).constData(), 0700) == 0);
+    QLockFile lock(starts.InstanceFolder() + "/Ulvaro.lock");
     QVERIFY(lock.tryLock(0));
 
     QProcess start;
@@ -146,6 +160,30 @@ void SingleInstanceTest::secondStartDuringClosingEndsWithItsFilesInAList() {
     QVERIFY(!text.isEmpty());
     QCOMPARE(IniValue(text, "save", "Count"), QStringLiteral("301"));
     QCOMPARE(IniValue(text, "save", "src300"), folder + "/handed.js");
+}
+
+// With $XDG_RUNTIME_DIR set (private to the user, as the session makes it) lock and
+// socket live there and nothing is made in the temporary folder.
+void SingleInstanceTest::lockAndSocketInTheRuntimeFolder() {
+    Starts starts;
+    const QString runtime = starts.Folder("runtime");
+    QVERIFY(::chmod(QFile::encodeName(runtime).constData(), 0700) == 0);
+    QProcess running;
+    starts.Prepare(running, starts.Folder("current"));
+    QProcessEnvironment environment = running.processEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), starts.Folder("data"));
+    running.setProcessEnvironment(environment);
+    WriteFile(starts.Folder("current") + "/Ulvaro.ini",
+              ("[Folder]\nBackup=" + starts.Folder("backup") + "\n").toUtf8());
+    running.start(s_program, {});
+    QVERIFY(running.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(runtime + '/' + SingleInstanceName()), 20000);
+    QVERIFY(QFile::exists(runtime + "/Ulvaro.lock"));
+    QVERIFY(!QFile::exists(starts.InstanceFolder()));
+    running.terminate();
+    QVERIFY(running.waitForFinished(10000));
+    QCOMPARE(running.exitCode(), 0);
 }
 
 void SingleInstanceTest::versionOption() {

@@ -128,10 +128,12 @@ void ViewFileTest::viewSelectedFile_data() {
                                                  << "@my site/a b.js" << true << "@my site/a b.js";
     QTest::newRow("type 5 counts as a program") << "type=5|Program=sh"
                                                 << "@c.js" << true << "@c.js";
+    // A relative entry is taken from the settings file's folder: the program gets the
+    // whole path, which cannot pass for an option.
     QTest::newRow("type 1, leading dash") << "type=1|Program=sh"
-                                          << "-lead.js" << true << "./-lead.js";
+                                          << "-lead.js" << true << "@-lead.js";
     QTest::newRow("type 0, leading dash") << "type=0"
-                                          << "-lead.js" << false << "-lead.js";
+                                          << "-lead.js" << false << "@-lead.js";
     QTest::newRow("default notepad falls back") << ""
                                                 << "@c.js" << false << "@c.js";
 }

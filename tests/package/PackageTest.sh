@@ -89,7 +89,7 @@ run_program() {
         "$root/usr/bin/ulvaro" "$@" >"$tmp/program.log" 2>&1) &
     pid=$!
     waited=0
-    until [ -S "$home/tmp/Ulvaro-$uid" ]; do
+    until [ -S "$home/tmp/ulvaro-$uid/Ulvaro-$uid" ]; do
         if ! kill -0 "$pid" 2>/dev/null; then
             cat "$tmp/program.log"
             pid=""

@@ -1,0 +1,145 @@
+// The parser's tokenizer. Unlike a tokenizer that reads a text by itself, it is driven
+// by the parser: the parser says at each token whether an expression may begin there
+// (then "/" opens a regular expression) and when a "}" closes a template substitution
+// (then the template goes on). So the one hard question of reading JavaScript token by
+// token, what a "/" or a "}" is, is answered by the grammar alone.
+//
+// Source bytes are read in one of three encodings. In Shift-JIS a lead byte (0x81-0x9F,
+// 0xE0-0xFC) takes the next byte with it, so a trail byte such as 0x5C is never read as
+// "\" and never ends a string; in Shift-JIS and single-byte texts every character past
+// ASCII counts as a letter of a name, except the ones that are spaces there (U+3000 as
+// 0x81 0x40 in Shift-JIS, U+00A0 as 0xA0 in single-byte texts).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+
+namespace JsSyntax {
+
+enum class Encoding : std::uint8_t { Utf8, ShiftJis, SingleByte };
+
+// Kinds of tokens. Punctuators come in the order of s_puncts in JsLexer.cpp.
+enum class Tok : std::uint8_t {
+    End,
+    Name,
+    PrivateName,
+    Number,
+    BigInt,
+    String,
+    Template,      // `...` without a substitution
+    TemplateHead,  // `...${
+    TemplateMiddle,
+    TemplateTail,
+    RegExp,
+    // punctuators
+    LBrace, RBrace, LParen, RParen, LBracket, RBracket, Dot, Ellipsis, Semicolon, Comma,
+    Lt, Gt, Le, Ge, EqEq, Ne, EqEqEq, NeEq, Plus, Minus, Star, Percent, StarStar, PlusPlus,
+    MinusMinus, Shl, Sar, Shr, Amp, Pipe, Caret, Bang, Tilde, AmpAmp, PipePipe, QQ, Question,
+    QDot, Colon, Assign, PlusAssign, MinusAssign, StarAssign, PercentAssign, StarStarAssign,
+    ShlAssign, SarAssign, ShrAssign, AmpAssign, PipeAssign, CaretAssign, AmpAmpAssign,
+    PipePipeAssign, QQAssign, Arrow, Slash, SlashAssign, At,
+    Error,
+};
+
+// Words the parser asks about; names that are not among them have Kw::None.
+enum class Kw : std::uint8_t {
+    None,
+    // reserved words
+    Await, Break, Case, Catch, Class, Const, Continue, Debugger, Default, Delete, Do, Else, Enum,
+    Export, Extends, False, Finally, For, Function, If, Import, In, Instanceof, New, Null, Return,
+    Super, Switch, This, Throw, True, Try, Typeof, Var, Void, While, With, Yield,
+    // reserved in strict code only
+    Implements, Interface, Let, Package, Private, Protected, Public, Static,
+    // words with a meaning in some places only
+    As, Async, From, Get, Of, Set, Target, Meta, Arguments, Eval, Constructor, Proto, Accessor,
+    Using,
+};
+
+inline bool IsReservedWord(Kw k) { return k >= Kw::Await && k <= Kw::Yield; }
+inline bool IsStrictReserved(Kw k) { return k >= Kw::Implements && k <= Kw::Static; }
+
+enum TokFlags : std::uint8_t {
+    kNewlineBefore = 1,  // a line terminator stands between this token and the one before
+    kEscaped = 2,        // a name written with \u escapes; a string with any escape
+    kLegacyOctal = 4,    // a number like 010 or 08, a string with \0-\7 octal or \8 \9
+    kBadEscape = 8,      // a template part whose escapes have no value (tagged only)
+    kHasLineEnd = 16,    // a string with a line continuation
+};
+
+struct Token {
+    Tok type = Tok::End;
+    Kw kw = Kw::None;
+    std::uint8_t flags = 0;
+    std::uint32_t start = 0;
+    std::uint32_t end = 0;
+    std::string_view value;  // a name's characters (escapes decoded), a string's raw body
+};
+
+class CLexer {
+public:
+    CLexer(std::string_view text, Encoding encoding, bool module);
+
+    // The next token; "/" opens a regular expression where regexAllowed.
+    Token Next(bool regexAllowed);
+    // Goes on with a template after the "}" at token t that closes a substitution.
+    Token ContinueTemplate(const Token& t);
+
+    // Where the reading stands, to come back to after a look ahead.
+    struct Mark {
+        std::uint32_t pos;
+        bool lineStart;
+    };
+    Mark Save() const { return {m_pos, m_lineStart}; }
+    void Restore(Mark m) {
+        m_pos = m.pos;
+        m_lineStart = m.lineStart;
+    }
+
+    // A message about the first fault met while reading and its offset; empty if none.
+    const std::string& Error() const { return m_error; }
+    std::uint32_t ErrorPos() const { return m_errorPos; }
+    std::string_view Text() const { return m_text; }
+    Encoding GetEncoding() const { return m_encoding; }
+    bool IsModule() const { return m_module; }
+
+    // The code point at p and its length in bytes (encoding-aware); ~0u when invalid.
+    std::uint32_t CodePointAt(std::uint32_t p, std::uint32_t& len) const;
+
+private:
+    Token Fail(std::uint32_t at, const char* message);
+    bool SkipBlanks(std::uint8_t& flags);
+    bool SkipBlockComment();
+    void SkipLineComment();
+    Token ReadName(std::uint32_t start, bool priv);
+    bool ReadEscapedCodePoint(std::uint32_t& cp);
+    Token ReadNumber(std::uint32_t start);
+    bool ReadDigits(int base, bool allowSeparators);
+    Token ReadString(std::uint32_t start);
+    bool ReadEscape(char quote, std::uint8_t& flags, bool inTemplate);
+    Token ReadTemplatePart(std::uint32_t start, bool head);
+    Token ReadRegExp(std::uint32_t start);
+    Token ReadPunct(std::uint32_t start);
+    bool IsLineEndAt(std::uint32_t p, std::uint32_t& len) const;
+    bool IsSpaceAt(std::uint32_t p, std::uint32_t& len) const;
+    std::string_view Keep(std::string s);
+
+    std::string_view m_text;
+    Encoding m_encoding;
+    bool m_module;
+    std::uint32_t m_pos = 0;
+    bool m_lineStart = true;  // only blanks since the last line terminator (or the start)
+    std::string m_error;
+    std::uint32_t m_errorPos = 0;
+    std::deque<std::string> m_kept;  // decoded names that had escapes
+};
+
+// Whether a code point may begin / continue a name.
+bool IsIdStart(std::uint32_t cp);
+bool IsIdPart(std::uint32_t cp);
+
+// The word a name is, or Kw::None.
+Kw KeywordOf(std::string_view name);
+
+}  // namespace JsSyntax

@@ -1,0 +1,219 @@
+// The parser's names: which words may be names where, the declarations of every
+// scope with their redeclaration rules, and the resolution of references.
+#include "verify/JsParser.h"
+#include "verify/Literals.h"
+
+namespace JsSyntax {
+
+void CParser::CheckIdentifier(const Token& t, bool binding) {
+    CheckIdentifierWord(t.value, t.kw, (t.flags & kEscaped) != 0, t.start, binding);
+}
+
+void CParser::CheckIdentifierWord(std::string_view name, Kw kw, bool escaped, std::uint32_t pos, bool binding) {
+    (void)escaped;
+    if (kw == Kw::None) return;
+    switch (kw) {
+    case Kw::Yield:
+        if (m_fn.generator || Strict()) Fail(pos, "yield cannot be a name here");
+        return;
+    case Kw::Await:
+        if (m_fn.async || m_fn.awaitReserved || m_options.module || m_fn.staticBlock)
+            Fail(pos, "await cannot be a name here");
+        if (!m_awaitNamePos) m_awaitNamePos = pos + 1;
+        return;
+    case Kw::Arguments:
+        if (!m_fn.argumentsAllowed && !binding) Fail(pos, "arguments stands in a class field or static block");
+        if (binding && Strict()) Fail(pos, "arguments cannot be declared in strict code");
+        return;
+    case Kw::Eval:
+        if (binding && Strict()) Fail(pos, "eval cannot be declared in strict code");
+        return;
+    default: break;
+    }
+    if (IsStrictReserved(kw)) {
+        if (Strict()) Fail(pos, "a word reserved in strict code is used as a name");
+        return;
+    }
+    if (IsReservedWord(kw)) Fail(pos, "a reserved word is used as a name");
+    (void)name;
+}
+
+std::uint32_t CParser::PushScope(ScopeKind kind) {
+    const auto s = static_cast<std::uint32_t>(m_tree.scopes.size());
+    m_tree.scopes.push_back({m_scope, kind, false});
+    m_scope = s;
+    return s;
+}
+
+static bool IsVarScope(ScopeKind k) {
+    return k == ScopeKind::Function || k == ScopeKind::Global || k == ScopeKind::Module;
+}
+
+std::uint32_t CParser::AddBinding(std::uint32_t scope, std::uint32_t nameNode, BindingKind kind) {
+    const auto b = static_cast<std::uint32_t>(m_tree.bindings.size());
+    Binding& binding = m_tree.bindings.emplace_back();
+    binding.scope = scope;
+    binding.node = nameNode;
+    binding.name = N(nameNode).text;
+    binding.kind = kind;
+    return b;
+}
+
+void CParser::Declare(std::uint32_t nameNode, BindingKind kind) {
+    switch (kind) {
+    case BindingKind::Var: DeclareVar(nameNode, false); return;
+    case BindingKind::Let:
+    case BindingKind::Const:
+    case BindingKind::Class:
+    case BindingKind::Import: DeclareLexical(nameNode, kind, false, false); return;
+    case BindingKind::Param: {
+        NameFacts& f = m_names[{m_scope, N(nameNode).text}];
+        if ((f.bits & kParam) && !m_fn.duplicateParam) m_fn.duplicateParam = N(nameNode).start + 1;
+        f.bits |= kParam;
+        if (f.binding == ~0u) f.binding = AddBinding(m_scope, nameNode, kind);
+        N(nameNode).aux = f.binding + 1;
+        return;
+    }
+    case BindingKind::Catch: {
+        NameFacts& f = m_names[{m_scope, N(nameNode).text}];
+        if (f.bits & kCatchParam) Fail(N(nameNode).start, "a catch parameter name is used twice");
+        f.bits |= kCatchParam;
+        if (f.binding == ~0u) f.binding = AddBinding(m_scope, nameNode, kind);
+        N(nameNode).aux = f.binding + 1;
+        return;
+    }
+    default: DeclareLexical(nameNode, kind, false, false); return;
+    }
+}
+
+void CParser::DeclareVar(std::uint32_t nameNode, bool forOf) {
+    const std::string_view name = N(nameNode).text;
+    for (std::uint32_t s = m_scope;; s = m_tree.scopes[s].parent) {
+        NameFacts& f = m_names[{s, name}];
+        if (f.bits & (kLexical | kFunctionDecl)) Fail(N(nameNode).start, "a name is declared twice");
+        if ((f.bits & kCatchParam) && (forOf || !(f.bits & kSimpleCatch)))
+            Fail(N(nameNode).start, "a name is declared twice");
+        f.bits |= kVarHere;
+        if (IsVarScope(m_tree.scopes[s].kind)) {
+            if (f.binding == ~0u) f.binding = AddBinding(s, nameNode, BindingKind::Var);
+            N(nameNode).aux = f.binding + 1;
+            return;
+        }
+    }
+}
+
+void CParser::DeclareLexical(std::uint32_t nameNode, BindingKind kind, bool blockFunction, bool plainFunction) {
+    const std::string_view name = N(nameNode).text;
+    NameFacts& f = m_names[{m_scope, name}];
+    const bool sloppyTwin = blockFunction && plainFunction && !Strict() && (f.bits & ~kFunctionDecl) == 0;
+    if (f.bits && !sloppyTwin) Fail(N(nameNode).start, "a name is declared twice");
+    f.bits |= (blockFunction && plainFunction) ? kFunctionDecl : kLexical;
+    if (f.binding == ~0u) f.binding = AddBinding(m_scope, nameNode, kind);
+    N(nameNode).aux = f.binding + 1;
+}
+
+// A function declaration: like a var at the top of a function or script, lexical in
+// a block and at the top of a module. In sloppy code a plain function in a block is
+// also seen in the enclosing function where no lexical name of that name is between.
+void CParser::DeclareFunction(std::uint32_t nameNode, bool plain) {
+    const ScopeKind k = m_tree.scopes[m_scope].kind;
+    const std::string_view name = N(nameNode).text;
+    if (k == ScopeKind::Function || k == ScopeKind::Global) {
+        NameFacts& f = m_names[{m_scope, name}];
+        if (f.bits & kLexical) Fail(N(nameNode).start, "a name is declared twice");
+        f.bits |= kFunctionVar;
+        if (f.binding == ~0u) f.binding = AddBinding(m_scope, nameNode, BindingKind::Function);
+        N(nameNode).aux = f.binding + 1;
+        return;
+    }
+    DeclareLexical(nameNode, BindingKind::Function, k != ScopeKind::Module, plain);
+    if (k == ScopeKind::Module || !plain || Strict()) return;
+    for (std::uint32_t s = m_tree.scopes[m_scope].parent; s != ~0u; s = m_tree.scopes[s].parent) {
+        const auto found = m_names.find({s, name});
+        if (found != m_names.end() && (found->second.bits & (kLexical | kFunctionDecl | kCatchParam)) &&
+            !IsVarScope(m_tree.scopes[s].kind))
+            return;
+        if (found != m_names.end() && (found->second.bits & kLexical)) return;
+        if (IsVarScope(m_tree.scopes[s].kind)) {
+            if (found != m_names.end() && (found->second.bits & kParam)) return;
+            NameFacts& f = m_names[{s, name}];
+            f.bits |= kVarHere;
+            if (f.binding == ~0u) f.binding = AddBinding(s, nameNode, BindingKind::Var);
+            return;
+        }
+    }
+}
+
+// References and scopes made since the marks, while an arrow's parameters were read
+// as an expression, belong inside the arrow.
+void CParser::MoveIntoScope(std::uint32_t newScope, std::uint32_t oldScope, std::uint32_t refMark,
+                            std::uint32_t scopeMark) {
+    for (size_t i = refMark; i < m_refs.size(); ++i)
+        if (m_refs[i].scope == oldScope) m_refs[i].scope = newScope;
+    for (size_t s = scopeMark; s < m_tree.scopes.size(); ++s)
+        if (s != newScope && m_tree.scopes[s].parent == oldScope) m_tree.scopes[s].parent = newScope;
+}
+
+void CParser::ResolveReferences() {
+    for (const Reference& r : m_refs) {
+        Node& n = N(r.node);
+        if (n.kind != NodeKind::Name) continue;  // became a parameter
+        bool throughWith = false;
+        for (std::uint32_t s = r.scope; s != ~0u; s = m_tree.scopes[s].parent) {
+            if (m_tree.scopes[s].kind == ScopeKind::With) throughWith = true;
+            const auto found = m_names.find({s, n.text});
+            if (found == m_names.end() || found->second.binding == ~0u) continue;
+            n.aux = found->second.binding + 1;
+            if (throughWith) m_tree.bindings[found->second.binding].pinned = true;
+            break;
+        }
+    }
+}
+
+// Names seen from outside the text, which a renaming must keep.
+void CParser::PinNames() {
+    for (Binding& b : m_tree.bindings)
+        if (b.scope == 0 && !m_options.module) b.pinned = true;
+    for (std::uint32_t s : m_directEvalScopes) {
+        for (; s != ~0u; s = m_tree.scopes[s].parent) m_tree.scopes[s].dynamic = true;
+    }
+    for (Binding& b : m_tree.bindings)
+        if (m_tree.scopes[b.scope].dynamic) b.pinned = true;
+    for (const std::uint32_t n : m_pinnedNodes)
+        if (N(n).aux) m_tree.bindings[N(n).aux - 1].pinned = true;
+    for (const std::uint32_t n : m_namedEvaluation)
+        if (N(n).aux) m_tree.bindings[N(n).aux - 1].pinned = true;
+}
+
+void CParser::NoteNamedEvaluation(std::uint32_t target, std::uint32_t value) {
+    const Node& v = N(value);
+    const bool anonymous = ((v.kind == NodeKind::Function || v.kind == NodeKind::Class) &&
+                            (v.first == 0 || N(v.first).kind != NodeKind::BindingName)) ||
+                           v.kind == NodeKind::Arrow;
+    if (anonymous) m_namedEvaluation.push_back(target);
+}
+
+bool CParser::IsProtoKey(const Node& key) {
+    if (key.kind == NodeKind::PropertyName) return key.text == "__proto__";
+    return CookedString(key.text.substr(1, key.text.size() - 2), m_options.encoding) == "__proto__";
+}
+
+void CParser::CollectBoundNames(std::uint32_t pattern, std::vector<std::uint32_t>& out) const {
+    const Node& n = m_tree.nodes[pattern];
+    switch (n.kind) {
+    case NodeKind::BindingName: out.push_back(pattern); return;
+    case NodeKind::AssignPattern:
+    case NodeKind::Rest: CollectBoundNames(n.first, out); return;
+    case NodeKind::Property: CollectBoundNames(m_tree.nodes[n.first].next, out); return;
+    case NodeKind::ArrayPattern:
+    case NodeKind::ObjectPattern:
+    case NodeKind::Params:
+    case NodeKind::VarDecl:
+        for (std::uint32_t c = n.first; c; c = m_tree.nodes[c].next) CollectBoundNames(c, out);
+        return;
+    case NodeKind::Declarator: CollectBoundNames(n.first, out); return;
+    default: return;
+    }
+}
+
+}  // namespace JsSyntax

@@ -1,0 +1,171 @@
+// The parser's handling of tokens and nodes, and Parse itself.
+#include <cstdio>
+
+#include "verify/JsParser.h"
+
+namespace JsSyntax {
+
+namespace {
+
+// Thrown by CParser::Fail and caught by Run: a parse stops at its first error.
+struct ParseFailure {};
+
+}  // namespace
+
+CParser::CParser(std::string_view text, const ParseOptions& options, CSyntaxTree& tree)
+    : m_lex(text, options.encoding, options.module), m_options(options), m_tree(tree) {
+    m_tree.nodes.clear();
+    m_tree.scopes.clear();
+    m_tree.bindings.clear();
+    m_tree.nodes.reserve(text.size() / 3 + 16);
+    m_tree.nodes.emplace_back();  // node 0: none
+    m_tree.text = text;
+    m_tree.ok = false;
+    m_tree.error = {};
+}
+
+bool CParser::Run() {
+    try {
+        ParseProgram();
+    } catch (const ParseFailure&) {
+        return false;
+    }
+    m_tree.ok = true;
+    return true;
+}
+
+void CParser::Fail(std::uint32_t pos, const char* reason) {
+    if (m_tree.error.reason.empty()) {
+        m_tree.error.pos = pos;
+        m_tree.error.reason = reason;
+    }
+    throw ParseFailure{};
+}
+
+void CParser::Unexpected() {
+    if (m_tok.type == Tok::Error) Fail(m_lex.ErrorPos(), m_lex.Error().c_str());
+    if (m_tok.type == Tok::End) Fail(m_tok.start, "the text ends too early");
+    Fail(m_tok.start, "a token that cannot stand here");
+}
+
+void CParser::Next() {
+    m_prevEnd = m_tok.end;
+    m_tok = m_lex.Next(false);
+    if (m_tok.type == Tok::Error) Unexpected();
+}
+
+// The current token "/" or "/=" read again as the start of a regular expression.
+void CParser::NextRegExpAware() {
+    m_lex.Restore({m_tok.start, false});
+    const std::uint8_t flags = m_tok.flags;
+    m_tok = m_lex.Next(true);
+    m_tok.flags |= flags;
+    if (m_tok.type == Tok::Error) Unexpected();
+}
+
+Token CParser::Peek() {
+    const CLexer::Mark mark = m_lex.Save();
+    const Token t = m_lex.Next(false);
+    m_lex.Restore(mark);
+    return t;
+}
+
+// The token after the next one.
+Token CParser::PeekSecond() {
+    const CLexer::Mark mark = m_lex.Save();
+    m_lex.Next(false);
+    const Token t = m_lex.Next(false);
+    m_lex.Restore(mark);
+    return t;
+}
+
+bool CParser::Eat(Tok t) {
+    if (m_tok.type != t) return false;
+    Next();
+    return true;
+}
+
+bool CParser::EatWord(Kw k) {
+    if (!IsWord(k)) return false;
+    Next();
+    return true;
+}
+
+void CParser::Expect(Tok t, const char* what) {
+    if (m_tok.type == t) {
+        Next();
+        return;
+    }
+    if (m_tok.type == Tok::Error || m_tok.type == Tok::End) Unexpected();
+    static thread_local char message[96];
+    std::snprintf(message, sizeof message, "\"%s\" is missing", what);
+    Fail(m_tok.start, message);
+}
+
+// A statement ends at ";", or where a semicolon is inserted: before "}", at the end
+// of the text, or at a line break.
+void CParser::ExpectSemicolon() {
+    if (Eat(Tok::Semicolon)) return;
+    if (Is(Tok::RBrace) || Is(Tok::End) || NewlineBefore()) return;
+    Unexpected();
+}
+
+std::uint32_t CParser::NewNode(NodeKind kind, std::uint32_t start) {
+    const auto n = static_cast<std::uint32_t>(m_tree.nodes.size());
+    Node& node = m_tree.nodes.emplace_back();
+    node.kind = kind;
+    node.start = start;
+    return n;
+}
+
+void CParser::Append(std::uint32_t parent, std::uint32_t& last, std::uint32_t child) {
+    if (last == 0) m_tree.nodes[parent].first = child;
+    else m_tree.nodes[last].next = child;
+    last = child;
+}
+
+std::uint32_t CParser::Wrap(NodeKind kind, std::uint32_t start, std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+    const std::uint32_t n = NewNode(kind, start);
+    std::uint32_t last = 0;
+    for (const std::uint32_t child : {a, b, c})
+        if (child) Append(n, last, child);
+    return Finish(n);
+}
+
+bool Parse(std::string_view text, const ParseOptions& options, CSyntaxTree& tree) {
+    if (text.size() >= 0xFFFFFFF0u) {
+        tree.ok = false;
+        tree.error = {0, "the text is too long"};
+        return false;
+    }
+    CParser parser(text, options, tree);
+    return parser.Run();
+}
+
+std::string LineColumn(std::string_view text, std::uint32_t pos, Encoding encoding) {
+    size_t line = 1, column = 1;
+    const size_t end = std::min<size_t>(pos, text.size());
+    for (size_t i = 0; i < end; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const bool lineEnd = c == '\n' || (c == '\r' && !(i + 1 < text.size() && text[i + 1] == '\n')) ||
+                             (encoding == Encoding::Utf8 && c == 0xE2 && i + 2 < text.size() && text[i + 1] == '\x80' &&
+                              (text[i + 2] == '\xA8' || text[i + 2] == '\xA9'));
+        if (lineEnd) {
+            ++line;
+            column = 1;
+            if (c == 0xE2) i += 2;
+            continue;
+        }
+        if (encoding == Encoding::Utf8) {
+            if ((c & 0xC0) != 0x80) ++column;
+        } else if (encoding == Encoding::ShiftJis && ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC))) {
+            ++column;
+            ++i;
+        } else {
+            ++column;
+        }
+    }
+    return std::to_string(line) + ":" + std::to_string(column);
+}
+
+}  // namespace JsSyntax

@@ -1,0 +1,203 @@
+// The tree a parse gives: nodes in one flat array, each with its first child and its
+// next sibling by index, so that a parse allocates only when the array grows. Node 0
+// stands for "none". Parentheses leave no node (a tree means what its text means), but
+// an optional chain does: `(a?.b).c` and `a?.b.c` differ.
+//
+// Beside the nodes, the scope analysis: every scope of the program, every binding in a
+// scope, and for every name of a node what it is: a binding (NodeKind::BindingName,
+// aux = binding + 1), a reference (NodeKind::Name, aux = binding + 1, or 0 when free),
+// or a word that no scope holds (property names, labels, export names).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "verify/JsLexer.h"
+
+namespace JsSyntax {
+
+enum class NodeKind : std::uint8_t {
+    None,
+    Program,      // flags: kModule
+    Directive,    // a string of a directive prologue; compared by its raw text
+    // statements
+    VarDecl,      // op: Kw::Var / Kw::Let / Kw::Const / Kw::Using; children: declarators
+    Declarator,   // target, [init]
+    FunctionDecl, // see Function
+    ClassDecl,    // see Class
+    Block,
+    Empty,
+    ExprStmt,
+    If,           // test, consequent, [alternate]
+    For,          // init|None, test|None, update|None, body
+    ForIn,        // left, right, body
+    ForOf,        // flags: kAwait
+    While,
+    DoWhile,      // body, test
+    Continue,     // [label]
+    Break,        // [label]
+    Return,       // [argument]
+    With,
+    Switch,       // discriminant, cases
+    Case,         // test|None for default, statements
+    Labeled,      // label, body
+    Throw,
+    Try,          // block, [catch], [finally]
+    Catch,        // [param], body
+    Debugger,
+    Import,       // specifiers..., source, [attributes]
+    ImportDefault,    // local
+    ImportNamespace,  // local
+    ImportSpecifier,  // imported (ExportName), local
+    ExportNamed,      // specifiers..., [source, [attributes]] ; flags: kHasSource
+    ExportSpecifier,  // local (Name or ExportName), exported (ExportName)
+    ExportAll,        // [exported], source, [attributes]
+    ExportDefault,    // declaration or expression
+    ExportDecl,       // declaration
+    ImportAttribute,  // key, value
+    // expressions
+    Name,         // a reference; aux: binding + 1 or 0 (free)
+    BindingName,  // aux: binding + 1
+    PropertyName, // a key, a member after ".", a label, an export name; value compared
+    PrivateName,
+    This,
+    Super,
+    Number,
+    BigInt,
+    String,
+    RegExp,
+    Template,         // quasis and expressions alternating, starting with a quasi
+    TemplateElement,  // compared by cooked value and raw text
+    TaggedTemplate,   // tag, template
+    Null,
+    True,
+    False,
+    Array,            // elements (Hole for an elision)
+    Hole,
+    Object,           // properties
+    Property,         // key, value; op: PropKind; flags: kComputed, kShorthand
+    Spread,
+    Function,         // [id], params..., body (FunctionBody); flags: kAsync, kGenerator
+    Arrow,            // params..., body; flags: kAsync, kExpressionBody
+    FunctionBody,     // directives and statements
+    Params,           // the parameters
+    Class,            // [id], [superclass|None], ClassBody
+    ClassBody,
+    Method,           // key, Function; op: PropKind; flags: kComputed, kStatic
+    Field,            // key, [value]; flags: kComputed, kStatic, kAccessor
+    StaticBlock,
+    Unary,            // op: Tok or Kw (typeof, void, delete)
+    Update,           // op: Tok; flags: kPrefix
+    Binary,           // op: Tok (and Kw::In / Kw::Instanceof as 200+)
+    Logical,
+    Assign,           // target, value; op: Tok
+    Conditional,
+    Call,             // callee, args...; flags: kOptional
+    New,              // callee, args...
+    Member,           // object, property; flags: kComputed, kOptional
+    Chain,            // an optional chain as a whole
+    Sequence,
+    Yield,            // [argument]; flags: kDelegate
+    Await,
+    MetaProperty,     // op: 0 new.target, 1 import.meta
+    ImportCall,       // source, [options]
+    // patterns
+    ArrayPattern,
+    ObjectPattern,
+    AssignPattern,    // target, default
+    Rest,
+};
+
+enum NodeFlags : std::uint8_t {
+    kModule = 1,
+    kComputed = 1,
+    kShorthand = 2,
+    kStatic = 4,
+    kAsync = 8,
+    kGenerator = 16,
+    kOptional = 2,
+    kPrefix = 1,
+    kDelegate = 1,
+    kAwait = 1,
+    kExpressionBody = 32,
+    kAccessor = 32,
+    kHasSource = 2,
+    kParenthesized = 64,  // an expression written in parentheses (not compared)
+    kStrictCode = 128,    // Function, Arrow, Program: the code is strict
+};
+
+enum class PropKind : std::uint16_t { Init, Get, Set, Method, Constructor };
+
+struct Node {
+    NodeKind kind = NodeKind::None;
+    std::uint8_t flags = 0;
+    std::uint16_t op = 0;
+    std::uint32_t start = 0;
+    std::uint32_t end = 0;
+    std::uint32_t first = 0;  // first child
+    std::uint32_t next = 0;   // next sibling
+    std::uint32_t aux = 0;    // names: the binding + 1; Number: see tree check
+    std::string_view text;    // names: the name (escapes decoded); literals: raw text
+};
+
+enum class ScopeKind : std::uint8_t { Global, Module, Function, Block, Catch, Class, FunctionName, With };
+
+struct Scope {
+    std::uint32_t parent = ~0u;
+    ScopeKind kind = ScopeKind::Global;
+    bool dynamic = false;  // a direct eval or a with statement may add names here
+};
+
+enum class BindingKind : std::uint8_t { Var, Let, Const, Function, Param, Class, Catch, Import, FunctionName };
+
+struct Binding {
+    std::uint32_t scope = 0;
+    std::uint32_t node = 0;  // the first BindingName that declares it
+    std::string_view name;
+    BindingKind kind = BindingKind::Var;
+    // A binding whose name is seen from outside the program text: a global of a
+    // script, an export, a name an eval or with may reach, or a name that gives an
+    // anonymous function or class its `name` property.
+    bool pinned = false;
+};
+
+struct SyntaxError {
+    std::uint32_t pos = 0;
+    std::string reason;
+};
+
+struct ParseOptions {
+    Encoding encoding = Encoding::Utf8;
+    bool module = false;
+    bool strict = false;  // the whole text is strict code (as after "use strict")
+};
+
+class CSyntaxTree {
+public:
+    std::vector<Node> nodes;
+    std::vector<Scope> scopes;
+    std::vector<Binding> bindings;
+    std::uint32_t root = 0;
+    std::string_view text;
+    bool ok = false;
+    SyntaxError error;
+
+    const Node& operator[](std::uint32_t i) const { return nodes[i]; }
+    std::uint32_t ChildCount(std::uint32_t i) const {
+        std::uint32_t n = 0;
+        for (std::uint32_t c = nodes[i].first; c; c = nodes[c].next) ++n;
+        return n;
+    }
+};
+
+// Parses text into tree. Returns false (and sets tree.error) when text is not a
+// program of the kind options ask for.
+bool Parse(std::string_view text, const ParseOptions& options, CSyntaxTree& tree);
+
+// "line:column" (from 1, columns in characters) of byte offset pos in text.
+std::string LineColumn(std::string_view text, std::uint32_t pos, Encoding encoding = Encoding::Utf8);
+
+}  // namespace JsSyntax
