@@ -63,6 +63,24 @@ bool ChangedSinceCommit(const CRestoreJob& job) {
 
 enum class Check { GO, CHANGED, REFUSED };
 
+// Why a file is protected from being overwritten (IsProtected).
+CFailure ProtectionFailure(const std::string& path) {
+    const CString name(path.c_str());
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return FailureOfError(errno, name, PLACE_FILE);
+    if (!S_ISREG(st.st_mode)) return CFailure{FAILURE_NOT_REGULAR};
+    if ((st.st_mode & S_IWUSR) == 0) return CFailure{FAILURE_READ_ONLY_FILE};
+    if (::access(path.c_str(), W_OK) != 0) return FailureOfError(errno, name, PLACE_FILE);
+    return CFailure{FAILURE_CHANGED};
+}
+
+// Why the backup could not be copied beside the file: the backup cannot be read, or
+// the file's folder takes no new file.
+CFailure CopyFailure(int err, const CString& backup, const std::string& path) {
+    const CFailure source = FindReadFailure(backup, SUBJECT_BACKUP);
+    return source.IsFailure() ? source : FailureOfError(err, CString(path.c_str()), PLACE_FOLDER);
+}
+
 // A file whose run has a catalog is told by its bytes: the minified text the catalog
 // recorded is put back whatever its time stamp; any other content was edited since,
 // and the user decides.
@@ -179,6 +197,7 @@ void CRestoreWorker::Loop() {
         std::string path;
         std::string copy;  // the backup's bytes beside the file, hidden
         bool ok = false;
+        CFailure cause;  // why it failed
         bool changed = false;
         bool damaged = false;  // the backup is not the original its catalog recorded
         bool stopped = false;  // a stop came before its turn: untouched
@@ -199,7 +218,7 @@ void CRestoreWorker::Loop() {
             }
         }
         if (cancelled) {
-            for (Item& item : batch) Emit(CRestoreEvent{CRestoreEvent::DISCARDED, item.job});
+            for (Item& item : batch) Emit(CRestoreEvent{CRestoreEvent::DISCARDED, item.job, {}});
             continue;
         }
         // 1. The backups' bytes beside their files, then all of them to disk at once.
@@ -207,17 +226,22 @@ void CRestoreWorker::Loop() {
         for (Item& item : batch) {
             // A symbolic link in the list: the file it leads to is put back, the link stays.
             item.path = atomic_file::ResolveLinks(item.job.strPath.Str());
-            if (item.path.empty()) continue;
+            if (item.path.empty()) {
+                item.cause = CFailure{FAILURE_LINK_LOOP};
+                continue;
+            }
             CCatalogRecord record;
             std::string run;
             const bool cataloged = backup_catalog::FindByBackup(item.job.strBackup.Str(), record, run);
             const Check check = cataloged ? CheckByCatalog(item.path, record) : CheckByStamp(item.job, item.path);
             item.changed = check == Check::CHANGED;
+            if (check == Check::REFUSED) item.cause = ProtectionFailure(item.path);
             if (check != Check::GO) continue;
             // Flushed with the whole batch below.
             const mode_t mode = RestoredMode(item.job.strBackup, CString(item.path));
             item.copy = atomic_file::CopyBeside(item.job.strBackup.Str(), item.path,
                                                 atomic_file::CopyOptions{true, &mode, false});
+            if (item.copy.empty()) item.cause = CopyFailure(errno, item.job.strBackup, item.path);
             if (cataloged && !CopyIsOriginal(item.copy, record)) {
                 if (!item.copy.empty()) ::unlink(item.copy.c_str());
                 item.copy.clear();
@@ -245,6 +269,8 @@ void CRestoreWorker::Loop() {
                 if (!stop && durable && ReplaceByCopy(item.copy, item.path)) {
                     item.ok = true;
                 } else {
+                    item.cause = durable ? FailureOfError(errno, CString(item.path.c_str()), PLACE_FOLDER)
+                                         : CFailure{FAILURE_IO_ERROR};
                     ::unlink(item.copy.c_str());
                 }
             }
@@ -271,8 +297,8 @@ void CRestoreWorker::Loop() {
             if (item.changed) kind = CRestoreEvent::CHANGED;
             if (item.damaged) kind = CRestoreEvent::DAMAGED;
             if (item.stopped) kind = CRestoreEvent::DISCARDED;
-            Emit(CRestoreEvent{kind, item.job});
+            Emit(CRestoreEvent{kind, item.job, item.cause});
         }
-        Emit(CRestoreEvent{CRestoreEvent::BATCH_DONE, {}});
+        Emit(CRestoreEvent{CRestoreEvent::BATCH_DONE, {}, {}});
     }
 }

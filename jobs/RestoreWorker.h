@@ -14,6 +14,7 @@
 #include "filelist/FileEntry.h"
 #include "platform/CString.h"
 #include "platform/Wnd.h"
+#include "util/FailureTexts.h"
 #include "util/FileIdentity.h"
 
 constexpr unsigned WM_RESTORE_EVENTS = WM_USER + 1;
@@ -40,6 +41,7 @@ struct CRestoreEvent {
     };
     Kind kind = DISCARDED;
     CRestoreJob job;
+    CFailure failure;  // FAILED: why
 };
 
 class CRestoreWorker {

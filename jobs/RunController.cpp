@@ -1,6 +1,7 @@
 #include "jobs/RunController.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -25,20 +26,39 @@ const char* const kMessageEngineFailed = "異常発生：%s";
 const char* const kMessageEngineFailedGoOn = "異常発生：%s\n処理は続行します。";
 const char* const kMessageFinished = "処理を終了しました。";
 const char* const kMessageBackupRoot = "バックアップフォルダの作成に失敗しました。";
-const char* const kMessageRestoreAllFailed =
-    "[ %s ]\nファイルが圧縮前に戻せません。\nバックアップファイルや、現在のファイルが開かれていませんか？";
+const char* const kMessageRestoreAllFailed = "[ %s ]\nファイルが圧縮前に戻せません。\n%s";
 const char* const kMessageAskRestoreChanged = "[ %s ]\nファイルは処理後に変更されています。元に戻しますか？";
 const char* const kMessageBackupDamaged =
     "[ %s ]\nバックアップファイルが壊れているか、見つかりません。ファイルはそのままにします。";
 const char* const kMessageSelectFile = "ファイルを選択して下さい。";
 const char* const kMessageNotCompressed = "指定のファイルはサイズ圧縮されていません。";
-const char* const kMessageRestoreFailed =
-    "指定のファイルが圧縮前に戻せません。\nバックアップファイルや、現在のファイルが開かれていませんか？";
+const char* const kMessageRestoreFailed = "指定のファイルが圧縮前に戻せません。\n%s";
 
 CString Formatted(const char* format, const CString& value) {
     CString text;
     text.Format(format, value.GetString());
     return text;
+}
+
+// A file that could not be put back, with the cause.
+CString RestoreFailedText(int mode, const CString& path, const CFailure& failure) {
+    CString text;
+    if (mode == RUN_RESTORE_SELECTED)
+        text.Format(kMessageRestoreFailed, FailureText(failure).GetString());
+    else
+        text.Format(kMessageRestoreAllFailed, path.GetString(), FailureText(failure).GetString());
+    return text;
+}
+
+// Why a restore asked for by the user failed, found by looking: the backup cannot be
+// read, or the file's folder takes no new file.
+CFailure RestoreFailureNow(const CString& backup, const CString& path) {
+    const CFailure source = FindReadFailure(backup, SUBJECT_BACKUP);
+    if (source.IsFailure()) return source;
+    const CString folder = GetFolderOfPath(path);
+    if (::access(folder.IsEmpty() ? "." : folder.GetString(), W_OK) != 0)
+        return FailureOfError(errno, folder, PLACE_FOLDER);
+    return FailureOfError(EIO, path, PLACE_FILE);
 }
 
 // The worker could not start, or its temporary folder took no copy (with the cause).
@@ -542,8 +562,7 @@ void CRunController::HandleRestore(const CRestoreEvent& event) {
         ++m_nDone;
         // The list on disk shows what was restored before the user is asked to wait.
         SaveListNow();
-        m_frame.ShowMessage(m_nRunMode == RUN_RESTORE_SELECTED ? CString(kMessageRestoreFailed)
-                                                               : Formatted(kMessageRestoreAllFailed, job.strPath));
+        m_frame.ShowMessage(RestoreFailedText(m_nRunMode, job.strPath, event.failure));
         break;
     case CRestoreEvent::DAMAGED:
         --m_nInFlight;
@@ -569,8 +588,7 @@ void CRunController::RestoreChanged(const CRestoreJob& job) {
     SaveListNow();
     if (!m_frame.AskYesNo(Formatted(kMessageAskRestoreChanged, job.strPath))) return;
     if (KeepFurtherBackup(job.strPath, job.strBackup).IsEmpty() || !RestoreFromBackup(job.strBackup, job.strPath)) {
-        m_frame.ShowMessage(m_nRunMode == RUN_RESTORE_SELECTED ? CString(kMessageRestoreFailed)
-                                                               : Formatted(kMessageRestoreAllFailed, job.strPath));
+        m_frame.ShowMessage(RestoreFailedText(m_nRunMode, job.strPath, RestoreFailureNow(job.strBackup, job.strPath)));
         return;
     }
     entry->m_bProcessed = FALSE;

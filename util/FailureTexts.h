@@ -17,6 +17,7 @@ enum FailureCause : int {
     FAILURE_NOT_FOUND,              // the file is not there
     FAILURE_FOLDER_NOT_FOUND,       // a folder of its path is not there (or is a file)
     FAILURE_ACCESS_DENIED,          // the file's permissions shut this user out
+    FAILURE_READ_ONLY_FILE,         // the file is read-only (its owner may not write it)
     FAILURE_FOLDER_NOT_SEARCHABLE,  // a folder of the path may not be entered
     FAILURE_FOLDER_NOT_WRITABLE,    // the folder may not be written (no new name, no rename)
     FAILURE_READ_ONLY_FILE_SYSTEM,  // the folder is on a file system mounted read-only

@@ -492,8 +492,7 @@ TEST_F(RunControllerTest, RestoreAllPutsBackEveryFileItCanAndNamesEachItCannot) 
     EXPECT_EQ(RUN_RESTORE_ALL, run_->m_nRunMode);
     EXPECT_EQ("0 / 40", frame_.progress);
     ASSERT_TRUE(frame_.Pump(*run_));
-    const std::string text =
-        "\nファイルが圧縮前に戻せません。\nバックアップファイルや、現在のファイルが開かれていませんか？";
+    const std::string text = "\nファイルが圧縮前に戻せません。\nﾊﾞｯｸｱｯﾌﾟﾌｧｲﾙが見つかりません。";
     EXPECT_EQ((std::vector<std::string>{"[ " + File("r5.js") + " ]" + text, "[ " + File("r9.js") + " ]" + text}),
               frame_.TakeMessages());
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -558,10 +557,8 @@ TEST_F(RunControllerTest, RestoreSelectedAndItsMessages) {
     fs::rename(backup, backup + ".away");
     run_->OnRestoreSelected();
     ASSERT_TRUE(frame_.Pump(*run_));
-    EXPECT_EQ(
-        std::vector<std::string>{
-            "指定のファイルが圧縮前に戻せません。\nバックアップファイルや、現在のファイルが開かれていませんか？"},
-        frame_.TakeMessages());
+    EXPECT_EQ(std::vector<std::string>{"指定のファイルが圧縮前に戻せません。\nﾊﾞｯｸｱｯﾌﾟﾌｧｲﾙが見つかりません。"},
+              frame_.TakeMessages());
     EXPECT_TRUE(a->m_bProcessed);
     fs::rename(backup + ".away", backup);
     run_->OnRestoreSelected();

@@ -238,9 +238,7 @@ void NothingLostTest::fifoBackupCannotBlockTheWindow() {
     QVERIFY(std::chrono::steady_clock::now() - started < std::chrono::seconds(5));
     QCOMPARE(
         env.TakeMessages(),
-        QStringList(
-            {"[ " + ToQt(a) +
-             U(" ]\nファイルが圧縮前に戻せません。\nバックアップファイルや、現在のファイルが開かれていませんか？")}));
+        QStringList({"[ " + ToQt(a) + U(" ]\nファイルが圧縮前に戻せません。\nﾊﾞｯｸｱｯﾌﾟが通常のﾌｧｲﾙではありません。")}));
     QCOMPARE(ReadAll(a), QByteArray("var minified;"));
 }
 

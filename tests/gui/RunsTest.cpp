@@ -255,11 +255,8 @@ void RunsTest::restoreAllWithOneBackupMissing() {
     QVERIFY(frame->IsCommandEnabled(ID_RESTORE_ALL));
     frame->OnCommand(ID_RESTORE_ALL);
     QVERIFY(WaitIdle(*frame));
-    QCOMPARE(
-        env.TakeMessages(),
-        QStringList(
-            {U("[ %1 ]\nファイルが圧縮前に戻せません。\nバックアップファイルや、現在のファイルが開かれていませんか？")
-                 .arg(ToQt(b))}));
+    QCOMPARE(env.TakeMessages(),
+             QStringList({U("[ %1 ]\nファイルが圧縮前に戻せません。\nﾊﾞｯｸｱｯﾌﾟﾌｧｲﾙが見つかりません。").arg(ToQt(b))}));
     QCOMPARE(ReadAll(a), kScript);
     QCOMPARE(ReadAll(c), kScript);
     QCOMPARE(StatOf(c).st_mode & 07777, 0444u);  // a read-only original comes back read-only
@@ -294,10 +291,7 @@ void RunsTest::restoreSelectedAndItsMessages() {
     ::chmod(a, 0444);
     frame->OnCommand(ID_RESTORE_FILE);
     QVERIFY(WaitIdle(*frame));
-    QCOMPARE(
-        env.TakeMessages(),
-        QStringList(
-            {U("指定のファイルが圧縮前に戻せません。\nバックアップファイルや、現在のファイルが開かれていませんか？")}));
+    QCOMPARE(env.TakeMessages(), QStringList({U("指定のファイルが圧縮前に戻せません。\nﾌｧｲﾙが読み取り専用です。")}));
     QCOMPARE(ReadAll(a), Minified(env, kScript));
     QVERIFY(frame->m_fileList.GetAt(0)->m_bProcessed != 0);
 
