@@ -34,8 +34,7 @@ const CMainFrame::CommandEntry CMainFrame::s_commands[] = {
     {ID_FILE_OPEN, "ID_FILE_OPEN", nullptr, nullptr},  // Ctrl+O: nothing takes it
     {ID_APP_ABOUT, "ID_APP_ABOUT", "プログラム情報、バージョン、著作権を表示します。\nバージョン情報",
      &CMainFrame::OnAppAbout},
-    // Stored with a backslash, not a line break: the whole text is the prompt.
-    {ID_APP_EXIT, "ID_APP_EXIT", "アプリケーションを終了し、ファイルの保存を指示\\終了", &CMainFrame::OnAppExit},
+    {ID_APP_EXIT, "ID_APP_EXIT", "アプリケーションを終了し、ファイルの保存を指示\n終了", &CMainFrame::OnAppExit},
     {ID_VIEW_TOOLBAR, "ID_VIEW_TOOLBAR", "ツール バーの 表示/非表示\nツール バーの表示切り替え",
      &CMainFrame::OnViewToolbar},
     {ID_VIEW_STATUS_BAR, "ID_VIEW_STATUS_BAR", "ステータス バーの 表示/非表示\nステータス バーの表示切り替え",

@@ -61,9 +61,9 @@ void CMainFrame::OnAddFiles() {
     FileDialogRequest request;
     request.kind = FileDialogRequest::OpenFiles;
     CString javascript;
-    javascript.Format("Javascript (%s)", pattern.GetString());
+    javascript.Format("JavaScriptファイル (%s)", pattern.GetString());
     // "*.*" names only files with a dot; "*" lists every file of the folder.
-    request.filters = {javascript, "All Files (*.*)", "All Files (*)"};
+    request.filters = {javascript, "すべてのファイル (*.*)", "すべてのファイル (*)"};
     const CString before = m_setting.GetOpenedBefore();
     if (!before.IsEmpty() && PathExists(before)) request.startFolder = before;
 

@@ -1,6 +1,8 @@
 // Start-up: command line, single instance, settings file, frame.
 #include "app/UlvaroApp.h"
 
+#include "Version.h"
+
 #include <sys/socket.h>
 #include <unistd.h>
 #include <QApplication>
@@ -143,14 +145,10 @@ CUlvaroApp::~CUlvaroApp() {
     m_instance.reset();
 }
 
-bool CUlvaroApp::InitInstance(QApplication& app) { return InitInstance(app.arguments()); }
+namespace {
 
-bool CUlvaroApp::InitInstance(const QStringList& arguments) {
-    QApplication::setApplicationName(QStringLiteral("Ulvaro"));
-    QApplication::setApplicationVersion(QStringLiteral("2.0.0.1"));
-    QApplication::setWindowIcon(ProgramIcon());
-
-    QCommandLineParser parser;
+// The options and arguments of the command line; the option --user-settings.
+QCommandLineOption DescribeCommandLine(QCommandLineParser& parser) {
     parser.setApplicationDescription(QString::fromUtf8(s_description));
     parser.addHelpOption();
     parser.addVersionOption();
@@ -161,6 +159,39 @@ bool CUlvaroApp::InitInstance(const QStringList& arguments) {
     parser.addOption(userSettings);
     parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("JavaScript files to add to the list."),
                                  QStringLiteral("[files...]"));
+    return userSettings;
+}
+
+}  // namespace
+
+bool CUlvaroApp::AsksForHelpOrVersion(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (argument == "--") return false;
+        for (const char* option : {"-h", "--help", "--help-all", "-?", "-v", "--version"})
+            if (argument == option) return true;
+    }
+    return false;
+}
+
+int CUlvaroApp::PrintHelpOrVersion(const QStringList& arguments) {
+    QCoreApplication::setApplicationName(QStringLiteral("Ulvaro"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ULVARO_VERSION));
+    QCommandLineParser parser;
+    DescribeCommandLine(parser);
+    parser.process(arguments);  // prints and ends the program
+    return 0;
+}
+
+bool CUlvaroApp::InitInstance(QApplication& app) { return InitInstance(app.arguments()); }
+
+bool CUlvaroApp::InitInstance(const QStringList& arguments) {
+    QApplication::setApplicationName(QStringLiteral("Ulvaro"));
+    QApplication::setApplicationVersion(QStringLiteral(ULVARO_VERSION));
+    QApplication::setWindowIcon(ProgramIcon());
+
+    QCommandLineParser parser;
+    const QCommandLineOption userSettings = DescribeCommandLine(parser);
     parser.process(arguments);
     const QByteArrayList files = CommandLineFiles(parser.positionalArguments());
 

@@ -86,7 +86,8 @@ void AddRemoveTest::dialogUsesPatternOfSettings() {
         const char* extLine;
         const char* firstFilter;
     };
-    for (const Case& c : {Case{nullptr, "Javascript (*.js)"}, Case{"Default=*.mjs", "Javascript (*.mjs)"}}) {
+    for (const Case& c :
+         {Case{nullptr, "JavaScriptファイル (*.js)"}, Case{"Default=*.mjs", "JavaScriptファイル (*.mjs)"}}) {
         CFrameTestEnv env;
         QStringList lines = {"[Folder]", "Backup=" + ToQt(env.MakeFolder("backup")), "OpenedBefore=/no/such/folder/"};
         if (c.extLine) lines << "[Ext]" << c.extLine;
@@ -98,8 +99,8 @@ void AddRemoveTest::dialogUsesPatternOfSettings() {
         const FileDialogRequest& request = env.DialogRequests().front();
         QCOMPARE(request.filters.size(), size_t(3));
         QCOMPARE(ToQt(request.filters[0]), QString::fromUtf8(c.firstFilter));
-        QCOMPARE(ToQt(request.filters[1]), QStringLiteral("All Files (*.*)"));
-        QCOMPARE(ToQt(request.filters[2]), QStringLiteral("All Files (*)"));
+        QCOMPARE(ToQt(request.filters[1]), U("すべてのファイル (*.*)"));
+        QCOMPARE(ToQt(request.filters[2]), U("すべてのファイル (*)"));
         QCOMPARE(request.executablesFilter, -1);
         QVERIFY(request.startFolder.IsEmpty());  // a last folder that is gone is not offered
     }

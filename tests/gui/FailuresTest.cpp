@@ -8,6 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTest>
 
 #include "app/UlvaroView.h"
@@ -68,6 +71,7 @@ class FailuresTest : public QObject {
 private slots:
     void readOnlyFolderNeitherStopsTheRunNorLocksTheWindow();
     void runGoesOnPastFilesItCannotRead();
+    void helpAndVersionNeedNoDisplay();
 };
 
 void FailuresTest::readOnlyFolderNeitherStopsTheRunNorLocksTheWindow() {
@@ -132,6 +136,26 @@ void FailuresTest::runGoesOnPastFilesItCannotRead() {
         QVERIFY(frame->IsCommandEnabled(ID_COMPRESS_START));
     }
     QVERIFY(ReadAll(last) != kScript);
+}
+
+// The window program answers --help and --version without any display to open.
+void FailuresTest::helpAndVersionNeedNoDisplay() {
+    const QString program = QStringLiteral(ULVARO_BINARY_DIR "/ulvaro");
+    if (!QFileInfo(program).isExecutable()) QSKIP("the program is not built");
+    for (const QString& option : {QStringLiteral("--help"), QStringLiteral("--version")}) {
+        QProcess process;
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+        env.insert(QStringLiteral("HOME"), QDir::tempPath());
+        process.setProcessEnvironment(env);  // no DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM
+        process.start(program, {option});
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+        const QByteArray out = process.readAllStandardOutput();
+        QVERIFY2(out.contains(option == QStringLiteral("--help") ? "--user-settings" : "Ulvaro 2.0.0.1"),
+                 out.constData());
+    }
 }
 
 int main(int argc, char* argv[]) {

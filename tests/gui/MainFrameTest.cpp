@@ -175,7 +175,7 @@ void MainFrameTest::promptsAndTooltips() {
         {ID_COMPRESS_STOP, "圧縮を強制停止する", "圧縮を強制停止する"},
         {ID_FILE_ADD, "リストにファイル追加", "リストにファイル追加"},
         {ID_APP_ABOUT, "プログラム情報、バージョン、著作権を表示します。", "バージョン情報"},
-        {ID_APP_EXIT, "アプリケーションを終了し、ファイルの保存を指示\\終了", nullptr},
+        {ID_APP_EXIT, "アプリケーションを終了し、ファイルの保存を指示", "終了"},
         {ID_VIEW_TOOLBAR, "ツール バーの 表示/非表示", "ツール バーの表示切り替え"},
         {ID_VIEW_STATUS_BAR, "ステータス バーの 表示/非表示", "ステータス バーの表示切り替え"},
         {ID_RESTORE_ALL, "", nullptr},
@@ -401,7 +401,7 @@ void MainFrameTest::aboutBox() {
     });
     frame->FindAction(ID_APP_ABOUT)->trigger();
     QCOMPARE(title, QString::fromUtf8("バージョン情報 Ulvaro"));
-    QCOMPARE(texts, QStringList({"Ulvaro Version 2.0", "Copyright (C) 2026 Ulvaro developers"}));
+    QCOMPARE(texts, QStringList({"Ulvaro Version 2.0.0.1", "Copyright (C) 2026 Ulvaro developers"}));
 }
 
 void MainFrameTest::activationFillsListOnce() {
