@@ -131,6 +131,8 @@ public:
     void SetStatusText(const CString& text) override;
     void SetProgress(int done, int total) override;
     void ShowMessage(const CString& text) override;
+    // Information when every file went well, a warning when some failed.
+    void ShowRunSummary(const CRunSummary& summary) override;
     CString GetBackupRoot() const override;
     // Writes the file list to the settings file now; FALSE when it could not be
     // written. Shows nothing: ReportListSaveFailure does.

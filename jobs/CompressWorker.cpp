@@ -14,6 +14,7 @@
 #include "util/FailureTexts.h"
 #include "util/FileHash.h"
 #include "util/FileHelpers.h"
+#include "util/GzipSize.h"
 #include "util/PrivateFolders.h"
 
 using batch_files::FolderOf;
@@ -327,6 +328,8 @@ void CCompressWorker::Minify(Item& item, const std::string& copy) {
     }
     if (!Sha256OfFile(item.output, item.minifiedHash, item.minifiedSize)) return unreadable(item.output);
     if (item.minifiedSize >= item.originalSize) return drop(Item::NOT_SMALLER);
+    item.originalGzip = GzipSizeOfFile(copy);
+    item.minifiedGzip = GzipSizeOfFile(item.output);
     Unlink(copy);
 }
 
@@ -673,6 +676,10 @@ void CCompressWorker::CommitBatch(std::vector<Item>& batch) {
         event.job = item.job;
         event.kind = item.failure;
         event.failure = item.cause;
+        event.nSizeBefore = item.originalSize;
+        event.nSizeAfter = item.minifiedSize;
+        event.nGzipBefore = item.originalGzip;
+        event.nGzipAfter = item.minifiedGzip;
         if (item.failure == CCompressEvent::COMMITTED) event.strStamp = GetFileTimeStamp(CString(item.source.c_str()));
         Emit(std::move(event));
     }

@@ -63,6 +63,8 @@ struct CCompressEvent {
     CString strStamp;
     bool bEngineFailed = false;
     CFailure failure;  // why a file failed
+    // COMMITTED: the sizes in bytes before and after, and after gzip (-1 unknown).
+    long long nSizeBefore = 0, nSizeAfter = 0, nGzipBefore = -1, nGzipAfter = -1;
 };
 
 class CCompressWorker : public CWorkerThread {
@@ -119,7 +121,9 @@ private:
         std::string minifiedHash;  // SHA-256 of the engine's output
         long long originalSize = 0;
         long long minifiedSize = 0;
-        CFailure cause;            // why the file failed its check, its copy or its commit
+        long long originalGzip = -1;  // gzip -9 sizes of both texts
+        long long minifiedGzip = -1;
+        CFailure cause;  // why the file failed its check, its copy or its commit
         // Set while the item is committed.
         mode_t mode = 0644;        // permission bits of the minified file
         mode_t backupMode = 0600;  // ... and of its backup: the original's, for its owner only

@@ -161,6 +161,8 @@ BOOL CRunController::OpenRun(int mode, int row) {
     m_nInFlight = 0;
     m_nNextRow = row;
     m_nInitialRows = m_frame.GetRowCount();
+    m_summary.Reset();
+    m_bStopped = false;
     m_nDone = 0;
     m_nTotal = 0;
     return TRUE;
@@ -216,6 +218,7 @@ void CRunController::OnCompressStop() {
     }
     const int mode = m_nRunMode;
     m_nRunMode = RUN_IDLE;
+    m_bStopped = true;
     // The file in the engine is finished and thrown away with every other result not
     // yet in place; their rows show "未処理" when the worker gives them back.
     if (mode == RUN_ALL || mode == RUN_SELECTED) {
@@ -297,8 +300,29 @@ void CRunController::OnCompressEvents() {
     ShowRunEnd();
 }
 
+// Counts a file's outcome for the run's summary.
+void CRunController::Account(const CCompressEvent& event) {
+    switch (event.kind) {
+    case CCompressEvent::COMMITTED:
+        m_summary.Minified(event.nSizeBefore, event.nSizeAfter, event.nGzipBefore, event.nGzipAfter);
+        break;
+    case CCompressEvent::ENGINE_FAILED:
+    case CCompressEvent::NOT_SMALLER:
+    case CCompressEvent::SAME_FILE:
+    case CCompressEvent::OWN_OUTPUT: m_summary.LeftAsItWas(); break;
+    case CCompressEvent::PRECHECK_FAILED:
+    case CCompressEvent::START_FAILED:
+    case CCompressEvent::COMMIT_FAILED: m_summary.Failed(event.job.strPath, FailureText(event.failure)); break;
+    case CCompressEvent::FILE_CHANGED:
+        m_summary.Failed(event.job.strPath, FailureText(CFailure{FAILURE_CHANGED, SUBJECT_FILE, 0}));
+        break;
+    default: break;
+    }
+}
+
 void CRunController::Handle(const CCompressEvent& event) {
     const CCompressJob& job = event.job;
+    Account(event);
     switch (event.kind) {
     case CCompressEvent::PRECHECK_FAILED: {
         FinishSlot(job.nRow);
@@ -460,7 +484,15 @@ void CRunController::EndIfDone() {
     const bool finished = m_nRunMode == RUN_ALL;
     m_worker.Close();
     if (m_nRunMode == RUN_ALL || m_nRunMode == RUN_SELECTED) m_nRunMode = RUN_IDLE;
-    m_frame.SetStatusText("");
+    CString report;
+    if (m_bStopped) {
+        report.Format("処理を中止しました（圧縮したファイル：%d 件、失敗したファイル：%d 件）",
+                      m_summary.MinifiedCount(), m_summary.FailedCount());
+    } else if (!finished && m_summary.MinifiedCount() > 0) {
+        report = "サイズ圧縮しました：" + WithThousands(m_summary.BytesBefore()) + " byte → " +
+                 WithThousands(m_summary.BytesAfter()) + " byte";
+    }
+    m_frame.SetStatusText(report);
     m_frame.SetProgress(0, -1);
     m_frame.RunStateChanged();
     if (finished) m_bEndToShow = true;
@@ -471,7 +503,7 @@ void CRunController::EndIfDone() {
 void CRunController::ShowRunEnd() {
     if (!m_bEndToShow || m_bDraining) return;
     m_bEndToShow = false;
-    m_frame.ShowMessage(kMessageFinished);
+    m_frame.ShowRunSummary(m_summary);
 }
 
 // --- Restores --------------------------------------------------------------------------
@@ -480,6 +512,8 @@ void CRunController::StartRestore(int mode, const std::deque<CRestoreJob>& jobs)
     if (!m_restorer.Open(m_frame.GetMessageTarget())) return;
     m_nRunMode = mode;
     m_nDone = 0;
+    m_nRestored = m_nRestoreFailed = 0;
+    m_bStopped = false;
     m_nTotal = static_cast<int>(jobs.size());
     m_nInFlight = m_nTotal;
     for (const CRestoreJob& job : jobs) m_restorer.Queue(job);
@@ -531,11 +565,26 @@ void CRunController::OnRestoreEvents() {
     if (m_nRunMode == RUN_RESTORE_ALL) m_frame.SetProgress(m_nDone, m_nTotal);
     if (m_restorer.IsBusy() && m_nInFlight <= 0) {
         m_restorer.Close();
+        const int mode = m_nRunMode;
         if (m_nRunMode == RUN_RESTORE_ALL || m_nRunMode == RUN_RESTORE_SELECTED) m_nRunMode = RUN_IDLE;
         m_frame.SetProgress(0, -1);
+        ReportRestoreEnd(mode);
     }
     m_bDraining = false;
     m_frame.RunStateChanged();
+}
+
+// The status bar tells what a restore did once it is over.
+void CRunController::ReportRestoreEnd(int mode) {
+    CString report;
+    if (m_bStopped) {
+        report.Format("圧縮前に戻す処理を中止しました（戻したファイル：%d 件）", m_nRestored);
+    } else if (mode == RUN_RESTORE_SELECTED && m_nRestored > 0) {
+        report = "[ " + m_strRestoredPath + " ] を圧縮前に戻しました。";
+    } else if (mode == RUN_RESTORE_ALL) {
+        report.Format("圧縮前に戻しました：%d 件（戻せなかったファイル：%d 件）", m_nRestored, m_nRestoreFailed);
+    }
+    m_frame.SetStatusText(report);
 }
 
 void CRunController::HandleRestore(const CRestoreEvent& event) {
@@ -551,6 +600,8 @@ void CRunController::HandleRestore(const CRestoreEvent& event) {
             m_frame.SetStatusText("");
             m_frame.SetRowText(job.nRow, STATE_TEXT_UNPROCESSED);
         }
+        ++m_nRestored;
+        m_strRestoredPath = job.strPath;
         break;
     case CRestoreEvent::CHANGED:
         --m_nInFlight;
@@ -560,6 +611,7 @@ void CRunController::HandleRestore(const CRestoreEvent& event) {
     case CRestoreEvent::FAILED:
         --m_nInFlight;
         ++m_nDone;
+        ++m_nRestoreFailed;
         // The list on disk shows what was restored before the user is asked to wait.
         SaveListNow();
         m_frame.ShowMessage(RestoreFailedText(m_nRunMode, job.strPath, event.failure));
@@ -567,6 +619,7 @@ void CRunController::HandleRestore(const CRestoreEvent& event) {
     case CRestoreEvent::DAMAGED:
         --m_nInFlight;
         ++m_nDone;
+        ++m_nRestoreFailed;
         SaveListNow();
         m_frame.ShowMessage(Formatted(kMessageBackupDamaged, job.strBackup));
         break;

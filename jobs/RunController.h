@@ -18,6 +18,7 @@
 #include "jobs/ListSaver.h"
 #include "jobs/RestoreWorker.h"
 #include "jobs/RunModes.h"
+#include "jobs/RunSummary.h"
 #include "platform/CString.h"
 #include "platform/Types.h"
 #include "platform/Wnd.h"
@@ -43,6 +44,9 @@ public:
     // The outcome of such a write, told on the window's thread in the order of the
     // writes.
     virtual void ListSaveDone(BOOL ok) = 0;
+    // The end of a run over all files: what it did. The box says "処理を終了しました。"
+    // with the figures.
+    virtual void ShowRunSummary(const CRunSummary& summary) { ShowMessage(summary.Text()); }
     // Says (once until a save works again) that the list could not be saved.
     virtual void ReportListSaveFailure() = 0;
     // A question with the answers yes and no; TRUE for yes.
@@ -117,6 +121,8 @@ private:
     void ShowProgress();
     void EndIfDone();
     void ShowRunEnd();
+    void Account(const CCompressEvent& event);
+    void ReportRestoreEnd(int mode);
     void StartRestore(int mode, const std::deque<CRestoreJob>& jobs);
     void HandleRestore(const CRestoreEvent& event);
     void RestoreChanged(const CRestoreJob& job);
@@ -138,6 +144,11 @@ private:
     bool m_bDraining = false;            // a message box inside a handler lets messages in
     bool m_bSaveNeeded = false;          // entries changed since the list was saved
     bool m_bEndToShow = false;           // a run has ended: its box comes after the events
+    bool m_bStopped = false;             // the run or restore under way was stopped
+    CRunSummary m_summary;               // what the current or last run did
+    int m_nRestored = 0;                 // files the current restore put back
+    int m_nRestoreFailed = 0;            // ... and could not
+    CString m_strRestoredPath;           // the last file put back
     int m_nDone = 0;
     int m_nTotal = 0;
 };

@@ -70,6 +70,11 @@ public:
         if (total >= 0) progressSeen.push_back(progress);
     }
     void ShowMessage(const CString& text) override { messages.push_back(text.Str()); }
+    // The summary's first line stands for the box; the summary itself is kept.
+    void ShowRunSummary(const CRunSummary& summary) override {
+        messages.push_back("処理を終了しました。");
+        summaries.push_back(summary);
+    }
     CString GetBackupRoot() const override { return root; }
     // The copy is written on the saver's thread; the test reads it once the
     // controller is idle, that is after the saver is done.
@@ -133,6 +138,7 @@ public:
     std::string progress;
     std::vector<std::string> progressSeen;
     std::vector<std::string> messages;
+    std::vector<CRunSummary> summaries;
     CString root;
     int saves = 0;
     bool answerYes = true;
@@ -190,6 +196,65 @@ protected:
     FakeFrame frame_;
     std::unique_ptr<CRunController> run_ = std::make_unique<CRunController>(frame_);
 };
+
+// What "gzip -9" makes of a file, counted by gzip itself.
+long long GzipCommandSize(const std::string& path) {
+    FILE* pipe = ::popen(("gzip -9 -c < '" + path + "' | wc -c").c_str(), "r");
+    if (pipe == nullptr) return -1;
+    long long size = -1;
+    if (std::fscanf(pipe, "%lld", &size) != 1) size = -1;
+    ::pclose(pipe);
+    return size;
+}
+
+// The summary counts each outcome; its bytes are the sums of what the rows show, and
+// its gzip sizes are what gzip -9 makes of the files, within a few bytes each.
+TEST_F(RunControllerTest, SummaryFiguresAreTheSumsOfTheFiles) {
+    std::string big;
+    for (int i = 0; i < 300; ++i) big += "function g" + std::to_string(i) + "(alpha, beta) { return alpha * beta; }\n";
+    CFileEntry* a = Add("a.js", kScript);
+    Add("bad.js", RefusedScript());
+    Add("gone.js", kScript);
+    CFileEntry* c = Add("c.js", big);
+    fs::remove(File("gone.js"));
+    run_->OnCompressStart();
+    ASSERT_TRUE(frame_.Pump(*run_));
+    ASSERT_EQ(1u, frame_.summaries.size());
+    const CRunSummary& summary = frame_.summaries.back();
+    EXPECT_EQ(2, summary.MinifiedCount());
+    EXPECT_EQ(1, summary.UnchangedCount());
+    EXPECT_EQ(1, summary.FailedCount());
+    long long before = 0, after = 0, gzipBefore = 0, gzipAfter = 0;
+    for (const CFileEntry* entry : {a, c}) {
+        ASSERT_TRUE(entry->m_bProcessed);
+        before += GetFileSizeOfPath(entry->m_strBackupPath);
+        after += GetFileSizeOfPath(entry->m_strPath);
+        gzipBefore += GzipCommandSize(entry->m_strBackupPath.Str());
+        gzipAfter += GzipCommandSize(entry->m_strPath.Str());
+    }
+    EXPECT_EQ(before, summary.BytesBefore());
+    EXPECT_EQ(after, summary.BytesAfter());
+    EXPECT_NEAR(static_cast<double>(gzipBefore), static_cast<double>(summary.GzipBefore()), 2 * 4.0);
+    EXPECT_NEAR(static_cast<double>(gzipAfter), static_cast<double>(summary.GzipAfter()), 2 * 4.0);
+    const std::string text = summary.Text().Str();
+    EXPECT_NE(std::string::npos, text.find("圧縮したファイル：2 件\nそのままのファイル：1 件\n失敗したファイル：1 件"))
+        << text;
+    EXPECT_NE(std::string::npos, text.find(File("gone.js") + "\n　ﾌｧｲﾙが見つかりません。")) << text;
+    EXPECT_NE(std::string::npos, text.find("サイズ：" + WithThousands(before).Str() + " byte → ")) << text;
+}
+
+TEST(RunSummary, NamesAFewFailuresThenAnEllipsis) {
+    CRunSummary summary;
+    for (int i = 0; i < 7; ++i) summary.Failed(("/w/f" + std::to_string(i) + ".js").c_str(), "ﾌｧｲﾙが見つかりません。");
+    const std::string text = summary.Text().Str();
+    EXPECT_NE(std::string::npos, text.find("/w/f4.js"));
+    EXPECT_EQ(std::string::npos, text.find("/w/f5.js"));
+    EXPECT_EQ(text.substr(text.size() - 4), "\n…");
+    EXPECT_EQ(std::string::npos, text.find("サイズ："));  // nothing minified, no sizes
+    EXPECT_STREQ("1,234,567", WithThousands(1234567).GetString());
+    EXPECT_STREQ("999", WithThousands(999).GetString());
+    EXPECT_STREQ("-1,000", WithThousands(-1000).GetString());
+}
 
 TEST_F(RunControllerTest, RunPutsMinifiedTextsInPlaceAndKeepsFaithfulBackups) {
     struct Case {

@@ -46,8 +46,9 @@ struct CWritableAgain {
 class CModalBoxes {
 public:
     explicit CModalBoxes(CMainFrame& frame) {
-        m_previous = SetMessageBoxHook([this, &frame](const CString& text, unsigned) {
+        m_previous = SetMessageBoxHook([this, &frame](const CString& text, unsigned type) {
             m_texts << ToQt(text);
+            m_types.push_back(type);
             [[maybe_unused]] const bool idle = QTest::qWaitFor([&] { return !frame.m_run.IsBusy(); }, 5000);
             return IDOK;
         });
@@ -58,10 +59,13 @@ public:
         m_texts.clear();
         return texts;
     }
+    // The icon of the last box (MB_ICONINFORMATION, MB_ICONEXCLAMATION, ...).
+    unsigned LastIcon() const { return m_types.empty() ? 0 : (m_types.back() & 0xF0); }
 
 private:
     MessageBoxHook m_previous;
     QStringList m_texts;
+    std::vector<unsigned> m_types;
 };
 
 }  // namespace
@@ -127,7 +131,15 @@ void FailuresTest::runGoesOnPastFilesItCannotRead() {
     for (int run = 0; run < 2; ++run) {
         frame->OnCommand(ID_COMPRESS_START);
         QVERIFY(WaitIdle(*frame));
-        QCOMPARE(boxes.Take().size(), 1);
+        // One box at the end, a warning, naming each failed file with its cause.
+        const QStringList texts = boxes.Take();
+        QCOMPARE(texts.size(), 1);
+        QCOMPARE(boxes.LastIcon(), unsigned(MB_ICONEXCLAMATION));
+        QVERIFY2(
+            texts[0].contains(
+                U("圧縮したファイル：%1 件\nそのままのファイル：0 件\n失敗したファイル：3 件").arg(run == 0 ? 2 : 0)),
+            qPrintable(texts[0]));
+        QVERIFY2(texts[0].contains(ToQt(closed) + U("\n　ﾌｧｲﾙへのｱｸｾｽ権限がありません。")), qPrintable(texts[0]));
         QCOMPARE(Row(*frame, 1), U("未処理（ｴﾗｰ：ﾌｧｲﾙが見つかりません。）"));
         QCOMPARE(Row(*frame, 2), U("未処理（ｴﾗｰ：ﾌｧｲﾙへのｱｸｾｽ権限がありません。）"));
         QCOMPARE(Row(*frame, 3), U("未処理（ｴﾗｰ：通常のﾌｧｲﾙではありません。）"));

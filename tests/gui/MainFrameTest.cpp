@@ -21,6 +21,7 @@
 
 #include "app/AboutDlg.h"
 #include "app/UlvaroView.h"
+#include "platform/MessageBox.h"
 #include "tests/gui/support/FrameTestSupport.h"
 #include "util/FileHelpers.h"
 
@@ -432,7 +433,11 @@ void MainFrameTest::exitWritesListEvenWithoutAutoSave() {
     QCOMPARE(frame->GetActiveView()->GetItemCount(), 0);  // the saved list is not shown
     QVERIFY(frame->AddFile(b));
     frame->m_nRunMode = RUN_ALL;  // a run in progress does not keep the list from being saved
+    // Closing during a run asks whether to stop it; the answer here is yes.
+    const MessageBoxHook previous =
+        SetMessageBoxHook([](const CString&, unsigned type) { return (type & MB_YESNO) != 0 ? IDYES : IDOK; });
     frame->FindAction(ID_APP_EXIT)->trigger();
+    SetMessageBoxHook(previous);
     QVERIFY(!frame->isVisible());
     const QByteArray ini = env.ReadIni();
     QCOMPARE(IniValue(ini, "save", "Count"), QStringLiteral("1"));

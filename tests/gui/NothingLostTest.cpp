@@ -128,7 +128,10 @@ void NothingLostTest::unwritableSettingsFileIsReportedOnce() {
     frame->OnCompressStart();
     QVERIFY(WaitIdle(*frame));
     const QString expected = U("ファイルリストを保存できませんでした。\n") + env.IniPath();
-    QCOMPARE(env.TakeMessages(), QStringList({expected, U("処理を終了しました。")}));
+    const QStringList messages = env.TakeMessages();
+    QCOMPARE(messages.size(), 2);
+    QCOMPARE(messages[0], expected);
+    QCOMPARE(FirstLines({messages[1]}), QStringList({U("処理を終了しました。")}));
     QCOMPARE(Row(*frame, 1).left(3), U("処理済"));  // the run itself went on
 
     // Once the file can be written again, the next change saves the list ...

@@ -12,6 +12,7 @@
 
 #include "app/UlvaroView.h"
 #include "engine/ScriptShrinker.h"
+#include "platform/MessageBox.h"
 #include "tests/gui/support/FrameTestSupport.h"
 #include "util/FileHelpers.h"
 
@@ -74,8 +75,13 @@ void RunsTest::runOverAllFilesGoesOnAfterAnEngineFailure() {
 
     frame->OnCommand(ID_COMPRESS_START);
     QVERIFY(WaitIdle(*frame));
-    QCOMPARE(env.TakeMessages(), QStringList({U("異常発生：VERIFY\t1:7 入力を字句に分けられません\n処理は続行します。"),
-                                              U("処理を終了しました。")}));
+    const QStringList messages = env.TakeMessages();
+    QCOMPARE(messages.size(), 2);
+    QCOMPARE(messages[0], U("異常発生：VERIFY\t1:7 入力を字句に分けられません\n処理は続行します。"));
+    // The summary: two minified, the refused one left as it was, nothing failed.
+    QVERIFY2(messages[1].startsWith(U("処理を終了しました。\n\n圧縮したファイル：2 件\nそのままのファイル：1 件\n"
+                                      "失敗したファイル：0 件\n\nサイズ：")),
+             qPrintable(messages[1]));
 
     QVERIFY(
         QRegularExpression("^\\d{14}_\\d{3}$").match(ToQt(GetFileNameOfPath(frame->m_strRunBackupFolder))).hasMatch());
@@ -162,7 +168,8 @@ void RunsTest::forceStopThrowsTheResultAwayAndHoldsBackNewRuns() {
 
     QVERIFY(WaitIdle(*frame));
     QCOMPARE(Row(*frame, 0), U("未処理"));
-    QCOMPARE(ToQt(frame->GetMessageText()), QString());
+    // The status bar tells what the stopped run did.
+    QCOMPARE(ToQt(frame->GetMessageText()), U("処理を中止しました（圧縮したファイル：0 件、失敗したファイル：0 件）"));
     QCOMPARE(ReadAll(a), big);
     QCOMPARE(ReadAll(b), kScript);
     QVERIFY(!std::filesystem::exists(frame->m_strRunBackupFolder.GetString()));
@@ -181,7 +188,7 @@ void RunsTest::twoFilesOfOneNameInOneRun() {
     QVERIFY(frame);
     frame->OnCommand(ID_COMPRESS_START);
     QVERIFY(WaitIdle(*frame));
-    QCOMPARE(env.TakeMessages(), QStringList({U("処理を終了しました。")}));
+    QCOMPARE(FirstLines(env.TakeMessages()), QStringList({U("処理を終了しました。")}));
     // Both are minified; the second backup goes into a sub-folder of the run folder.
     QCOMPARE(ReadAll(a), Minified(env, kScript));
     QCOMPARE(ReadAll(b), Minified(env, kScript + "\n"));
@@ -217,7 +224,7 @@ void RunsTest::rowsDroppedDuringARunAreProcessed() {
     frame->OnCommand(ID_COMPRESS_START);
     frame->OnDropFiles({b});
     QVERIFY(WaitIdle(*frame));
-    QCOMPARE(env.TakeMessages(), QStringList({U("処理を終了しました。")}));
+    QCOMPARE(FirstLines(env.TakeMessages()), QStringList({U("処理を終了しました。")}));
     QCOMPARE(ReadAll(b), Minified(env, kScript));
     QVERIFY(frame->m_fileList.GetAt(1)->m_bProcessed != 0);
 }
@@ -230,7 +237,20 @@ void RunsTest::closingDuringARunWaitsAndSavesTheList() {
     QVERIFY(frame);
     frame->OnCommand(ID_COMPRESS_START);
     QVERIFY(frame->m_run.IsBusy());
-    frame->close();
+    // Closing asks first; "no" keeps the window and the run.
+    QStringList asked;
+    int answer = IDNO;
+    const MessageBoxHook previous = SetMessageBoxHook([&](const CString& text, unsigned) {
+        asked << ToQt(text);
+        return answer;
+    });
+    QVERIFY(!frame->close());
+    QVERIFY(frame->m_nRunMode == RUN_ALL);
+    answer = IDYES;
+    QVERIFY(frame->close());
+    SetMessageBoxHook(previous);
+    QCOMPARE(asked, QStringList({U("処理中です。処理を中止して終了しますか？"),
+                                 U("処理中です。処理を中止して終了しますか？")}));
     frame.reset();  // waits for the file in progress
     QCOMPARE(ReadAll(a), big);
     QVERIFY(env.ReadIni().contains(QFile::encodeName(ToQt(a))));
@@ -397,7 +417,7 @@ void RunsTest::deletedBackupRoot() {
     QVERIFY(QDir(ToQt(env.Path("backup"))).removeRecursively());
     frame->OnCommand(ID_COMPRESS_START);
     QVERIFY(WaitIdle(*frame));
-    QCOMPARE(env.TakeMessages(), QStringList({U("処理を終了しました。")}));
+    QCOMPARE(FirstLines(env.TakeMessages()), QStringList({U("処理を終了しました。")}));
     QCOMPARE(ReadAll(frame->m_fileList.GetAt(0)->m_strBackupPath), kScript);
 
     // A root that cannot be made again is reported as start-up reports it, and the

@@ -100,5 +100,9 @@ private:
     bool m_holding = false;
 };
 
+// The first line of each message: the run's summary box starts with "処理を終了しました。"
+// and goes on with its figures.
+QStringList FirstLines(const QStringList& messages);
+
 // The value of key in section of an INI text, or a null QString when it is missing.
 QString IniValue(const QByteArray& ini, const QString& section, const QString& key);
