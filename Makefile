@@ -8,7 +8,8 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps configure build run test test-asan package bench fuzz format format-check lint clean
+.PHONY: all deps configure build run test test-asan package bench fuzz format format-check lint clean \
+        shrink-tool test262-engine real-program
 
 all: build
 
@@ -75,11 +76,15 @@ lint: configure
 # make fuzz [FUZZ_SECONDS=600]: every libFuzzer target of fuzz/ (one per fuzz/*.cpp) built
 # with clang, AddressSanitizer and UndefinedBehaviorSanitizer in $(FUZZ_BUILD), each run for
 # FUZZ_SECONDS seconds from the seeds in fuzz/seeds and the words of fuzz/javascript.dict;
-# crashing inputs are written to $(FUZZ_BUILD)/fuzz/<name>/.
+# crashing inputs are written to $(FUZZ_BUILD)/fuzz/<name>/. Then the differential fuzzer
+# (fuzz/differential.mjs) runs for FUZZ_SECONDS seconds with $(BUILD)/ulvaro-shrink: random
+# and mutated programs are minified and run by node before and after; each difference is
+# reduced and saved in $(FUZZ_BUILD)/fuzz/differential/diff-*/ (FUZZ_SEED=N repeats a run).
 FUZZ_SECONDS ?= 600
 FUZZ_BUILD ?= build-fuzz
+FUZZ_DIFF_JOBS ?= 4
 
-fuzz:
+fuzz: shrink-tool
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
 	    -DULVARO_FUZZ=ON -DULVARO_GUI=OFF -DBUILD_TESTING=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
@@ -89,3 +94,33 @@ fuzz:
 	    $(FUZZ_BUILD)/fuzz/fuzz-$$name -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -timeout=10 \
 	        -dict=fuzz/javascript.dict -artifact_prefix="$$out/" "$$out/corpus" fuzz/seeds || exit 1; \
 	done
+	@echo "== differential ($(FUZZ_SECONDS) s)"; mkdir -p $(FUZZ_BUILD)/fuzz/differential && \
+	    JOBS=$(FUZZ_DIFF_JOBS) node fuzz/differential.mjs $(BUILD)/ulvaro-shrink $(FUZZ_BUILD)/fuzz/differential \
+	        $(FUZZ_SECONDS) fuzz/seeds
+
+# The command-line minifier alone, for the long runs below.
+shrink-tool: deps configure
+	cmake --build $(BUILD) -j $(JOBS) --target ulvaro-shrink
+
+# make test262-engine [TEST262_MODES=both] [TEST262_FILTER=regex]: every test file of the
+# conformance suite's test/language, test/built-ins and test/annexB that passes on node is
+# minified with ulvaro-shrink and run again with its harness; counts passed, broken (fails
+# after exit 0) and refused, and whether the syntax errors among the files are refused.
+# The suite is unpacked into ~/.cache/ulvaro-test262, node's verdicts on the originals are
+# cached there; the report is $(TEST262_OUT)/report.md. About 40 minutes on 6 cores the
+# first time, less than half of it afterwards.
+TEST262_OUT ?= $(BUILD)/test262-engine
+
+test262-engine: shrink-tool
+	@set -u; suite=$$(tests/conformance/unpack-test262.sh) || exit 1; \
+	    node tests/conformance/test262-engine.mjs "$$suite" $(BUILD)/ulvaro-shrink $(TEST262_OUT)
+
+# make real-program: eslint 9 with its dependencies (tests/realprogram/package-lock.json,
+# installed into ~/.cache/ulvaro-real-program) is copied, every .js/.cjs/.mjs file of the
+# copy is minified in place with ulvaro-shrink, and eslint (lint, fix dry run, configuration,
+# help), acorn and js-yaml do the same work with the original and the copy; the results
+# must be the same byte for byte. About two minutes; the report is $(REAL_PROGRAM_OUT)/report.txt.
+REAL_PROGRAM_OUT ?= $(CURDIR)/$(BUILD)/real-program
+
+real-program: shrink-tool
+	tests/realprogram/run-real-program.sh $(BUILD)/ulvaro-shrink $(REAL_PROGRAM_OUT)

@@ -407,6 +407,8 @@ private:
     bool IsArrowAt(int i) const { return Is(i, '=') && Is(i + 1, '>'); }
     bool IsSpreadBefore(int i) const { return Is(i - 1, '.') && Is(i - 2, '.') && Is(i - 3, '.'); }
     bool IsControlParenthesis(int open) const;
+    bool AnonymousFunctionAt(int k) const;
+    bool LetDeclares(int i) const;
     int ArrowParametersBegin(int arrow) const;
 
     void OpenParenthesis(int i);
@@ -744,7 +746,9 @@ void CFunctionScanner::FindOwnHead() {
 
 inline bool CFunctionScanner::IsControlParenthesis(int open) const {
     const int p = Prev(open);
-    if (IsControlKeyword(Word(p))) return true;
+    // In an object literal or where a class member begins, «catch(…) {» is a method.
+    if (IsControlKeyword(Word(p)))
+        return !TopIs(EBracket::kObject) && !(TopIs(EBracket::kClassBody) && !m_stack.back().initializer);
     return Word(p) == EWord::kAwait && Word(Prev(p)) == EWord::kFor;  // for await (…)
 }
 
@@ -960,8 +964,12 @@ bool CFunctionScanner::IsKeyPosition(int i) const {
 bool CFunctionScanner::IsKeyOrLabel(int m) const {
     const char prev = Info(m - 1).single;
     const char next = Info(m + 1).single;
-    if (next == ':' && (prev == '{' || prev == ',' || prev == ';' || prev == '\n' || prev == '}' || prev == ')' ||
-                        (prev == ' ' && Word(m - 2) == EWord::kElse)))
+    // A "," before a key stands in an object literal («case 1, x:» reads x); a ":" of a
+    // case or of another label before a label.
+    if (next == ':' &&
+        (prev == '{' || (prev == ',' && TopIs(EBracket::kObject)) || prev == ';' || prev == '\n' || prev == '}' ||
+         prev == ')' || (prev == ':' && !m_colonOpensObject[static_cast<size_t>(m - 1)]) ||
+         (prev == ' ' && (Word(m - 2) == EWord::kElse || Word(m - 2) == EWord::kDo))))
         return true;
     if (prev != ' ') return false;
     const EWord before = Word(m - 2);
@@ -1018,13 +1026,54 @@ void CFunctionScanner::Name(int i) {
     if (word != EWord::kNone) {
         if (word == EWord::kEval && role == ERole::kVariable)
             m_out.unknowable = true;  // a direct eval may read any name
-        if (word == EWord::kLet && !Is(Prev(i), '.') && (IsName(n) || Is(n, '[') || Is(n, '{'))) DeclareLexical(n);
+        if (word == EWord::kLet && LetDeclares(i) && (IsName(n) || Is(n, '[') || Is(n, '{'))) DeclareLexical(n);
     }
+    // A binding that an anonymous function or class is assigned to gives it its name
+    // («f.name»): the binding keeps its spelling.
+    if (role == ERole::kVariable && Is(n, '=') && !Is(n + 1, '=') && !Is(n + 1, '>') && AnonymousFunctionAt(Next(n)))
+        m_out.Fix(t);
     if (role == ERole::kVariable && IsArrowAt(n)) {
         const int end = ArrowBodyEnd(n);  // «x => …»: the one parameter reaches the body
         if (end >= 0) Declare(i, i, end, false);
     }
     if (role == ERole::kVariable) m_out.variables.push_back({i, t});
+}
+
+// «let» declares where a statement begins or in the head of a "for"; elsewhere it is
+// a name («x = let[i]»).
+bool CFunctionScanner::LetDeclares(int i) const {
+    const int p = Prev(i);
+    if (p < 0) return true;
+    const char t = Info(p).single;
+    if (t == '{' || t == '}' || t == ';' || t == '\n') return true;
+    return t == '(' && TopIs(EBracket::kParen) && m_stack.back().forHead;
+}
+
+// Whether an anonymous function or class begins at k, also inside parentheses:
+// «function (», «function* (», «async function (», an arrow, «class {», «class extends».
+bool CFunctionScanner::AnonymousFunctionAt(int k) const {
+    for (int depth = 0; k >= 0 && depth < 64; ++depth) {
+        if (Is(k, '(')) {
+            if (MatchOf(k) >= 0 && IsArrowAt(Next(MatchOf(k)))) return true;
+            k = Next(k);
+            continue;
+        }
+        int j = Next(k);
+        if (IsName(k) && Word(k) != EWord::kAsync) return IsArrowAt(j);
+        switch (Word(k)) {
+        case EWord::kAsync:
+            if (IsArrowAt(j)) return true;  // «async => …»: a parameter named async
+            if (Word(j) == EWord::kFunction) return AnonymousFunctionAt(j);
+            if (IsName(j)) return IsArrowAt(Next(j));
+            return Is(j, '(') && MatchOf(j) >= 0 && IsArrowAt(Next(MatchOf(j)));
+        case EWord::kFunction:
+            if (Is(j, '*')) j = Next(j);
+            return Is(j, '(');
+        case EWord::kClass: return Is(j, '{') || (IsKeywordAt(j) && m_names.Text(NameAt(j)) == "extends");
+        default: return false;
+        }
+    }
+    return false;
 }
 
 void CFunctionScanner::Keyword(int i) {

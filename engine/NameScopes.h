@@ -23,8 +23,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/UnalignedLoads.h"
 #include "platform/CStringArray.h"
+#include "platform/UnalignedLoads.h"
 
 class CTokenList;
 

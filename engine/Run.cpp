@@ -31,13 +31,6 @@ CString CScriptShrinker::FileExceptionText(int cause) {
 
 namespace {
 
-// The text as the engine reads it: a byte 0x1A (Ctrl+Z) ends it, as text-mode reading
-// of the platform does.
-std::string_view UsableText(const std::string& in) {
-    const size_t end = in.find('\x1A');
-    return std::string_view(in).substr(0, end);
-}
-
 // The bytes of a UTF-8 byte-order mark at the start of a text, which stays at the start
 // of the output as it was: none where there was none.
 size_t ByteOrderMarkLength(std::string_view text) { return text.starts_with("\xEF\xBB\xBF") ? 3 : 0; }
@@ -82,7 +75,8 @@ int CScriptShrinker::ShrinkText(const std::string& in, std::string& out, CString
         CTokenList tokens;
         CTokenList output;
         CScanState state;
-        const std::string_view text = UsableText(in);
+        // The whole text: a byte 0x1A is a byte like any other.
+        const std::string_view text = in;
         const size_t bom = ByteOrderMarkLength(text);
         TokenizeText(tokens, text.substr(bom), state);
         TransformTokens(output, tokens);

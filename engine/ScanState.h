@@ -88,6 +88,11 @@ struct CScanFrame {
     bool doBody = false;            // a block that follows "do"
     bool functionExpr = false;      // ParamParen: the function is an expression
     bool method = false;            // ParamParen: the parameters of a method
+    bool forHeader = false;         // HeaderParen: the header of a "for"
+    bool generator = false;         // ParamParen: the function is a generator
+    // Inside it "yield" is a name: the innermost function is no generator (or is an
+    // arrow function), outside every class.
+    bool yieldIsName = false;
 };
 
 // Where a piece of text starts besides ordinary code.
@@ -128,9 +133,20 @@ struct CPrevToken {
         kPrefixPair = 64,      // it is the first "+" or "-" of a prefix "++" or "--"
         kNullishFirst = 128,   // it is the first "?" of "??"
     };
+    // What a complete construct that it ends lets follow it: after the "}" of an
+    // arrow function's body and after the end of an import or export declaration no
+    // operator goes on, so a line break before any other token ends the statement.
+    enum Ends : std::uint8_t {
+        kNothing = 0,
+        kArrowBody,          // only ",", ")", "]", "}", ";" or ":" goes on
+        kModuleNames,        // "}" of the names of an import or export: only "from" goes on
+        kModuleDeclaration,  // the module name that ends an import or export: only "with" goes on
+        kBoundName,          // a name that a declaration binds: only "=", ",", ";", "in" or "of" goes on
+    };
     std::uint8_t marks = kRegExpMayFollow | kStatementStart;
     char punct = 0;              // the operator byte, for an operator token
     WordId word = WordId::None;  // the word, for a keyword or contextual word
+    Ends ends = kNothing;
 
     bool Has(Mark m) const { return (marks & m) != 0; }
     void Set(Mark m, bool on) { marks = static_cast<std::uint8_t>(on ? marks | m : marks & ~m); }
@@ -146,7 +162,10 @@ struct CScanState {
 
     // Constructs waiting for their bracket.
     bool pendingHeader = false;     // if/for/while/with/switch/catch: the next "(" opens the header
+    bool pendingFor = false;        // ... and it is the header of a "for"
     int pendingFunction = 0;        // 0 none, 1 declaration, 2 expression: the next "(" opens parameters
+    bool pendingGenerator = false;  // ... of a generator
+    bool bodyGenerator = false;     // the function whose body a "{" may open next is a generator
     bool pendingClass = false;      // the next "{" at classDepth opens a class body
     bool pendingClassExpr = false;  // ... of a class expression
     size_t classDepth = 0;
@@ -154,6 +173,10 @@ struct CScanState {
     bool afterDoBody = false;                 // the last token closed the block of a "do"
     bool moduleStatement = false;             // inside an import or export statement
     bool asyncAtStatementStart = false;       // the last token is "async" and stood where a statement begins
+    // A var, let or const declaration is open at this depth of the brackets (0: none),
+    // and a name it binds may come next.
+    size_t declarationDepth = 0;
+    bool bindingNext = false;
 
     char stringQuote = 0;  // the quote of a continued string
 
@@ -163,6 +186,11 @@ struct CScanState {
     std::uint8_t templateFlags = 0;  // the flags of the outermost template's token
     CPrevToken templatePrev;         // the token before the outermost template
     bool atFileStart = true;         // nothing read yet: a "#!" line may come
+    bool textStart = true;           // no token read yet: "-->" here begins a comment
+    // The text is a script, whose "<!--" and "-->" at a line's start begin comments that
+    // run to the line's end; a module (with an import or export) has none.
+    bool htmlComments = false;
+    bool sawModule = false;  // an import or export declaration was read
 
     // Places where the text is no JavaScript as the scanner reads it: a string that a
     // line break or the end leaves open, a "/" where an operand begins that closes no

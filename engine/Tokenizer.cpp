@@ -348,6 +348,21 @@ private:
     char At(size_t i) const { return i < m_n ? m_s[i] : '\0'; }
     // U+FEFF, a blank wherever it stands.
     bool IsByteOrderMarkAt(size_t i) const { return At(i) == '\xEF' && At(i + 1) == '\xBB' && At(i + 2) == '\xBF'; }
+    // The length in UTF-8 of a Unicode space at i (U+00A0, U+1680, U+2000 to U+200A,
+    // U+202F, U+205F, U+3000, U+FEFF) or of a line or paragraph separator; 0 for none.
+    size_t UnicodeSpaceAt(size_t i) const {
+        const auto b = [&](size_t k) { return static_cast<unsigned char>(At(i + k)); };
+        if (b(0) == 0xC2) return b(1) == 0xA0 ? 2 : 0;
+        if (b(0) == 0xE2 && b(1) == 0x80)
+            return (b(2) <= 0x8A && b(2) >= 0x80) || b(2) == 0xA8 || b(2) == 0xA9 || b(2) == 0xAF ? 3 : 0;
+        if (b(0) == 0xE1) return b(1) == 0x9A && b(2) == 0x80 ? 3 : 0;
+        if (b(0) == 0xE2) return b(1) == 0x81 && b(2) == 0x9F ? 3 : 0;
+        if (b(0) == 0xE3) return b(1) == 0x80 && b(2) == 0x80 ? 3 : 0;
+        return IsByteOrderMarkAt(i) ? 3 : 0;
+    }
+    // The first byte at or after i that is no white space and no comment, or m_n.
+    size_t NextCodeAt(size_t i) const;
+    bool LetDeclares(size_t end) const;
     bool IsSeparatorLineAt(size_t i) const {
         return At(i) == '\xE2' && At(i + 1) == '\x80' && (At(i + 2) == '\xA8' || At(i + 2) == '\xA9');
     }
@@ -369,12 +384,14 @@ private:
     void ScanTemplateChars();
     bool ScanRegExp();
     [[gnu::always_inline]] inline size_t ScanPunct(size_t begin);
+    bool IsHtmlCommentAt(size_t begin) const;
 
     // A token found: decide the statement end before it, follow the brackets, pass it on.
     // One function per kind of token; the flags collected for it are taken first.
     [[gnu::always_inline]] inline std::uint8_t TakeFlags() {
         const std::uint8_t flags = m_st.pendingFlags;
         m_st.pendingFlags = 0;
+        m_st.textStart = false;
         return flags;
     }
     [[gnu::always_inline]] inline void EmitWord(size_t begin, size_t end);
@@ -408,10 +425,12 @@ private:
 
     bool StartsOperand(TokenClass cls, size_t begin, WordId word) const;
     bool CannotContinue(TokenClass cls, size_t begin, WordId word) const;
+    bool FieldEndsBefore(TokenClass cls, size_t begin) const;
     void AfterWord(WordId word, size_t end, const CPrevToken& p);
     [[gnu::always_inline]] inline void AfterPunct(char c, size_t begin, bool adjacent, const CPrevToken& p,
                                                   std::uint8_t& flags);
     FrameKind BraceKind(const CPrevToken& p) const;
+    bool YieldIsNameIn(FrameKind kind, const CPrevToken& p) const;
     void CloseBrace(std::uint8_t& flags);
     void Comment(size_t begin, size_t end) {
         if (m_comments && m_st.templates == 0) m_comments->emplace_back(begin, end);
@@ -445,7 +464,11 @@ private:
 };
 
 void CScanner::Run() {
-    if (m_st.frames.empty()) m_st.frames.push_back({FrameKind::Block});
+    if (m_st.frames.empty()) {
+        CScanFrame top{FrameKind::Block};
+        top.yieldIsName = true;  // code outside every function
+        m_st.frames.push_back(top);
+    }
     if (m_n == 0) return;
     if (m_st.atFileStart) {
         m_st.atFileStart = false;
@@ -550,9 +573,9 @@ void CScanner::ScanHighByte() {
     if (IsSeparatorLineAt(m_pos)) {
         m_st.pendingFlags |= kLineBefore | kBlankBefore;
         m_pos += 3;
-    } else if (IsByteOrderMarkAt(m_pos)) {
+    } else if (const size_t space = UnicodeSpaceAt(m_pos)) {
         m_st.pendingFlags |= kBlankBefore;
-        m_pos += 3;
+        m_pos += space;
     } else {
         m_pos = ScanWord(m_pos);
     }
@@ -608,10 +631,8 @@ size_t CScanner::ScanWord(size_t begin) {
         } else {
             while (pos < m_n && kAsciiWordBytes[static_cast<unsigned char>(s[pos])]) ++pos;
         }
-        // A line or paragraph separator and a byte order mark, which begin with bytes
-        // above 0x7F, end a word.
-        if (pos < m_n && static_cast<unsigned char>(s[pos]) >= 0x80 && !IsSeparatorLineAt(pos) &&
-            !IsByteOrderMarkAt(pos)) {
+        // Unicode spaces and line separators, which begin with bytes above 0x7F, end a word.
+        if (pos < m_n && static_cast<unsigned char>(s[pos]) >= 0x80 && UnicodeSpaceAt(pos) == 0) {
             ++pos;
             continue;
         }
@@ -668,9 +689,10 @@ void CScanner::ScanString(char quote, size_t begin, bool continuing) {
         }
         if (c == '\n') break;
         if (c == '\\') {
-            if (At(m_pos + 1) == '\n' || (At(m_pos + 1) == '\r' && At(m_pos + 2) == '\n')) continued = true;
+            const bool crlf = At(m_pos + 1) == '\r' && At(m_pos + 2) == '\n';
+            if (At(m_pos + 1) == '\n' || crlf) continued = true;
             endsOnBackslash = m_pos + 1 >= m_n;
-            m_pos = endsOnBackslash ? m_n : m_pos + 2;
+            m_pos = endsOnBackslash ? m_n : m_pos + (crlf ? 3 : 2);
             continue;
         }
         ++m_pos;
@@ -682,7 +704,10 @@ void CScanner::ScanString(char quote, size_t begin, bool continuing) {
     } else if (!closed) {
         ++m_st.anomalies;
     }
-    if (!continued) {
+    // A string where a statement may begin may be a directive, which only its exact
+    // bytes make one: it keeps its line continuations.
+    const bool mayBeDirective = m_st.prev.Has(CPrevToken::kStatementStart) || (m_st.pendingFlags & kLineBefore);
+    if (!continued || mayBeDirective) {
         EmitOperand(begin, m_pos, TokenClass::String);
         return;
     }
@@ -735,7 +760,9 @@ void CScanner::ScanTemplateChars() {
         } else if (c == '$' && At(m_pos + 1) == '{') {
             m_pos += 2;
             m_st.mode = ScanMode::Code;
-            m_st.frames.push_back({FrameKind::TemplateSubst});
+            CScanFrame frame{FrameKind::TemplateSubst};
+            frame.yieldIsName = Top().yieldIsName;
+            m_st.frames.push_back(frame);
             m_st.prev = Operator('{');
             m_lastEnd = m_pos;
             return;
@@ -794,7 +821,19 @@ bool CScanner::ScanRegExp() {
     return false;
 }
 
+// "<!--" anywhere, "-->" where a line begins: a comment to the line's end in a script.
+bool CScanner::IsHtmlCommentAt(size_t begin) const {
+    if (m_s[begin] == '<') return At(begin + 1) == '!' && At(begin + 2) == '-' && At(begin + 3) == '-';
+    return m_s[begin] == '-' && At(begin + 1) == '-' && At(begin + 2) == '>' &&
+           ((m_st.pendingFlags & kLineBefore) || m_st.textStart);
+}
+
 size_t CScanner::ScanPunct(size_t begin) {
+    if (m_st.htmlComments && m_st.templates == 0 && IsHtmlCommentAt(begin)) [[unlikely]] {
+        m_pos = begin;
+        ScanLineComment();
+        return m_pos;
+    }
     EmitPunct(begin);
     if (m_resumeTemplate) {
         // A "}" closed a "${": the characters of the template go on.
@@ -817,6 +856,15 @@ bool CScanner::StartsOperand(TokenClass cls, size_t begin, WordId word) const {
 // After an operand and a line break, this token cannot go on with the expression, so
 // the language ends the statement before it.
 bool CScanner::CannotContinue(TokenClass cls, size_t begin, WordId word) const {
+    switch (m_st.prev.ends) {
+    case CPrevToken::kArrowBody: return cls != TokenClass::Punct || !std::strchr(",)]};:", m_s[begin]);
+    case CPrevToken::kModuleNames: return word != WordId::From;
+    case CPrevToken::kModuleDeclaration: return word != WordId::With;
+    case CPrevToken::kBoundName:
+        if (cls == TokenClass::Punct) return !std::strchr("=,;}", m_s[begin]);
+        return word != WordId::In && word != WordId::Of;
+    default: break;
+    }
     switch (cls) {
     case TokenClass::Word:
         if (word == WordId::In || word == WordId::Instanceof) return false;
@@ -834,6 +882,18 @@ bool CScanner::CannotContinue(TokenClass cls, size_t begin, WordId word) const {
     }
 }
 
+// In a class body, where a member begins: a field without an initializer (a name,
+// a key or a computed key before the line break) ends there unless a "(" of a method,
+// the "=" of an initializer, ";" or "}" follows; so does a field named get or set
+// before a "*", which cannot begin the name of an accessor.
+bool CScanner::FieldEndsBefore(TokenClass cls, size_t begin) const {
+    const CPrevToken& p = m_st.prev;
+    const char c = cls == TokenClass::Punct ? m_s[begin] : '\0';
+    if (p.word == WordId::Get || p.word == WordId::Set) return c == '*';
+    if (!p.Has(CPrevToken::kEndsOperand)) return false;
+    return c == 0 || !std::strchr("(=;}", c);
+}
+
 // The flags collected since the last token and the word of a name or keyword token;
 // then the statement end before it, the brackets and the list.
 WordId CScanner::NameOrWord(WordId word) const {
@@ -843,22 +903,32 @@ WordId CScanner::NameOrWord(WordId word) const {
         (m_st.pendingClass && p.word == WordId::Class && word != WordId::Extends))
         return WordId::None;
     if (word == WordId::While && m_st.afterDoBody) return WordId::None;  // the end of a do-while
+    if (word == WordId::Yield && Top().yieldIsName) return WordId::None;
+    // Where a class member begins, every word but the ones that lead a member is its name.
+    if (IsClassBody(Top().kind) && !Top().classInitializer && word != WordId::Static && word != WordId::Get &&
+        word != WordId::Set && word != WordId::Async)
+        return WordId::None;
+    // "of" is a keyword only in the header of a "for", "from" and "as" only in an import
+    // or export; elsewhere they are names.
+    if (word == WordId::Of && Top().kind != FrameKind::HeaderParen) return WordId::None;
+    if ((word == WordId::From || word == WordId::As) && !m_st.moduleStatement) return WordId::None;
     return word;
 }
 
 void CScanner::EndStatementAtBreak(TokenClass cls, size_t begin, WordId word, std::uint8_t& flags) {
     const CPrevToken& p = m_st.prev;
-    // The "{" of a class body continues the class head, whatever line it stands on.
-    const bool opensClassBody =
-        cls == TokenClass::Punct && m_s[begin] == '{' && m_st.pendingClass && m_st.frames.size() == m_st.classDepth;
-    const bool ends = p.Has(CPrevToken::kRestricted)
-                          ? StartsOperand(cls, begin, word)
-                          : p.Has(CPrevToken::kEndsOperand) && AllowsStatements(Top().kind) && !opensClassBody &&
+    // A class head ("extends", its body's "{") goes on, whatever line it stands on.
+    const bool inClassHead = m_st.pendingClass && m_st.frames.size() == m_st.classDepth;
+    const bool ends = p.Has(CPrevToken::kRestricted) ? StartsOperand(cls, begin, word)
+                      : IsClassBody(Top().kind) && !Top().classInitializer
+                          ? FieldEndsBefore(cls, begin)
+                          : p.Has(CPrevToken::kEndsOperand) && AllowsStatements(Top().kind) && !inClassHead &&
                                 CannotContinue(cls, begin, word);
     if (ends) {
         flags |= kSemicolonBefore;
         m_st.prev = StatementStart(';');
         m_st.moduleStatement = false;
+        m_st.declarationDepth = 0;
         if (IsClassBody(Top().kind)) Top().classInitializer = false;
     }
 }
@@ -872,10 +942,14 @@ void CScanner::EmitWord(size_t begin, size_t end) {
         if (word != WordId::None) word = NameOrWord(word);
     }
     if ((flags & kLineBefore) && m_st.templates == 0) EndStatementAtBreak(TokenClass::Word, begin, word, flags);
+    if (word == WordId::Let && !LetDeclares(end)) word = WordId::None;
     m_st.expectBody = FrameKind::Paren;
     m_st.afterDoBody = false;
+    const bool bound = m_st.bindingNext;
+    m_st.bindingNext = false;
     if (word == WordId::None) {
         m_st.prev = Operand();
+        if (bound) m_st.prev.ends = CPrevToken::kBoundName;
         m_st.pendingHeader = false;
     } else {
         const CPrevToken p = m_st.prev;
@@ -906,7 +980,14 @@ void CScanner::EmitOperand(size_t begin, size_t end, TokenClass cls, const std::
     if ((flags & kLineBefore) && m_st.templates == 0) EndStatementAtBreak(cls, begin, WordId::None, flags);
     m_st.expectBody = FrameKind::Paren;
     m_st.afterDoBody = false;
+    // The name of the module ends an import or export declaration.
+    const bool endsModule = cls == TokenClass::String && m_st.moduleStatement &&
+                            (m_st.prev.word == WordId::From || m_st.prev.word == WordId::Import);
     m_st.prev = Operand();
+    if (endsModule) {
+        m_st.prev.Set(CPrevToken::kRegExpMayFollow, true);
+        m_st.prev.ends = CPrevToken::kModuleDeclaration;
+    }
     m_st.pendingHeader = false;
     m_st.pendingFunction = 0;
     if (own == nullptr) {
@@ -927,6 +1008,53 @@ void CScanner::EmitShebang(size_t begin, size_t end) {
     m_st.afterDoBody = false;
     m_st.prev = StatementStart();
     List(begin, end, kUnknownSide, flags | kShebang);
+}
+
+size_t CScanner::NextCodeAt(size_t i) const {
+    while (i < m_n) {
+        const char c = m_s[i];
+        if (IsSpaceByte(c)) {
+            ++i;
+        } else if (c == '/' && At(i + 1) == '/') {
+            while (i < m_n && ClassOf(m_s[i]) != kBreakByte) ++i;
+        } else if (c == '/' && At(i + 1) == '*') {
+            const size_t close = m_s.find("*/", i + 2);
+            i = close == std::string_view::npos ? m_n : close + 2;
+        } else {
+            break;
+        }
+    }
+    return i;
+}
+
+// «let» declares names where a statement begins or a "for" header opens, and only
+// before a name, "[" or "{"; elsewhere it is a name itself («x = let», «let = 1»).
+bool CScanner::LetDeclares(size_t end) const {
+    const CPrevToken& p = m_st.prev;
+    if (!p.Has(CPrevToken::kStatementStart) && p.word != WordId::Export &&
+        !(p.punct == '(' && Top().kind == FrameKind::HeaderParen && Top().forHeader))
+        return false;
+    const size_t i = NextCodeAt(end);
+    if (i >= m_n) return false;
+    if (m_s[i] == '[' || m_s[i] == '{') return true;
+    if (!IsWordByte(m_s[i]) || IsDigit(m_s[i])) return false;
+    size_t e = i;
+    while (e < m_n && IsWordByte(m_s[e])) ++e;
+    // A word that cannot be a name ("in", "switch", ...) makes «let» a name itself.
+    switch (ClassifyWord(m_s.substr(i, e - i), false)) {
+    case WordId::None:
+    case WordId::Yield:
+    case WordId::Await:
+    case WordId::Let:
+    case WordId::Of:
+    case WordId::Async:
+    case WordId::Get:
+    case WordId::Set:
+    case WordId::Static:
+    case WordId::From:
+    case WordId::As: return true;
+    default: return false;
+    }
 }
 
 void CScanner::AfterWord(WordId word, size_t end, const CPrevToken& p) {
@@ -961,6 +1089,7 @@ void CScanner::AfterWord(WordId word, size_t end, const CPrevToken& p) {
         next = Operator();
         next.word = word;
         m_st.pendingHeader = true;
+        m_st.pendingFor = word == WordId::For;
         break;
     case WordId::Else:
     case WordId::Do:
@@ -974,6 +1103,7 @@ void CScanner::AfterWord(WordId word, size_t end, const CPrevToken& p) {
         next.word = word;
         next.Set(CPrevToken::kRegExpMayFollow, false);
         m_st.pendingFunction = (p.word == WordId::Async ? m_st.asyncAtStatementStart : declarationPlace) ? 1 : 2;
+        m_st.pendingGenerator = NextCodeAt(end) < m_n && m_s[NextCodeAt(end)] == '*';
         m_st.moduleStatement = false;
         break;
     case WordId::Class:
@@ -990,8 +1120,10 @@ void CScanner::AfterWord(WordId word, size_t end, const CPrevToken& p) {
         next = Operator();
         next.word = word;
         // import(...) and import.meta are expressions.
-        if (word == WordId::Export || (p.Has(CPrevToken::kStatementStart) && At(end) != '(' && At(end) != '.'))
+        if (word == WordId::Export || (p.Has(CPrevToken::kStatementStart) && At(end) != '(' && At(end) != '.')) {
             m_st.moduleStatement = true;
+            if (m_st.frames.size() == 1) m_st.sawModule = true;
+        }
         break;
     case WordId::Async: m_st.asyncAtStatementStart = p.Has(CPrevToken::kStatementStart); break;
     case WordId::Get:
@@ -1011,10 +1143,29 @@ void CScanner::AfterWord(WordId word, size_t end, const CPrevToken& p) {
         next.word = word;
         if (word == WordId::Var || word == WordId::Let || word == WordId::Const || word == WordId::Default)
             m_st.moduleStatement = false;
+        if (word == WordId::Var || word == WordId::Let || word == WordId::Const) {
+            m_st.declarationDepth = m_st.frames.size();
+            m_st.bindingNext = true;
+        }
         break;
     }
     if (word != WordId::Function && m_st.pendingFunction != 0 && word != WordId::None) m_st.pendingFunction = 0;
     m_st.prev = next;
+}
+
+// Whether "yield" is a name inside braces of this kind that open after p: in the body
+// of a function that is no generator and of an arrow function; not in a class (strict
+// code) nor in a method of an object literal, which may be a generator.
+bool CScanner::YieldIsNameIn(FrameKind kind, const CPrevToken& p) const {
+    switch (kind) {
+    case FrameKind::FunctionBody:
+    case FrameKind::FunctionBodyExpr: return !m_st.bodyGenerator;
+    case FrameKind::ArrowBody: return true;
+    case FrameKind::ClassBody:
+    case FrameKind::ClassBodyExpr: return false;
+    case FrameKind::Block: return Top().yieldIsName && !(p.punct == ')' && Top().kind == FrameKind::Object);
+    default: return Top().yieldIsName;
+    }
 }
 
 FrameKind CScanner::BraceKind(const CPrevToken& p) const {
@@ -1024,6 +1175,7 @@ FrameKind CScanner::BraceKind(const CPrevToken& p) const {
         return FrameKind::ModuleBraces;
     if (p.Has(CPrevToken::kStatementStart) || p.Has(CPrevToken::kEndsOperand)) return FrameKind::Block;
     if (p.word == WordId::Static && IsClassBody(Top().kind)) return FrameKind::Block;  // a static block
+    if (p.word == WordId::Catch) return FrameKind::Block;                              // "catch" without a binding
     return FrameKind::Object;
 }
 
@@ -1057,9 +1209,18 @@ void CScanner::CloseBrace(std::uint8_t& flags) {
         m_st.prev = Operand();
         m_st.prev.Set(CPrevToken::kEndsOperand, false);
         break;
-    case FrameKind::Object:
-    case FrameKind::ModuleBraces:
     case FrameKind::ArrowBody:
+        // No operator goes on with an arrow function, so after a line break a "/"
+        // begins a regular expression.
+        m_st.prev = Operand();
+        m_st.prev.Set(CPrevToken::kRegExpMayFollow, true);
+        m_st.prev.ends = CPrevToken::kArrowBody;
+        break;
+    case FrameKind::ModuleBraces:
+        m_st.prev = Operand();
+        if (m_st.moduleStatement) m_st.prev.ends = CPrevToken::kModuleNames;
+        break;
+    case FrameKind::Object:
     case FrameKind::ClassBodyExpr: m_st.prev = Operand(); break;
     default:
         m_st.prev = StatementStart('}');
@@ -1070,6 +1231,8 @@ void CScanner::CloseBrace(std::uint8_t& flags) {
 }
 
 void CScanner::AfterPunct(char c, size_t begin, bool adjacent, const CPrevToken& p, std::uint8_t& flags) {
+    m_st.bindingNext = c == ',' && m_st.declarationDepth == m_st.frames.size();
+    if (c == ';') m_st.declarationDepth = 0;
     const bool pendingHeader = m_st.pendingHeader;
     const int pendingFunction = m_st.pendingFunction;
     m_st.pendingHeader = false;
@@ -1078,14 +1241,17 @@ void CScanner::AfterPunct(char c, size_t begin, bool adjacent, const CPrevToken&
     switch (c) {
     case '(': {
         CScanFrame frame{FrameKind::Paren};
+        frame.yieldIsName = Top().yieldIsName;
         if (IsClassBody(Top().kind) && !Top().classInitializer) {
             frame.kind = FrameKind::ParamParen;
             frame.method = true;
         } else if (pendingFunction) {
             frame.kind = FrameKind::ParamParen;
             frame.functionExpr = pendingFunction == 2;
+            frame.generator = m_st.pendingGenerator;
         } else if (pendingHeader) {
             frame.kind = FrameKind::HeaderParen;
+            frame.forHeader = m_st.pendingFor;
         }
         m_st.frames.push_back(frame);
         break;
@@ -1097,6 +1263,7 @@ void CScanner::AfterPunct(char c, size_t begin, bool adjacent, const CPrevToken&
             const CScanFrame frame = Top();
             m_st.frames.pop_back();
             if (frame.kind == FrameKind::ParamParen) {
+                m_st.bodyGenerator = frame.generator;
                 next = Operator(c);
                 next.Set(CPrevToken::kRegExpMayFollow, false);
                 m_st.expectBody = frame.method         ? FrameKind::Block
@@ -1105,8 +1272,7 @@ void CScanner::AfterPunct(char c, size_t begin, bool adjacent, const CPrevToken&
                 break;
             }
             if (frame.kind == FrameKind::HeaderParen) {
-                next = StatementStart(c);
-                next.Set(CPrevToken::kRegExpMayFollow, false);  // ")" divides, as everywhere
+                next = StatementStart(c);  // a statement, which may be a regular expression, follows
                 break;
             }
         }
@@ -1114,7 +1280,12 @@ void CScanner::AfterPunct(char c, size_t begin, bool adjacent, const CPrevToken&
         next.punct = c;
         break;
     }
-    case '[': m_st.frames.push_back({FrameKind::Bracket}); break;
+    case '[': {
+        CScanFrame frame{FrameKind::Bracket};
+        frame.yieldIsName = Top().yieldIsName;
+        m_st.frames.push_back(frame);
+        break;
+    }
     case ']':
         if (m_st.frames.size() > 1 && Top().kind == FrameKind::Bracket) {
             m_st.frames.pop_back();
@@ -1134,6 +1305,7 @@ void CScanner::AfterPunct(char c, size_t begin, bool adjacent, const CPrevToken&
         if (kind == FrameKind::ClassBody || kind == FrameKind::ClassBodyExpr) m_st.pendingClass = false;
         CScanFrame frame{kind};
         frame.doBody = p.word == WordId::Do;
+        frame.yieldIsName = YieldIsNameIn(kind, p);
         m_st.frames.push_back(frame);
         if (kind == FrameKind::Object || kind == FrameKind::ModuleBraces) {
             next = Operator(c);
@@ -1211,7 +1383,21 @@ void ScanText(std::string_view text, CScanState& state, CTokenList* tokens, CTex
     scanner.Finish(state);
 }
 
+namespace {
+
+// Whether a text is a script with "<!--" or "-->" in it, which may begin comments: it
+// has them, and no import or export declaration makes it a module.
+bool HasHtmlComments(std::string_view text) {
+    if (text.find("<!--") == std::string_view::npos && text.find("-->") == std::string_view::npos) return false;
+    CScanState probe;
+    ScanText(text, probe, nullptr, nullptr);
+    return !probe.sawModule;
+}
+
+}  // namespace
+
 void CScriptShrinker::TokenizeText(CTokenList& tokens, std::string_view text, CScanState& state) {
+    if (state.atFileStart) state.htmlComments = HasHtmlComments(text);
     tokens.SetText(text);
     tokens.ReserveForSource(text.size());
     ScanText(text, state, &tokens, nullptr);

@@ -181,7 +181,8 @@ constexpr std::uint64_t kHeadKeywords = KeywordSet({kwIf, kwFor, kwWhile, kwWith
 // Keywords after which a statement begins.
 constexpr std::uint64_t kStatementKeywords = KeywordSet({kwElse, kwDo, kwTry, kwFinally, kwExport, kwDefault});
 // Keywords whose state AfterToken sets with more than KeywordBits gives.
-constexpr std::uint64_t kPendingKeywords = KeywordSet({kwFunction, kwClass, kwAsync, kwWhile});
+constexpr std::uint64_t kPendingKeywords =
+    KeywordSet({kwFunction, kwClass, kwAsync, kwWhile, kwAwait, kwImport, kwExport, kwVar, kwLet, kwConst, kwDefault});
 
 // Keywords after which a line break ends the statement.
 bool RestrictedKeyword(std::uint32_t kw) {
@@ -330,17 +331,34 @@ constexpr CKeywordTable kKeywordTable;
 
 Kw KeywordOf(std::string_view name) { return kKeywordTable.Find(name.data(), name.size()); }
 
-CCheckLexer::CCheckLexer(std::string_view text)
+CCheckLexer::CCheckLexer(std::string_view text, bool htmlComments)
     : m_text(text),
+      m_htmlComments(htmlComments),
       m_readable(text.size()),
       m_lastByteStops(!text.empty() && !(ClassOf(text.back()) & kAsciiIdPart) && text.back() != ' ') {
     m_stack.reserve(64);
     m_stack.push_back({Ctx::Top, 0});  // the frame of the whole text, at depth 0
+    m_stack.back().yieldIsName = true;
     // A "#!" line at the very start is a comment.
     if (m_text.size() >= 2 && m_text[0] == '#' && m_text[1] == '!') {
         m_pos = 2;
         while (m_pos < m_text.size() && !IsLineEndAt(m_text, m_pos)) ++m_pos;
     }
+}
+
+bool CCheckLexer::ReadsHtmlComments(std::string_view text) {
+    if (text.find("<!--") == std::string_view::npos && text.find("-->") == std::string_view::npos) return false;
+    CCheckLexer probe(text);
+    for (Token t = probe.Next(); t.kind != TokKind::End && t.kind != TokKind::Error; t = probe.Next())
+        if (probe.m_sawModule) return false;
+    return !probe.m_sawModule;
+}
+
+size_t CCheckLexer::HtmlCommentEnd(size_t p, bool lineStart) const {
+    const std::string_view rest = m_text.substr(p);
+    if (!rest.starts_with("<!--") && !(lineStart && rest.starts_with("-->"))) return 0;
+    while (p < m_text.size() && !IsLineEndAt(m_text, p)) ++p;
+    return p;
 }
 
 bool CCheckLexer::SkipBlanks(bool& newline) {
@@ -568,6 +586,7 @@ size_t CCheckLexer::ScanPunct(size_t p) const {
 // The kind of a "{" that opens neither a function body nor a class body.
 [[gnu::always_inline]] inline Ctx CCheckLexer::BraceKind(bool newline) const {
     if (m_prev.Has(kPrevStatementStart | kPrevClosedHead | kPrevArrow)) return Ctx::BraceBlock;
+    if (m_prev.IsKeyword() && m_prev.code == kwCatch) return Ctx::BraceBlock;  // "catch" without a binding
     // The binding pattern of a declaration: «let {a, b: c} = o».
     const bool exprAllowed = m_prev.Has(kPrevExprAllowed);
     if (m_prev.IsKeyword() && (m_prev.code == kwLet || m_prev.code == kwConst || m_prev.code == kwVar))
@@ -631,9 +650,10 @@ template <bool kLastByteStops>
         t = Token{.pos = static_cast<std::uint32_t>(p), .kind = m_failed ? TokKind::Error : TokKind::End};
         return;
     }
-    std::uint16_t flags = m_prev.bits & kPrevStatementStart;
+    std::uint16_t flags = (m_prev.bits & kPrevStatementStart) | m_moduleFlag;
     char ch = s[p];
     std::uint16_t start = kStart[static_cast<unsigned char>(ch)];
+    bool lineStart = m_prev.kind == TokKind::End;  // for "-->"
     if (start & kStartBlank) {
         // A single space between two tokens is the commonest blank: no call for it.
         if (ch == ' ' && (kLastByteStops || p + 1 < n) &&
@@ -661,7 +681,9 @@ template <bool kLastByteStops>
                 return;
             }
             if (newline) {
+                lineStart = true;
                 flags |= kNewlineBefore;
+                if (!m_prev.Has(kPrevExprAllowed)) m_inDeclaration = false;
                 if (m_prev.kind != TokKind::End) {
                     const bool prevRestricted = m_prev.IsKeyword() && RestrictedKeyword(m_prev.code);
                     const bool exprAllowed = m_prev.Has(kPrevExprAllowed);
@@ -673,6 +695,13 @@ template <bool kLastByteStops>
         }
         ch = s[p];
         start = kStart[static_cast<unsigned char>(ch)];
+    }
+    if (m_htmlComments) [[unlikely]] {
+        if (const size_t end = HtmlCommentEnd(p, lineStart)) {
+            m_pos = end;
+            ReadOne<kLastByteStops>(t, s, n);
+            return;
+        }
     }
     // What is known of the token before it is read, written at once: nothing of it need
     // be kept across the calls below.
@@ -687,6 +716,12 @@ template <bool kLastByteStops>
     if (start & kStartName) {
         std::uint32_t code;
         const size_t end = ReadName<kLastByteStops>(s, n, p, code);
+        if (code == kwYield && m_stack.back().yieldIsName) code = kwNone;  // a name of sloppy code
+        if (m_bindingNext) [[unlikely]] {
+            m_bindingNext = false;
+            if (!IsAlwaysReserved(code)) flags |= kBoundName;
+            t.flags = flags;
+        }
         const auto len = static_cast<std::uint32_t>(end - p);
         m_pos = end;
         const bool afterDot = m_prev.Has(kPrevDot);
@@ -763,6 +798,7 @@ template <bool kLastByteStops>
                 bits |= OperatorBits(code, flags, more);
                 if (more) t.flags = flags | more;
                 m_prev = {code, TokKind::Punct, bits};
+                m_bindingNext = m_inDeclaration && code == P(",") && m_depth == m_declarationDepth;
                 return;
             }
         }
@@ -788,6 +824,8 @@ template <bool kLastByteStops>
             t.code = 0;
             t.kind = TokKind::String;
             m_pos = end;
+            if (m_moduleFlag) [[unlikely]]
+                t.flags |= ModuleEndAtString();
             AfterOperand(TokKind::String, 0);
             return;
         }
@@ -815,6 +853,7 @@ void CCheckLexer::NextOther(Token& t) {
     t.len = static_cast<std::uint32_t>(end - p);
     if (t.kind == TokKind::Name) {
         t.code = KeywordOf(s.substr(p, end - p));
+        if (t.code == kwYield && m_stack.back().yieldIsName) t.code = kwNone;
     } else if (t.kind == TokKind::Punct) {
         t.code = PunctCode(s.data() + p, end - p);
     }
@@ -848,11 +887,16 @@ bool CCheckLexer::ReadLikeOther(Token& t, const Token& guide, std::string_view g
         return false;
     }
     bool newline = false;
-    if (m_pos < m_text.size() && (ClassOf(m_text[m_pos]) & kBlankStart) && !SkipBlanks(newline)) {
-        Fail();
-        t.kind = TokKind::Error;
-        t.pos = static_cast<std::uint32_t>(m_pos);
-        return false;
+    for (bool more = true; more;) {
+        if (m_pos < m_text.size() && (ClassOf(m_text[m_pos]) & kBlankStart) && !SkipBlanks(newline)) {
+            Fail();
+            t.kind = TokKind::Error;
+            t.pos = static_cast<std::uint32_t>(m_pos);
+            return false;
+        }
+        const size_t end = m_htmlComments && m_pos < m_text.size() ? HtmlCommentEnd(m_pos, newline || m_pos == 0) : 0;
+        more = end != 0;
+        if (more) m_pos = end;
     }
     const std::string_view s = m_text;
     const size_t n = s.size();
@@ -933,7 +977,12 @@ size_t CCheckLexer::ScanToken(size_t p, bool templateContinues, bool regExpAllow
 
 // The state bits after ";" (which ends a statement but in the head of a "for"), "." or
 // "?.", but for kPrevAfterDot.
-[[gnu::always_inline]] inline std::uint8_t CCheckLexer::EndOrDotBits(std::uint32_t code) const {
+[[gnu::always_inline]] inline std::uint8_t CCheckLexer::EndOrDotBits(std::uint32_t code) {
+    m_bindingNext = false;
+    if (code == P(";")) {
+        m_moduleFlag = 0;
+        m_inDeclaration = false;
+    }
     if (code == P(";")) return m_ctx != Ctx::ParenHead ? kPrevExprAllowed | kPrevStatementStart : kPrevExprAllowed;
     return kPrevDot;
 }
@@ -955,13 +1004,17 @@ size_t CCheckLexer::ScanToken(size_t p, bool templateContinues, bool regExpAllow
 }
 
 [[gnu::always_inline]] inline void CCheckLexer::AfterOpen(char ch, bool afterDot) {
+    m_bindingNext = false;
     Ctx kind = Ctx::Bracket;
     if (ch == '(') {
         kind = Ctx::ParenExpr;
         if (m_functionPending == 1 && m_depth == m_functionDepth) {
             kind = Ctx::ParenParams;
-        } else if (m_prev.IsKeyword() && ((kHeadKeywords >> m_prev.code) & 1)) {
+        } else if (m_prev.IsKeyword() &&
+                   (((kHeadKeywords >> m_prev.code) & 1) || (m_prev.code == kwAwait && m_forAwait))) {
             kind = Ctx::ParenHead;
+        } else {
+            m_moduleFlag = 0;  // a call: no import or export goes on
         }
     }
     // The head of the "while" that ends a "do".
@@ -976,6 +1029,8 @@ size_t CCheckLexer::ScanToken(size_t p, bool templateContinues, bool regExpAllow
     const bool doPart = top.doPart;
     std::uint8_t bits = afterDot ? kPrevAfterDot : 0;
     std::uint16_t flags = 0;
+    if (ch == '}' && top.arrowBody) flags = kClosesArrowBody;
+    if (ch == '}' && top.moduleNames) flags = kEndsModule;
     if (Closes(ch, closed)) {
         if (m_stack.size() > 1) Pop();
         if (closed == Ctx::ParenHead && doPart) {
@@ -992,11 +1047,13 @@ size_t CCheckLexer::ScanToken(size_t p, bool templateContinues, bool regExpAllow
             bits |= kPrevExprAllowed | kPrevStatementStart | (doPart ? kPrevClosedDoBody : 0);
         }
     }
+    if (flags & kEndsModule) bits |= kPrevExprAllowed;  // after a line break a regular expression may begin
     m_prev = {static_cast<unsigned char>(ch), TokKind::Punct, bits};
     return flags;
 }
 
 [[gnu::always_inline]] inline std::uint16_t CCheckLexer::AfterOpenBrace(bool afterDot, bool newline) {
+    m_bindingNext = false;
     const std::uint32_t depth = m_depth;
     std::uint16_t flags = 0;
     Ctx kind;
@@ -1009,14 +1066,28 @@ size_t CCheckLexer::ScanToken(size_t p, bool templateContinues, bool regExpAllow
     } else {
         kind = BraceKind(newline);
     }
-    if (depth == m_functionDepth) m_functionPending = 0;
     const bool nextStatement = kind == Ctx::BraceBlock || kind == Ctx::BraceFuncExpr;
+    const bool moduleNames =
+        m_moduleFlag && ((m_prev.IsKeyword() && (m_prev.code == kwImport || m_prev.code == kwExport)) ||
+                         (m_prev.kind == TokKind::Punct && m_prev.code == P(",") && depth == 0));
+    const bool arrowBody = kind == Ctx::BraceBlock && m_prev.kind == TokKind::Punct && m_prev.code == P("=>");
+    const bool functionBody = m_functionPending == 2 && depth == m_functionDepth;
+    const bool yieldIsName = arrowBody || (functionBody ? !m_functionGenerator : YieldIsNameIn(kind));
+    if (depth == m_functionDepth) m_functionPending = 0;
     // The body of a "do".
-    Push({kind, 0, m_prev.kind == TokKind::Name && m_prev.code == kwDo});
+    Push({kind, 0, m_prev.kind == TokKind::Name && m_prev.code == kwDo, arrowBody, moduleNames, yieldIsName}, true);
     m_prev = {P("{"), TokKind::Punct,
               static_cast<std::uint8_t>(kPrevExprAllowed | (nextStatement ? kPrevStatementStart : 0) |
                                         (afterDot ? kPrevAfterDot : 0))};
     return flags;
+}
+
+// Outside function bodies: not in a class (strict code), nor in what may be the body
+// of an object literal's method, which may be a generator.
+bool CCheckLexer::YieldIsNameIn(Ctx kind) const {
+    if (IsClassBody(kind)) return false;
+    if (m_ctx == Ctx::BraceExpr && m_prev.kind == TokKind::Punct && m_prev.code == P(")")) return false;
+    return m_stack.back().yieldIsName;
 }
 
 [[gnu::always_inline]] inline std::uint16_t CCheckLexer::AfterColon(bool afterDot) {
@@ -1031,6 +1102,12 @@ size_t CCheckLexer::ScanToken(size_t p, bool templateContinues, bool regExpAllow
     }
     m_prev = {P(":"), TokKind::Punct, bits};
     return flags;
+}
+
+std::uint16_t CCheckLexer::ModuleEndAtString() {
+    if (!m_prev.IsKeyword() || (m_prev.code != kwFrom && m_prev.code != kwImport)) return 0;
+    m_moduleFlag = 0;
+    return kEndsModule;
 }
 
 void CCheckLexer::AfterToken(Token& t, std::string_view text) {
@@ -1052,21 +1129,48 @@ void CCheckLexer::AfterToken(Token& t, std::string_view text) {
         exprAllowed = kKeywordBits[code] & kPrevExprAllowed;
         nextStatement = kKeywordBits[code] & kPrevStatementStart;
         switch (code) {
-        case kwFunction:
+        case kwFunction: {
+            m_moduleFlag = 0;
             m_functionPending = 1;
+            size_t next = m_pos;
+            while (next < m_text.size() &&
+                   (ClassOf(m_text[next]) & kSpace || m_text[next] == '\n' || m_text[next] == '\r'))
+                ++next;
+            m_functionGenerator = next < m_text.size() && m_text[next] == '*';
             m_functionIsExpr = !statementStart;
             m_functionDepth = depth;
             break;
+        }
         case kwClass:
             // "class" as a key of an object literal opens no class body.
             if (t.ctx == Ctx::BraceExpr && m_prev.kind == TokKind::Punct &&
                 (m_prev.code == P("{") || m_prev.code == P(",")))
                 break;
+            m_moduleFlag = 0;
             m_classPending = true;
             m_classIsExpr = !statementStart;
             m_classDepth = depth;
             break;
         case kwAsync: nextStatement = statementStart; break;
+        case kwAwait: m_forAwait = m_prev.IsKeyword() && m_prev.code == kwFor; break;
+        case kwImport:
+        case kwExport: {
+            // import(...) and import.meta are expressions.
+            const char after = m_pos < m_text.size() ? m_text[m_pos] : '\0';
+            if (depth == 0 && statementStart && (code == kwExport || (after != '(' && after != '.'))) {
+                m_moduleFlag = kInModule;
+                m_sawModule = true;
+            }
+            break;
+        }
+        case kwVar:
+        case kwLet:
+        case kwConst:
+            m_inDeclaration = m_bindingNext = true;
+            m_declarationDepth = depth;
+            m_moduleFlag = 0;
+            break;
+        case kwDefault: m_moduleFlag = 0; break;
         default: break;
         }
         break;

@@ -162,6 +162,15 @@ enum : std::uint16_t {
     kClosesDoWhile = 128,   // ")" that ends a do-while statement, where a ";" is optional
     kOpensClassBody = 256,  // "{" that opens the body of a class
     kSameAsGuide = 512,     // read by ReadLike: the guide's bytes again
+    // "}" that closes the body of an arrow function, which no operator goes on with.
+    kClosesArrowBody = 1024,
+    // The "}" of the names or the module name that ends an import or export
+    // declaration: only "from" or "with" goes on with it.
+    kEndsModule = 2048,
+    kInModule = 4096,  // a token of an import or export declaration
+    // A name that a var, let or const declaration binds: only "=", ",", ";", "in" or
+    // "of" goes on with it.
+    kBoundName = 8192,
 };
 
 // Words the check tells apart: the reserved words, then names that are keywords only
@@ -282,7 +291,12 @@ struct Token {
 
 class CCheckLexer {
 public:
-    explicit CCheckLexer(std::string_view text);
+    // htmlComments: the text is a script whose "<!--" and "-->" at a line's start begin
+    // comments to the line's end (ReadsHtmlComments).
+    explicit CCheckLexer(std::string_view text, bool htmlComments = false);
+
+    // Whether "<!--" or "-->" stand in a text that no import or export makes a module.
+    static bool ReadsHtmlComments(std::string_view text);
 
     // The next token; TokKind::End at the end and TokKind::Error (at the place that
     // does not end) once the text cannot be read further.
@@ -363,12 +377,19 @@ public:
 private:
     struct Frame {
         Ctx ctx;
-        std::uint32_t ternaries;  // "?" of conditional expressions awaiting their ":"
-        bool doPart = false;      // the body of a "do", or the head of its "while"
+        std::uint32_t ternaries;   // "?" of conditional expressions awaiting their ":"
+        bool doPart = false;       // the body of a "do", or the head of its "while"
+        bool arrowBody = false;    // the body of an arrow function
+        bool moduleNames = false;  // the names of an import or export
+        // "yield" is a name inside: no generator is the innermost function (or an arrow
+        // function is), and no class is around.
+        bool yieldIsName = false;
     };
 
-    // The stack of open contexts, with its top's context and depth at hand.
-    void Push(const Frame& frame) {
+    // The stack of open contexts, with its top's context and depth at hand. A frame
+    // that says nothing else about "yield" takes it from the one around it.
+    void Push(Frame frame, bool ownYield = false) {
+        if (!ownYield) frame.yieldIsName = m_stack.back().yieldIsName;
         m_stack.push_back(frame);
         m_ctx = frame.ctx;
         ++m_depth;
@@ -406,7 +427,7 @@ private:
     std::uint16_t AfterColon(bool afterDot);
     // The state bits after a punctuator that changes no context: ";", "." and "?.", and
     // the others.
-    [[gnu::always_inline]] std::uint8_t EndOrDotBits(std::uint32_t code) const;
+    [[gnu::always_inline]] std::uint8_t EndOrDotBits(std::uint32_t code);
     [[gnu::always_inline]] std::uint8_t OperatorBits(std::uint32_t code, std::uint16_t flags,
                                                      std::uint16_t& more) const;
     // The state after a token that is an operand and changes no context.
@@ -494,6 +515,23 @@ private:
     bool m_classPending = false;
     bool m_classIsExpr = false;
     std::uint32_t m_classDepth = 0;
+    // Inside an import or export declaration: kInModule, else 0.
+    std::uint16_t m_moduleFlag = 0;
+    bool m_forAwait = false;  // the last token is the "await" of "for await"
+    bool m_htmlComments = false;
+    bool m_sawModule = false;  // an import or export declaration was read
+    // Where an HTML-like comment at p ends (lineStart: p begins a line), 0 for none.
+    size_t HtmlCommentEnd(size_t p, bool lineStart) const;
+    bool m_functionGenerator = false;  // the pending "function" is a generator
+    // A var, let or const declaration at this depth is open, and a name it binds may
+    // come next.
+    bool m_inDeclaration = false;
+    bool m_bindingNext = false;
+    std::uint32_t m_declarationDepth = 0;
+    // Whether "yield" is a name in the braces of the kind that open now.
+    bool YieldIsNameIn(Ctx kind) const;
+    // A string that ends an import or export declaration: the flag it gets.
+    std::uint16_t ModuleEndAtString();
 };
 
 // Keywords that may not be used as a binding name in any code.

@@ -64,14 +64,39 @@ void AppendUtf8(std::string& s, std::uint32_t cp) {
 
 }  // namespace
 
+namespace {
+
+// The words by a hash of their length, first and last letters, in a table of 512
+// slots with linear probing, made once.
+inline unsigned WordHash(std::string_view w) {
+    return (static_cast<unsigned>(w.size()) * 61u + static_cast<unsigned char>(w[0]) * 7u +
+            static_cast<unsigned char>(w[w.size() - 1]) * 3u + static_cast<unsigned char>(w[1])) & 511u;
+}
+
+struct WordTable {
+    std::array<std::uint8_t, 512> slot{};  // index into s_words + 1, 0: empty
+    WordTable() {
+        for (size_t i = 0; i < std::size(s_words); ++i) {
+            unsigned h = WordHash(s_words[i]);
+            while (slot[h]) h = (h + 1) & 511u;
+            slot[h] = static_cast<std::uint8_t>(i + 1);
+        }
+    }
+};
+
+const WordTable s_wordTable;
+
+}  // namespace
+
 Kw KeywordOf(std::string_view name) {
     if (name.size() < 2 || name.size() > 11) return Kw::None;
     const char c = name[0];
     if (!((c >= 'a' && c <= 'y') || c == '_')) return Kw::None;
-    for (size_t i = 0; i < std::size(s_words); ++i)
-        if (s_words[i].size() == name.size() && s_words[i][0] == c && s_words[i] == name)
-            return static_cast<Kw>(i + static_cast<size_t>(Kw::Await));
-    return Kw::None;
+    for (unsigned h = WordHash(name);; h = (h + 1) & 511u) {
+        const std::uint8_t s = s_wordTable.slot[h];
+        if (s == 0) return Kw::None;
+        if (s_words[s - 1] == name) return static_cast<Kw>(s - 1 + static_cast<size_t>(Kw::Await));
+    }
 }
 
 bool IsIdStart(std::uint32_t cp) {
@@ -594,6 +619,23 @@ constexpr Punct s_puncts[] = {
     {"?", Tok::Question}, {":", Tok::Colon}, {"=", Tok::Assign}, {"/", Tok::Slash}, {"@", Tok::At},
 };
 
+// The punctuators by their first character, longest first.
+struct PunctsByFirst {
+    struct List {
+        std::uint8_t count = 0;
+        std::uint8_t index[6] = {};
+    };
+    std::array<List, 256> of{};
+    PunctsByFirst() {
+        for (size_t i = 0; i < std::size(s_puncts); ++i) {
+            List& l = of[static_cast<unsigned char>(s_puncts[i].text[0])];
+            l.index[l.count++] = static_cast<std::uint8_t>(i);
+        }
+    }
+};
+
+const PunctsByFirst s_punctsByFirst;
+
 }  // namespace
 
 Token CLexer::ReadPunct(std::uint32_t start) {
@@ -609,8 +651,10 @@ Token CLexer::ReadPunct(std::uint32_t start) {
             return t;
         }
     }
-    for (const Punct& p : s_puncts) {
-        if (p.text[0] == rest[0] && rest.substr(0, p.text.size()) == p.text) {
+    const auto& candidates = s_punctsByFirst.of[static_cast<unsigned char>(rest[0])];
+    for (std::uint8_t k = 0; k < candidates.count; ++k) {
+        const Punct& p = s_puncts[candidates.index[k]];
+        if (rest.substr(0, p.text.size()) == p.text) {
             t.type = p.tok;
             m_pos += static_cast<std::uint32_t>(p.text.size());
             t.end = m_pos;

@@ -104,6 +104,9 @@ public:
     Encoding GetEncoding() const { return m_encoding; }
     bool IsModule() const { return m_module; }
 
+    // The decoded names, which the tokens' values point into; taken by the tree.
+    std::deque<std::string> TakeDecoded() { return std::move(m_kept); }
+
     // The code point at p and its length in bytes (encoding-aware); ~0u when invalid.
     std::uint32_t CodePointAt(std::uint32_t p, std::uint32_t& len) const;
 

@@ -69,16 +69,6 @@ private:
         std::vector<std::pair<std::string_view, std::uint8_t>> declared;  // name, 1 get 2 set 3 other | 4 static
         std::vector<std::pair<std::string_view, std::uint32_t>> used;
     };
-    struct NameKey {
-        std::uint32_t scope;
-        std::string_view name;
-        bool operator==(const NameKey& o) const { return scope == o.scope && name == o.name; }
-    };
-    struct NameKeyHash {
-        size_t operator()(const NameKey& k) const {
-            return std::hash<std::string_view>()(k.name) * 31 + k.scope;
-        }
-    };
     // Facts per (scope, name) for finding redeclarations.
     enum DeclBits : std::uint8_t {
         kLexical = 1,      // let, const, class, and functions where they are lexical
@@ -92,6 +82,35 @@ private:
     struct NameFacts {
         std::uint8_t bits = 0;
         std::uint32_t binding = ~0u;
+    };
+    // NameFacts by scope and name, in one open-addressed table.
+    class CNameTable {
+    public:
+        CNameTable() : m_slots(1024) {}
+        NameFacts& Get(std::uint32_t scope, std::string_view name) { return Get(scope, name, NameHash(name)); }
+        const NameFacts* Find(std::uint32_t scope, std::string_view name) const { return Find(scope, name, NameHash(name)); }
+        // With the name's hash known (a look up the chain of scopes hashes it once).
+        NameFacts& Get(std::uint32_t scope, std::string_view name, std::uint64_t nameHash);
+        const NameFacts* Find(std::uint32_t scope, std::string_view name, std::uint64_t nameHash) const;
+        static std::uint64_t NameHash(std::string_view name);
+        // Whether any name is recorded for scope: most scopes of a look up have none.
+        bool HasNames(std::uint32_t scope) const { return scope < m_perScope.size() && m_perScope[scope] != 0; }
+
+    private:
+        struct Slot {
+            std::uint64_t hash = 0;
+            std::string_view name;
+            std::uint32_t scope = ~0u;  // ~0u: empty
+            NameFacts facts;
+        };
+        static std::uint64_t Hash(std::uint32_t scope, std::uint64_t nameHash) {
+            const std::uint64_t h = (nameHash ^ (scope * 0x9E3779B97F4A7C15ull)) * 0xFF51AFD7ED558CCDull;
+            return h ^ (h >> 32);
+        }
+        void Grow();
+        std::vector<Slot> m_slots;
+        size_t m_used = 0;
+        std::vector<std::uint32_t> m_perScope;  // names recorded per scope
     };
 
     // tokens (JsParserTokens.cpp)
@@ -116,6 +135,14 @@ private:
         return n;
     }
     Node& N(std::uint32_t n) { return m_tree.nodes[n]; }
+    std::string_view Text(std::uint32_t n) const { return m_tree.Text(n); }
+    // A name node's text: its source bytes, or the decoded name where it has escapes.
+    void SetName(std::uint32_t n, const Token& t) {
+        if (t.flags & kEscaped) {
+            m_tree.nodes[n].flags |= kDecodedName;
+            m_tree.decoded.emplace(n, t.value);
+        }
+    }
     void Append(std::uint32_t parent, std::uint32_t& last, std::uint32_t child);
     std::uint32_t Wrap(NodeKind kind, std::uint32_t start, std::uint32_t a, std::uint32_t b = 0, std::uint32_t c = 0);
 
@@ -181,7 +208,7 @@ private:
     std::uint32_t ParseMemberName();
     std::uint32_t ParseAsyncArrowWithName();
     std::uint32_t ParseAsyncCall(CoverFacts& facts);
-    bool IsProtoKey(const Node& key);
+    bool IsProtoKey(std::uint32_t key);
     std::uint32_t ParsePrimary(CoverFacts& facts);
     std::uint32_t ParseNameExpression(CoverFacts& facts);
     std::uint32_t ParseImportExpression(std::uint32_t start);
@@ -252,7 +279,7 @@ private:
     std::uint32_t m_scope = 0;
     std::vector<Label> m_labels;
     std::vector<Reference> m_refs;
-    std::unordered_map<NameKey, NameFacts, NameKeyHash> m_names;
+    CNameTable m_names;
     std::vector<ClassPrivate> m_classes;
     std::vector<std::pair<std::string_view, std::uint32_t>> m_exports;        // exported names
     std::vector<std::pair<std::string_view, std::uint32_t>> m_exportLocals;   // export {x}: x must be declared

@@ -10,9 +10,9 @@ bool IsMemberEnd(Tok t) {
 }
 
 // The name a non-computed key stands for ("constructor" for constructor and "constructor").
-bool KeyIs(const Node& key, std::string_view word) {
-    if (key.kind == NodeKind::PropertyName) return key.text == word;
-    if (key.kind == NodeKind::String) return key.text.size() == word.size() + 2 && key.text.substr(1, word.size()) == word;
+bool KeyIs(NodeKind kind, std::string_view text, std::string_view word) {
+    if (kind == NodeKind::PropertyName) return text == word;
+    if (kind == NodeKind::String) return text.size() == word.size() + 2 && text.substr(1, word.size()) == word;
     return false;
 }
 
@@ -28,7 +28,7 @@ std::uint32_t CParser::ParseClass(std::uint32_t start, bool declaration, bool de
     if (Is(Tok::Name) && !(IsWord(Kw::Extends))) {
         CheckIdentifier(m_tok, true);
         const std::uint32_t id = NewNode(NodeKind::BindingName, m_tok.start);
-        N(id).text = m_tok.value;
+        SetName(id, m_tok);
         Next();
         Finish(id);
         if (declaration) {
@@ -119,7 +119,7 @@ std::uint32_t CParser::ParseClassMember(bool derived, bool& sawConstructor) {
     std::uint32_t key;
     if (priv) {
         key = NewNode(NodeKind::PrivateName, m_tok.start);
-        N(key).text = m_tok.value;
+        SetName(key, m_tok);
         if (m_tok.value == "constructor") Fail(m_tok.start, "#constructor is not a private name");
         Next();
         Finish(key);
@@ -129,9 +129,9 @@ std::uint32_t CParser::ParseClassMember(bool derived, bool& sawConstructor) {
     const bool named = !computed && !priv;
     if (Is(Tok::LParen) || isAsync || generator || kind != PropKind::Init)
         return ParseClassMethod(start, key, isStatic, isAsync, generator, kind, computed, derived, sawConstructor);
-    if (named && KeyIs(N(key), "constructor")) Fail(N(key).start, "a field is named constructor");
-    if (named && isStatic && KeyIs(N(key), "prototype")) Fail(N(key).start, "a static field is named prototype");
-    if (priv) DeclarePrivate(N(key).text, isStatic ? 7 : 3, N(key).start);
+    if (named && KeyIs(N(key).kind, Text(key), "constructor")) Fail(N(key).start, "a field is named constructor");
+    if (named && isStatic && KeyIs(N(key).kind, Text(key), "prototype")) Fail(N(key).start, "a static field is named prototype");
+    if (priv) DeclarePrivate(Text(key), isStatic ? 7 : 3, N(key).start);
     const std::uint32_t field = NewNode(NodeKind::Field, start);
     if (computed) N(field).flags |= kComputed;
     if (isStatic) N(field).flags |= kStatic;
@@ -146,14 +146,14 @@ std::uint32_t CParser::ParseClassMethod(std::uint32_t start, std::uint32_t key, 
                                         bool& sawConstructor) {
     const bool priv = N(key).kind == NodeKind::PrivateName;
     const bool named = !computed && !priv;
-    if (named && !isStatic && KeyIs(N(key), "constructor")) {
+    if (named && !isStatic && KeyIs(N(key).kind, Text(key), "constructor")) {
         if (kind != PropKind::Init || isAsync || generator) Fail(N(key).start, "the constructor is not a plain method");
         if (sawConstructor) Fail(N(key).start, "a class has two constructors");
         sawConstructor = true;
         kind = PropKind::Constructor;
     }
-    if (named && isStatic && KeyIs(N(key), "prototype")) Fail(N(key).start, "a static method is named prototype");
-    if (priv) DeclarePrivate(N(key).text, static_cast<std::uint8_t>((kind == PropKind::Get ? 1 : kind == PropKind::Set ? 2 : 3) | (isStatic ? 4 : 0)), N(key).start);
+    if (named && isStatic && KeyIs(N(key).kind, Text(key), "prototype")) Fail(N(key).start, "a static method is named prototype");
+    if (priv) DeclarePrivate(Text(key), static_cast<std::uint8_t>((kind == PropKind::Get ? 1 : kind == PropKind::Set ? 2 : 3) | (isStatic ? 4 : 0)), N(key).start);
     const std::uint32_t m = NewNode(NodeKind::Method, start);
     N(m).op = static_cast<std::uint16_t>(kind == PropKind::Init ? PropKind::Method : kind);
     if (computed) N(m).flags |= kComputed;

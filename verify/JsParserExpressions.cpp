@@ -114,7 +114,7 @@ void CParser::CheckSimpleTarget(std::uint32_t n, std::uint32_t pos, bool logical
     // f() = 1 of old sloppy code parses and fails when it runs
     if (node.kind == NodeKind::Call && !Strict() && !logical && !(node.flags & kOptional)) return;
     if (node.kind == NodeKind::Name) {
-        if (Strict() && (node.text == "eval" || node.text == "arguments"))
+        if (Strict() && (Text(n) == "eval" || Text(n) == "arguments"))
             Fail(node.start, "eval or arguments is assigned to in strict code");
         return;
     }
@@ -165,7 +165,7 @@ std::uint32_t CParser::ParseBinaryOperand(bool noIn, CoverFacts& facts) {
     if (!Is(Tok::PrivateName)) return ParseUnary(facts);
     // #x in object
     const std::uint32_t n = NewNode(NodeKind::PrivateName, m_tok.start);
-    N(n).text = m_tok.value;
+    SetName(n, m_tok);
     if (m_classes.empty()) Fail(m_tok.start, "a private name stands outside a class");
     m_classes.back().used.emplace_back(m_tok.value, m_tok.start);
     Next();
@@ -291,7 +291,7 @@ std::uint32_t CParser::ParseSuper() {
 std::uint32_t CParser::ParseMemberName() {
     if (Is(Tok::PrivateName)) {
         const std::uint32_t n = NewNode(NodeKind::PrivateName, m_tok.start);
-        N(n).text = m_tok.value;
+        SetName(n, m_tok);
         if (m_classes.empty()) Fail(m_tok.start, "a private name stands outside a class");
         m_classes.back().used.emplace_back(m_tok.value, m_tok.start);
         Next();
@@ -299,7 +299,7 @@ std::uint32_t CParser::ParseMemberName() {
     }
     if (!Is(Tok::Name)) Unexpected();
     const std::uint32_t n = NewNode(NodeKind::PropertyName, m_tok.start);
-    N(n).text = m_tok.value;
+    SetName(n, m_tok);
     Next();
     return Finish(n);
 }
@@ -342,7 +342,7 @@ std::uint32_t CParser::ParseSubscripts(std::uint32_t start, std::uint32_t base, 
             if (chained) Fail(m_tok.start, "a template is tagged by an optional chain");
             base = Wrap(NodeKind::TaggedTemplate, start, base, ParseTemplate(true));
         } else if (Is(Tok::LParen) && !noCalls) {
-            const bool directEval = N(base).kind == NodeKind::Name && N(base).text == "eval" && !(N(base).flags & kParenthesized);
+            const bool directEval = N(base).kind == NodeKind::Name && Text(base) == "eval" && !(N(base).flags & kParenthesized);
             const std::uint32_t n = NewNode(NodeKind::Call, start);
             std::uint32_t last = 0;
             Append(n, last, base);
@@ -433,7 +433,7 @@ std::uint32_t CParser::ParseImportExpression(std::uint32_t start) {
 std::uint32_t CParser::ReferenceNode(const Token& t) {
     CheckIdentifier(t, false);
     const std::uint32_t n = NewNode(NodeKind::Name, t.start);
-    N(n).text = t.value;
+    SetName(n, t);
     N(n).end = t.end;
     AddReference(n);
     return n;
@@ -664,7 +664,7 @@ std::uint32_t CParser::ParsePropertyKey(bool& computed) {
     switch (t.type) {
     case Tok::Name:
         n = NewNode(NodeKind::PropertyName, t.start);
-        N(n).text = t.value;
+        SetName(n, t);
         Next();
         return Finish(n);
     case Tok::String: case Tok::Number: case Tok::BigInt: return ParseLiteral();
@@ -716,7 +716,7 @@ std::uint32_t CParser::ParseObjectMember(CoverFacts& facts, bool& sawProto) {
     }
     if (Eat(Tok::Colon)) {
         if (!computed && (N(key).kind == NodeKind::PropertyName || N(key).kind == NodeKind::String) &&
-            IsProtoKey(N(key))) {
+            IsProtoKey(key)) {
             if (sawProto && !facts.doubleProto) facts.doubleProto = start + 1;
             sawProto = true;
         }
@@ -747,7 +747,7 @@ std::uint32_t CParser::ParseTemplate(bool tagged) {
     while (true) {
         if (!tagged && (m_tok.flags & kBadEscape)) Fail(m_tok.start, "a template holds an escape that is not valid");
         const std::uint32_t q = NewNode(NodeKind::TemplateElement, m_tok.start);
-        N(q).text = m_tok.value;
+        SetName(q, m_tok);
         N(q).end = m_tok.end;
         N(q).aux = m_tok.flags & kBadEscape;
         Append(n, last, q);
@@ -769,7 +769,6 @@ std::uint32_t CParser::ParseLiteral() {
     if ((t.flags & kLegacyOctal) && Strict())
         Fail(t.start, t.type == Tok::String ? "an octal escape stands in strict code" : "an octal number stands in strict code");
     const std::uint32_t n = NewNode(t.type == Tok::String ? NodeKind::String : t.type == Tok::Number ? NodeKind::Number : NodeKind::BigInt, t.start);
-    N(n).text = m_lex.Text().substr(t.start, t.end - t.start);
     N(n).aux = t.flags;
     Next();
     return Finish(n);
@@ -795,7 +794,6 @@ std::uint32_t CParser::ParseRegExp() {
     const char* reason = CheckRegExpPattern(raw.substr(1, close - 1), (seen & (1u << 5)) != 0, (seen & (1u << 7)) != 0, errorAt);
     if (reason) Fail(t.start + 1 + errorAt, reason);
     const std::uint32_t n = NewNode(NodeKind::RegExp, t.start);
-    N(n).text = raw;
     Next();
     return Finish(n);
 }

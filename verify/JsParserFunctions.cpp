@@ -12,7 +12,7 @@ std::uint32_t CParser::ParseFunction(std::uint32_t start, bool declaration, bool
         if (declaration) {
             CheckIdentifier(m_tok, true);
             id = NewNode(NodeKind::BindingName, m_tok.start);
-            N(id).text = m_tok.value;
+            SetName(id, m_tok);
             Next();
             Finish(id);
             const bool plain = !isAsync && !generator;
@@ -29,7 +29,7 @@ std::uint32_t CParser::ParseFunction(std::uint32_t start, bool declaration, bool
             PushScope(ScopeKind::FunctionName);
             nameScope = true;
             id = NewNode(NodeKind::BindingName, m_tok.start);
-            N(id).text = m_tok.value;
+            SetName(id, m_tok);
             Next();
             Finish(id);
             N(id).aux = AddBinding(m_scope, id, BindingKind::FunctionName) + 1;
@@ -77,7 +77,7 @@ std::uint32_t CParser::ParseFunctionRest(std::uint32_t start, std::uint32_t id, 
     Append(fn, last, ParseFunctionBody(fn, params, simple, false));
     const bool becameStrict = m_fn.strict && !saved.strict;
     CheckParamsAfterBody(params, simple, false, method != PropKind::Init);
-    if (becameStrict && id && N(fn).kind != NodeKind::None) CheckIdentifierWord(N(id).text, KeywordOf(N(id).text), false, N(id).start, true);
+    if (becameStrict && id && N(fn).kind != NodeKind::None) CheckIdentifierWord(Text(id), KeywordOf(Text(id)), false, N(id).start, true);
     if (m_fn.strict) N(fn).flags |= kStrictCode;
     PopScope();
     m_fn = saved;
@@ -116,7 +116,7 @@ std::uint32_t CParser::ParseFunctionBody(std::uint32_t fn, std::uint32_t params,
     if (m_fn.strict && !wasStrict && !simple) Fail(N(body).start, "\"use strict\" stands in a function with non-simple parameters");
     if (m_fn.strict && wasStrict && !simple) {
         for (std::uint32_t d = N(body).first; d && N(d).kind == NodeKind::Directive; d = N(d).next)
-            if (N(d).text == "\"use strict\"" || N(d).text == "'use strict'")
+            if (Text(d) == "\"use strict\"" || Text(d) == "'use strict'")
                 Fail(N(d).start, "\"use strict\" stands in a function with non-simple parameters");
     }
     Next();  // }
@@ -130,7 +130,7 @@ void CParser::CheckParamsAfterBody(std::uint32_t params, bool simple, bool arrow
     if (!m_fn.strict) return;
     std::vector<std::uint32_t> names;
     CollectBoundNames(params, names);
-    for (const std::uint32_t n : names) CheckIdentifierWord(N(n).text, KeywordOf(N(n).text), false, N(n).start, true);
+    for (const std::uint32_t n : names) CheckIdentifierWord(Text(n), KeywordOf(Text(n)), false, N(n).start, true);
 }
 
 std::uint32_t CParser::ParseArrowFromCover(std::uint32_t start, std::uint32_t params, bool isAsync,
@@ -182,7 +182,7 @@ std::uint32_t CParser::BindingIdentifier(BindingKind kind) {
     if (!Is(Tok::Name)) Unexpected();
     CheckIdentifier(m_tok, true);
     const std::uint32_t n = NewNode(NodeKind::BindingName, m_tok.start);
-    N(n).text = m_tok.value;
+    SetName(n, m_tok);
     Next();
     Finish(n);
     Declare(n, kind);
@@ -256,7 +256,7 @@ std::uint32_t CParser::ParseBindingPatternObject(BindingKind kind) {
             N(p).flags |= kShorthand;
             CheckIdentifier(keyTok, true);
             const std::uint32_t b = NewNode(NodeKind::BindingName, keyTok.start);
-            N(b).text = keyTok.value;
+            SetName(b, keyTok);
             N(b).end = keyTok.end;
             Declare(b, kind);
             std::uint32_t value = b;
@@ -281,7 +281,7 @@ void CParser::ToPattern(std::uint32_t n, bool binding, BindingKind kind) {
     switch (node.kind) {
     case NodeKind::Name:
         if (binding) {
-            CheckIdentifierWord(node.text, KeywordOf(node.text), false, node.start, true);
+            CheckIdentifierWord(Text(n), KeywordOf(Text(n)), false, node.start, true);
             node.kind = NodeKind::BindingName;
             Declare(n, kind);
         } else {

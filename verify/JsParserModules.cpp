@@ -21,7 +21,7 @@ std::uint32_t CParser::ParseExportName(bool& isString) {
     }
     if (!Is(Tok::Name)) Unexpected();
     const std::uint32_t n = NewNode(NodeKind::PropertyName, m_tok.start);
-    N(n).text = m_tok.value;
+    SetName(n, m_tok);
     Next();
     return Finish(n);
 }
@@ -35,8 +35,8 @@ void CParser::ParseAttributes(std::uint32_t parent, std::uint32_t& last) {
         const std::uint32_t a = NewNode(NodeKind::ImportAttribute, m_tok.start);
         bool isString = false;
         const std::uint32_t key = ParseExportName(isString);
-        const std::string k = isString ? CookedString(N(key).text.substr(1, N(key).text.size() - 2), m_options.encoding)
-                                       : std::string(N(key).text);
+        const std::string k = isString ? CookedString(Text(key).substr(1, Text(key).size() - 2), m_options.encoding)
+                                       : std::string(Text(key));
         for (const std::string& seen : keys)
             if (seen == k) Fail(N(key).start, "an import attribute is given twice");
         keys.push_back(k);
@@ -98,7 +98,7 @@ void CParser::ParseImportSpecifiers(std::uint32_t n, std::uint32_t& last) {
             if (isString) Fail(first.start, "an imported string needs \"as\"");
             CheckIdentifier(first, true);
             local = NewNode(NodeKind::BindingName, first.start);
-            N(local).text = first.value;
+            SetName(local, first);
             N(local).end = first.end;
             Declare(local, BindingKind::Import);
         }
@@ -115,8 +115,8 @@ void CParser::AddExport(std::string_view name, std::uint32_t pos) {
     m_exports.emplace_back(name, pos);
 }
 
-static std::string_view ExportNameText(const Node& n) {
-    return n.kind == NodeKind::String ? n.text.substr(1, n.text.size() - 2) : n.text;
+static std::string_view ExportNameText(NodeKind kind, std::string_view text) {
+    return kind == NodeKind::String ? text.substr(1, text.size() - 2) : text;
 }
 
 std::uint32_t CParser::ParseExportList(std::uint32_t start) {
@@ -135,7 +135,7 @@ std::uint32_t CParser::ParseExportList(std::uint32_t start) {
             exported = ParseExportName(s2);
             N(local).next = exported;
         }
-        AddExport(ExportNameText(N(exported)), N(exported).start);
+        AddExport(ExportNameText(N(exported).kind, Text(exported)), N(exported).start);
         N(s).first = local;
         locals.emplace_back(local, first);
         Append(n, last, Finish(s));
@@ -153,7 +153,7 @@ std::uint32_t CParser::ParseExportList(std::uint32_t start) {
             if (IsReservedWord(tok.kw)) Fail(tok.start, "a reserved word is exported");
             N(local).kind = NodeKind::Name;
             AddReference(local);
-            m_exportLocals.emplace_back(N(local).text, N(local).start);
+            m_exportLocals.emplace_back(Text(local), N(local).start);
         }
     }
     ExpectSemicolon();
@@ -189,7 +189,7 @@ std::uint32_t CParser::ParseExport() {
         if (EatWord(Kw::As)) {
             bool isString = false;
             const std::uint32_t name = ParseExportName(isString);
-            AddExport(ExportNameText(N(name)), N(name).start);
+            AddExport(ExportNameText(N(name).kind, Text(name)), N(name).start);
             Append(n, last, name);
         }
         if (!EatWord(Kw::From)) Fail(m_tok.start, "\"from\" is missing");
@@ -220,15 +220,15 @@ void CParser::ExportBindingNames(std::uint32_t decl) {
     if (N(decl).kind == NodeKind::VarDecl) CollectBoundNames(decl, names);
     else names.push_back(N(decl).first);
     for (const std::uint32_t name : names) {
-        AddExport(N(name).text, N(name).start);
+        AddExport(Text(name), N(name).start);
         m_pinnedNodes.push_back(name);
     }
 }
 
 void CParser::CheckExports() {
     for (const auto& [name, pos] : m_exportLocals) {
-        const auto found = m_names.find({0, name});
-        if (found == m_names.end() || found->second.binding == ~0u) Fail(pos, "an exported name is not declared");
+        const NameFacts* found = m_names.Find(0, name);
+        if (!found || found->binding == ~0u) Fail(pos, "an exported name is not declared");
     }
 }
 

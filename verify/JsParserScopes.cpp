@@ -5,6 +5,54 @@
 
 namespace JsSyntax {
 
+std::uint64_t CParser::CNameTable::NameHash(std::string_view name) {
+    std::uint64_t h = 0xCBF29CE484222325ull;
+    for (const char c : name) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
+    return h;
+}
+
+CParser::NameFacts& CParser::CNameTable::Get(std::uint32_t scope, std::string_view name, std::uint64_t nameHash) {
+    if ((m_used + 1) * 2 > m_slots.size()) Grow();
+    const std::uint64_t h = Hash(scope, nameHash);
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = h & mask;; i = (i + 1) & mask) {
+        Slot& s = m_slots[i];
+        if (s.scope == ~0u) {
+            s.hash = h;
+            s.scope = scope;
+            s.name = name;
+            ++m_used;
+            if (scope >= m_perScope.size()) m_perScope.resize(scope + 64);
+            ++m_perScope[scope];
+            return s.facts;
+        }
+        if (s.hash == h && s.scope == scope && s.name == name) return s.facts;
+    }
+}
+
+const CParser::NameFacts* CParser::CNameTable::Find(std::uint32_t scope, std::string_view name,
+                                                    std::uint64_t nameHash) const {
+    const std::uint64_t h = Hash(scope, nameHash);
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = h & mask;; i = (i + 1) & mask) {
+        const Slot& s = m_slots[i];
+        if (s.scope == ~0u) return nullptr;
+        if (s.hash == h && s.scope == scope && s.name == name) return &s.facts;
+    }
+}
+
+void CParser::CNameTable::Grow() {
+    std::vector<Slot> old(m_slots.size() * 2);
+    old.swap(m_slots);
+    const size_t mask = m_slots.size() - 1;
+    for (const Slot& s : old) {
+        if (s.scope == ~0u) continue;
+        size_t i = s.hash & mask;
+        while (m_slots[i].scope != ~0u) i = (i + 1) & mask;
+        m_slots[i] = s;
+    }
+}
+
 void CParser::CheckIdentifier(const Token& t, bool binding) {
     CheckIdentifierWord(t.value, t.kw, (t.flags & kEscaped) != 0, t.start, binding);
 }
@@ -54,7 +102,7 @@ std::uint32_t CParser::AddBinding(std::uint32_t scope, std::uint32_t nameNode, B
     Binding& binding = m_tree.bindings.emplace_back();
     binding.scope = scope;
     binding.node = nameNode;
-    binding.name = N(nameNode).text;
+    binding.name = Text(nameNode);
     binding.kind = kind;
     return b;
 }
@@ -67,7 +115,7 @@ void CParser::Declare(std::uint32_t nameNode, BindingKind kind) {
     case BindingKind::Class:
     case BindingKind::Import: DeclareLexical(nameNode, kind, false, false); return;
     case BindingKind::Param: {
-        NameFacts& f = m_names[{m_scope, N(nameNode).text}];
+        NameFacts& f = m_names.Get(m_scope, Text(nameNode));
         if ((f.bits & kParam) && !m_fn.duplicateParam) m_fn.duplicateParam = N(nameNode).start + 1;
         f.bits |= kParam;
         if (f.binding == ~0u) f.binding = AddBinding(m_scope, nameNode, kind);
@@ -75,7 +123,7 @@ void CParser::Declare(std::uint32_t nameNode, BindingKind kind) {
         return;
     }
     case BindingKind::Catch: {
-        NameFacts& f = m_names[{m_scope, N(nameNode).text}];
+        NameFacts& f = m_names.Get(m_scope, Text(nameNode));
         if (f.bits & kCatchParam) Fail(N(nameNode).start, "a catch parameter name is used twice");
         f.bits |= kCatchParam;
         if (f.binding == ~0u) f.binding = AddBinding(m_scope, nameNode, kind);
@@ -87,9 +135,10 @@ void CParser::Declare(std::uint32_t nameNode, BindingKind kind) {
 }
 
 void CParser::DeclareVar(std::uint32_t nameNode, bool forOf) {
-    const std::string_view name = N(nameNode).text;
+    const std::string_view name = Text(nameNode);
+    const std::uint64_t nameHash = CNameTable::NameHash(name);
     for (std::uint32_t s = m_scope;; s = m_tree.scopes[s].parent) {
-        NameFacts& f = m_names[{s, name}];
+        NameFacts& f = m_names.Get(s, name, nameHash);
         if (f.bits & (kLexical | kFunctionDecl)) Fail(N(nameNode).start, "a name is declared twice");
         if ((f.bits & kCatchParam) && (forOf || !(f.bits & kSimpleCatch)))
             Fail(N(nameNode).start, "a name is declared twice");
@@ -103,8 +152,8 @@ void CParser::DeclareVar(std::uint32_t nameNode, bool forOf) {
 }
 
 void CParser::DeclareLexical(std::uint32_t nameNode, BindingKind kind, bool blockFunction, bool plainFunction) {
-    const std::string_view name = N(nameNode).text;
-    NameFacts& f = m_names[{m_scope, name}];
+    const std::string_view name = Text(nameNode);
+    NameFacts& f = m_names.Get(m_scope, name);
     const bool sloppyTwin = blockFunction && plainFunction && !Strict() && (f.bits & ~kFunctionDecl) == 0;
     if (f.bits && !sloppyTwin) Fail(N(nameNode).start, "a name is declared twice");
     f.bits |= (blockFunction && plainFunction) ? kFunctionDecl : kLexical;
@@ -117,9 +166,9 @@ void CParser::DeclareLexical(std::uint32_t nameNode, BindingKind kind, bool bloc
 // also seen in the enclosing function where no lexical name of that name is between.
 void CParser::DeclareFunction(std::uint32_t nameNode, bool plain) {
     const ScopeKind k = m_tree.scopes[m_scope].kind;
-    const std::string_view name = N(nameNode).text;
+    const std::string_view name = Text(nameNode);
     if (k == ScopeKind::Function || k == ScopeKind::Global) {
-        NameFacts& f = m_names[{m_scope, name}];
+        NameFacts& f = m_names.Get(m_scope, name);
         if (f.bits & kLexical) Fail(N(nameNode).start, "a name is declared twice");
         f.bits |= kFunctionVar;
         if (f.binding == ~0u) f.binding = AddBinding(m_scope, nameNode, BindingKind::Function);
@@ -129,14 +178,14 @@ void CParser::DeclareFunction(std::uint32_t nameNode, bool plain) {
     DeclareLexical(nameNode, BindingKind::Function, k != ScopeKind::Module, plain);
     if (k == ScopeKind::Module || !plain || Strict()) return;
     for (std::uint32_t s = m_tree.scopes[m_scope].parent; s != ~0u; s = m_tree.scopes[s].parent) {
-        const auto found = m_names.find({s, name});
-        if (found != m_names.end() && (found->second.bits & (kLexical | kFunctionDecl | kCatchParam)) &&
+        const NameFacts* found = m_names.Find(s, name);
+        if (found && (found->bits & (kLexical | kFunctionDecl | kCatchParam)) &&
             !IsVarScope(m_tree.scopes[s].kind))
             return;
-        if (found != m_names.end() && (found->second.bits & kLexical)) return;
+        if (found && (found->bits & kLexical)) return;
         if (IsVarScope(m_tree.scopes[s].kind)) {
-            if (found != m_names.end() && (found->second.bits & kParam)) return;
-            NameFacts& f = m_names[{s, name}];
+            if (found && (found->bits & kParam)) return;
+            NameFacts& f = m_names.Get(s, name);
             f.bits |= kVarHere;
             if (f.binding == ~0u) f.binding = AddBinding(s, nameNode, BindingKind::Var);
             return;
@@ -159,12 +208,15 @@ void CParser::ResolveReferences() {
         Node& n = N(r.node);
         if (n.kind != NodeKind::Name) continue;  // became a parameter
         bool throughWith = false;
+        const std::string_view name = Text(r.node);
+        const std::uint64_t nameHash = CNameTable::NameHash(name);
         for (std::uint32_t s = r.scope; s != ~0u; s = m_tree.scopes[s].parent) {
             if (m_tree.scopes[s].kind == ScopeKind::With) throughWith = true;
-            const auto found = m_names.find({s, n.text});
-            if (found == m_names.end() || found->second.binding == ~0u) continue;
-            n.aux = found->second.binding + 1;
-            if (throughWith) m_tree.bindings[found->second.binding].pinned = true;
+            if (!m_names.HasNames(s)) continue;
+            const NameFacts* found = m_names.Find(s, name, nameHash);
+            if (!found || found->binding == ~0u) continue;
+            n.aux = found->binding + 1;
+            if (throughWith) m_tree.bindings[found->binding].pinned = true;
             break;
         }
     }
@@ -193,9 +245,10 @@ void CParser::NoteNamedEvaluation(std::uint32_t target, std::uint32_t value) {
     if (anonymous) m_namedEvaluation.push_back(target);
 }
 
-bool CParser::IsProtoKey(const Node& key) {
-    if (key.kind == NodeKind::PropertyName) return key.text == "__proto__";
-    return CookedString(key.text.substr(1, key.text.size() - 2), m_options.encoding) == "__proto__";
+bool CParser::IsProtoKey(std::uint32_t key) {
+    const std::string_view text = Text(key);
+    if (N(key).kind == NodeKind::PropertyName) return text == "__proto__";
+    return CookedString(text.substr(1, text.size() - 2), m_options.encoding) == "__proto__";
 }
 
 void CParser::CollectBoundNames(std::uint32_t pattern, std::vector<std::uint32_t>& out) const {

@@ -10,6 +10,7 @@ void CParser::ParseProgram() {
     m_fn.strict = m_options.strict || m_options.module;
     m_fn.async = m_options.module;  // await at the top of a module
     m_fn.scope = 0;
+    m_fn.function = m_options.returnAtTop;
     Next();
     m_tree.root = NewNode(NodeKind::Program, 0);
     if (m_options.module) N(m_tree.root).flags |= kModule;
@@ -28,8 +29,7 @@ bool CParser::MarkDirective(std::uint32_t stmt, bool& strictSeen, bool& octalBef
     const std::uint32_t e = N(stmt).first;
     if (N(e).kind != NodeKind::String || (N(e).flags & kParenthesized) || N(e).start != N(stmt).start) return false;
     N(stmt).kind = NodeKind::Directive;
-    N(stmt).text = N(e).text;
-    const std::string_view raw = N(e).text;
+    const std::string_view raw = Text(e);
     if (raw == "\"use strict\"" || raw == "'use strict'") {
         if (octalBefore) Fail(N(stmt).start, "an octal escape stands before \"use strict\"");
         strictSeen = true;
@@ -273,7 +273,7 @@ std::uint32_t CParser::ParseJump(bool isBreak) {
         }
         if (!found) Fail(m_tok.start, "a label that does not enclose this statement");
         const std::uint32_t label = NewNode(NodeKind::PropertyName, m_tok.start);
-        N(label).text = m_tok.value;
+        SetName(label, m_tok);
         Next();
         N(n).first = Finish(label);
     } else if (isBreak ? (m_fn.loops + m_fn.switches == 0) : m_fn.loops == 0) {
@@ -366,7 +366,7 @@ std::uint32_t CParser::ParseTry() {
         PushScope(ScopeKind::Catch);
         if (Eat(Tok::LParen)) {
             const std::uint32_t param = ParseBindingTarget(BindingKind::Catch);
-            if (N(param).kind == NodeKind::BindingName) m_names[{m_scope, N(param).text}].bits |= kSimpleCatch;
+            if (N(param).kind == NodeKind::BindingName) m_names.Get(m_scope, Text(param)).bits |= kSimpleCatch;
             Append(c, cl, param);
             Expect(Tok::RParen, ")");
         }
@@ -390,12 +390,12 @@ std::uint32_t CParser::ParseLabelledOrExpression(bool labelledFunctionOk, bool l
             if (m_labels[i].name == m_tok.value) Fail(m_tok.start, "a label is used twice");
         const std::uint32_t n = NewNode(NodeKind::Labeled, start);
         const std::uint32_t label = NewNode(NodeKind::PropertyName, start);
-        N(label).text = m_tok.value;
+        SetName(label, m_tok);
         Next();
         Finish(label);
         Next();
         if (!labelChain) m_chainStart = m_labels.size();
-        m_labels.push_back({N(label).text, false});
+        m_labels.push_back({Text(label), false});
         std::uint32_t last = 0;
         Append(n, last, label);
         std::uint32_t body;

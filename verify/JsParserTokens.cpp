@@ -17,7 +17,7 @@ CParser::CParser(std::string_view text, const ParseOptions& options, CSyntaxTree
     m_tree.nodes.clear();
     m_tree.scopes.clear();
     m_tree.bindings.clear();
-    m_tree.nodes.reserve(text.size() / 3 + 16);
+    m_tree.decoded.clear();
     m_tree.nodes.emplace_back();  // node 0: none
     m_tree.text = text;
     m_tree.ok = false;
@@ -25,13 +25,15 @@ CParser::CParser(std::string_view text, const ParseOptions& options, CSyntaxTree
 }
 
 bool CParser::Run() {
+    bool ok = true;
     try {
         ParseProgram();
     } catch (const ParseFailure&) {
-        return false;
+        ok = false;
     }
-    m_tree.ok = true;
-    return true;
+    m_tree.decodedText = m_lex.TakeDecoded();
+    m_tree.ok = ok;
+    return ok;
 }
 
 void CParser::Fail(std::uint32_t pos, const char* reason) {

@@ -9,10 +9,11 @@
 #include <span>
 #include <vector>
 
+#include "platform/CFile.h"
+#include "platform/UnalignedLoads.h"
 #include "verify/CheckLexer.h"
 #include "verify/SourceTokens.h"
-#include "platform/UnalignedLoads.h"
-#include "platform/CFile.h"
+#include "verify/TreeCheck.h"
 
 namespace OutputCheck {
 
@@ -207,9 +208,9 @@ private:
 
 class CComparer {
 public:
-    CComparer(std::string_view input, std::string_view output, SourceReading reading)
-        : m_in(input, reading),
-          m_out(output),
+    CComparer(std::string_view input, std::string_view output, SourceReading reading, bool htmlComments)
+        : m_in(input, reading, htmlComments),
+          m_out(output, htmlComments),
           m_sourceEnd(input.data() + input.size()),
           m_sourceWordLimit(input.size() >= 8 ? input.size() - 7 : 0),
           m_outputEnd(output.data() + output.size()) {}
@@ -225,6 +226,8 @@ private:
     bool StatementEndsAtLineBreak(const Token* a) const;
     bool EndsStatement(const Token& t) const;
     bool IsKeyLabelOrMember(const Token* a) const;
+    bool FieldNameBefore(const Token* at) const;
+    static bool FieldEndsBefore(const Token& f, const Token& a);
     Difference Record(std::string_view in, std::string_view out, bool same);
     void TrackFunctions(const Token& a);
 
@@ -301,7 +304,9 @@ bool CComparer::EndsStatement(const Token& t) const {
         if (IsClassBody(t.ctx) && IsKeyword<kwGet, kwSet, kwStatic, kwAsync, kwAccessor>(t)) return false;
         if (IsKeyword<kwThis, kwSuper, kwNull, kwTrue, kwFalse, kwDebugger, kwReturn, kwBreak, kwContinue, kwYield>(t))
             return true;
-        return !IsAlwaysReserved(t.code) && t.code != kwLet && t.code != kwAwait && t.code != kwAsync;
+        // «let» where a statement begins may go on as a declaration; elsewhere it is a name.
+        if (t.code == kwLet) return !(t.flags & kStatementStart);
+        return !IsAlwaysReserved(t.code) && t.code != kwAwait && t.code != kwAsync;
     case TokKind::Punct:
         if (t.code == P(")")) return !(t.flags & kClosesHead);
         if (t.code == P("]") || t.code == P("}")) return true;
@@ -329,6 +334,17 @@ bool CComparer::SemicolonAllowed(const Token* at) const {
     if (a.Is(P("}"))) return false;
     // After return, break, continue, throw, yield the line break always ends the statement.
     if (a.flags & kLineEndsStatement) return true;
+    const Token& before = Prev(at);
+    // Nothing goes on with "debugger"; no operator with an arrow function's body, and
+    // only "from" or "with" with the end of an import or export declaration.
+    if (IsKeyword<kwDebugger>(before)) return true;
+    if (before.flags & kClosesArrowBody) return !IsPunct(a, {P(","), P(")"), P("]"), P(";"), P(":")});
+    if (before.flags & kEndsModule) return !IsKeyword<kwFrom, kwWith>(a);
+    if (before.flags & kBoundName) return !IsPunct(a, {P("="), P(","), P(";")}) && !IsKeyword<kwIn, kwOf>(a);
+    // «let» where a statement begins declares only before a name, "[" or "{".
+    if (IsKeyword<kwLet>(before) && (before.flags & kStatementStart))
+        return !IsPunct(a, {P("["), P("{")}) && !(a.kind == TokKind::Name && !IsAlwaysReserved(a.code));
+    if (IsClassBody(a.ctx) && FieldNameBefore(at)) return FieldEndsBefore(before, a);
     // The next token must not go on with the expression.
     switch (a.kind) {
     case TokKind::Template: return false;
@@ -341,8 +357,11 @@ bool CComparer::SemicolonAllowed(const Token* at) const {
         }
         break;
     case TokKind::Name:
-        if (IsKeyword<kwIn, kwInstanceof, kwOf, kwCatch, kwFinally, kwExtends, kwFrom, kwAs>(a)) return false;
-        if (IsKeyword<kwElse, kwWhile>(a) && Prev(at).Is(P("}"))) return false;
+        if (IsKeyword<kwIn, kwInstanceof, kwCatch, kwFinally, kwExtends>(a)) return false;
+        // "from" and "as" go on only with an import or export.
+        if (IsKeyword<kwFrom, kwAs>(a) && (a.flags & kInModule)) return false;
+        // "else" and the "while" of a do-while after the "}" of a block.
+        if (IsKeyword<kwElse, kwWhile>(a) && before.Is(P("}")) && before.ctx == Ctx::BraceBlock) return false;
         break;
     default: break;
     }
@@ -358,7 +377,32 @@ bool CComparer::StatementEndsAtLineBreak(const Token* at) const {
     if (at->flags & kLineEndsStatement) return true;
     if (Prev(at).flags & kClosesDoWhile) return false;  // a do-while statement ends by itself
     if (!SemicolonAllowed(at)) return false;
+    if (Prev(at).flags & (kClosesArrowBody | kEndsModule)) return true;
     return !(Prev(at).Is(P("}")) && (Prev(at).ctx == Ctx::BraceBlock || Prev(at).ctx == Ctx::BraceClass));
+}
+
+// Whether the source token before at, in a class body, is the name of a field without
+// an initializer: a member's name or key where a member begins.
+bool CComparer::FieldNameBefore(const Token* at) const {
+    const Token& f = Prev(at);
+    if (f.kind != TokKind::Name && f.kind != TokKind::String && f.kind != TokKind::Number &&
+        f.kind != TokKind::PrivateName)
+        return false;
+    if (!IsClassBody(f.ctx) || f.depth != at->depth || (f.flags & kAfterDot)) return false;
+    const Token& p = Prev2(at);
+    if (IsPunct(p, {P("{"), P(";"), P("}")}) || IsKeyword<kwStatic>(p)) return true;
+    // After a line break a member begins where the line before ended one, also one
+    // named like a keyword.
+    return f.NewlineBefore() && (EndsStatement(p) || (p.kind == TokKind::Name && p.depth == f.depth));
+}
+
+// Whether the field named by f ends at the line break before a: unless a method's
+// "(", an initializer's "=" or ";" follows. After get or set only a "*" ends it, which
+// begins no accessor's name; static leads whatever member follows.
+bool CComparer::FieldEndsBefore(const Token& f, const Token& a) {
+    if (f.kind == TokKind::Name && (f.code == kwGet || f.code == kwSet)) return a.Is(P("*"));
+    if (f.kind == TokKind::Name && f.code == kwStatic) return false;
+    return !IsPunct(a, {P("("), P("="), P(";")});
 }
 
 // A name that is a property after "." or "?.", a key, a shorthand property, a method
@@ -527,7 +571,10 @@ const Token* CComparer::TurnRun(const Token* a) {
                     if (r != Difference::None) return fail(r);
                 }
             }
-        } else if (!sameText && !(a->kind == TokKind::String && SameStringValue(at, bt))) {
+        } else if (!sameText &&
+                   !(a->kind == TokKind::String && !(a->flags & kStatementStart) && SameStringValue(at, bt))) {
+            // A string where a statement begins may be a directive, which only its exact
+            // bytes make one.
             return fail(Difference::Tokens);
         }
         TrackFunctions(*a);
@@ -558,7 +605,9 @@ const char* Words(Difference d) {
 }  // namespace
 
 Result Compare(std::string_view input, std::string_view output, SourceReading reading) {
-    return CComparer(input, output, reading).Run();
+    // Both texts are read as the same kind of program: a script with HTML-like comments,
+    // where the source has them, so that the output's "-->" at a line's start is a comment too.
+    return CComparer(input, output, reading, CCheckLexer::ReadsHtmlComments(input)).Run();
 }
 
 std::string ErrorText(std::string_view input, const Result& result) {
@@ -589,11 +638,15 @@ size_t ByteOrderMarkLength(std::string_view text) { return text.starts_with("\xE
 
 }  // namespace
 
+// The token check stands in front of the check by syntax trees (TreeCheck.h), which
+// judges every output the token check lets through.
 std::string Check(std::string_view input, std::string_view output) {
     const size_t bom = ByteOrderMarkLength(input);
     if (ByteOrderMarkLength(output) != bom) return ErrorText(input, Result{Difference::ByteOrderMark, 0});
     const std::string_view in = input.substr(bom);
-    return ErrorText(in, Compare(in, output.substr(bom)));
+    std::string text = ErrorText(in, Compare(in, output.substr(bom)));
+    if (text.empty()) text = TreeCheck::Check(in, output.substr(bom));
+    return text;
 }
 
 std::string ReadWholeFile(const CString& path) {
@@ -620,9 +673,6 @@ int CheckWrittenFile(const CString& src, const CString& dst, CString& error) {
         std::remove(dst.GetString());  // an output that was not checked does not stay
         throw;
     }
-    // The engine reads the source as text, which ends at a byte 0x1A.
-    const size_t ctrlZ = input.find('\x1A');
-    if (ctrlZ != std::string::npos) input.resize(ctrlZ);
     const std::string text = Check(input, output);
     if (text.empty()) return 1;
     std::remove(dst.GetString());

@@ -57,9 +57,8 @@ std::string ErrorText(std::string_view input, const Result& result);
 // none; the texts after it are compared.
 std::string Check(std::string_view input, std::string_view output);
 
-// Checks a written output file against its source file as the engine read it (up to a
-// byte 0x1A). On a difference the output file is removed, error holds the text and the
-// result is 0; 1 when equivalent. A file that cannot be read raises CFileException.
+// Checks a written output file against its whole source file. On a difference the output file is removed, error holds
+// the text and the result is 0; 1 when equivalent. A file that cannot be read raises CFileException.
 int CheckWrittenFile(const CString& src, const CString& dst, CString& error);
 
 // The whole contents of a file; raises CFileException.

@@ -4,10 +4,10 @@
 
 namespace OutputCheck {
 
-CSourceTokens::CSourceTokens(std::string_view text, SourceReading reading)
+CSourceTokens::CSourceTokens(std::string_view text, SourceReading reading, bool htmlComments)
     : m_text(text),
       m_ahead(reading == SourceReading::Ahead || (reading == SourceReading::BySize && text.size() >= kReadAheadBytes)),
-      m_lexer(text) {
+      m_lexer(text, htmlComments) {
     if (!m_ahead) return;
     m_ring = std::make_unique_for_overwrite<Token[]>(kChunks * kChunkTokens);
     try {

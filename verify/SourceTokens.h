@@ -24,7 +24,7 @@ class CSourceTokens {
 public:
     static constexpr size_t kReadAheadBytes = size_t{128} << 10;
 
-    CSourceTokens(std::string_view text, SourceReading reading);
+    CSourceTokens(std::string_view text, SourceReading reading, bool htmlComments);
     // Stops the reading thread, if any, and waits for it.
     ~CSourceTokens();
     CSourceTokens(const CSourceTokens&) = delete;

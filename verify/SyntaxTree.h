@@ -10,9 +10,11 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "verify/JsLexer.h"
@@ -127,6 +129,7 @@ enum NodeFlags : std::uint8_t {
     kHasSource = 2,
     kParenthesized = 64,  // an expression written in parentheses (not compared)
     kStrictCode = 128,    // Function, Arrow, Program: the code is strict
+    kDecodedName = 32,    // a name written with escapes; its text is in CSyntaxTree::decoded
 };
 
 enum class PropKind : std::uint16_t { Init, Get, Set, Method, Constructor };
@@ -139,8 +142,30 @@ struct Node {
     std::uint32_t end = 0;
     std::uint32_t first = 0;  // first child
     std::uint32_t next = 0;   // next sibling
-    std::uint32_t aux = 0;    // names: the binding + 1; Number: see tree check
-    std::string_view text;    // names: the name (escapes decoded); literals: raw text
+    std::uint32_t aux = 0;    // names: the binding + 1; String: the token's flags
+};
+
+// The nodes of a tree in chunks of 4096: growing never moves a node (a reference to
+// one stays good while others are added) and takes no more memory than the nodes
+// and one chunk.
+class CNodeArena {
+public:
+    Node& operator[](std::uint32_t i) { return m_chunks[i >> kShift][i & kMask]; }
+    const Node& operator[](std::uint32_t i) const { return m_chunks[i >> kShift][i & kMask]; }
+    std::uint32_t size() const { return m_size; }
+    size_t capacity() const { return m_chunks.size() * kChunk; }
+    void clear() { m_size = 0; }
+    Node& emplace_back() {
+        if ((m_size >> kShift) == m_chunks.size()) m_chunks.push_back(std::make_unique<Node[]>(kChunk));
+        Node& n = (*this)[m_size++];
+        n = Node{};
+        return n;
+    }
+
+private:
+    static constexpr std::uint32_t kShift = 12, kChunk = 1u << kShift, kMask = kChunk - 1;
+    std::vector<std::unique_ptr<Node[]>> m_chunks;
+    std::uint32_t m_size = 0;
 };
 
 enum class ScopeKind : std::uint8_t { Global, Module, Function, Block, Catch, Class, FunctionName, With };
@@ -173,11 +198,12 @@ struct ParseOptions {
     Encoding encoding = Encoding::Utf8;
     bool module = false;
     bool strict = false;  // the whole text is strict code (as after "use strict")
+    bool returnAtTop = false;  // a CommonJS module, run inside a function: return may stand at the top
 };
 
 class CSyntaxTree {
 public:
-    std::vector<Node> nodes;
+    CNodeArena nodes;
     std::vector<Scope> scopes;
     std::vector<Binding> bindings;
     std::uint32_t root = 0;
@@ -185,7 +211,20 @@ public:
     bool ok = false;
     SyntaxError error;
 
+    std::unordered_map<std::uint32_t, std::string_view> decoded;  // names written with escapes
+    std::deque<std::string> decodedText;                           // what they point into
+
     const Node& operator[](std::uint32_t i) const { return nodes[i]; }
+    // What a node says: a name without escapes, a literal's or template part's raw
+    // text, a private name without its "#".
+    std::string_view Text(std::uint32_t i) const {
+        const Node& n = nodes[i];
+        if (n.kind <= NodeKind::PrivateName && n.kind >= NodeKind::Name && (n.flags & kDecodedName))
+            return decoded.find(i)->second;
+        if (n.kind == NodeKind::PrivateName) return text.substr(n.start + 1, n.end - n.start - 1);
+        if (n.kind == NodeKind::Directive) return Text(n.first);
+        return text.substr(n.start, n.end - n.start);
+    }
     std::uint32_t ChildCount(std::uint32_t i) const {
         std::uint32_t n = 0;
         for (std::uint32_t c = nodes[i].first; c; c = nodes[c].next) ++n;

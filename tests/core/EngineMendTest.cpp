@@ -98,6 +98,133 @@ TEST_P(MendTest, Writes) { EXPECT_EQ(EngineTest::Shrink(GetParam().lines), GetPa
 INSTANTIATE_TEST_SUITE_P(Engine, MendTest, testing::ValuesIn(kMendRows),
                          [](const testing::TestParamInfo<MendRow>& row) { return std::string(row.param.name); });
 
+// Code that used to come out broken or be refused: each row's output is what the
+// engine writes, and the output check accepts it (node runs input and output alike).
+const MendRow kRepairRows[] = {
+    // No operator goes on with an arrow function's block body: a line break before
+    // anything but ",", ")", "]", "}", ";" or ":" ends the statement.
+    {"ArrowBodyThenBracket", {"var f = () => {}", "[1].map(console.log)"}, "var f=()=>{};[1].map(console.log)"},
+    {"AsyncArrowBodyThenParenthesis", {"var g = async () => {}", "(1)"}, "var g=async()=>{};(1)"},
+    {"ArrowBodyThenTemplate", {"var f = () => {}", "`t`"}, "var f=()=>{};`t`"},
+    {"ArrowBodyThenPlus", {"var f = () => {}", "+x"}, "var f=()=>{};+x"},
+    {"ArrowBodyThenRegExp", {"var h = () => {}", "/a b/.test(s)"}, "var h=()=>{};/a b/.test(s)"},
+    {"ArrowBodyThenComma", {"var f = () => {}", ", g = 1"}, "var f=()=>{},g=1"},
+    {"ArrowFieldThenComputedKey", {"class A { x = () => {}", "[k] = 1 }"}, "class A{x=()=>{};[k]=1}"},
+    {"ExportDefaultArrowThenBracket", {"export default () => {}", "[1].map(f)"}, "export default()=>{};[1].map(f)"},
+    {"ArrowBodyThenWhile", {"var f = () => {}", "while (a) b()"}, "var f=()=>{};while(a)b()"},
+    {"ArrowBodyThenElse", {"if (c) f = () => {}", "else g()"}, "if(c)f=()=>{};else g()"},
+    // The end of an import or export declaration.
+    {"ExportNamesThenBracket", {"export {}", "[1].map(f)"}, "export{};[1].map(f)"},
+    {"ImportThenParenthesis", {"import \"m\"", "(a || b)()"}, "import \"m\";(a||b)()"},
+    {"ImportFromThenTemplate", {"import x from \"m\"", "`t`"}, "import x from\"m\";`t`"},
+    {"ExportNamesFromOnNextLine", {"export {a}", "from \"m\""}, "export{a}from\"m\""},
+    // "catch" without a binding opens a block.
+    {"CatchWithoutBindingIsBlock",
+     {"try { null.x } catch {", "a = 1", "console.log(a)", "}"},
+     "try{null.x}catch{a=1;console.log(a)}"},
+    {"RegExpAfterCatchBlock", {"try {} catch {}", "/a +b/.test(s)"}, "try{}catch{}/a +b/.test(s)"},
+    {"CatchBlockInFunction",
+     {"function f() { try {} catch { chunks = [] }", "return chunks }"},
+     "function f(){try{}catch{chunks=[]}return chunks}\r\n"},
+    // A regular expression may begin a statement after a header.
+    {"RegExpAfterForAwait",
+     {"for await (const s of a) /a +b/.test(s) && f()"},
+     "for await(const s of a)/a +b/.test(s)&&f()"},
+    {"RegExpAfterIf", {"if (x) /a b/.test(s) && f()"}, "if(x)/a b/.test(s)&&f()"},
+    {"RegExpAfterWhile", {"while (x) /a b/g.exec(s)"}, "while(x)/a b/g.exec(s)"},
+    // A string where a statement begins keeps its line continuations: it may be a directive.
+    {"DirectiveKeepsLineContinuation", {"\"use \\", "strict\"; x = 1"}, "\"use \\\nstrict\";x=1"},
+    {"CrLfLineContinuationInString", {"var s = \"a\\\r", "b\"\r", "f(s)"}, "var s=\"ab\";f(s)"},
+    // Class members: a field without an initializer ends at a line break.
+    {"FieldThenGenerator", {"class A {", "x", "*a() {}", "}"}, "class A{x;*a(){}}"},
+    {"FieldNamedGetThenGenerator", {"class A {", "get", "*a() {}", "}"}, "class A{get;*a(){}}"},
+    {"FieldNamedAsyncThenGenerator", {"class A {", "async", "*a() {}", "}"}, "class A{async;*a(){}}"},
+    {"FieldThenComputedField", {"class A {", "x", "[y] = 2", "}"}, "class A{x;[y]=2}"},
+    {"FieldsNamedLikeKeywords", {"class A {", "in", "x", "instanceof", "}"}, "class A{in;x;instanceof}"},
+    {"GetterOnNextLineStaysGetter", {"class A {", "get", "[k]() {}", "}"}, "class A{get[k](){}}"},
+    {"ClassHeadOverLines", {"class A", "extends B {}"}, "class A extends B{}"},
+    // Semicolon-free code after an object literal, and names that are keywords elsewhere.
+    {"ObjectLiteralThenWhile",
+     {"const pos = { i: 0 }", "while (pos.i < 2) pos.i++"},
+     "const pos={i:0};while(pos.i<2)pos.i++"},
+    {"ObjectLiteralThenElse", {"if (c) var x = {a: 1}", "else g()"}, "if(c)var x={a:1};else g()"},
+    {"LinesStartingWithFromOfAs", {"x = 1", "from", "of", "as", "f(from + of + as)"}, "x=1;from;of;as;f(from+of+as)"},
+    {"DebuggerThenParenthesis", {"debugger", "(f)(1)"}, "debugger;(f)(1)"},
+    // Methods named like control keywords are functions: their "var" is their own.
+    {"MethodNamedCatchHasItsOwnVar",
+     {"function f() {", "function g() { return typeof r }", "class P { catch() { var r } }", "return g()", "}"},
+     "function f(){function g(){return typeof r}\r\nclass P{catch(){var a}}return g()}\r\n"},
+    {"ObjectMethodNamedIfHasItsOwnVar",
+     {"function f() {", "function g() { return typeof r }", "var o = { if(x) { var r } }", "return g()", "}"},
+     "function f(){function g(){return typeof r}\r\nvar a={if(b){var c}};return g()}\r\n"},
+    // A binding that names an anonymous function or class keeps its name (f.name).
+    {"BindingOfAnonymousFunctionKeepsName",
+     {"function f() { const handler = () => {}; const V = class {}; let w = function(){}; var z = async x => x",
+      "return handler.name + V.name + w.name + z.name }"},
+     "function f(){const handler=()=>{};const V=class{};let w=function(){}\r\n;var z=async e=>e;return "
+     "handler.name+V.name+w.name+z.name}\r\n"},
+    {"AssignedAnonymousFunctionKeepsName",
+     {"function f() { var cb; cb = (function () {}); return cb.name }"},
+     "function f(){var cb;cb=(function(){}\r\n);return cb.name}\r\n"},
+    // «let» is a name outside a declaration: «let[idx]» reads idx.
+    {"LetAsNameDeclaresNothing",
+     {"function f() { var z = let[idx]; return z }"},
+     "function f(){var a=let[idx];return a}\r\n"},
+    // Outside generators "yield" is a name, and so is «let» outside a declaration.
+    {"YieldNameThenParenthesis", {"var z = yield", "(5)"}, "var z=yield(5)"},
+    {"YieldInGeneratorThenParenthesis",
+     {"function* g() { var z = yield", "(5) }"},
+     "function*g(){var a=yield;(5)}\r\n"},
+    {"YieldInObjectGeneratorMethod", {"var o = { *g() { yield", "1 } }"}, "var o={*g(){yield;1}}"},
+    {"YieldNameInArrow",
+     {"function* g() { var f = () => { return yield", "(5) } }"},
+     "function*g(){var f=()=>{return yield(5)}}\r\n"},
+    {"LetNameThenLine", {"var x = let", "y"}, "var x=let;y"},
+    {"LetDeclarationOverLines", {"let", "y = 1"}, "let y=1"},
+    {"LetNameBeforeKeyword", {"let", "switch (1) {}"}, "let;switch(1){}"},
+    // Nothing but "=", ",", ";", "in" or "of" goes on with a name a declaration binds.
+    {"DeclaredNameThenBracket", {"let s", "[s] = [5]"}, "let s;[s]=[5]"},
+    {"SecondDeclaredNameThenBracket", {"var q, s", "[s] = [5]"}, "var q,s;[s]=[5]"},
+    {"DeclaredNameThenParenthesis", {"var s", "(function () { s = 5 })()"}, "var s;(function(){s=5}\r\n)()"},
+    {"DeclaredNameThenTemplate", {"let s", "`t`"}, "let s;`t`"},
+    {"DeclaredNameThenPlus", {"var s", "+5"}, "var s;+5"},
+    {"InitializerGoesOnWithBracket", {"var s = [1, 2]", "[1]"}, "var s=[1,2][1]"},
+    {"FieldNamedForThenName", {"class A { for", " length }"}, "class A{for;length}"},
+    // HTML-like comments of a script run to the line's end; in a module they are operators.
+    {"HtmlOpenCommentInScript", {"var x = 1 <!-- y", "f(x)"}, "var x=1;f(x)"},
+    {"HtmlCloseCommentAtFileStart", {"--> note", "f(1)"}, "f(1)"},
+    {"HtmlCloseCommentAfterFunctionBody", {"function g() {}", "  --> c", "f(2)"}, "function g(){}\r\nf(2)"},
+    {"HtmlCloseCommentAfterMultiLineComment", {"x = 1 /*", "*/ --> c", "f(x)"}, "x=1;f(x)"},
+    {"DecrementThenGreaterInsideLine", {"c = a-->b"}, "c=a-->b"},
+    {"HtmlOpenCommentInModuleIsOperators", {"export var a = 1", "var b = a <!--c"}, "export var a=1;var b=a< !--c"},
+    // Unicode spaces between tokens are white space.
+    {"UnicodeSpacesBetweenTokens",
+     {"var\xE3\x80\x80x = 1;\xC2\xA0"
+      "f(x\xE2\x80\x82)"},
+     "var x=1;f(x)"},
+    // Labels: after "case …:" and after another label they keep their names.
+    {"CaseWithCommaReadsName",
+     {"function f(x) { switch (1) { case 1, x: return 1 } }"},
+     "function f(a){switch(1){case 1,a:return 1}}\r\n"},
+    {"LabelAfterLabelKeepsName",
+     {"function f(a) { var b = 0; a: b: for (;;) { b++; if (b > 2) break a } return b }"},
+     "function f(c){var d=0;a:b:for(;;){d++;if(d>2)break a}return d}\r\n"},
+    {"LabelAfterCaseKeepsName",
+     {"function f(x) { switch (x) { case 1: lbl: for (;;) { break lbl } } }"},
+     "function f(a){switch(a){case 1:lbl:for(;;){break lbl}}}\r\n"},
+};
+
+class RepairTest : public testing::TestWithParam<MendRow> {};
+
+TEST_P(RepairTest, WritesAndIsAccepted) {
+    const auto run = EngineTest::ShrinkBytes(EngineTest::JoinLines(GetParam().lines));
+    EXPECT_EQ(run.result, 1) << run.error;
+    EXPECT_EQ(run.written, GetParam().written);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, RepairTest, testing::ValuesIn(kRepairRows),
+                         [](const testing::TestParamInfo<MendRow>& row) { return std::string(row.param.name); });
+
 // A function with `count` parameters p0, p1, ... that returns the last two.
 std::string ManyParameters(int count, const std::string& extra = "") {
     std::string s = "function func(";

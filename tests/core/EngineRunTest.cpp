@@ -6,6 +6,7 @@
 
 namespace {
 
+using EngineTest::Minify;
 using EngineTest::ShrinkBytes;
 
 bool Exists(const std::string& path) {
@@ -43,9 +44,11 @@ const BytesRow kBytesRows[] = {
     {"CrLfLineEnds", "var a = 1\r\nvar b = 2\r\n", "var a=1;var b=2"},
     {"LastLineWithoutLineEnd", "a = 1\nb = 2", "a=1;b=2"},
     {"EmptyLinesAreLines", "a = 1\n\n\nb = 2\n", "a=1;b=2"},
-    {"CtrlZEndsInput", "x = 1\ny = 2\x1Az = 3\nw = 4", "x=1;y=2"},
-    {"LoneCarriageReturnStaysInLine", "s = 'a\rb'\nx", "s='a\rb';x"},
-    {"NulBytesAreOrdinary", std::string("s = '\0'\nx\0y = 1", 15), std::string("s='\0';x\0y=1", 11)},
+    // A byte 0x1A is a byte like any other: in a comment it goes with the comment.
+    {"CtrlZInCommentIsOrdinary", "x = 1 // \x1A\ny = 2", "x=1;y=2"},
+    {"CtrlZInStringIsKept", "s = '\x1A'\nz = 3", "s='\x1A';z=3"},
+    {"LoneCarriageReturnStaysInLine", "s = `a\rb`\nx", "s=`a\rb`;x"},
+    {"NulBytesAreOrdinary", std::string("s = '\0'\nx = 1 /* \0 */\ny = 2", 27), std::string("s='\0';x=1;y=2", 13)},
 };
 
 class BytesTest : public testing::TestWithParam<BytesRow> {};
@@ -143,9 +146,11 @@ TEST(EngineRun, DeepNestingIsWrittenLikeShallowNesting) {
     }
     source += ";\n{{{{" + std::string(depth, '{') + "x" + std::string(depth, '}');
     expected += ";{{{{" + std::string(depth, '{') + "x" + std::string(depth, '}');
+    EXPECT_TRUE(Minify(source) == expected);
+    // Nesting this deep is more than the output check reads: the file is refused.
     const auto r = ShrinkBytes(source);
-    EXPECT_EQ(r.result, 1);
-    EXPECT_TRUE(r.written == expected);
+    EXPECT_EQ(r.result, 0);
+    EXPECT_EQ(r.error.rfind("VERIFY\t", 0), 0u) << r.error;
 }
 
 }  // namespace
@@ -156,8 +161,8 @@ namespace {
 TEST(EngineRun, FileAndTextGiveSameBytes) {
     const std::string sources[] = {
         "function f(a, b) {\r\n var c = a + ++b; // x\r\n return {c: c, get d() { return 1 }}\r\n}\r\nf(1, 2)",
-        "s = 'abc\\\n  def' + `t ${u}\n v` + /a\\/b/g.source\nx = a + ++b\x1Ay",
-        std::string("a\0b = '\0'\n/* c\n*/ d", 18),
+        "s = 'abc\\\n  def' + `t ${u}\n v` + /a\\/b/g.source\nx = a + ++b // \x1A\ny",
+        std::string("ab = '\0'\n/* c\0\n*/ d", 19),
     };
     CScriptShrinker engine;
     for (const std::string& source : sources) {

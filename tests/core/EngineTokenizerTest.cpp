@@ -47,7 +47,8 @@ const TokenizerRow kTokenizerRows[] = {
     {"RegExpAfterTypeof", {"typeof /a/"}, {"typeof", "/a/"}},
     {"RegExpAtStartOfFile", {"/a/.test(b)"}, {"/a/", ".", "test", "(", "b", ")"}},
     {"RegExpWithQuotesAndSlashInClass", {"x = [/'[/\"]/, 1]"}, {"x", "=", "[", "/'[/\"]/", ",", "1", "]"}},
-    {"DivisionAfterParenthesis", {"if (x) /a/"}, {"if", "(", "x", ")", "/", "a", "/"}},
+    {"RegExpAfterIfHeader", {"if (x) /a/"}, {"if", "(", "x", ")", "/a/"}},
+    {"DivisionAfterParenthesis", {"y = (x) /a/ 2"}, {"y", "=", "(", "x", ")", "/", "a", "/", "2"}},
     {"DivisionAfterBracket", {"x = a[0] / 2 / 3"}, {"x", "=", "a", "[", "0", "]", "/", "2", "/", "3"}},
     {"RegExpNotClosedIsOperator", {"x = /[a/ + 1"}, {"x", "=", "/", "[", "a", "/", "+", "1"}},
     // A string continued with a backslash at the end of a line is one token.
@@ -66,7 +67,12 @@ const TokenizerRow kTokenizerRows[] = {
     {"RegExpAfterBlock", {"if (a) {} /b/.test(c)"}, {"if", "(", "a", ")", "{", "}", "/b/", ".", "test", "(", "c", ")"}},
     {"DivisionAfterObject", {"x = {} / a / 2"}, {"x", "=", "{", "}", "/", "a", "/", "2"}},
     {"DivisionAfterKeywordAsProperty", {"x = a.return / b / c"}, {"x", "=", "a", ".", "return", "/", "b", "/", "c"}},
-    {"RegExpAfterOfAndYield", {"for (x of /a/g) yield /b/"}, {"for", "(", "x", "of", "/a/g", ")", "yield", "/b/"}},
+    {"RegExpAfterOfAndYield",
+     {"function* g() { for (x of /a/g) yield /b/ }"},
+     {"function", "*", "g", "(", ")", "{", "for", "(", "x", "of", "/a/g", ")", "yield", "/b/", "}"}},
+    // Outside generators "yield" and "of" are names, "let" too where it declares nothing.
+    {"DivisionAfterYieldName", {"x = yield /b/ 2"}, {"x", "=", "yield", "/", "b", "/", "2"}},
+    {"DivisionAfterOfName", {"x = of /b/ 2"}, {"x", "=", "of", "/", "b", "/", "2"}},
     {"DivisionAfterPostfixIncrement", {"x = a++ / b / c"}, {"x", "=", "a", "+", "+", "/", "b", "/", "c"}},
     {"DivisionAfterClassExpression", {"x = class {} / a / 2"}, {"x", "=", "class", "{", "}", "/", "a", "/", "2"}},
     {"RegExpAfterClassDeclaration",

@@ -216,6 +216,24 @@ const RefusalRow kRefusalRows[] = {
     {"RenamedUnlikeElsewhere", "function f(a) { a(); g(a) }", "function f(b){b();g(c)}", "1:24", kRenamed},
     {"TwoNamesBecomeOne", "function f(a, b) { return a + b }", "function f(a,a){return a+a}", "1:15", kMerged},
     {"NewNameEqualsKeptName", "function f(a) { return a + c }", "function f(c){return c+c}", "1:28", kMerged},
+    // Statement ends after constructs that nothing goes on with, and strings that may be directives.
+    {"ArrowBodyJoinedToBracket", "var f = () => {}\n[1].map(g)", "var f=()=>{}[1].map(g)", "2:1", kEndLost},
+    {"ExportNamesJoinedToBracket", "export {}\n[1].map(g)", "export{}[1].map(g)", "2:1", kEndLost},
+    {"FieldJoinedToGenerator", "class A {\nx\n*a() {}\n}", "class A{x*a(){}}", "3:1", kEndLost},
+    {"DebuggerJoinedToParenthesis", "debugger\n(f)()", "debugger(f)()", "2:1", kEndLost},
+    {"FromOfImportParted", "import x\nfrom \"m\"", "import x;from\"m\"", "2:1", kSemicolon},
+    {"ElseAfterBlockParted", "if (a) {}\nelse {}", "if(a){};else{}", "2:1", kSemicolon},
+    {"DirectiveLosesLineContinuation", "\"use \\\nstrict\"", "\"use strict\"", "1:1", kTokens},
+    {"RegExpAfterForAwaitChanged", "for await (const s of a) /a +b/.test(s)", "for await(const s of a)/a+b/.test(s)",
+     "1:26", kTokens},
+    {"CatchBlockIsNoObjectLiteral", "function f(x) { try {} catch { x = 1 } }", "function f(a){try{}catch{x=1}}",
+     "1:32", kRenamed},
+    {"DeclaredNameJoinedToBracket", "let s\n[s] = [5]", "let s[s]=[5]", "2:1", kEndLost},
+    {"InitializerParted", "var s = a\n[1]", "var s=a;[1]", "2:1", kSemicolon},
+    // A "-->" that the output puts where a line begins is a comment of a script.
+    {"HtmlCloseCommentAtOutputLineStart", "f = function () {}; x = a-->b", "f=function(){}\r\n;x=a\r\n-->b", "1:26",
+     kSemicolon},
+    {"HtmlOpenCommentKeptAsTokens", "var x = 1 <!-- y\nf(x)", "var x=1< !--y;f(x)", "2:1", kEndLost},
     // Input that is not JavaScript.
     {"UnterminatedStringInInput", "s = \"abc\nx", "s=\"abc;x", "1:5", kUnreadable},
     {"UnterminatedCommentInInput", "a = 1 /* never closed\nb = 2", "a=1", "1:7", kUnreadable},
@@ -424,17 +442,18 @@ TEST(OutputCheck, ShrinkFileRefusesAndRemovesDestination) {
     std::remove(src.c_str());
 }
 
-TEST(OutputCheck, WrittenFileCheckedUpToCtrlZ) {
+// The whole source is read: a byte 0x1A in a comment ends nothing.
+TEST(OutputCheck, WrittenFileCheckedWhole) {
     const std::string src = EngineTest::TempPath("ctrlz.js");
     const std::string dst = EngineTest::TempPath("ctrlz.out");
-    EngineTest::WriteFile(src, "x = 1\ny = 2\x1Az = 3");
+    EngineTest::WriteFile(src, "x = 1\n// \x1A\ny = 2");
     EngineTest::WriteFile(dst, "x=1;y=2");
     CString error("kept");
     EXPECT_EQ(OutputCheck::CheckWrittenFile(src.c_str(), dst.c_str(), error), 1);
     EXPECT_EQ(error.Str(), "kept");
-    EngineTest::WriteFile(dst, "x=1;y=3");
+    EngineTest::WriteFile(dst, "x=1");
     EXPECT_EQ(OutputCheck::CheckWrittenFile(src.c_str(), dst.c_str(), error), 0);
-    EXPECT_EQ(error.Str(), std::string("VERIFY\t2:5 ") + kTokens);
+    EXPECT_EQ(error.Str(), std::string("VERIFY\t3:1 ") + kEndLost);
     EXPECT_FALSE(Exists(dst));
     std::remove(src.c_str());
 }

@@ -1,6 +1,34 @@
 // The files of the corpus, each with its module kind (cjs or esm), whether it is ES5 or
 // current JavaScript (modern), and a few calls whose results must not change when the
 // file is minified. A call receives the loaded module.
+// A TypeScript text for typescript.js's transpiler: types, enums, namespaces, classes with
+// parameter properties and decorators, generics, async functions and iteration.
+const tsSample = `
+import {readFile} from 'node:fs/promises';
+export interface Shape { kind: 'circle' | 'square'; size: number }
+export enum Color { Red = 1, Green, Blue = Red << 3 }
+export const enum Flag { A = 1, B = 2 }
+namespace Geometry { export const unit = 1; export function area(s: Shape): number { return s.kind === 'circle' ? Math.PI * s.size ** 2 : s.size * s.size; } }
+function logged(target: any, key: string, d: PropertyDescriptor) { return d; }
+export class Store<T extends {id: number}> {
+    #items = new Map<number, T>();
+    static count = 0;
+    constructor(private readonly name: string, public limit = 10) { Store.count++; }
+    @logged add(item: T): this { this.#items.set(item.id, item); return this; }
+    get size() { return this.#items.size; }
+    *[Symbol.iterator]() { yield* this.#items.values(); }
+    async load(path: string): Promise<T[]> { const text = await readFile(path, 'utf8'); return JSON.parse(text) as T[]; }
+}
+export default function pick<T, K extends keyof T>(o: T, ...keys: K[]): Pick<T, K> {
+    const out = {} as Pick<T, K>;
+    for (const k of keys) out[k] = o[k];
+    return {...out, ...(Flag.A & Flag.B ? {} : {})};
+}
+type Deep<T> = {[P in keyof T]?: T[P] extends object ? Deep<T[P]> : T[P]};
+let area = Geometry.area({kind: 'square', size: 3}) satisfies number;
+label: for (const [i, c] of [Color.Red, Color.Blue].entries()) { if (i) break label; area ??= c; }
+`;
+
 const es5 = [
     {path: 'jquery/dist/jquery.js', kind: 'cjs', calls: [m => typeof m, m => m.length]},
     {path: 'jquery/dist/jquery.slim.js', kind: 'cjs', calls: [m => typeof m]},
@@ -112,6 +140,14 @@ const modern = [
     {path: '@preact/signals-core/dist/signals-core.mjs', kind: 'esm', calls: [
         m => { const a = m.signal(1); const b = m.computed(() => a.value * 2); a.value = 4; return b.value; }]},
     {path: 'idb-keyval/dist/index.js', kind: 'esm', calls: [m => Object.keys(m).sort()]},
+    {path: 'typescript/lib/typescript.js', kind: 'cjs', calls: [
+        m => m.version,
+        m => m.transpileModule(tsSample, {compilerOptions: {module: m.ModuleKind.CommonJS, target: m.ScriptTarget.ES2017}}).outputText,
+        m => m.transpileModule(tsSample, {compilerOptions: {module: m.ModuleKind.ESNext, target: m.ScriptTarget.ES5, downlevelIteration: true,
+                                                          experimentalDecorators: true, sourceMap: true}, fileName: 'sample.ts'}).outputText,
+        m => m.transpileModule('const e = <div a={1}>{x}</div>;', {compilerOptions: {jsx: m.JsxEmit.React}, fileName: 'a.tsx'}).outputText,
+        m => m.transpileModule('let x: = 1; enum {', {reportDiagnostics: true}).diagnostics.map(d => [d.start, d.code]),
+        m => m.createPrinter().printFile(m.createSourceFile('p.ts', tsSample, m.ScriptTarget.Latest, true))]},
 ];
 
 export const files = [...es5.map(f => ({...f, era: 'ES5'})), ...modern.map(f => ({...f, era: 'modern'}))];

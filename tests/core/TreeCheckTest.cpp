@@ -1,0 +1,133 @@
+// The check by syntax trees: each kind of difference it refuses, with where and what,
+// and outputs of other minifying styles that mean the same, which it accepts.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "verify/OutputCheck.h"
+#include "verify/TreeCheck.h"
+
+namespace {
+
+struct RefusedRow {
+    const char* name;
+    std::string input;
+    std::string output;
+    TreeCheck::Difference what;
+    std::string where;  // line:column in the input (in the output for OutputSyntax)
+};
+
+using D = TreeCheck::Difference;
+
+const RefusedRow kRefusedRows[] = {
+    {"OtherOperator", "x = a + b", "x=a-b", D::Operator, "1:5"},
+    {"OtherString", "x = 'a'", "x='b'", D::Literal, "1:5"},
+    {"OtherNumber", "x = 10", "x=1", D::Literal, "1:5"},
+    {"RegExpByteForByte", "x = /[a]/", "x=/a/", D::Literal, "1:5"},
+    {"TemplateRawText", "t = String.raw`\\x41`", "t=String.raw`A`", D::Literal, "1:15"},
+    {"OtherDirective", "function f() { 'a'; return 1 }", "function f(){'b';return 1}", D::Directive, "1:16"},
+    {"DirectiveWithLineContinuation", "function f() { 'use \\\nstrict'; return this }",
+     "function f(){'use strict';return this}", D::Strictness, "1:1"},
+    {"StrictnessLost", "function f() { 'use strict'; return this }", "function f(){return this}", D::Strictness, "1:1"},
+    {"FreeNameChanged", "foo()", "bar()", D::FreeName, "1:1"},
+    {"GlobalOfScriptRenamed", "var count = 1; count++", "var a=1;a++", D::PinnedName, "1:5"},
+    {"TwoNamesBecomeOne", "function f(a, b) { return a + b }", "function f(a,a){return a+a}", D::NameMerged, "1:15"},
+    {"RenamedNameCapturesFreeName", "function f(a) { return a + x }", "function f(x){return x+x}", D::Reference,
+     "1:28"},
+    {"ShadowingCapturesOuterName", "function f(a) { return function (b) { return a + b } }",
+     "function f(a){return function(a){return a+a}}", D::Reference, "1:46"},
+    {"PropertyRenamed", "o.foo", "o.bar", D::Property, "1:3"},
+    {"LabelRenamed", "a: for (;;) break a", "b:for(;;)break b", D::Property, "1:1"},
+    {"StatementDropped", "a(); b()", "a()", D::Structure, "1:6"},
+    {"StatementAdded", "a()", "a();b()", D::Structure, "1:4"},
+    {"LineBreakBecameCall", "a\n(b)", "a;(b)", D::Structure, "1:1"},
+    {"AnonymousFunctionsNameRenamed", "function f() { const handler = () => {}; return handler.name }",
+     "function f(){const a=()=>{};return a.name}", D::PinnedName, "1:22"},
+    {"NameReachedByWithRenamed", "function f(o) { var a; with (o) { a } }", "function f(o){var b;with(o){b}}",
+     D::PinnedName, "1:21"},
+    {"NameReachedByEvalRenamed", "function f() { var a = 1; eval('a') }", "function f(){var b=1;eval('a')}",
+     D::PinnedName, "1:20"},
+    {"ExportRenamed", "export const value = 1", "export const a=1", D::PinnedName, "1:14"},
+    // the smallest cases of the faults that a token check let through
+    {"ArrowBodyThenBracket", "var f = () => {}\n[1].map(console.log)", "var f=()=>{}[1].map(console.log)",
+     D::OutputSyntax, "1:13"},
+    {"CatchBlockThenRegExp", "try {} catch {}\n/a +b/.test('a b')", "try{}catch{}/a+b/.test('a b')", D::Literal,
+     "2:1"},
+    {"HtmlCommentBecameOperators", "var x = 1 <!-- y\nconsole.log(x)", "var x=1< !--y;console.log(x)",
+     D::Structure, "1:9"},
+    {"HtmlCloseCommentOutOfPlace", "x = 1\n--> note\nconsole.log(1)", "x=1;-->note;console.log(1)",
+     D::OutputSyntax, "1:7"},
+    {"LineStartMakesHtmlCloseComment", "x = 1\ny = a-->b", "x=1\n-->b", D::Structure, "2:1"},
+    {"RegExpAfterForAwait", "async function f() { for await (const s of ['a  b']) /a +b/.test(s) }",
+     "async function f(){for await(const s of['a  b'])/a+b/.test(s)}", D::Literal, "1:54"},
+    {"SloppyYieldNameBecameStatements", "var z = yield\n(5)", "var z=yield;(5)", D::Structure, "1:9"},
+};
+
+class TreeRefusalTest : public testing::TestWithParam<RefusedRow> {};
+
+TEST_P(TreeRefusalTest, NamesWhatAndWhere) {
+    const RefusedRow& row = GetParam();
+    const TreeCheck::Result r = TreeCheck::Compare(row.input, row.output);
+    EXPECT_EQ(r.what, row.what) << r.detail;
+    const std::string text = TreeCheck::Check(row.input, row.output);
+    EXPECT_EQ(text.rfind("VERIFY\t" + row.where + " ", 0), 0u) << text;
+    // the output check as a whole never accepts what the tree check refuses
+    EXPECT_NE(OutputCheck::Check(row.input, row.output), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(TreeCheck, TreeRefusalTest, testing::ValuesIn(kRefusedRows),
+                         [](const testing::TestParamInfo<RefusedRow>& row) { return std::string(row.param.name); });
+
+TEST(TreeCheck, InputThatIsNoProgramIsRefusedWithTheParsersReason) {
+    EXPECT_EQ(TreeCheck::Check("var x = 1;\nvar = 2", "var x=1;var=2"),
+              "VERIFY\t2:5 入力は正しいプログラムではありません: a token that cannot stand here");
+    EXPECT_EQ(TreeCheck::Check("f(1", "f(1"), "VERIFY\t1:4 入力は正しいプログラムではありません: the text ends too early");
+}
+
+TEST(TreeCheck, OutputThatIsNoProgramIsRefusedAtItsPlaceInTheOutput) {
+    EXPECT_EQ(TreeCheck::Check("a = 1\nb = 2", "a=1;b="),
+              "VERIFY\t1:7 出力は正しいプログラムではありません (出力の位置): the text ends too early");
+}
+
+struct AcceptedRow {
+    const char* name;
+    std::string input;
+    std::string output;
+};
+
+const AcceptedRow kAcceptedRows[] = {
+    {"SemicolonDroppedBeforeBrace", "function f() { return 1; }", "function f(){return 1}"},
+    {"QuotesChangedWithSameValue", "x = 'it\\'s'; y = \"\\u0041\"", "x=\"it's\";y='A'"},
+    {"NestedScopesRenamedConsistently",
+     "function outer(alpha) { function inner(beta) { return alpha + beta } return inner(alpha) }",
+     "function outer(a){function b(c){return a+c}return b(a)}"},
+    {"ShadowingRenamedConsistently", "function f(a) { { let a = 1; return a } }", "function f(b){{let c=1;return c}}"},
+    {"ShorthandWrittenOut", "function f(value) { return {value} }", "function f(a){return{value:a}}"},
+    {"NumberSpelledOtherwise", "x = 1.0 + 0x10", "x=1+16"},
+    {"ParenthesesDropped", "x = (a + b) * (c)", "x=(a+b)*c"},
+    {"EmptyStatementAdded", "try {} catch {}\nx()", "try{}catch{};x()"},
+    {"LineContinuationDropped", "x = 'a\\\nb'", "x='ab'"},
+    {"HtmlCommentDropped", "var x = 1 <!-- y\nconsole.log(x)", "var x=1;console.log(x)"},
+    {"ControlZInComment", "a() // \x1A\nb()", "a();b()"},
+    {"IdeographicAndNoBreakSpace", "var\xE3\x80\x80x =\xC2\xA0" "1", "var x=1"},
+    {"ModuleLocalsRenamed", "import {a as b} from 'm'; const c = b + 1; export default c",
+     "import{a as d}from'm';const e=d+1;export default e"},
+    {"CatchWithoutBinding", "try { f() } catch {\n  chunks = []\n}", "try{f()}catch{chunks=[]}"},
+    {"ArrowBodyThenLine", "var f = () => {}\n[1].map(g)", "var f=()=>{};[1].map(g)"},
+    // the decoded names outlive the parse that read them (found by the parser's fuzzer)
+    {"EscapedNamesComparedByValue", "x\n\nf\\uaC04; var \\u0061b = 1; o.\\u0063", "x;f\xEA\xB0\x84;var ab=1;o.c"},
+    {"MethodNamedLikeKeyword", "function f() { class P { catch() { var r } } return r }",
+     "function f(){class a{catch(){var b}}return r}"},
+};
+
+class TreeAcceptTest : public testing::TestWithParam<AcceptedRow> {};
+
+TEST_P(TreeAcceptTest, Accepts) {
+    const TreeCheck::Result r = TreeCheck::Compare(GetParam().input, GetParam().output);
+    EXPECT_EQ(r.what, TreeCheck::Difference::None) << TreeCheck::Check(GetParam().input, GetParam().output);
+}
+
+INSTANTIATE_TEST_SUITE_P(TreeCheck, TreeAcceptTest, testing::ValuesIn(kAcceptedRows),
+                         [](const testing::TestParamInfo<AcceptedRow>& row) { return std::string(row.param.name); });
+
+}  // namespace
