@@ -91,6 +91,8 @@ public:
     BOOL AddFile(const CString& path);
     void OnAddFiles();
     void OnDropFiles(const std::vector<CString>& names);
+    // "フォルダを追加": the JavaScript files of a chosen folder and its sub-folders.
+    void OnAddFolder();
     void OnClearList();
     void OnDeleteRow();
     // Files named on a command line (this start's or a later one's): added as if
@@ -200,6 +202,9 @@ private:
     void ReportSettingsLinkLeadingOut();
     void CenterOnScreen();
     void UpdateLockPanes();
+    // Adds the paths (files, and folders with their scripts) and says in the status
+    // bar how many were added and how many were already listed.
+    void AddPaths(const std::vector<CString>& paths);
 
     CUlvaroView* m_pView = nullptr;
     QMenu* m_pListPopup = nullptr;

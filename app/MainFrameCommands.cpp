@@ -21,6 +21,8 @@
 // code that handles it exists.
 const CMainFrame::CommandEntry CMainFrame::s_commands[] = {
     {ID_FILE_ADD, "ID_FILE_ADD", "リストにファイル追加\nリストにファイル追加", &CMainFrame::OnAddFiles},
+    {ID_FOLDER_ADD, "ID_FOLDER_ADD", "フォルダ内のJavaScriptファイルをリストに追加\nフォルダを追加",
+     &CMainFrame::OnAddFolder},
     {ID_LIST_CLEAR, "ID_LIST_CLEAR", "リストをクリアする\nリストをクリアする", &CMainFrame::OnClearList},
     {ID_LIST_DELETE, "ID_LIST_DELETE", "選択行をリストから削除\n選択行をリストから削除", &CMainFrame::OnDeleteRow},
     {ID_COMPRESS_START, "ID_COMPRESS_START", "サイズ圧縮開始\nサイズ圧縮開始", &CMainFrame::OnCompressStart},
@@ -58,6 +60,7 @@ struct MenuItem {
 const MenuItem s_menuBar[] = {
     {POPUP, "ファイル(&F)"},
     {ID_FILE_ADD, "JavaScriptファイル追加(&O)"},
+    {ID_FOLDER_ADD, "フォルダを追加(&F)..."},
     {ID_LIST_CLEAR, "リストを全削除(&A)"},
     {ID_LIST_DELETE, "選択行をリストから削除(&D)"},
     {SEPARATOR, nullptr},
@@ -294,6 +297,7 @@ BOOL CMainFrame::IsCommandEnabled(unsigned id) const {
     const BOOL hasEntries = m_fileList.GetCount() > 0;
     switch (id) {
     case ID_FILE_ADD: return idle;
+    case ID_FOLDER_ADD: return idle;
     // No row goes, and no run starts, while a worker still holds files or results,
     // as it does for a while after a force stop.
     case ID_LIST_CLEAR: return idle && !busy && hasEntries;

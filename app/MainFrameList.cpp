@@ -7,6 +7,7 @@
 #include "platform/MessageBox.h"
 #include "util/FailureTexts.h"
 #include "util/FileHelpers.h"
+#include "util/FolderScan.h"
 
 int CMainFrame::CheckFileState(CFileEntry* entry, CString& text) { return ::CheckFileState(*entry, text); }
 
@@ -77,12 +78,48 @@ void CMainFrame::OnAddFiles() {
 }
 
 void CMainFrame::OnDropFiles(const std::vector<CString>& names) {
-    for (const CString& name : names) {
-        // Folders are not opened up: nothing inside a dropped folder is added.
-        if (IsFolderPath(name) != 0) continue;
-        AddFile(name);
-    }
+    AddPaths(names);
     UpdateCommandUI();
+}
+
+void CMainFrame::OnAddFolder() {
+    FileDialogRequest request;
+    request.kind = FileDialogRequest::Folder;
+    request.caption = "フォルダを追加";
+    const CString before = m_setting.GetOpenedBefore();
+    if (!before.IsEmpty() && PathExists(before)) request.startFolder = before;
+    const std::vector<CString> chosen = RunFileDialog(request);
+    if (chosen.empty()) return;
+    AddPaths(chosen);
+    m_setting.SetOpenedBefore(JoinPath(chosen.front(), ""));
+    m_setting.Save();
+}
+
+// A folder stands for its scripts (.js, .mjs, .cjs), found in its sub-folders too,
+// without the names the settings leave out (node_modules, .git, *.min.js).
+void CMainFrame::AddPaths(const std::vector<CString>& paths) {
+    int added = 0;
+    int listed = 0;
+    bool anyFolder = false;
+    const std::vector<std::string> skip = SplitPatterns(m_setting.GetSkipPatterns());
+    for (const CString& path : paths) {
+        std::vector<CString> files{path};
+        if (IsFolderPath(path) != 0) {
+            anyFolder = true;
+            files = FindScripts(path, skip);
+        }
+        for (const CString& file : files) {
+            if (m_fileList.Contains(file)) {
+                ++listed;
+            } else if (AddFile(file)) {
+                ++added;
+            }
+        }
+    }
+    if (!anyFolder && listed == 0 && added <= 1) return;
+    CString text;
+    text.Format("%d 件のファイルを追加しました（既にリストにあるファイル：%d 件）", added, listed);
+    SetMessageText(text);
 }
 
 void CMainFrame::OnClearList() {

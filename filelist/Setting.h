@@ -21,6 +21,10 @@ public:
     CString GetProgram() const { return m_strProgram; }
     int GetOpenType() const { return m_nOpenType; }
     int GetAutoSave() const { return m_nAutoSave; }
+    // What adding a folder leaves out: names matching these ";"-separated patterns
+    // ("Skip" in the section "Ext"; read only, never written).
+    CString GetSkipPatterns() const { return m_strSkip; }
+    static constexpr char kDefaultSkip[] = "node_modules;.git;*.min.js";
 
     // Setters change the value in memory and mark it as changed in the program: Save
     // writes only such values (and those the file lacks), so that a setting edited in
@@ -53,6 +57,7 @@ private:
     CString m_strBackupFolder;
     CString m_strOpenedBefore;
     CString m_strExt;
+    CString m_strSkip;
     int m_nOpenType = 1;
     CString m_strProgram;
     int m_nAutoSave = 1;

@@ -43,7 +43,7 @@ private slots:
     void cancelChangesNothing();
     void fileInUseIsRefusedWithItsMessage();
     void nameWithLineBreakIsRefused();
-    void dropAddsFilesAndSkipsFolders();
+    void dropAddsFilesAndTheScriptsOfFolders();
     void dropWorksDuringRun();
     void deleteSelectedRows();
     void deleteWithoutSelectionAsks();
@@ -158,11 +158,22 @@ void AddRemoveTest::nameWithLineBreakIsRefused() {
     QCOMPARE(frame->GetActiveView()->GetItemCount(), 0);
 }
 
-void AddRemoveTest::dropAddsFilesAndSkipsFolders() {
+// A dropped folder adds its scripts, also those of its sub-folders, but nothing of
+// node_modules, .git or *.min.js; files already listed are counted in the status bar.
+void AddRemoveTest::dropAddsFilesAndTheScriptsOfFolders() {
     CFrameTestEnv env;
     env.WriteIniWithList({});
     const CString folder = env.MakeFolder("dropped");
+    env.MakeFolder("dropped/lib/deep");
+    env.MakeFolder("dropped/node_modules/pkg");
+    env.MakeFolder("dropped/.git");
     env.MakeFile("dropped/inside.js", "i");
+    env.MakeFile("dropped/lib/m.mjs", "m");
+    env.MakeFile("dropped/lib/deep/c.cjs", "c");
+    env.MakeFile("dropped/lib/app.min.js", "x");
+    env.MakeFile("dropped/lib/readme.txt", "r");
+    env.MakeFile("dropped/node_modules/pkg/index.js", "p");
+    env.MakeFile("dropped/.git/hook.js", "h");
     const CString a = env.MakeFile("a.js", "a"), text = env.MakeFile("notes.txt", "n");
     auto frame = env.CreateFrame();
     QVERIFY(frame);
@@ -176,9 +187,17 @@ void AddRemoveTest::dropAddsFilesAndSkipsFolders() {
     QVERIFY(enter.isAccepted());
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(frame.get(), &drop);
-    QCOMPARE(RowNames(*frame), QStringList({"a.js", "notes.txt"}));
+    QCOMPARE(RowNames(*frame), QStringList({"inside.js", "m.mjs", "c.cjs", "a.js", "notes.txt"}));
     QVERIFY(env.TakeMessages().isEmpty());
+    QCOMPARE(ToQt(frame->GetMessageText()), U("5 件のファイルを追加しました（既にリストにあるファイル：0 件）"));
     VerifyRowsMatchList(*frame);
+
+    // The same folder again, through the folder command: nothing new, all counted.
+    env.QueueDialogAnswer({folder});
+    frame->OnCommand(ID_FOLDER_ADD);
+    QCOMPARE(env.DialogRequests().back().kind, FileDialogRequest::Folder);
+    QCOMPARE(frame->m_fileList.GetCount(), 5);
+    QCOMPARE(ToQt(frame->GetMessageText()), U("0 件のファイルを追加しました（既にリストにあるファイル：3 件）"));
 }
 
 void AddRemoveTest::dropWorksDuringRun() {
