@@ -33,7 +33,7 @@ const CMainFrame::CommandEntry CMainFrame::s_commands[] = {
     {ID_FILE_VIEW, "ID_FILE_VIEW", nullptr, &CMainFrame::OnViewFile},
     {ID_RESTORE_ALL, "ID_RESTORE_ALL", nullptr, &CMainFrame::OnRestoreAll},
     {ID_RESTORE_FILE, "ID_RESTORE_FILE", nullptr, &CMainFrame::OnRestoreSelected},
-    {ID_FILE_OPEN, "ID_FILE_OPEN", nullptr, nullptr},  // Ctrl+O: nothing takes it
+    {ID_FILE_OPEN, "ID_FILE_OPEN", nullptr, nullptr},  // the framework's file-open: Ctrl+O adds files instead
     {ID_APP_ABOUT, "ID_APP_ABOUT", "プログラム情報、バージョン、著作権を表示します。\nバージョン情報",
      &CMainFrame::OnAppAbout},
     {ID_APP_EXIT, "ID_APP_EXIT", "アプリケーションを終了し、ファイルの保存を指示\n終了", &CMainFrame::OnAppExit},
@@ -77,6 +77,13 @@ const MenuItem s_menuBar[] = {
     {ID_VIEW_STATUS_BAR, "ステータス バー(&S)"},
     {POPUP, "ヘルプ(&H)"},
     {ID_APP_ABOUT, "バージョン情報 Ulvaro(&A)..."},
+};
+
+// Keys of the commands: adding files, starting and stopping a run.
+const std::pair<unsigned, QKeyCombination> s_shortcuts[] = {
+    {ID_FILE_ADD, Qt::CTRL | Qt::Key_O},
+    {ID_COMPRESS_START, QKeyCombination(Qt::Key_F5)},
+    {ID_COMPRESS_STOP, Qt::SHIFT | Qt::Key_F5},
 };
 
 // The list's context menu.
@@ -174,12 +181,17 @@ void CMainFrame::CreateMenus() {
         m_popupActions.emplace_back(item.id, action);
     }
 
-    // The accelerator table's one entry: Ctrl+O for the file-open command.
+    // The framework's file-open command has no key: Ctrl+O adds files, as the menu shows.
     QAction* open = MakeAction(ID_FILE_OPEN, "");
-    open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    open->setShortcutContext(Qt::WindowShortcut);
     addAction(open);
     m_actions.emplace_back(ID_FILE_OPEN, open);
+    // The usual keys of the commands, shown beside them in the menus.
+    for (const auto& [id, key] : s_shortcuts) {
+        QAction* action = FindAction(id);
+        if (action == nullptr) continue;
+        action->setShortcut(QKeySequence(key));
+        action->setShortcutContext(Qt::WindowShortcut);
+    }
 
     // F10, like Alt alone, takes the focus to the menu bar with its first title lit.
     auto* style = new CMenuBarStyle;

@@ -47,6 +47,7 @@ private slots:
     void dropWorksDuringRun();
     void deleteSelectedRows();
     void deleteWithoutSelectionAsks();
+    void deleteKeyRemovesTheSelectedRow();
     void clearRemovesEverythingButTheFiles();
     void closeWritesFourKeysPerEntry();
 };
@@ -235,6 +236,20 @@ void AddRemoveTest::deleteSelectedRows() {
     VerifyRowsMatchList(*frame);
     QVERIFY(PathExists(b) && PathExists(c));  // the files themselves stay
     QVERIFY(env.TakeMessages().isEmpty());
+}
+
+void AddRemoveTest::deleteKeyRemovesTheSelectedRow() {
+    CFrameTestEnv env;
+    env.WriteIniWithList({});
+    const CString a = env.MakeFile("a.js", "a"), b = env.MakeFile("b.js", "b");
+    auto frame = env.CreateFrame();
+    QVERIFY(frame);
+    frame->OnDropFiles({a, b});
+    frame->GetActiveView()->SelectRow(0);
+    QTest::keyClick(frame->GetActiveView(), Qt::Key_Delete);
+    QCOMPARE(RowNames(*frame), QStringList({"b.js"}));
+    VerifyRowsMatchList(*frame);
+    QVERIFY(QFile::exists(ToQt(a)));  // the file itself stays
 }
 
 void AddRemoveTest::deleteWithoutSelectionAsks() {

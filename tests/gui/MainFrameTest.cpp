@@ -54,7 +54,7 @@ private slots:
     void contextMenuOnRightClick_data();
     void contextMenuOnRightClick();
     void viewTogglesWorkDuringRun();
-    void ctrlODoesNothing();
+    void ctrlOAddsFilesAndRunKeysAreShown();
     void aboutBox();
     void activationFillsListOnce();
     void exitWritesListEvenWithoutAutoSave();
@@ -242,7 +242,10 @@ void MainFrameTest::listViewLook() {
     QCOMPARE(view->columnWidth(0), std::max(twenty, metrics.horizontalAdvance(QString::fromUtf8("ファイル"))) + two);
     const int sixty =
         metrics.horizontalAdvance(QStringLiteral("123456789012345678901234567890123456789012345678901234567890"));
-    QCOMPARE(view->columnWidth(1), sixty + two);
+    // The state column is at least as wide as its measure and stretches with the window.
+    QVERIFY(view->columnWidth(1) >= sixty + two);
+    QVERIFY(view->horizontalHeader()->stretchLastSection());
+    QCOMPARE(view->MeasuredColumnWidth(1), sixty + two);
     QCOMPARE(view->selectionMode(), QAbstractItemView::SingleSelection);
     QCOMPARE(view->selectionBehavior(), QAbstractItemView::SelectRows);
     QVERIFY(view->showGrid());
@@ -372,17 +375,21 @@ void MainFrameTest::viewTogglesWorkDuringRun() {
     }
 }
 
-void MainFrameTest::ctrlODoesNothing() {
+// Ctrl+O adds files, F5 starts a run and Shift+F5 stops it; the menus show the keys.
+void MainFrameTest::ctrlOAddsFilesAndRunKeysAreShown() {
     CFrameTestEnv env;
     env.WriteIniWithList({});
     auto frame = env.CreateFrame();
     QVERIFY(frame);
+    QCOMPARE(frame->FindAction(ID_FILE_ADD)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+    QCOMPARE(frame->FindAction(ID_COMPRESS_START)->shortcut(), QKeySequence(Qt::Key_F5));
+    QCOMPARE(frame->FindAction(ID_COMPRESS_STOP)->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F5));
     frame->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(frame.get()));
     QTest::keyClick(frame.get(), Qt::Key_O, Qt::ControlModifier);
-    QTest::qWait(50);
-    QVERIFY(env.DialogRequests().empty());
+    QTRY_COMPARE(env.DialogRequests().size(), size_t(1));
+    QCOMPARE(env.DialogRequests().front().kind, FileDialogRequest::OpenFiles);
     QVERIFY(env.TakeMessages().isEmpty());
-    QVERIFY(!frame->FindAction(ID_FILE_OPEN)->isEnabled());
 }
 
 void MainFrameTest::aboutBox() {
