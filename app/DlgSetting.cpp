@@ -95,7 +95,11 @@ void CDlgSetting::CreateControls() {
         w->setFocusPolicy(Qt::NoFocus);
     m_groupOpen->lower();
     m_groupPrevious->lower();
+    ConnectControls();
+}
 
+// The radio groups, the tab order and the handlers of the controls.
+void CDlgSetting::ConnectControls() {
     // Two radio groups: 1002/1003 and 1006/1007, each exclusive on its own.
     m_openGroup = new QButtonGroup(this);
     m_openGroup->addButton(m_radioAssociated, IDC_OPEN_ASSOCIATED);

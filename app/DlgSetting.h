@@ -47,6 +47,7 @@ private slots:
 
 private:
     void CreateControls();
+    void ConnectControls();
     void LayOut();
     void SetProgramEnabled(bool enabled);
 

@@ -126,10 +126,9 @@ public:
     CString GetProgressText() const;
 
     // CRunFrame: what the run controller sees of the window.
-    int GetRowCount() const override;
-    CFileEntry* GetRowEntry(int row) const override;
-    int GetSelectedRow() const override;
-    void SetRowText(int row, const CString& text) override;
+    CFileList& GetFileList() override { return m_fileList; }
+    CFileEntry* GetSelectedEntry() const override;
+    void SetEntryText(const CFileEntry& entry, const CString& text) override;
     void SetStatusText(const CString& text) override;
     void SetProgress(int done, int total) override;
     void ShowMessage(const CString& text) override;
@@ -162,11 +161,8 @@ public:
     // settings, so that it is destroyed (waiting for a file in progress) before
     // m_setting writes the settings.
     CRunController m_run{*this};
-    // The run state lives in m_run; these are the frame's names for it.
-    int& m_nRunMode = m_run.m_nRunMode;
-    int& m_nCurrentItem = m_run.m_nCurrentItem;
-    CString& m_strRunBackupFolder = m_run.m_strRunBackupFolder;
-    char (&m_szWorkerError)[256] = m_run.m_szWorkerError;
+    // The run state (mode, file in progress, run folder, the engine's last text) lives
+    // in m_run alone.
     BOOL m_bListShown = FALSE;
     BOOL m_bListSaveFailed = FALSE;    // the last save of the list failed
     BOOL m_bListSaveReported = FALSE;  // ... and the user has been told

@@ -302,7 +302,7 @@ QAction* CMainFrame::FindPopupAction(unsigned id) const {
 BOOL CMainFrame::IsCommandEnabled(unsigned id) const {
     const CommandEntry* command = FindCommand(id);
     if (command == nullptr || command->handler == nullptr) return FALSE;
-    const BOOL idle = m_nRunMode == RUN_IDLE;
+    const BOOL idle = m_run.m_nRunMode == RUN_IDLE;
     const BOOL busy = m_run.IsBusy();
     const int row = m_pView ? m_pView->GetSelectedIndex() : -1;
     const CFileEntry* selected = row >= 0 ? m_pView->GetItemData(row) : nullptr;

@@ -145,25 +145,6 @@ CUlvaroApp::~CUlvaroApp() {
     m_instance.reset();
 }
 
-namespace {
-
-// The options and arguments of the command line; the option --user-settings.
-QCommandLineOption DescribeCommandLine(QCommandLineParser& parser) {
-    parser.setApplicationDescription(QString::fromUtf8(s_description));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QCommandLineOption userSettings(
-        QStringLiteral("user-settings"),
-        QStringLiteral(
-            "Keep the settings and the list in $XDG_CONFIG_HOME/ulvaro/Ulvaro.ini instead of the current folder."));
-    parser.addOption(userSettings);
-    parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("JavaScript files to add to the list."),
-                                 QStringLiteral("[files...]"));
-    return userSettings;
-}
-
-}  // namespace
-
 bool CUlvaroApp::AsksForHelpOrVersion(int argc, char* argv[]) {
     for (int i = 1; i < argc; ++i) {
         const QByteArray argument(argv[i]);
@@ -177,9 +158,8 @@ bool CUlvaroApp::AsksForHelpOrVersion(int argc, char* argv[]) {
 int CUlvaroApp::PrintHelpOrVersion(const QStringList& arguments) {
     QCoreApplication::setApplicationName(QStringLiteral("Ulvaro"));
     QCoreApplication::setApplicationVersion(QStringLiteral(ULVARO_VERSION));
-    QCommandLineParser parser;
-    DescribeCommandLine(parser);
-    parser.process(arguments);  // prints and ends the program
+    bool userSettings = false;
+    ParseCommandLine(arguments, userSettings);  // prints and ends the program
     return 0;
 }
 
@@ -190,10 +170,8 @@ bool CUlvaroApp::InitInstance(const QStringList& arguments) {
     QApplication::setApplicationVersion(QStringLiteral(ULVARO_VERSION));
     QApplication::setWindowIcon(ProgramIcon());
 
-    QCommandLineParser parser;
-    const QCommandLineOption userSettings = DescribeCommandLine(parser);
-    parser.process(arguments);
-    const QByteArrayList files = CommandLineFiles(parser.positionalArguments());
+    bool userSettings = false;
+    const QByteArrayList files = ParseCommandLine(arguments, userSettings);
 
     m_instance = std::make_unique<CSingleInstance>();
     // A lock or socket that another account made is not obeyed: this start runs on its
@@ -210,7 +188,7 @@ bool CUlvaroApp::InitInstance(const QStringList& arguments) {
 
     // The program's texts are Japanese whatever the locale; Qt's dialogs follow them.
     LoadStandardDialogTexts();
-    SetProfileFileName(SettingsFileName(parser.isSet(userSettings)));
+    SetProfileFileName(SettingsFileName(userSettings));
 
     m_pFrame = std::make_unique<CMainFrame>();
     if (m_pFrame->OnCreate() == -1) {
@@ -226,7 +204,33 @@ bool CUlvaroApp::InitInstance(const QStringList& arguments) {
         AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
     }
     m_pFrame->OpenFiles(ToPaths(files));
+    ConnectInstance(untrusted.isEmpty());
+    return true;
+}
 
+// The options of the command line (--help and --version end the program here) and the
+// files it names; userSettings tells whether the settings go to the user's folder.
+QByteArrayList CUlvaroApp::ParseCommandLine(const QStringList& arguments, bool& userSettings) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QString::fromUtf8(s_description));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption userSettingsOption(
+        QStringLiteral("user-settings"),
+        QStringLiteral(
+            "Keep the settings and the list in $XDG_CONFIG_HOME/ulvaro/Ulvaro.ini instead of the current folder."));
+    parser.addOption(userSettingsOption);
+    parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("JavaScript files to add to the list."),
+                                 QStringLiteral("[files...]"));
+    parser.process(arguments);
+    userSettings = parser.isSet(userSettingsOption);
+    return CommandLineFiles(parser.positionalArguments());
+}
+
+// The window and the one instance: what later starts hand over reaches the window
+// (only when this start owns the instance's place: `listen`), and closing the window
+// releases the place.
+void CUlvaroApp::ConnectInstance(bool listen) {
     CMainFrame* frame = m_pFrame.get();
     // A closing window takes no files any more; once its list is written the lock
     // goes, so that a later start can become the instance.
@@ -236,12 +240,11 @@ bool CUlvaroApp::InitInstance(const QStringList& arguments) {
     // The handlers come first: a later start (or a test) takes the listening socket as
     // the sign that this instance is up, and may end it at once.
     InstallSignalHandlers();
-    if (!untrusted.isEmpty()) return true;
+    if (!listen) return;
     m_instance->Listen([frame](const QByteArrayList& handed) {
         frame->BringToFront();
         frame->OpenFiles(ToPaths(handed));
     });
-    return true;
 }
 
 // A termination request (logout, kill) closes the window as the user would, so the

@@ -35,6 +35,8 @@ public:
     int ExitCode() const { return m_nExitCode; }
 
 private:
+    static QByteArrayList ParseCommandLine(const QStringList& arguments, bool& userSettings);
+    void ConnectInstance(bool listen);
     void InstallSignalHandlers();
 
     std::unique_ptr<CSingleInstance> m_instance;

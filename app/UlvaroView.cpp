@@ -122,6 +122,14 @@ int CUlvaroView::GetSelectedIndex() const {
     return selected;
 }
 
+int CUlvaroView::FindRow(const CFileEntry* entry) const {
+    if (entry == nullptr) return -1;
+    if (entry->m_nIndex < GetItemCount() && GetItemData(entry->m_nIndex) == entry) return entry->m_nIndex;
+    for (int row = 0; row < GetItemCount(); ++row)
+        if (GetItemData(row) == entry) return row;
+    return -1;
+}
+
 CFileEntry* CUlvaroView::GetItemData(int row) const {
     const QTableWidgetItem* name = item(row, 0);
     if (name == nullptr) return nullptr;

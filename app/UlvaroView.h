@@ -32,6 +32,9 @@ public:
     // The rows as a list control offers them.
     int GetItemCount() const { return rowCount(); }
     CFileEntry* GetItemData(int row) const;
+    // The row of entry, -1 when it has none. The rows follow the list, so the entry's
+    // place in the list is tried first.
+    int FindRow(const CFileEntry* entry) const;
     CString GetItemText(int row, int column) const;
     BOOL SetItemText(int row, int column, const CString& text);
     BOOL DeleteItem(int row);

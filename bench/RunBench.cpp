@@ -87,7 +87,7 @@ double EngineSeconds(const std::vector<CString>& paths, const std::string& scrat
 }
 
 bool WaitIdle(CMainFrame& frame) {
-    return QTest::qWaitFor([&] { return frame.m_nRunMode == RUN_IDLE && !frame.m_run.IsBusy(); }, 3600 * 1000);
+    return QTest::qWaitFor([&] { return frame.m_run.m_nRunMode == RUN_IDLE && !frame.m_run.IsBusy(); }, 3600 * 1000);
 }
 
 bool Measure(const char* what, const std::string& root, int count, size_t minBytes, size_t maxBytes) {
@@ -118,7 +118,7 @@ bool Measure(const char* what, const std::string& root, int count, size_t minByt
 
     // What restoring must at least do: copy the backups with their times, and one sync.
     fs::create_directories(folder + "/copied");
-    const std::string cp = "cp -pR " + frame->m_strRunBackupFolder.Str() + "/. " + folder + "/copied/ && sync";
+    const std::string cp = "cp -pR " + frame->m_run.m_strRunBackupFolder.Str() + "/. " + folder + "/copied/ && sync";
     clock.restart();
     const int cpResult = std::system(cp.c_str());
     const double cpSeconds = Seconds(clock);

@@ -3,7 +3,8 @@
 // on generated code of 1, 4 and 16 MB and on three large real files. Each pair is the
 // input and the engine's output for it where the check accepts that output, else the
 // input and itself (the trees are then walked in full as well). The counter
-// tree_memory_x is the memory of both trees over the input's size.
+// tree_memory_x is the memory of the trees of the input and of the engine's output
+// over the input's size.
 //
 // Real files: those named in ULVARO_BENCH_FILES (separated by ":"), else jquery.js,
 // vue.global.js and d3.js of the real-library corpus in ~/.cache/ulvaro-corpus.
@@ -27,6 +28,7 @@ namespace {
 struct Pair {
     std::string input;
     std::string output;
+    std::string engine;  // the engine's output, accepted or not
     bool engineOutput = false;
 };
 
@@ -43,6 +45,7 @@ Pair MakePair(std::string input) {
     CScriptShrinker::WriteText(out, transformed);
     p.engineOutput = TreeCheck::Compare(p.input, out).what == TreeCheck::Difference::None;
     p.output = p.engineOutput ? out : p.input;
+    p.engine = std::move(out);
     return p;
 }
 
@@ -61,7 +64,7 @@ void Run(benchmark::State& state, const Pair& p) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(p.input.size()));
     JsSyntax::CSyntaxTree a, b;
     JsSyntax::Parse(p.input, {}, a);
-    JsSyntax::Parse(p.output, {}, b);
+    JsSyntax::Parse(p.engine, {}, b);
     state.counters["tree_memory_x"] = static_cast<double>(TreeBytes(a) + TreeBytes(b)) / static_cast<double>(p.input.size());
     state.counters["engine_output"] = p.engineOutput ? 1 : 0;
 }

@@ -413,7 +413,6 @@ private:
 
     void OpenParenthesis(int i);
     void OpenBrace(int i);
-    EBracket BraceKind(int i) const;
     void Close(int i);
     int Question(int i);
     void Colon(int i);
@@ -439,6 +438,9 @@ private:
     void NoteReaches();
 
     CNameTable m_names;
+    // The flags the tokenizer gave the tokens of the function being read, from its
+    // "function" token on: they tell each "{" of an object literal (kObjectBrace).
+    const std::uint8_t* m_listFlags = nullptr;
     std::array<InfoWord, 256> m_singles{};  // what each one-byte token is
     // What the reading does at each one-byte token.
     enum class ESingle : std::uint8_t { kPlain, kBracket, kWords };
@@ -654,19 +656,12 @@ void CFunctionScanner::FinishReading(const SReading& r) {
 
 // The bytes of token i of a list being read.
 inline std::string_view BytesOf(const CTokenList& list, int i) { return list.View(i); }
-inline std::string_view BytesOf(const CStringArray& list, int i) { return TokenLists::At(list, i); }
 
 // Calls f(bytes) for the tokens from `begin` on until f returns true or `end` is
 // reached; returns the index of the token f returned true for, or `end`.
 template <class F>
 [[gnu::always_inline]] inline int FindToken(const CTokenList& list, int begin, int end, F&& f) {
     return list.FindView(begin, end, f);
-}
-template <class F>
-int FindToken(const CStringArray& list, int begin, int end, F&& f) {
-    for (int i = begin; i < end; ++i)
-        if (f(TokenLists::At(list, i))) return i;
-    return end;
 }
 
 // Reads the tokens of a function's body from i on, up to the "}" that brings the
@@ -703,6 +698,7 @@ template <class List>
 int CFunctionScanner::Read(const List& list, int start) {
     using EStep = CFunctionHead::EStep;
     const int n = TokenLists::Count(list);
+    m_listFlags = list.FlagData() + start;
     SReading r = StartReading();
     CFunctionHead head(start);
     EStep step = EStep::kHead;
@@ -869,36 +865,9 @@ void CFunctionScanner::ParameterList(int open, int close, std::vector<int>& boun
     }
 }
 
-// Whether a "{" opens a block (statements) or an object literal or pattern.
-EBracket CFunctionScanner::BraceKind(int i) const {
-    const int p = Prev(i);
-    if (p < 0) return EBracket::kBlock;
-    const char t = Info(p).single;
-    if (t == '>' && Is(p - 1, '=')) return EBracket::kBlock;  // an arrow's body
-    if (t != 0 && TokenKinds::IsOperatorByte(t)) {
-        if (t == ')' || t == ']' || t == '}' || t == ';' || t == '{') return EBracket::kBlock;
-        if (t == ':') return m_colonOpensObject[static_cast<size_t>(p)] ? EBracket::kObject : EBracket::kBlock;
-        return EBracket::kObject;
-    }
-    switch (Word(p)) {
-    case EWord::kElse:
-    case EWord::kDo:
-    case EWord::kTry:
-    case EWord::kFinally:
-    case EWord::kCatch:
-    case EWord::kStatic: return EBracket::kBlock;
-    case EWord::kLet:
-    case EWord::kOf:
-    case EWord::kYield:
-    case EWord::kAwait: return EBracket::kObject;
-    default: break;
-    }
-    if (IsKeywordAt(p)) return EBracket::kObject;
-    return EBracket::kBlock;  // a word before "{": a statement ended without ";"
-}
-
 void CFunctionScanner::OpenBrace(int i) {
-    SBracket b{BraceKind(i), i};
+    // Whether it opens a block or an object literal the tokenizer has told.
+    SBracket b{(m_listFlags[i] & kObjectBrace) ? EBracket::kObject : EBracket::kBlock, i};
     if (m_pendingClassDepth == static_cast<int>(m_stack.size())) {
         b.kind = EBracket::kClassBody;
         m_pendingClassDepth = -1;
@@ -1295,8 +1264,6 @@ CNameScanner::CNameScanner() : m_scanner(std::make_unique<CFunctionScanner>()) {
 CNameScanner::~CNameScanner() = default;
 
 int CNameScanner::Read(const CTokenList& list, int start) { return m_scanner->Read(list, start); }
-
-int CNameScanner::Read(const CStringArray& list, int start) { return m_scanner->Read(list, start); }
 
 SFunctionNames& CNameScanner::Scan() { return m_scanner->Scan(); }
 

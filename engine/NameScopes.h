@@ -257,7 +257,6 @@ public:
     // up to the last token when there is none. " ", ";" and line-feed separator tokens
     // may stand between the tokens. Returns the index of its last token.
     int Read(const CTokenList& list, int start);
-    int Read(const CStringArray& list, int start);
 
     // The names of the function last read; token indices count from its "function"
     // token. Valid until the next Read.

@@ -118,6 +118,9 @@ enum TokenFlag : std::uint8_t {
     // The tokenizer knows that a blank is needed between this token and the one before
     // it: both are words or numbers that begin with a digit.
     kBlankNeeded = 64,
+    // "{" that opens an object literal, a binding pattern or the names of an import or
+    // export, not a block of statements: decided once, here, for the shortening too.
+    kObjectBrace = 128,
 };
 
 // The token before the next one, as far as the next one's reading depends on it. The

@@ -284,22 +284,66 @@ bool StartsFunction(const List& output, int i) {
     return !(i + 1 < Count(output) && At(output, i + 1) == ":");
 }
 
-template <class List>
-void ShortenAll(CShortNameTable& table, List& output) {
+void ShortenAll(CShortNameTable& table, CTokenList& output) {
     CShortening shortening(table);
     const int n = Count(output);
     for (int i = 0; i < n; ++i)
         if (StartsFunction(output, i)) i = shortening.Shorten(output, i);
 }
 
+// A list of tokens built by hand, as a token list of the text they make together: each
+// token a span of that text, and each "{" with the flags the tokenizer gives it there.
+class CListAsTokens {
+public:
+    explicit CListAsTokens(const CStringArray& list) : m_list(list) {
+        std::vector<size_t> offsets;
+        for (const CString& t : list) {
+            offsets.push_back(m_text.size());
+            m_text += t.View();
+        }
+        CTokenList scanned;
+        CScanState state;
+        CScriptShrinker::TokenizeText(scanned, m_text, state);
+        std::vector<std::uint8_t> braceFlags(m_text.size() + 1, 0);
+        for (int k = 0; k < scanned.GetSize(); ++k) {
+            const std::string_view v = scanned.View(k);
+            if (v == "{" && v.data() >= m_text.data() && v.data() < m_text.data() + m_text.size())
+                braceFlags[static_cast<size_t>(v.data() - m_text.data())] = scanned.Flags(k) & kObjectBrace;
+        }
+        m_tokens.SetText(m_text);
+        for (int i = 0; i < list.GetSize(); ++i) {
+            const size_t at = offsets[static_cast<size_t>(i)];
+            m_tokens.AddSpan(at, list[i].View().size(), list[i].View() == "{" ? braceFlags[at] : 0);
+        }
+    }
+    CTokenList& Tokens() { return m_tokens; }
+    // The shortened names back into the list.
+    void CopyBack(CStringArray& list) const {
+        for (int i = 0; i < list.GetSize(); ++i)
+            if (m_tokens.View(i) != list[i].View()) list.SetAt(i, CString(std::string(m_tokens.View(i))));
+    }
+
+private:
+    const CStringArray& m_list;
+    std::string m_text;
+    CTokenList m_tokens;
+};
+
 }  // namespace
 
-void CScriptShrinker::ShortenNames(CStringArray& output) const { ShortenAll(m_shortNames, output); }
+void CScriptShrinker::ShortenNames(CStringArray& output) const {
+    CListAsTokens tokens(output);
+    ShortenAll(m_shortNames, tokens.Tokens());
+    tokens.CopyBack(output);
+}
 
 void CScriptShrinker::ShortenNames(CTokenList& output) const { ShortenAll(m_shortNames, output); }
 
 int CScriptShrinker::ShortenFunction(CStringArray& output, int start) const {
-    return CShortening(m_shortNames).Shorten(output, start);
+    CListAsTokens tokens(output);
+    const int end = CShortening(m_shortNames).Shorten(tokens.Tokens(), start);
+    tokens.CopyBack(output);
+    return end;
 }
 
 int CScriptShrinker::ShortenFunction(CTokenList& output, int start) const {

@@ -1137,7 +1137,10 @@ void CScanner::AfterWord(WordId word, size_t end, const CPrevToken& p) {
         if (m_st.moduleStatement) next = Operator();
         next.word = word;
         break;
-    case WordId::Of: next.Set(CPrevToken::kRegExpMayFollow, true); break;
+    case WordId::Of:  // in the header of a "for": an operand follows
+        next = Operator();
+        next.word = word;
+        break;
     default:  // typeof, new, case, var, let, const, extends, await, ...: an operand follows
         next = Operator();
         next.word = word;
@@ -1303,6 +1306,7 @@ void CScanner::AfterPunct(char c, size_t begin, bool adjacent, const CPrevToken&
             m_st.frames.size() == m_st.classDepth)
             m_st.pendingClass = false;
         if (kind == FrameKind::ClassBody || kind == FrameKind::ClassBodyExpr) m_st.pendingClass = false;
+        if (kind == FrameKind::Object || kind == FrameKind::ModuleBraces) flags |= kObjectBrace;
         CScanFrame frame{kind};
         frame.doBody = p.word == WordId::Do;
         frame.yieldIsName = YieldIsNameIn(kind, p);

@@ -11,6 +11,9 @@ public:
     CString m_strStamp;       // last-write stamp recorded when the list was read, or empty
     int m_bProcessed = 0;     // nonzero: the file holds the minified text
     int m_nIndex = 0;         // current position in the list
+    // Names the entry for its whole life in the list, whatever rows come and go: runs
+    // and restores hand it to their workers and find the entry again by it.
+    unsigned m_nId = 0;
     // The minified file as the last commit of this run of the program left it; not
     // kept in the settings file (not valid after a restart, when m_strStamp serves).
     CFileIdentity m_committed;

@@ -18,9 +18,17 @@ CFileEntry* CFileList::Add(const CString& path, const CString& backupPath, int p
         entry->m_strBackupPath = backupPath;
         entry->m_bProcessed = processed;
         entry->m_nIndex = GetCount();
+        entry->m_nId = m_nNextId;
         // Room first, so that a failure leaves the count and the entries as they were.
         if (m_entries.size() == m_entries.capacity()) m_entries.reserve(m_entries.size() * 2 + 8);
-        ++m_pathCount[path];
+        m_byId.emplace(entry->m_nId, entry.get());
+        try {
+            ++m_pathCount[path];
+        } catch (const std::bad_alloc&) {
+            m_byId.erase(entry->m_nId);
+            throw;
+        }
+        ++m_nNextId;
         m_entries.push_back(std::move(entry));
         return m_entries.back().get();
     } catch (const std::bad_alloc&) {
@@ -34,6 +42,7 @@ void CFileList::RemoveAt(int i) {
     CFileEntry* entry = GetAt(i);
     auto it = m_pathCount.find(entry->m_strPath);
     if (it != m_pathCount.end() && --it->second == 0) m_pathCount.erase(it);
+    m_byId.erase(entry->m_nId);
     m_entries.erase(m_entries.begin() + i);
     for (size_t k = static_cast<size_t>(i); k < m_entries.size(); ++k) m_entries[k]->m_nIndex = static_cast<int>(k);
 }
@@ -41,6 +50,12 @@ void CFileList::RemoveAt(int i) {
 void CFileList::RemoveAll() {
     m_entries.clear();
     m_pathCount.clear();
+    m_byId.clear();
+}
+
+CFileEntry* CFileList::Find(unsigned id) const {
+    const auto it = m_byId.find(id);
+    return it != m_byId.end() ? it->second : nullptr;
 }
 
 BOOL CFileList::HasProcessed() const {

@@ -27,9 +27,13 @@ public:
     void RemoveAt(int i);
     void RemoveAll();
     BOOL HasProcessed() const;
+    // The entry with the given id (CFileEntry::m_nId), null when it has been removed.
+    CFileEntry* Find(unsigned id) const;
 
 private:
     std::vector<std::unique_ptr<CFileEntry>> m_entries;
     // Number of entries per path, so Contains does not scan the whole list.
     std::unordered_map<CString, int> m_pathCount;
+    std::unordered_map<unsigned, CFileEntry*> m_byId;
+    unsigned m_nNextId = 1;  // ids are never given twice
 };

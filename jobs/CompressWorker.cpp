@@ -6,10 +6,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <mutex>
 #include <string>
 
+#include "engine/ScriptShrinker.h"
 #include "jobs/BatchFiles.h"
 #include "jobs/SafeFileOps.h"
+#include "jobs/Threads.h"
 #include "platform/AtomicFile.h"
 #include "util/FailureTexts.h"
 #include "util/FileHash.h"
@@ -22,8 +25,18 @@ using batch_files::NameOf;
 
 namespace {
 
-std::mutex g_tempFolderMutex;
+std::mutex g_testingMutex;
 CString g_tempFolderOverride;
+compress_worker_testing::HoldHook g_holdHook;
+
+void Hold(compress_worker_testing::Point point, const CCompressJob& job) {
+    compress_worker_testing::HoldHook hook;
+    {
+        std::lock_guard<std::mutex> lock(g_testingMutex);
+        hook = g_holdHook;
+    }
+    if (hook) hook(point, job);
+}
 
 // Most files committed in one batch: the list is saved once per batch, so a batch
 // bounds what a crash can cost and how long the window waits for a row to change.
@@ -52,6 +65,14 @@ dev_t DeviceOf(const std::string& path) {
 
 // Copies of a batch keep the source's times and are flushed together with the batch.
 const atomic_file::CopyOptions kBatchCopy{true, nullptr, false};
+
+// A hidden copy of src beside `beside` with the given permission bits, flushed with
+// its batch; empty when it cannot be made.
+std::string CopyForBatch(const std::string& src, const std::string& beside, mode_t mode) {
+    atomic_file::CopyOptions options = kBatchCopy;
+    options.mode = &mode;
+    return atomic_file::CopyBeside(src, beside, options);
+}
 
 // The engine's private copy of a file in the temporary folder: readable by its owner
 // only, never flushed (it is gone before anything depends on it).
@@ -85,18 +106,25 @@ mode_t BackupMode(const struct stat& original) { return original.st_mode & 0700;
 
 namespace compress_worker_testing {
 void SetTempFolder(const CString& folder) {
-    std::lock_guard<std::mutex> lock(g_tempFolderMutex);
+    std::lock_guard<std::mutex> lock(g_testingMutex);
     g_tempFolderOverride = folder;
+}
+
+void SetHoldHook(HoldHook hook) {
+    std::lock_guard<std::mutex> lock(g_testingMutex);
+    g_holdHook = std::move(hook);
 }
 }  // namespace compress_worker_testing
 
 CString CCompressWorker::GetTempFolder() {
     {
-        std::lock_guard<std::mutex> lock(g_tempFolderMutex);
+        std::lock_guard<std::mutex> lock(g_testingMutex);
         if (!g_tempFolderOverride.IsEmpty()) return g_tempFolderOverride;
     }
     return JoinPath(GetModuleFolder(), "temp");
 }
+
+CCompressWorker::CCompressWorker() : m_engine(std::make_unique<CScriptShrinker>()) {}
 
 CCompressWorker::~CCompressWorker() {
     // The threads use the engine and the queues: they end before those go.
@@ -106,28 +134,20 @@ CCompressWorker::~CCompressWorker() {
 
 BOOL CCompressWorker::Open(CWnd* target, const CString& runBackupFolder) {
     if (m_bOpen || target == nullptr) return FALSE;
-    m_pTarget = target;
     m_strRunFolder = runBackupFolder;
     m_strTempFolder = GetTempFolder();
+    m_queue.Open(target, WM_USER);
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_jobs.clear();
+        auto lock = m_queue.Hold();
         m_ready.clear();
-        m_events.clear();
-        m_bClosing = m_bCancelled = m_bProceed = m_bWillProceed = m_bPosted = m_bMinifyDone = false;
-        m_bRunFolderMade = false;
+        m_bProceed = m_bWillProceed = m_bMinifyDone = false;
     }
+    m_bRunFolderMade = false;
     m_knownRuns = backup_catalog::ReadAll(FolderOf(m_strRunFolder.Str()));
     m_seenFiles.clear();
     if (!Start()) return FALSE;
-    try {
-        m_commitThread = std::thread(&CCompressWorker::CommitLoop, this);
-    } catch (const std::system_error&) {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_bClosing = true;
-        }
-        m_cond.notify_all();
+    if (!StartThread(m_commitThread, [this] { CommitLoop(); })) {
+        m_queue.NoMoreJobs();
         Stop();
         return FALSE;
     }
@@ -135,67 +155,34 @@ BOOL CCompressWorker::Open(CWnd* target, const CString& runBackupFolder) {
     return TRUE;
 }
 
-BOOL CCompressWorker::Queue(const CCompressJob& job) {
-    if (!m_bOpen) return FALSE;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_bClosing || m_bCancelled) return FALSE;
-        m_jobs.push_back(job);
-    }
-    m_cond.notify_all();
-    return TRUE;
-}
+BOOL CCompressWorker::Queue(const CCompressJob& job) { return m_bOpen && m_queue.Queue(job) ? TRUE : FALSE; }
 
 void CCompressWorker::WillProceed() {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    auto lock = m_queue.Hold();
     m_bWillProceed = true;
 }
 
 void CCompressWorker::Proceed() {
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        auto lock = m_queue.Hold();
         m_bProceed = true;
     }
-    m_cond.notify_all();
+    m_queue.Notify();
 }
 
-void CCompressWorker::Cancel() {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_bCancelled = true;
-    }
-    m_cond.notify_all();
-}
+void CCompressWorker::Cancel() { m_queue.Cancel(); }
 
 void CCompressWorker::Close() {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_bClosing = true;
-    }
-    m_cond.notify_all();
+    m_queue.NoMoreJobs();
     Stop();
     if (m_commitThread.joinable()) m_commitThread.join();
     if (m_bOpen) ::rmdir(m_strTempFolder);  // only when nothing is left in it
     m_bOpen = false;
 }
 
-std::deque<CCompressEvent> CCompressWorker::TakeEvents() {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    std::deque<CCompressEvent> events;
-    events.swap(m_events);
-    m_bPosted = false;
-    return events;
-}
+std::deque<CCompressEvent> CCompressWorker::TakeEvents() { return m_queue.TakeEvents(); }
 
-void CCompressWorker::Emit(CCompressEvent event) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_events.push_back(std::move(event));
-    // One message announces every event queued until the window takes them.
-    if (!m_bPosted) {
-        m_bPosted = true;
-        m_pTarget->PostMessage(WM_USER, 1, 0);
-    }
-}
+void CCompressWorker::Emit(CCompressEvent event) { m_queue.Emit(std::move(event)); }
 
 void CCompressWorker::EmitDiscarded(const Item& item) {
     CCompressEvent event;
@@ -214,87 +201,89 @@ void CCompressWorker::RemoveItemFiles(Item& item) {
     item.backupCopy.clear();
 }
 
-int CCompressWorker::DoWork() {
-    CCompressJob job;
+void CCompressWorker::MinifyingDone() {
     {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_cond.wait(lock, [&] { return !m_jobs.empty() || m_bClosing || m_bCancelled; });
-        if (m_bCancelled) {
-            // Files that never reached the engine: thrown away at once.
-            while (!m_jobs.empty()) {
-                Item item;
-                item.job = m_jobs.front();
-                m_jobs.pop_front();
-                lock.unlock();
-                EmitDiscarded(item);
-                lock.lock();
-            }
-            if (m_bClosing) {
-                m_bMinifyDone = true;
-                m_cond.notify_all();
-                return 1;
-            }
-            m_cond.wait(lock, [&] { return m_bClosing; });
-            m_bMinifyDone = true;
-            m_cond.notify_all();
-            return 1;
-        }
-        if (m_jobs.empty()) {
-            m_bMinifyDone = true;
-            m_cond.notify_all();
-            return 1;
-        }
-        job = m_jobs.front();
-        m_jobs.pop_front();
+        auto lock = m_queue.Hold();
+        m_bMinifyDone = true;
     }
+    m_queue.Notify();
+}
 
-    Item item;
-    item.job = job;
-    if (job.preCheck.IsFailure()) {
-        item.state = Item::PRECHECK_FAILED;
-        item.cause = job.preCheck;
-    } else {
-        // A symbolic link in the list stands for the file it leads to: that file is
-        // minified and backed up, and the link stays as it is.
-        item.source = atomic_file::ResolveLinks(job.strPath.Str());
-        const std::string folder = m_strTempFolder.Str();
-        const std::string stem = folder + "/" + std::to_string(++m_nSequence);
-        const std::string copy = stem + "_" + NameOf(item.source);
-        item.output = stem + "~cmp.js";
-        item.identity = IdentityOf(item.source);
-        // The copies are the user's alone: the folder is private (and refused when
-        // another account made it), and the engine writes into a file made private.
-        if (item.source.empty() || !item.identity.valid || !MakePrivateFolder(m_strTempFolder) ||
-            !CopyUnflushed(item.source, copy) || !MakePrivateFile(item.output)) {
-            const int err = errno;
-            Unlink(copy);
-            item.output.clear();
-            // A file gone or shut since its check fails alone; a temporary folder that
-            // takes no copy would fail every file, and ends the run.
-            item.cause = FindReadFailure(job.strPath);
-            item.state = item.cause.IsFailure() ? Item::PRECHECK_FAILED : Item::START_FAILED;
-            if (!item.cause.IsFailure()) item.cause = FailureOfError(err, CString(copy.c_str()), PLACE_FOLDER);
-        } else {
-            Minify(item, copy);
+int CCompressWorker::DoWork() {
+    bool cancelled = false;
+    const std::deque<CCompressJob> jobs = m_queue.Take(1, cancelled);
+    if (cancelled) {
+        // Files that never reached the engine: thrown away at once.
+        for (const CCompressJob& job : jobs) {
+            Item item;
+            item.job = job;
+            EmitDiscarded(item);
         }
+        auto lock = m_queue.Hold();
+        m_queue.Wait(lock, [&] { return m_queue.NoMoreHeld(); });
+        lock.unlock();
+        MinifyingDone();
+        return 1;
     }
-
-    std::unique_lock<std::mutex> lock(m_mutex);
-    if (m_bCancelled) {
+    if (jobs.empty()) {
+        MinifyingDone();
+        return 1;
+    }
+    Item item = Minify(jobs.front());
+    auto lock = m_queue.Hold();
+    if (m_queue.CancelledHeld()) {
         lock.unlock();
         RemoveItemFiles(item);
         EmitDiscarded(item);
         return 0;
     }
     m_ready.push_back(std::move(item));
-    m_cond.notify_all();
+    lock.unlock();
+    m_queue.Notify();
     return 0;
+}
+
+// The engine's work on one file: a private copy of the file in the temporary folder
+// is minified into a private output file beside it.
+CCompressWorker::Item CCompressWorker::Minify(const CCompressJob& job) {
+    Hold(compress_worker_testing::Point::BEFORE_ENGINE, job);
+    Item item;
+    item.job = job;
+    if (job.preCheck.IsFailure()) {
+        item.state = Item::PRECHECK_FAILED;
+        item.cause = job.preCheck;
+        return item;
+    }
+    // A symbolic link in the list stands for the file it leads to: that file is
+    // minified and backed up, and the link stays as it is.
+    item.source = atomic_file::ResolveLinks(job.strPath.Str());
+    const std::string folder = m_strTempFolder.Str();
+    const std::string stem = folder + "/" + std::to_string(++m_nSequence);
+    const std::string copy = stem + "_" + NameOf(item.source);
+    item.output = stem + "~cmp.js";
+    item.identity = IdentityOf(item.source);
+    // The copies are the user's alone: the folder is private (and refused when
+    // another account made it), and the engine writes into a file made private.
+    if (item.source.empty() || !item.identity.valid || !MakePrivateFolder(m_strTempFolder) ||
+        !CopyUnflushed(item.source, copy) || !MakePrivateFile(item.output)) {
+        const int err = errno;
+        Unlink(copy);
+        item.output.clear();
+        // A file gone or shut since its check fails alone; a temporary folder that
+        // takes no copy would fail every file, and ends the run.
+        item.cause = FindReadFailure(job.strPath);
+        item.state = item.cause.IsFailure() ? Item::PRECHECK_FAILED : Item::START_FAILED;
+        if (!item.cause.IsFailure()) item.cause = FailureOfError(err, CString(copy.c_str()), PLACE_FOLDER);
+        return item;
+    }
+    MinifyCopy(item, copy);
+    return item;
 }
 
 // Minifies the copy of the item's file into its output, unless the file is one this
 // run already took (through another name) or a minified text that a run wrote. A text
 // that would not get smaller is not used.
-void CCompressWorker::Minify(Item& item, const std::string& copy) {
+void CCompressWorker::MinifyCopy(Item& item, const std::string& copy) {
     const auto drop = [&](Item::State state) {
         Unlink(copy);
         Unlink(item.output);
@@ -313,7 +302,7 @@ void CCompressWorker::Minify(Item& item, const std::string& copy) {
     CString error;
     try {
         // Copies of the paths, so the engine shares no string with another thread.
-        result = m_engine.ShrinkFile(CString(copy.c_str()), CString(item.output.c_str()), error);
+        result = m_engine->ShrinkFile(CString(copy.c_str()), CString(item.output.c_str()), error);
     } catch (const std::bad_alloc&) {
         // An exception must not end the process from a background thread.
         result = 0;
@@ -344,21 +333,15 @@ bool CCompressWorker::KnownOutput(Item& item) {
     return true;
 }
 
-void CCompressWorker::OnThreadEnd() {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_bMinifyDone = true;
-    }
-    m_cond.notify_all();
-}
+void CCompressWorker::OnThreadEnd() { MinifyingDone(); }
 
 void CCompressWorker::CommitLoop() {
     for (;;) {
         std::vector<Item> batch;
         {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            m_cond.wait(lock, [&] { return !m_ready.empty() || m_bMinifyDone || m_bCancelled; });
-            if (m_bCancelled) {
+            auto lock = m_queue.Hold();
+            m_queue.Wait(lock, [&] { return !m_ready.empty() || m_bMinifyDone || m_queue.CancelledHeld(); });
+            if (m_queue.CancelledHeld()) {
                 while (!m_ready.empty()) {
                     Item item = std::move(m_ready.front());
                     m_ready.pop_front();
@@ -368,51 +351,54 @@ void CCompressWorker::CommitLoop() {
                     lock.lock();
                 }
                 if (m_bMinifyDone) return;
-                m_cond.wait(lock, [&] { return !m_ready.empty() || m_bMinifyDone; });
+                m_queue.Wait(lock, [&] { return !m_ready.empty() || m_bMinifyDone; });
                 continue;
             }
             if (m_ready.empty()) return;  // the minifying thread has ended
-            if (m_ready.front().state != Item::MINIFIED) {
+            // Minified files go together, up to kMaxBatch; any other result alone.
+            const bool minified = m_ready.front().state == Item::MINIFIED;
+            do {
                 batch.push_back(std::move(m_ready.front()));
                 m_ready.pop_front();
-            } else {
-                while (!m_ready.empty() && m_ready.front().state == Item::MINIFIED && batch.size() < kMaxBatch) {
-                    batch.push_back(std::move(m_ready.front()));
-                    m_ready.pop_front();
-                }
-            }
+            } while (minified && !m_ready.empty() && m_ready.front().state == Item::MINIFIED &&
+                     batch.size() < kMaxBatch);
         }
-        Item& first = batch.front();
-        if (first.state == Item::MINIFIED) {
+        if (batch.front().state == Item::MINIFIED) {
             CommitBatch(batch);
-            continue;
+        } else {
+            ReportUnminified(batch.front());
         }
-        CCompressEvent event;
-        event.job = first.job;
-        if (first.state == Item::ENGINE_FAILED || first.state == Item::OWN_OUTPUT) {
-            event.kind =
-                first.state == Item::ENGINE_FAILED ? CCompressEvent::ENGINE_FAILED : CCompressEvent::OWN_OUTPUT;
-            event.strText = first.error;
-            Emit(std::move(event));
-            continue;
-        }
-        if (first.state == Item::NOT_SMALLER || first.state == Item::SAME_FILE) {
-            event.kind = first.state == Item::NOT_SMALLER ? CCompressEvent::NOT_SMALLER : CCompressEvent::SAME_FILE;
-            Emit(std::move(event));
-            continue;
-        }
-        // A file that cannot be read fails alone; a temporary folder that takes no copy
-        // ends the run.
-        event.failure = first.cause;
-        if (first.state == Item::PRECHECK_FAILED) {
-            event.kind = CCompressEvent::PRECHECK_FAILED;
-            Emit(std::move(event));
-            continue;
-        }
-        event.kind = CCompressEvent::START_FAILED;
-        Emit(std::move(event));
-        Cancel();
     }
+}
+
+// A file that was not minified (refused, not smaller, already a run's output, the same
+// file as another, a file that cannot be read) goes on to the window; one whose copy
+// the temporary folder did not take ends the run.
+void CCompressWorker::ReportUnminified(const Item& item) {
+    CCompressEvent event;
+    event.job = item.job;
+    if (item.state == Item::ENGINE_FAILED || item.state == Item::OWN_OUTPUT) {
+        event.kind = item.state == Item::ENGINE_FAILED ? CCompressEvent::ENGINE_FAILED : CCompressEvent::OWN_OUTPUT;
+        event.strText = item.error;
+        Emit(std::move(event));
+        return;
+    }
+    if (item.state == Item::NOT_SMALLER || item.state == Item::SAME_FILE) {
+        event.kind = item.state == Item::NOT_SMALLER ? CCompressEvent::NOT_SMALLER : CCompressEvent::SAME_FILE;
+        Emit(std::move(event));
+        return;
+    }
+    // A file that cannot be read fails alone; a temporary folder that takes no copy
+    // ends the run.
+    event.failure = item.cause;
+    if (item.state == Item::PRECHECK_FAILED) {
+        event.kind = CCompressEvent::PRECHECK_FAILED;
+        Emit(std::move(event));
+        return;
+    }
+    event.kind = CCompressEvent::START_FAILED;
+    Emit(std::move(event));
+    Cancel();
 }
 
 // The run folder, made once per run; a missing backup root is made again first.
@@ -468,92 +454,121 @@ void CCompressWorker::FailBackupCopy(Item& item, int err) {
     FailItem(item, err, item.backup, PLACE_FOLDER, SUBJECT_BACKUP);
 }
 
+// Commits a batch of minified files in the order that makes a crash harmless at any
+// moment, so that a file is replaced only once its backup and its new content are on
+// disk and the saved list names that backup:
+//   1. write the minified files and the copies that become backups beside their places;
+//   2. flush them (and the originals that get a second name as their backup);
+//   3. give the backups their names in the run folder, flush that folder, and record
+//      them in the run's catalog;
+//   4. have the window save the list naming the new backups, and wait for it;
+//   5. rename the minified files over the originals;
+//   6. flush the originals' folders, and only then report the files as committed.
 void CCompressWorker::CommitBatch(std::vector<Item>& batch) {
+    if (!OpenRunFolder(batch)) return;
+    std::vector<std::string> runFolders{m_strRunFolder.Str()};  // and the sub-folders in use
+    const std::vector<std::string> written = WriteOutputsAndBackups(batch, runFolders);
+    const bool durable = batch_files::SyncAll(written, {});
+    const bool anyBackup = NameBackups(batch, durable, runFolders);
+    ReportPrepared(batch);
+    if (!anyBackup || !AwaitListSave(batch)) return;
+    batch_files::SyncAll({}, ReplaceOriginals(batch));
+    ReportReplaced(batch);
+}
+
+// FALSE when the run cannot go on because its backup root cannot be made again: the
+// batch is then thrown away. Without a run folder every file of the batch fails.
+bool CCompressWorker::OpenRunFolder(std::vector<Item>& batch) {
     CCompressEvent::Kind folderFailure = CCompressEvent::COMMIT_FAILED;
     CFailure folderCause;
-    if (!MakeRunFolder(folderFailure, folderCause)) {
-        if (folderFailure == CCompressEvent::BACKUP_ROOT_FAILED) {
-            CCompressEvent event;
-            event.kind = CCompressEvent::BACKUP_ROOT_FAILED;
-            event.job = batch.front().job;
-            Emit(std::move(event));
-            Cancel();
-            for (Item& item : batch) {
-                RemoveItemFiles(item);
-                EmitDiscarded(item);
-            }
-            return;
-        }
+    if (MakeRunFolder(folderFailure, folderCause)) return true;
+    if (folderFailure != CCompressEvent::BACKUP_ROOT_FAILED) {
         for (Item& item : batch) {
             item.failure = CCompressEvent::COMMIT_FAILED;
             item.cause = folderCause;
         }
+        return true;
     }
-    const std::string run = m_strRunFolder.Str();
-    const dev_t runDevice = DeviceOf(run);
-    const bool forcedApart = safe_file_ops_testing::IsCrossDeviceForced();
+    CCompressEvent event;
+    event.kind = CCompressEvent::BACKUP_ROOT_FAILED;
+    event.job = batch.front().job;
+    Emit(std::move(event));
+    Cancel();
+    for (Item& item : batch) {
+        RemoveItemFiles(item);
+        EmitDiscarded(item);
+    }
+    return false;
+}
 
-    // 1. What the batch needs on disk before any backup may name it: the originals
-    // that get a second name, the copies that become backups, the minified files.
+// Step 1: what the batch needs on disk before any backup may name it. Returns the
+// files to flush: the originals that get a second name, the copies that become
+// backups, the minified files.
+std::vector<std::string> CCompressWorker::WriteOutputsAndBackups(std::vector<Item>& batch,
+                                                                 std::vector<std::string>& runFolders) {
+    const dev_t runDevice = DeviceOf(m_strRunFolder.Str());
     std::vector<std::string> files;
     std::vector<std::string> usedNames;
-    std::vector<std::string> runFolders{run};  // the run folder and the sub-folders in use
     for (Item& item : batch) {
         if (item.failure != CCompressEvent::COMMITTED) continue;
-        struct stat st {};
-        if (::stat(item.source.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-            item.failure = CCompressEvent::COMMIT_FAILED;
-            item.cause = FindReadFailure(CString(item.source.c_str()));
-            if (!item.cause.IsFailure()) item.cause = CFailure{FAILURE_CHANGED};
-            continue;
-        }
-        if (!(IdentityOf(st) == item.identity)) {
-            item.failure = CCompressEvent::FILE_CHANGED;
-            continue;
-        }
-        if (!ChooseBackupName(item, usedNames, runFolders)) {
-            FailItem(item, errno, item.backup.empty() ? run : item.backup, PLACE_FOLDER, SUBJECT_BACKUP);
-            continue;
-        }
-        // The minified file keeps the original's permission bits: whoever could read
-        // the original can read it, and a read-only file stays read-only.
-        item.mode = st.st_mode & 07777;
-        item.backupMode = BackupMode(st);
-        // A second name shares the bytes; a file that has other names already is
-        // copied, so that writing through those names never changes its backup.
-        item.linkBackup = st.st_nlink == 1 && st.st_dev == runDevice && !forcedApart;
-        if (item.linkBackup) {
-            files.push_back(item.source);
-        } else {
-            atomic_file::CopyOptions options = kBatchCopy;
-            options.mode = &item.backupMode;
-            item.backupCopy = atomic_file::CopyBeside(item.source, item.backup, options);
-            if (item.backupCopy.empty()) {
-                FailBackupCopy(item, errno);
-                continue;
-            }
-            files.push_back(item.backupCopy);
-        }
-        if (DeviceOf(item.output) == st.st_dev && !forcedApart) {
-            if (::chmod(item.output.c_str(), item.mode) != 0) {
-                FailItem(item, errno, item.output, PLACE_FILE, SUBJECT_FILE);
-                continue;
-            }
-            item.placeFrom = item.output;
-        } else {
-            atomic_file::CopyOptions options = kBatchCopy;
-            options.mode = &item.mode;
-            item.placeFrom = atomic_file::CopyBeside(item.output, item.source, options);
-            if (item.placeFrom.empty()) {
-                FailItem(item, errno, item.source, PLACE_FOLDER, SUBJECT_FILE);
-                continue;
-            }
-        }
-        files.push_back(item.placeFrom);
+        item.failure = WriteItem(item, runDevice, usedNames, runFolders, files);
     }
-    const bool durable = batch_files::SyncAll(files, {});
+    return files;
+}
 
-    // 2. The backups get their names; then the run folder goes to disk.
+// Step 1 for one file: COMMITTED when its output and backup are written; otherwise
+// the item's cause says why.
+CCompressEvent::Kind CCompressWorker::WriteItem(Item& item, dev_t runDevice, std::vector<std::string>& usedNames,
+                                                std::vector<std::string>& runFolders, std::vector<std::string>& files) {
+    const bool forcedApart = safe_file_ops_testing::IsCrossDeviceForced();
+    struct stat st {};
+    if (::stat(item.source.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        item.cause = FindReadFailure(CString(item.source.c_str()));
+        if (!item.cause.IsFailure()) item.cause = CFailure{FAILURE_CHANGED};
+        return CCompressEvent::COMMIT_FAILED;
+    }
+    if (!(IdentityOf(st) == item.identity)) return CCompressEvent::FILE_CHANGED;
+    if (!ChooseBackupName(item, usedNames, runFolders)) {
+        FailItem(item, errno, item.backup.empty() ? m_strRunFolder.Str() : item.backup, PLACE_FOLDER, SUBJECT_BACKUP);
+        return item.failure;
+    }
+    // The minified file keeps the original's permission bits: whoever could read
+    // the original can read it, and a read-only file stays read-only.
+    item.mode = st.st_mode & 07777;
+    item.backupMode = BackupMode(st);
+    // A second name shares the bytes; a file that has other names already is
+    // copied, so that writing through those names never changes its backup.
+    item.linkBackup = st.st_nlink == 1 && st.st_dev == runDevice && !forcedApart;
+    if (item.linkBackup) {
+        files.push_back(item.source);
+    } else {
+        item.backupCopy = CopyForBatch(item.source, item.backup, item.backupMode);
+        if (item.backupCopy.empty()) {
+            FailBackupCopy(item, errno);
+            return item.failure;
+        }
+        files.push_back(item.backupCopy);
+    }
+    if (DeviceOf(item.output) == st.st_dev && !forcedApart) {
+        if (::chmod(item.output.c_str(), item.mode) != 0) {
+            FailItem(item, errno, item.output, PLACE_FILE, SUBJECT_FILE);
+            return item.failure;
+        }
+        item.placeFrom = item.output;
+    } else {
+        item.placeFrom = CopyForBatch(item.output, item.source, item.mode);
+        if (item.placeFrom.empty()) {
+            FailItem(item, errno, item.source, PLACE_FOLDER, SUBJECT_FILE);
+            return item.failure;
+        }
+    }
+    files.push_back(item.placeFrom);
+    return CCompressEvent::COMMITTED;
+}
+
+// Step 3: the backups get their names; then the run folders go to disk, and the
+// catalog names the backups. TRUE when at least one backup is in place.
+bool CCompressWorker::NameBackups(std::vector<Item>& batch, bool durable, const std::vector<std::string>& runFolders) {
     bool anyBackup = false;
     for (Item& item : batch) {
         if (item.failure != CCompressEvent::COMMITTED) continue;
@@ -584,19 +599,19 @@ void CCompressWorker::CommitBatch(std::vector<Item>& batch) {
         }
         anyBackup = true;
     }
-    // 3. The catalog names the backups, once their names are on disk.
-    if (anyBackup && (!batch_files::SyncAll({}, runFolders) || !WriteCatalog(batch))) {
-        for (Item& item : batch) {
-            if (item.failure != CCompressEvent::COMMITTED) continue;
-            Unlink(item.backup);
-            item.backupMade = false;
-            item.failure = CCompressEvent::COMMIT_FAILED;
-            item.cause = CFailure{FAILURE_IO_ERROR, SUBJECT_BACKUP, 0};
-        }
-        anyBackup = false;
+    if (!anyBackup || (batch_files::SyncAll({}, runFolders) && WriteCatalog(batch))) return anyBackup;
+    for (Item& item : batch) {
+        if (item.failure != CCompressEvent::COMMITTED) continue;
+        Unlink(item.backup);
+        item.backupMade = false;
+        item.failure = CCompressEvent::COMMIT_FAILED;
+        item.cause = CFailure{FAILURE_IO_ERROR, SUBJECT_BACKUP, 0};
     }
+    return false;
+}
 
-    // 4. The window learns of the backups and saves its list before any file changes.
+// The window learns of the backups (or of each file's failure so far).
+void CCompressWorker::ReportPrepared(std::vector<Item>& batch) {
     for (Item& item : batch) {
         CCompressEvent event;
         event.job = item.job;
@@ -611,33 +626,39 @@ void CCompressWorker::CommitBatch(std::vector<Item>& batch) {
         }
         Emit(std::move(event));
     }
-    if (!anyBackup) return;
+}
+
+// Step 4: the window saves its list naming the backups before any file changes. FALSE
+// when the run was stopped before that save began: nothing of the batch stays.
+bool CCompressWorker::AwaitListSave(std::vector<Item>& batch) {
     CCompressEvent ready;
     ready.kind = CCompressEvent::BATCH_READY;
     Emit(std::move(ready));
     bool proceed = false;
     {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_cond.wait(lock, [&] { return m_bProceed || (m_bCancelled && !m_bWillProceed); });
+        auto lock = m_queue.Hold();
+        m_queue.Wait(lock, [&] { return m_bProceed || (m_queue.CancelledHeld() && !m_bWillProceed); });
         proceed = m_bProceed;
         m_bProceed = m_bWillProceed = false;
     }
-    if (!proceed) {
-        // Stopped before the list named the backups: nothing of the batch stays.
-        std::vector<Item*> undone;
-        for (Item& item : batch)
-            if (item.failure == CCompressEvent::COMMITTED) undone.push_back(&item);
-        DropBackups(undone);
-        for (Item& item : batch) {
-            if (item.failure != CCompressEvent::COMMITTED) continue;
-            Unlink(item.backup);
-            RemoveItemFiles(item);
-            EmitDiscarded(item);
-        }
-        return;
+    if (proceed) return true;
+    // Stopped before the list named the backups: nothing of the batch stays.
+    std::vector<Item*> undone;
+    for (Item& item : batch)
+        if (item.failure == CCompressEvent::COMMITTED) undone.push_back(&item);
+    DropBackups(undone);
+    for (Item& item : batch) {
+        if (item.failure != CCompressEvent::COMMITTED) continue;
+        Unlink(item.backup);
+        RemoveItemFiles(item);
+        EmitDiscarded(item);
     }
+    return false;
+}
 
-    // 5. The minified files take the originals' places; their folders go to disk.
+// Step 5: the minified files take the originals' places. Returns the folders to flush.
+std::vector<std::string> CCompressWorker::ReplaceOriginals(std::vector<Item>& batch) {
+    Hold(compress_worker_testing::Point::BEFORE_REPLACE, batch.front().job);
     std::vector<std::string> folders;
     std::vector<Item*> unused;
     for (Item& item : batch) {
@@ -657,8 +678,7 @@ void CCompressWorker::CommitBatch(std::vector<Item>& batch) {
             if (item.linkBackup) ::chmod(item.backup.c_str(), item.backupMode);
             if (item.placeFrom == item.output) item.output.clear();
             item.placeFrom.clear();
-            const std::string folder = FolderOf(item.source);
-            if (folders.empty() || folders.back() != folder) folders.push_back(folder);
+            folders.push_back(FolderOf(item.source));
             continue;
         }
         unused.push_back(&item);
@@ -668,7 +688,11 @@ void CCompressWorker::CommitBatch(std::vector<Item>& batch) {
     for (Item* item : unused) Unlink(item->backup);
     std::sort(folders.begin(), folders.end());
     folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
-    batch_files::SyncAll({}, folders);
+    return folders;
+}
+
+// Step 6, once the folders are on disk: each file's outcome.
+void CCompressWorker::ReportReplaced(std::vector<Item>& batch) {
     for (Item& item : batch) {
         if (!item.backupMade) continue;
         RemoveItemFiles(item);
@@ -738,9 +762,9 @@ bool CCompressWorker::WriteCatalog(std::vector<Item>& batch) {
 
 // Withdraws from the catalog the backups that are removed again; written before they
 // go, so the catalog never names a backup that is not there.
-void CCompressWorker::DropBackups(std::vector<Item*> items) {
+void CCompressWorker::DropBackups(const std::vector<Item*>& items) {
     std::vector<std::string> names;
-    for (Item* item : items)
+    for (const Item* item : items)
         if (item->cataloged) names.push_back(item->backupName);
     if (!names.empty()) backup_catalog::Drop(m_strRunFolder.Str(), names);
 }

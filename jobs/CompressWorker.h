@@ -17,25 +17,25 @@
 
 #include <sys/types.h>
 
-#include <condition_variable>
 #include <deque>
-#include <mutex>
+#include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "engine/ScriptShrinker.h"
 #include "filelist/BackupCatalog.h"
 #include "filelist/FileEntry.h"
+#include "jobs/WorkQueue.h"
 #include "jobs/WorkerThread.h"
 #include "platform/CString.h"
 #include "platform/Wnd.h"
 
 // One file handed to the worker.
 struct CCompressJob {
-    CFileEntry* pEntry = nullptr;  // the entry; only compared, never read by the worker
-    int nRow = -1;                 // its row in the list view
+    unsigned nId = 0;              // the entry's id in the list (CFileEntry::m_nId)
+    int nRow = -1;                 // its place in the list when it was handed over
     CString strPath;               // the entry's path
     CFailure preCheck;             // why the file cannot be read: the worker only reports it
 };
@@ -67,9 +67,11 @@ struct CCompressEvent {
     long long nSizeBefore = 0, nSizeAfter = 0, nGzipBefore = -1, nGzipAfter = -1;
 };
 
+class CScriptShrinker;
+
 class CCompressWorker : public CWorkerThread {
 public:
-    CCompressWorker() = default;
+    CCompressWorker();
     ~CCompressWorker() override;
 
     // Starts the threads for a run whose backups go into runBackupFolder (made when
@@ -138,41 +140,49 @@ private:
     };
     void Emit(CCompressEvent event);
     void EmitDiscarded(const Item& item);
+    void MinifyingDone();
+    Item Minify(const CCompressJob& job);
+    void MinifyCopy(Item& item, const std::string& copy);
+    bool KnownOutput(Item& item);
     void CommitLoop();
-    void CommitBatch(std::vector<Item>& batch);
+    void ReportUnminified(const Item& item);
     bool MakeRunFolder(CCompressEvent::Kind& failure, CFailure& cause);
     static void FailItem(Item& item, int err, const std::string& path, FailurePlace place, FailureSubject subject);
     static void FailBackupCopy(Item& item, int err);
     void RemoveItemFiles(Item& item);
-    void Minify(Item& item, const std::string& copy);
-    bool KnownOutput(Item& item);
+    // The steps of a commit, in the order CommitBatch calls them.
+    void CommitBatch(std::vector<Item>& batch);
+    bool OpenRunFolder(std::vector<Item>& batch);
+    std::vector<std::string> WriteOutputsAndBackups(std::vector<Item>& batch, std::vector<std::string>& runFolders);
+    CCompressEvent::Kind WriteItem(Item& item, dev_t runDevice, std::vector<std::string>& usedNames,
+                                   std::vector<std::string>& runFolders, std::vector<std::string>& files);
     bool ChooseBackupName(Item& item, std::vector<std::string>& usedNames, std::vector<std::string>& folders);
+    bool NameBackups(std::vector<Item>& batch, bool durable, const std::vector<std::string>& runFolders);
     bool WriteCatalog(std::vector<Item>& batch);
-    void DropBackups(std::vector<Item*> items);
+    void DropBackups(const std::vector<Item*>& items);
+    void ReportPrepared(std::vector<Item>& batch);
+    bool AwaitListSave(std::vector<Item>& batch);
+    std::vector<std::string> ReplaceOriginals(std::vector<Item>& batch);
+    void ReportReplaced(std::vector<Item>& batch);
 
-    CScriptShrinker m_engine;  // used by the minifying thread only
-    CWnd* m_pTarget = nullptr;
+    std::unique_ptr<CScriptShrinker> m_engine;  // used by the minifying thread only
     CString m_strRunFolder;
     CString m_strTempFolder;
     bool m_bOpen = false;
-    unsigned m_nSequence = 0;  // numbers the temporary files of a run
+    unsigned m_nSequence = 0;      // numbers the temporary files of a run
+    bool m_bRunFolderMade = false;  // used by the committing thread only
     // The minified texts that the runs under the backup root wrote, by digest, and the
-    // files this run took, by device and inode.
+    // files this run took, by device and inode (used by the minifying thread).
     std::vector<CCatalogRun> m_knownRuns;
     std::set<std::pair<dev_t, ino_t>> m_seenFiles;
 
-    std::mutex m_mutex;
-    std::condition_variable m_cond;
-    std::deque<CCompressJob> m_jobs;      // waiting for the engine
-    std::deque<Item> m_ready;             // minified (or failed), waiting for a commit
-    std::deque<CCompressEvent> m_events;  // waiting for the window
-    bool m_bClosing = false;              // no more files will come
-    bool m_bCancelled = false;            // throw away everything not committed
-    bool m_bProceed = false;              // the window has saved the list
-    bool m_bWillProceed = false;          // the window is saving the list: Proceed comes
-    bool m_bPosted = false;               // WM_USER is on its way
-    bool m_bMinifyDone = false;           // the minifying thread has ended its loop
-    bool m_bRunFolderMade = false;
+    // Files waiting for the engine, and the events for the window. Its lock also
+    // guards the hand-over below between the two threads and the window.
+    CWorkQueue<CCompressJob, CCompressEvent> m_queue;
+    std::deque<Item> m_ready;     // minified (or failed), waiting for a commit
+    bool m_bProceed = false;      // the window has saved the list
+    bool m_bWillProceed = false;  // the window is saving the list: Proceed comes
+    bool m_bMinifyDone = false;   // the minifying thread has ended its loop
     std::thread m_commitThread;
 };
 
@@ -180,4 +190,15 @@ namespace compress_worker_testing {
 // Puts the temporary folder somewhere else (empty: back beside the program), so that
 // tests running side by side do not share one "temp".
 void SetTempFolder(const CString& folder);
+
+// Points where a test may hold the worker's threads to act at a known moment.
+enum class Point {
+    BEFORE_ENGINE,   // the minifying thread is about to copy and minify the job's file
+    BEFORE_REPLACE,  // the list names the batch's backups; its files are not yet replaced
+};
+// Called on the worker's threads at each point, with the file (BEFORE_ENGINE) or the
+// first file of the batch (BEFORE_REPLACE); it may block to hold the thread there.
+// An empty function (the default) does nothing.
+using HoldHook = std::function<void(Point, const CCompressJob&)>;
+void SetHoldHook(HoldHook hook);
 }  // namespace compress_worker_testing

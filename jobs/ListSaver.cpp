@@ -1,7 +1,8 @@
 #include "jobs/ListSaver.h"
 
-#include <system_error>
 #include <utility>
+
+#include "jobs/Threads.h"
 
 CListSaver::~CListSaver() {
     {
@@ -15,13 +16,7 @@ CListSaver::~CListSaver() {
 BOOL CListSaver::Save(SaveFunction save, CWnd* target, unsigned msg, Continuation then) {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_thread.joinable()) {
-            try {
-                m_thread = std::thread(&CListSaver::Loop, this);
-            } catch (const std::system_error&) {
-                m_thread = std::thread();
-            }
-        }
+        if (!m_thread.joinable()) StartThread(m_thread, [this] { Loop(); });
         if (m_thread.joinable()) {
             m_jobs.push_back(Job{std::move(save), target, msg, std::move(then)});
             m_cond.notify_all();

@@ -13,6 +13,7 @@
 #include "filelist/BackupCatalog.h"
 #include "jobs/BatchFiles.h"
 #include "jobs/SafeFileOps.h"
+#include "jobs/Threads.h"
 #include "platform/AtomicFile.h"
 #include "util/FileHash.h"
 #include "util/FileHelpers.h"
@@ -118,6 +119,17 @@ bool CopyIsOriginal(const std::string& copy, const CCatalogRecord& record) {
 
 }  // namespace
 
+struct CRestoreWorker::Item {
+    CRestoreJob job;
+    std::string path;
+    std::string copy;  // the backup's bytes beside the file, hidden
+    bool ok = false;
+    CFailure cause;  // why it failed
+    bool changed = false;
+    bool damaged = false;  // the backup is not the original its catalog recorded
+    bool stopped = false;  // a stop came before its turn: untouched
+};
+
 CRestoreWorker::~CRestoreWorker() {
     Cancel();
     Close();
@@ -125,48 +137,17 @@ CRestoreWorker::~CRestoreWorker() {
 
 BOOL CRestoreWorker::Open(CWnd* target) {
     if (m_bOpen || target == nullptr) return FALSE;
-    m_pTarget = target;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_jobs.clear();
-        m_events.clear();
-        m_bNoMore = m_bCancelled = m_bPosted = false;
-    }
-    try {
-        m_thread = std::thread(&CRestoreWorker::Loop, this);
-    } catch (const std::system_error&) {
-        return FALSE;
-    }
+    m_queue.Open(target, WM_RESTORE_EVENTS);
+    if (!StartThread(m_thread, [this] { Loop(); })) return FALSE;
     m_bOpen = true;
     return TRUE;
 }
 
-BOOL CRestoreWorker::Queue(const CRestoreJob& job) {
-    if (!m_bOpen) return FALSE;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_bNoMore || m_bCancelled) return FALSE;
-        m_jobs.push_back(job);
-    }
-    m_cond.notify_all();
-    return TRUE;
-}
+BOOL CRestoreWorker::Queue(const CRestoreJob& job) { return m_bOpen && m_queue.Queue(job) ? TRUE : FALSE; }
 
-void CRestoreWorker::NoMoreJobs() {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_bNoMore = true;
-    }
-    m_cond.notify_all();
-}
+void CRestoreWorker::NoMoreJobs() { m_queue.NoMoreJobs(); }
 
-void CRestoreWorker::Cancel() {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_bCancelled = true;
-    }
-    m_cond.notify_all();
-}
+void CRestoreWorker::Cancel() { m_queue.Cancel(); }
 
 void CRestoreWorker::Close() {
     NoMoreJobs();
@@ -174,131 +155,99 @@ void CRestoreWorker::Close() {
     m_bOpen = false;
 }
 
-std::deque<CRestoreEvent> CRestoreWorker::TakeEvents() {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    std::deque<CRestoreEvent> events;
-    events.swap(m_events);
-    m_bPosted = false;
-    return events;
-}
-
-void CRestoreWorker::Emit(CRestoreEvent event) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_events.push_back(std::move(event));
-    if (!m_bPosted) {
-        m_bPosted = true;
-        m_pTarget->PostMessage(WM_RESTORE_EVENTS, 1, 0);
-    }
-}
-
 void CRestoreWorker::Loop() {
-    struct Item {
-        CRestoreJob job;
-        std::string path;
-        std::string copy;  // the backup's bytes beside the file, hidden
-        bool ok = false;
-        CFailure cause;  // why it failed
-        bool changed = false;
-        bool damaged = false;  // the backup is not the original its catalog recorded
-        bool stopped = false;  // a stop came before its turn: untouched
-    };
     for (;;) {
-        std::vector<Item> batch;
         bool cancelled = false;
-        {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            m_cond.wait(lock, [&] { return !m_jobs.empty() || m_bNoMore || m_bCancelled; });
-            cancelled = m_bCancelled;
-            if (m_jobs.empty()) return;
-            while (!m_jobs.empty() && (cancelled || batch.size() < kMaxBatch)) {
-                Item item;
-                item.job = m_jobs.front();
-                m_jobs.pop_front();
-                batch.push_back(std::move(item));
-            }
-        }
+        std::deque<CRestoreJob> jobs = m_queue.Take(kMaxBatch, cancelled);
+        if (jobs.empty()) return;
         if (cancelled) {
-            for (Item& item : batch) Emit(CRestoreEvent{CRestoreEvent::DISCARDED, item.job, {}});
+            for (const CRestoreJob& job : jobs) m_queue.Emit(CRestoreEvent{CRestoreEvent::DISCARDED, job, {}});
             continue;
         }
-        // 1. The backups' bytes beside their files, then all of them to disk at once.
-        std::vector<std::string> copies;
-        for (Item& item : batch) {
-            // A symbolic link in the list: the file it leads to is put back, the link stays.
-            item.path = atomic_file::ResolveLinks(item.job.strPath.Str());
-            if (item.path.empty()) {
-                item.cause = CFailure{FAILURE_LINK_LOOP};
-                continue;
-            }
-            CCatalogRecord record;
-            std::string run;
-            const bool cataloged = backup_catalog::FindByBackup(item.job.strBackup.Str(), record, run);
-            const Check check = cataloged ? CheckByCatalog(item.path, record) : CheckByStamp(item.job, item.path);
-            item.changed = check == Check::CHANGED;
-            if (check == Check::REFUSED) item.cause = ProtectionFailure(item.path);
-            if (check != Check::GO) continue;
-            // Flushed with the whole batch below.
-            const mode_t mode = RestoredMode(item.job.strBackup, CString(item.path));
-            item.copy = atomic_file::CopyBeside(item.job.strBackup.Str(), item.path,
-                                                atomic_file::CopyOptions{true, &mode, false});
-            if (item.copy.empty()) item.cause = CopyFailure(errno, item.job.strBackup, item.path);
-            if (cataloged && !CopyIsOriginal(item.copy, record)) {
-                if (!item.copy.empty()) ::unlink(item.copy.c_str());
-                item.copy.clear();
-                item.damaged = true;
-            }
-            if (!item.copy.empty()) copies.push_back(item.copy);
-        }
-        const bool durable = batch_files::SyncAll(copies, {});
-        // 2. Each file is replaced in one step; a stop leaves the rest untouched. The
-        // replaced files are freed by several threads at once: on file systems that
-        // discard freed blocks each free waits for the disk, and the waits overlap.
-        std::atomic<size_t> next{0};
-        const auto replaceSome = [&] {
-            for (;;) {
-                const size_t i = next.fetch_add(1);
-                if (i >= batch.size()) return;
-                Item& item = batch[i];
-                if (item.copy.empty()) continue;
-                bool stop = false;
-                {
-                    std::lock_guard<std::mutex> lock(m_mutex);
-                    stop = m_bCancelled;
-                }
-                item.stopped = stop;
-                if (!stop && durable && ReplaceByCopy(item.copy, item.path)) {
-                    item.ok = true;
-                } else {
-                    item.cause = durable ? FailureOfError(errno, CString(item.path.c_str()), PLACE_FOLDER)
-                                         : CFailure{FAILURE_IO_ERROR};
-                    ::unlink(item.copy.c_str());
-                }
-            }
-        };
-        std::vector<std::thread> helpers;
-        const size_t helperCount = std::min(kReplaceThreads, copies.size()) - (copies.empty() ? 0 : 1);
-        for (size_t n = 0; n < helperCount; ++n) {
-            try {
-                helpers.emplace_back(replaceSome);
-            } catch (const std::system_error&) {
-                break;  // fewer helpers: the work is the same
-            }
-        }
-        replaceSome();
-        for (std::thread& helper : helpers) helper.join();
-        std::vector<std::string> folders;
-        for (const Item& item : batch)
-            if (item.ok) folders.push_back(batch_files::FolderOf(item.path));
-        std::sort(folders.begin(), folders.end());
-        folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
-        batch_files::SyncAll({}, folders);
-        for (Item& item : batch) {
-            CRestoreEvent::Kind kind = item.ok ? CRestoreEvent::RESTORED : CRestoreEvent::FAILED;
-            if (item.changed) kind = CRestoreEvent::CHANGED;
-            if (item.damaged) kind = CRestoreEvent::DAMAGED;
-            if (item.stopped) kind = CRestoreEvent::DISCARDED;
-            Emit(CRestoreEvent{kind, item.job, item.cause});
-        }
-        Emit(CRestoreEvent{CRestoreEvent::BATCH_DONE, {}, {}});
+        std::vector<Item> batch;
+        for (const CRestoreJob& job : jobs) batch.push_back(Item{job, {}, {}, false, {}, false, false, false});
+        RestoreBatch(batch);
     }
+}
+
+// A batch in the order that leaves every file whole: the backups' bytes beside their
+// files, all of them to disk at once, each file replaced in one step, the folders to
+// disk; only then are the restores reported.
+void CRestoreWorker::RestoreBatch(std::vector<Item>& batch) {
+    std::vector<std::string> copies;
+    for (Item& item : batch) {
+        // A symbolic link in the list: the file it leads to is put back, the link stays.
+        item.path = atomic_file::ResolveLinks(item.job.strPath.Str());
+        if (item.path.empty()) {
+            item.cause = CFailure{FAILURE_LINK_LOOP};
+            continue;
+        }
+        CCatalogRecord record;
+        std::string run;
+        const bool cataloged = backup_catalog::FindByBackup(item.job.strBackup.Str(), record, run);
+        const Check check = cataloged ? CheckByCatalog(item.path, record) : CheckByStamp(item.job, item.path);
+        item.changed = check == Check::CHANGED;
+        if (check == Check::REFUSED) item.cause = ProtectionFailure(item.path);
+        if (check != Check::GO) continue;
+        // Flushed with the whole batch below.
+        const mode_t mode = RestoredMode(item.job.strBackup, CString(item.path));
+        item.copy =
+            atomic_file::CopyBeside(item.job.strBackup.Str(), item.path, atomic_file::CopyOptions{true, &mode, false});
+        if (item.copy.empty()) item.cause = CopyFailure(errno, item.job.strBackup, item.path);
+        if (cataloged && !CopyIsOriginal(item.copy, record)) {
+            if (!item.copy.empty()) ::unlink(item.copy.c_str());
+            item.copy.clear();
+            item.damaged = true;
+        }
+        if (!item.copy.empty()) copies.push_back(item.copy);
+    }
+    const bool durable = batch_files::SyncAll(copies, {});
+    ReplaceFiles(batch, copies.size(), durable);
+    std::vector<std::string> folders;
+    for (const Item& item : batch)
+        if (item.ok) folders.push_back(batch_files::FolderOf(item.path));
+    std::sort(folders.begin(), folders.end());
+    folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+    batch_files::SyncAll({}, folders);
+    for (Item& item : batch) {
+        CRestoreEvent::Kind kind = item.ok ? CRestoreEvent::RESTORED : CRestoreEvent::FAILED;
+        if (item.changed) kind = CRestoreEvent::CHANGED;
+        if (item.damaged) kind = CRestoreEvent::DAMAGED;
+        if (item.stopped) kind = CRestoreEvent::DISCARDED;
+        m_queue.Emit(CRestoreEvent{kind, item.job, item.cause});
+    }
+    m_queue.Emit(CRestoreEvent{CRestoreEvent::BATCH_DONE, {}, {}});
+}
+
+// Each file is replaced in one step; a stop leaves the rest untouched. The replaced
+// files are freed by several threads at once: on file systems that discard freed blocks
+// each free waits for the disk, and the waits overlap.
+void CRestoreWorker::ReplaceFiles(std::vector<Item>& batch, size_t copies, bool durable) {
+    std::atomic<size_t> next{0};
+    const auto replaceSome = [&] {
+        for (;;) {
+            const size_t i = next.fetch_add(1);
+            if (i >= batch.size()) return;
+            Item& item = batch[i];
+            if (item.copy.empty()) continue;
+            const bool stop = m_queue.IsCancelled();
+            item.stopped = stop;
+            if (!stop && durable && ReplaceByCopy(item.copy, item.path)) {
+                item.ok = true;
+            } else {
+                item.cause = durable ? FailureOfError(errno, CString(item.path.c_str()), PLACE_FOLDER)
+                                     : CFailure{FAILURE_IO_ERROR};
+                ::unlink(item.copy.c_str());
+            }
+        }
+    };
+    std::vector<std::thread> helpers;
+    const size_t helperCount = std::min(kReplaceThreads, copies) - (copies == 0 ? 0 : 1);
+    for (size_t n = 0; n < helperCount; ++n) {
+        std::thread helper;
+        if (!StartThread(helper, replaceSome)) break;  // fewer helpers: the work is the same
+        helpers.push_back(std::move(helper));
+    }
+    replaceSome();
+    for (std::thread& helper : helpers) helper.join();
 }

@@ -6,12 +6,13 @@
 // files (Queue, then NoMoreJobs) and takes the events after WM_USER + 1.
 #pragma once
 
-#include <condition_variable>
+#include <cstddef>
 #include <deque>
-#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "filelist/FileEntry.h"
+#include "jobs/WorkQueue.h"
 #include "platform/CString.h"
 #include "platform/Wnd.h"
 #include "util/FailureTexts.h"
@@ -20,8 +21,7 @@
 constexpr unsigned WM_RESTORE_EVENTS = WM_USER + 1;
 
 struct CRestoreJob {
-    CFileEntry* pEntry = nullptr;  // only compared, never read by the worker
-    int nRow = -1;
+    unsigned nId = 0;  // the entry's id in the list (CFileEntry::m_nId)
     CString strPath;    // the file to put back
     CString strBackup;  // its backup
     // What the file was when its commit left it (not valid after a restart) and the
@@ -60,21 +60,16 @@ public:
     void Cancel();
     // Waits for the thread.
     void Close();
-    std::deque<CRestoreEvent> TakeEvents();
+    std::deque<CRestoreEvent> TakeEvents() { return m_queue.TakeEvents(); }
     BOOL IsBusy() const { return m_bOpen ? TRUE : FALSE; }
 
 private:
+    struct Item;
     void Loop();
-    void Emit(CRestoreEvent event);
+    void RestoreBatch(std::vector<Item>& batch);
+    void ReplaceFiles(std::vector<Item>& batch, size_t copies, bool durable);
 
-    CWnd* m_pTarget = nullptr;
     bool m_bOpen = false;
-    std::mutex m_mutex;
-    std::condition_variable m_cond;
-    std::deque<CRestoreJob> m_jobs;
-    std::deque<CRestoreEvent> m_events;
-    bool m_bNoMore = false;
-    bool m_bCancelled = false;
-    bool m_bPosted = false;
+    CWorkQueue<CRestoreJob, CRestoreEvent> m_queue;
     std::thread m_thread;
 };

@@ -101,14 +101,9 @@ BOOL CRunController::EnsureBackupRoot() {
     return FALSE;
 }
 
-CFileEntry* CRunController::RowEntry(int row, const CFileEntry* expected) const {
-    if (row < 0 || row >= m_frame.GetRowCount()) return nullptr;
-    CFileEntry* entry = m_frame.GetRowEntry(row);
-    return entry == expected ? entry : nullptr;
-}
-
-void CRunController::SetRow(int row, const CFileEntry* expected, const CString& text) {
-    if (RowEntry(row, expected) != nullptr) m_frame.SetRowText(row, text);
+// The row of an entry that is still in the list shows text.
+void CRunController::SetText(unsigned id, const CString& text) {
+    if (const CFileEntry* entry = Entry(id)) m_frame.SetEntryText(*entry, text);
 }
 
 // Hands a copy of the list to the saver's thread: the window goes on while it is
@@ -160,7 +155,7 @@ BOOL CRunController::OpenRun(int mode, int row) {
     m_prepared.clear();
     m_nInFlight = 0;
     m_nNextRow = row;
-    m_nInitialRows = m_frame.GetRowCount();
+    m_nInitialRows = m_frame.GetFileList().GetCount();
     m_summary.Reset();
     m_bStopped = false;
     m_nDone = 0;
@@ -170,15 +165,13 @@ BOOL CRunController::OpenRun(int mode, int row) {
 
 void CRunController::OnCompressStart() {
     if (m_nRunMode != RUN_IDLE || IsBusy()) return;
-    const int count = m_frame.GetRowCount();
+    const CFileList& list = m_frame.GetFileList();
+    const int count = list.GetCount();
     for (int row = 0; row < count; ++row) {
-        const CFileEntry* entry = m_frame.GetRowEntry(row);
-        if (entry == nullptr || entry->m_bProcessed != 0) continue;
+        if (list.GetAt(row)->m_bProcessed != 0) continue;
         if (!OpenRun(RUN_ALL, row)) return;
-        for (int r = row; r < count; ++r) {
-            const CFileEntry* e = m_frame.GetRowEntry(r);
-            if (e != nullptr && e->m_bProcessed == 0) ++m_nTotal;
-        }
+        for (int r = row; r < count; ++r)
+            if (list.GetAt(r)->m_bProcessed == 0) ++m_nTotal;
         TopUp();
         ShowProgress();
         EndIfDone();
@@ -195,12 +188,11 @@ void CRunController::OnCompressSelected() {
         m_frame.ShowMessage(kMessageBusy);
         return;
     }
-    const int row = m_frame.GetSelectedRow();
-    if (row == -1) return;
+    const CFileEntry* entry = m_frame.GetSelectedEntry();
     // A processed file would be minified twice and its backup path would then name
     // the minified text: the original would be out of reach.
-    const CFileEntry* entry = m_frame.GetRowEntry(row);
     if (entry == nullptr || entry->m_bProcessed != 0) return;
+    const int row = entry->m_nIndex;
     if (!OpenRun(RUN_SELECTED, row)) return;
     m_nTotal = 1;
     m_nNextRow = row + 1;
@@ -234,13 +226,10 @@ void CRunController::OnCompressStop() {
 void CRunController::TopUp() {
     if (m_nRunMode != RUN_ALL) return;
     while (m_nInFlight < kWindow) {
-        const int count = m_frame.GetRowCount();
+        const CFileList& list = m_frame.GetFileList();
+        const int count = list.GetCount();
         int row = m_nNextRow;
-        while (row < count) {
-            const CFileEntry* entry = m_frame.GetRowEntry(row);
-            if (entry != nullptr && entry->m_bProcessed == 0) break;
-            ++row;
-        }
+        while (row < count && list.GetAt(row)->m_bProcessed != 0) ++row;
         m_nNextRow = row >= count ? count : row + 1;
         if (row >= count) return;
         if (row >= m_nInitialRows) ++m_nTotal;
@@ -249,18 +238,18 @@ void CRunController::TopUp() {
 }
 
 void CRunController::QueueRow(int row) {
-    CFileEntry* entry = m_frame.GetRowEntry(row);
+    const CFileEntry* entry = m_frame.GetFileList().GetAt(row);
     CCompressJob job;
-    job.pEntry = entry;
+    job.nId = entry->m_nId;
     job.nRow = row;
     job.strPath = entry->m_strPath;
     // The file must be there, readable and free when its turn comes; when it is not,
     // it fails alone (with its cause) and the run goes on with the next file.
     job.preCheck = FindReadFailure(job.strPath);
-    if (!job.preCheck.IsFailure()) m_frame.SetRowText(row, STATE_TEXT_IN_PROGRESS);
+    if (!job.preCheck.IsFailure()) m_frame.SetEntryText(*entry, STATE_TEXT_IN_PROGRESS);
     m_nCurrentItem = row;
     if (!m_worker.Queue(job)) return;
-    m_slots.push_back(Slot{row, entry, job.strPath, false});
+    m_slots.push_back(Slot{row, job.nId, job.strPath, false});
     ++m_nInFlight;
 }
 
@@ -326,7 +315,7 @@ void CRunController::Handle(const CCompressEvent& event) {
     switch (event.kind) {
     case CCompressEvent::PRECHECK_FAILED: {
         FinishSlot(job.nRow);
-        SetRow(job.nRow, job.pEntry, FailureRowText(event.failure));
+        SetText(job.nId, FailureRowText(event.failure));
         m_frame.SetStatusText("");
         // A run over all files tells its failures at its end.
         if (m_nRunMode == RUN_SELECTED) {
@@ -341,73 +330,35 @@ void CRunController::Handle(const CCompressEvent& event) {
         m_nRunMode = RUN_IDLE;
         m_frame.ShowMessage(StartFailedText(event.failure));
         m_frame.SetStatusText("");
-        SetRow(job.nRow, job.pEntry, STATE_TEXT_UNPROCESSED);
+        SetText(job.nId, STATE_TEXT_UNPROCESSED);
         break;
-    case CCompressEvent::ENGINE_FAILED: {
-        FinishSlot(job.nRow);
-        const size_t len = std::min(sizeof m_szWorkerError - 1, static_cast<size_t>(event.strText.GetLength()));
-        std::memcpy(m_szWorkerError, event.strText.GetString(), len);
-        m_szWorkerError[len] = '\0';
-        const CString error(m_szWorkerError);
-        if (m_nRunMode == RUN_SELECTED) {
-            m_nRunMode = RUN_IDLE;
-            m_frame.ShowMessage(Formatted(kMessageEngineFailed, error));
-        } else if (m_nRunMode == RUN_ALL) {
-            m_frame.ShowMessage(Formatted(kMessageEngineFailedGoOn, error));
-        }
-        SetRow(job.nRow, job.pEntry, STATE_TEXT_ENGINE_FAILED);
-        m_frame.SetStatusText("");
-        break;
-    }
+    case CCompressEvent::ENGINE_FAILED: HandleEngineFailed(event); break;
     case CCompressEvent::PREPARED: m_batch.push_back(event); break;
     case CCompressEvent::BATCH_READY: ApplyBatch(); break;
-    case CCompressEvent::COMMITTED: {
+    case CCompressEvent::COMMITTED:
         FinishSlot(job.nRow);
-        m_prepared.erase(job.nRow);
-        if (CFileEntry* entry = RowEntry(job.nRow, job.pEntry)) {
-            // Without the new stamp the state check would take the minified file for
-            // an edited one.
-            if (entry->m_strStamp != event.strStamp) {
-                entry->m_strStamp = event.strStamp;
-                m_bSaveNeeded = true;
-            }
-            // What the commit left: a restore asks before it overwrites anything else.
-            entry->m_committed = GetFileIdentity(entry->m_strPath);
-            m_frame.SetRowText(job.nRow, FormatProcessedText(*entry));
-        }
+        if (ApplyOutcome(event)) m_bSaveNeeded = true;
+        if (const CFileEntry* entry = Entry(job.nId))
+            SetText(job.nId, FormatProcessedText(*entry));
         m_frame.SetStatusText("");
         break;
-    }
     case CCompressEvent::COMMIT_FAILED:
-    case CCompressEvent::FILE_CHANGED: {
+    case CCompressEvent::FILE_CHANGED:
         FinishSlot(job.nRow);
-        auto before = m_prepared.find(job.nRow);
-        if (before != m_prepared.end()) {
-            // The list named a backup that is gone again: the entry is what it was.
-            if (CFileEntry* entry = RowEntry(job.nRow, job.pEntry)) {
-                entry->m_strBackupPath = before->second.backup;
-                entry->m_strStamp = before->second.stamp;
-                entry->m_bProcessed = before->second.processed;
-                entry->m_committed = before->second.committed;
-                m_bSaveNeeded = true;
-            }
-            m_prepared.erase(before);
-        }
-        SetRow(job.nRow, job.pEntry,
-               event.kind == CCompressEvent::FILE_CHANGED ? CString(STATE_TEXT_CHANGED_DURING_RUN)
-                                                          : FailureRowText(event.failure));
+        if (ApplyOutcome(event)) m_bSaveNeeded = true;
+        SetText(job.nId, event.kind == CCompressEvent::FILE_CHANGED ? CString(STATE_TEXT_CHANGED_DURING_RUN)
+                                                                    : FailureRowText(event.failure));
         m_frame.SetStatusText("");
         break;
-    }
     case CCompressEvent::DISCARDED:
         FinishSlot(job.nRow);
-        SetRow(job.nRow, job.pEntry, event.bEngineFailed ? STATE_TEXT_ENGINE_FAILED : STATE_TEXT_UNPROCESSED);
+        SetText(job.nId, event.bEngineFailed ? STATE_TEXT_ENGINE_FAILED : STATE_TEXT_UNPROCESSED);
         m_frame.SetStatusText("");
         break;
     case CCompressEvent::NOT_SMALLER:
     case CCompressEvent::SAME_FILE:
         FinishSlot(job.nRow);
-        SetRow(job.nRow, job.pEntry,
+        SetText(job.nId,
                event.kind == CCompressEvent::NOT_SMALLER ? STATE_TEXT_NOT_SMALLER : STATE_TEXT_UNPROCESSED);
         m_frame.SetStatusText("");
         break;
@@ -421,19 +372,68 @@ void CRunController::Handle(const CCompressEvent& event) {
     }
 }
 
+// The engine refused a file: its text is kept (cut to 255 bytes) and shown; a run over
+// the selected file ends, a run over all files goes on.
+void CRunController::HandleEngineFailed(const CCompressEvent& event) {
+    FinishSlot(event.job.nRow);
+    const size_t len = std::min(sizeof m_szWorkerError - 1, static_cast<size_t>(event.strText.GetLength()));
+    std::memcpy(m_szWorkerError, event.strText.GetString(), len);
+    m_szWorkerError[len] = '\0';
+    const CString error(m_szWorkerError);
+    if (m_nRunMode == RUN_SELECTED) {
+        m_nRunMode = RUN_IDLE;
+        m_frame.ShowMessage(Formatted(kMessageEngineFailed, error));
+    } else if (m_nRunMode == RUN_ALL) {
+        m_frame.ShowMessage(Formatted(kMessageEngineFailedGoOn, error));
+    }
+    SetText(event.job.nId, STATE_TEXT_ENGINE_FAILED);
+    m_frame.SetStatusText("");
+}
+
+// What a file's commit outcome does to its entry, whether the window still listens or
+// is closing: a committed file's entry takes the minified file's stamp (without it the
+// state check would take the minified file for an edited one) and identity (a restore
+// asks before it overwrites anything else); after a failure an entry whose new backup
+// the list already named is what it was before, since that backup is gone again.
+// TRUE when the entry changed and the list must be saved again.
+bool CRunController::ApplyOutcome(const CCompressEvent& event) {
+    const auto before = m_prepared.find(event.job.nId);
+    CFileEntry* entry = Entry(event.job.nId);
+    bool changed = false;
+    if (event.kind == CCompressEvent::COMMITTED && entry != nullptr) {
+        changed = entry->m_strStamp != event.strStamp;
+        entry->m_strStamp = event.strStamp;
+        entry->m_committed = GetFileIdentity(entry->m_strPath);
+    } else if (event.kind != CCompressEvent::COMMITTED && before != m_prepared.end() && entry != nullptr) {
+        entry->m_strBackupPath = before->second.backup;
+        entry->m_strStamp = before->second.stamp;
+        entry->m_bProcessed = before->second.processed;
+        entry->m_committed = before->second.committed;
+        changed = true;
+    }
+    if (before != m_prepared.end()) m_prepared.erase(before);
+    return changed;
+}
+
+// A restored file's entry is unprocessed, and nothing of its last commit is left.
+void CRunController::MarkRestored(CFileEntry& entry) {
+    entry.m_bProcessed = FALSE;
+    entry.m_committed = CFileIdentity();
+}
+
 // The file holds a minified text that a run wrote and its catalog records: it is
 // processed, and its backup is the original that text was made from.
 void CRunController::OwnOutput(const CCompressEvent& event) {
     FinishSlot(event.job.nRow);
     m_frame.SetStatusText("");
-    CFileEntry* entry = RowEntry(event.job.nRow, event.job.pEntry);
+    CFileEntry* entry = Entry(event.job.nId);
     if (entry == nullptr) return;
     entry->m_strBackupPath = event.strText;
     entry->m_bProcessed = TRUE;
     entry->m_strStamp = GetFileTimeStamp(entry->m_strPath);
     entry->m_committed = GetFileIdentity(entry->m_strPath);
     m_bSaveNeeded = true;
-    m_frame.SetRowText(event.job.nRow, FormatProcessedText(*entry));
+    SetText(event.job.nId, FormatProcessedText(*entry));
 }
 
 // The backups of a batch are on disk: the entries name them and the list is saved
@@ -444,9 +444,9 @@ void CRunController::ApplyBatch() {
     batch.swap(m_batch);
     if (m_nRunMode == RUN_IDLE) return;
     for (const CCompressEvent& event : batch) {
-        CFileEntry* entry = RowEntry(event.job.nRow, event.job.pEntry);
+        CFileEntry* entry = Entry(event.job.nId);
         if (entry == nullptr) continue;
-        m_prepared[event.job.nRow] =
+        m_prepared[event.job.nId] =
             Before{entry->m_strBackupPath, entry->m_strStamp, entry->m_bProcessed, entry->m_committed};
         entry->m_strBackupPath = event.strText;
         entry->m_bProcessed = TRUE;
@@ -508,6 +508,10 @@ void CRunController::ShowRunEnd() {
 
 // --- Restores --------------------------------------------------------------------------
 
+CRestoreJob CRunController::RestoreJobOf(const CFileEntry& entry) {
+    return CRestoreJob{entry.m_nId, entry.m_strPath, entry.m_strBackupPath, entry.m_committed, entry.m_strStamp};
+}
+
 void CRunController::StartRestore(int mode, const std::deque<CRestoreJob>& jobs) {
     if (!m_restorer.Open(m_frame.GetMessageTarget())) return;
     m_nRunMode = mode;
@@ -525,30 +529,26 @@ void CRunController::StartRestore(int mode, const std::deque<CRestoreJob>& jobs)
 void CRunController::OnRestoreAll() {
     if (m_nRunMode != RUN_IDLE || IsBusy()) return;
     std::deque<CRestoreJob> jobs;
-    const int count = m_frame.GetRowCount();
-    for (int row = 0; row < count; ++row) {
-        CFileEntry* entry = m_frame.GetRowEntry(row);
-        if (entry == nullptr || entry->m_bProcessed == 0) continue;
-        jobs.push_back(
-            CRestoreJob{entry, row, entry->m_strPath, entry->m_strBackupPath, entry->m_committed, entry->m_strStamp});
+    const CFileList& list = m_frame.GetFileList();
+    for (int row = 0; row < list.GetCount(); ++row) {
+        const CFileEntry* entry = list.GetAt(row);
+        if (entry->m_bProcessed != 0) jobs.push_back(RestoreJobOf(*entry));
     }
     if (!jobs.empty()) StartRestore(RUN_RESTORE_ALL, jobs);
 }
 
 void CRunController::OnRestoreSelected() {
     if (m_nRunMode != RUN_IDLE || IsBusy()) return;
-    const int row = m_frame.GetSelectedRow();
-    if (row == -1) {
+    const CFileEntry* entry = m_frame.GetSelectedEntry();
+    if (entry == nullptr) {
         m_frame.ShowMessage(kMessageSelectFile);
         return;
     }
-    CFileEntry* entry = m_frame.GetRowEntry(row);
-    if (entry == nullptr || entry->m_bProcessed == 0) {
+    if (entry->m_bProcessed == 0) {
         m_frame.ShowMessage(kMessageNotCompressed);
         return;
     }
-    StartRestore(RUN_RESTORE_SELECTED, {CRestoreJob{entry, row, entry->m_strPath, entry->m_strBackupPath,
-                                                    entry->m_committed, entry->m_strStamp}});
+    StartRestore(RUN_RESTORE_SELECTED, {RestoreJobOf(*entry)});
 }
 
 void CRunController::OnRestoreEvents() {
@@ -593,12 +593,11 @@ void CRunController::HandleRestore(const CRestoreEvent& event) {
     case CRestoreEvent::RESTORED:
         --m_nInFlight;
         ++m_nDone;
-        if (CFileEntry* entry = RowEntry(job.nRow, job.pEntry)) {
-            entry->m_bProcessed = FALSE;
-            entry->m_committed = CFileIdentity();
+        if (CFileEntry* entry = Entry(job.nId)) {
+            MarkRestored(*entry);
             m_bSaveNeeded = true;
             m_frame.SetStatusText("");
-            m_frame.SetRowText(job.nRow, STATE_TEXT_UNPROCESSED);
+            SetText(job.nId, STATE_TEXT_UNPROCESSED);
         }
         ++m_nRestored;
         m_strRestoredPath = job.strPath;
@@ -636,7 +635,7 @@ void CRunController::HandleRestore(const CRestoreEvent& event) {
 // A file edited since its commit is put back only when the user agrees; the edited
 // file is then kept beside the backup first.
 void CRunController::RestoreChanged(const CRestoreJob& job) {
-    CFileEntry* entry = RowEntry(job.nRow, job.pEntry);
+    CFileEntry* entry = Entry(job.nId);
     if (entry == nullptr) return;
     SaveListNow();
     if (!m_frame.AskYesNo(Formatted(kMessageAskRestoreChanged, job.strPath))) return;
@@ -644,11 +643,10 @@ void CRunController::RestoreChanged(const CRestoreJob& job) {
         m_frame.ShowMessage(RestoreFailedText(m_nRunMode, job.strPath, RestoreFailureNow(job.strBackup, job.strPath)));
         return;
     }
-    entry->m_bProcessed = FALSE;
-    entry->m_committed = CFileIdentity();
+    MarkRestored(*entry);
     SaveList();
     m_frame.SetStatusText("");
-    m_frame.SetRowText(job.nRow, STATE_TEXT_UNPROCESSED);
+    SetText(job.nId, STATE_TEXT_UNPROCESSED);
 }
 
 void CRunController::Shutdown() {
@@ -662,30 +660,13 @@ void CRunController::Shutdown() {
     for (const BOOL ok : m_saver.TakeResults()) m_frame.ListSaveDone(ok);
     // What the workers finished after the window stopped listening still counts.
     for (const CCompressEvent& event : m_worker.TakeEvents()) {
-        if (event.kind == CCompressEvent::COMMITTED) {
-            if (CFileEntry* entry = RowEntry(event.job.nRow, event.job.pEntry)) {
-                entry->m_strStamp = event.strStamp;
-                entry->m_committed = GetFileIdentity(entry->m_strPath);
-            }
-            m_prepared.erase(event.job.nRow);
-        } else if (event.kind == CCompressEvent::COMMIT_FAILED || event.kind == CCompressEvent::FILE_CHANGED) {
-            auto before = m_prepared.find(event.job.nRow);
-            if (before == m_prepared.end()) continue;
-            if (CFileEntry* entry = RowEntry(event.job.nRow, event.job.pEntry)) {
-                entry->m_strBackupPath = before->second.backup;
-                entry->m_strStamp = before->second.stamp;
-                entry->m_bProcessed = before->second.processed;
-                entry->m_committed = before->second.committed;
-            }
-            m_prepared.erase(before);
-        }
+        if (event.kind == CCompressEvent::COMMITTED || event.kind == CCompressEvent::COMMIT_FAILED ||
+            event.kind == CCompressEvent::FILE_CHANGED)
+            ApplyOutcome(event);
     }
     for (const CRestoreEvent& event : m_restorer.TakeEvents()) {
         if (event.kind != CRestoreEvent::RESTORED) continue;
-        if (CFileEntry* entry = RowEntry(event.job.nRow, event.job.pEntry)) {
-            entry->m_bProcessed = FALSE;
-            entry->m_committed = CFileIdentity();
-        }
+        if (CFileEntry* entry = Entry(event.job.nId)) MarkRestored(*entry);
     }
     m_slots.clear();
     m_nInFlight = 0;

@@ -1,8 +1,26 @@
 // CRunController: the runs and restores of the main window, free of any window code.
-// It owns the run mode, the row in progress, the search for the next unprocessed row,
-// the choice between committing and throwing away each result, and the texts that rows,
-// status bar and messages show. The window forwards its commands and the workers'
-// messages to it and shows what it reports through CRunFrame.
+// It owns the run mode, the file in progress, the search for the next unprocessed
+// entry, the choice between committing and throwing away each result, and the texts
+// that rows, status bar and messages show. The window forwards its commands and the
+// workers' messages to it and shows what it reports through CRunFrame.
+//
+// Who owns what:
+//   - the window owns the file list and the settings; the controller reads and changes
+//     the entries through CRunFrame::GetFileList and names each file by its entry's id
+//     (CFileEntry::m_nId), so that no row of the view is ever taken for a file;
+//   - the controller owns the list saver, the run's worker (CCompressWorker, which owns
+//     the engine) and the restore's worker (CRestoreWorker); they are declared so that
+//     the workers end before the saver.
+// Which thread runs what:
+//   - the window's thread runs everything here: commands, the handling of the workers'
+//     events (OnCompressEvents, OnRestoreEvents), the entries' changes;
+//   - the run's worker has two threads: one minifies the files one after another, the
+//     other commits the results in batches (CCompressWorker::CommitBatch has the steps);
+//   - the restore's worker has one thread (and helpers while it replaces files);
+//   - the list saver writes copies of the list on a thread of its own; a batch of the
+//     run waits for such a save before any file of it is replaced.
+// The threads hand over through CWorkQueue (jobs in, events out, one posted message
+// per handful of events) and never touch the list or the window.
 //
 // A run over all files keeps up to kWindow files with the worker: the engine works
 // ahead while earlier results are committed in batches, and each row shows its file's
@@ -14,6 +32,7 @@
 #include <map>
 
 #include "filelist/FileEntry.h"
+#include "filelist/FileList.h"
 #include "jobs/CompressWorker.h"
 #include "jobs/ListSaver.h"
 #include "jobs/RestoreWorker.h"
@@ -27,11 +46,13 @@
 class CRunFrame {
 public:
     virtual ~CRunFrame() = default;
-    virtual int GetRowCount() const = 0;
-    virtual CFileEntry* GetRowEntry(int row) const = 0;
-    // -1 when no row is selected.
-    virtual int GetSelectedRow() const = 0;
-    virtual void SetRowText(int row, const CString& text) = 0;
+    // The entries, in the order the rows show them. The controller finds the entries of
+    // its files by their ids (CFileList::Find), never by a row of the view.
+    virtual CFileList& GetFileList() = 0;
+    // The entry of the selected row; null when no row is selected.
+    virtual CFileEntry* GetSelectedEntry() const = 0;
+    // Shows text as the state of the entry's row.
+    virtual void SetEntryText(const CFileEntry& entry, const CString& text) = 0;
     virtual void SetStatusText(const CString& text) = 0;
     // How far a run or a restore of all files is; total < 0 hides it.
     virtual void SetProgress(int done, int total) = 0;
@@ -95,8 +116,8 @@ public:
 
 private:
     struct Slot {
-        int row;
-        CFileEntry* entry;
+        int row;  // its place in the list when it was handed over
+        unsigned id;
         CString path;
         bool done;
     };
@@ -112,17 +133,21 @@ private:
     void TopUp();
     void QueueRow(int row);
     void Handle(const CCompressEvent& event);
+    void HandleEngineFailed(const CCompressEvent& event);
     void ApplyBatch();
+    bool ApplyOutcome(const CCompressEvent& event);
+    static void MarkRestored(CFileEntry& entry);
     void OwnOutput(const CCompressEvent& event);
     void FinishSlot(int row);
     Slot* FindSlot(int row);
-    CFileEntry* RowEntry(int row, const CFileEntry* expected) const;
-    void SetRow(int row, const CFileEntry* expected, const CString& text);
+    CFileEntry* Entry(unsigned id) const { return m_frame.GetFileList().Find(id); }
+    void SetText(unsigned id, const CString& text);
     void ShowProgress();
     void EndIfDone();
     void ShowRunEnd();
     void Account(const CCompressEvent& event);
     void ReportRestoreEnd(int mode);
+    static CRestoreJob RestoreJobOf(const CFileEntry& entry);
     void StartRestore(int mode, const std::deque<CRestoreJob>& jobs);
     void HandleRestore(const CRestoreEvent& event);
     void RestoreChanged(const CRestoreJob& job);
@@ -140,7 +165,7 @@ private:
     int m_nNextRow = 0;                  // where the search for the next row goes on
     int m_nInitialRows = 0;              // rows when the run started
     std::deque<CCompressEvent> m_batch;  // PREPARED events of the batch under way
-    std::map<int, Before> m_prepared;    // rows named in the saved list, not yet in place
+    std::map<unsigned, Before> m_prepared;  // entries (by id) named in the saved list, not yet in place
     bool m_bDraining = false;            // a message box inside a handler lets messages in
     bool m_bSaveNeeded = false;          // entries changed since the list was saved
     bool m_bEndToShow = false;           // a run has ended: its box comes after the events

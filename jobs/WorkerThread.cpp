@@ -1,6 +1,6 @@
 #include "jobs/WorkerThread.h"
 
-#include <system_error>
+#include "jobs/Threads.h"
 
 CWorkerThread::~CWorkerThread() { CWorkerThread::Stop(); }
 
@@ -13,13 +13,9 @@ void CWorkerThread::OnThreadEnd() {}
 BOOL CWorkerThread::Start() {
     Stop();
     m_bAlive.store(true);
-    try {
-        m_hThread = std::thread(&CWorkerThread::WorkerThreadProc, this);
-    } catch (const std::system_error&) {
-        m_bAlive.store(false);
-        return FALSE;
-    }
-    return TRUE;
+    if (StartThread(m_hThread, [this] { WorkerThreadProc(this); })) return TRUE;
+    m_bAlive.store(false);
+    return FALSE;
 }
 
 void CWorkerThread::Stop() {

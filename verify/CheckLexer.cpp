@@ -1130,6 +1130,10 @@ void CCheckLexer::AfterToken(Token& t, std::string_view text) {
         nextStatement = kKeywordBits[code] & kPrevStatementStart;
         switch (code) {
         case kwFunction: {
+            // "function" as a key of an object literal begins no function.
+            if (t.ctx == Ctx::BraceExpr && m_prev.kind == TokKind::Punct &&
+                (m_prev.code == P("{") || m_prev.code == P(",")))
+                break;
             m_moduleFlag = 0;
             m_functionPending = 1;
             size_t next = m_pos;

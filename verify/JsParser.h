@@ -172,6 +172,7 @@ private:
     std::uint32_t ParseFunctionInIfClause();
     void NoteNamedEvaluation(std::uint32_t target, std::uint32_t value);
     bool IsLetDeclaration();
+    bool NameFollowedByColon();
     bool IsUsingDeclaration();
     bool MarkDirective(std::uint32_t stmt, bool& strictSeen, bool& octalBefore);
 

@@ -382,9 +382,23 @@ std::uint32_t CParser::ParseTry() {
     return Finish(n);
 }
 
+// Whether the current token, a name, is followed by ":". Most statements that begin
+// with a name are told by the next byte, without reading the next token.
+bool CParser::NameFollowedByColon() {
+    const std::string_view text = m_lex.Text();
+    size_t p = m_tok.end;
+    while (p < text.size() && (text[p] == ' ' || text[p] == '\t')) ++p;
+    if (p >= text.size()) return false;
+    const char c = text[p];
+    if (c == ':') return true;
+    const bool mayHide = c == '/' || c == '\n' || c == '\r' || c == '<' || c == '-' || c == '\v' || c == '\f' ||
+                         static_cast<unsigned char>(c) >= 0x80;
+    return mayHide && Peek().type == Tok::Colon;
+}
+
 std::uint32_t CParser::ParseLabelledOrExpression(bool labelledFunctionOk, bool labelChain) {
     const std::uint32_t start = m_tok.start;
-    if (Is(Tok::Name) && Peek().type == Tok::Colon) {
+    if (Is(Tok::Name) && NameFollowedByColon()) {
         CheckIdentifier(m_tok, false);
         for (size_t i = m_fn.labelBase; i < m_labels.size(); ++i)
             if (m_labels[i].name == m_tok.value) Fail(m_tok.start, "a label is used twice");

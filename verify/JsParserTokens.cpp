@@ -144,6 +144,47 @@ bool Parse(std::string_view text, const ParseOptions& options, CSyntaxTree& tree
     return parser.Run();
 }
 
+namespace {
+
+bool IsUtf8(std::string_view t) {
+    for (size_t i = 0; i < t.size();) {
+        const auto b = static_cast<unsigned char>(t[i]);
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        const int extra = (b >= 0xC2 && b <= 0xDF) ? 1 : (b >= 0xE0 && b <= 0xEF) ? 2 : (b >= 0xF0 && b <= 0xF4) ? 3 : -1;
+        if (extra < 0 || i + static_cast<size_t>(extra) >= t.size()) return false;
+        for (int k = 1; k <= extra; ++k)
+            if ((static_cast<unsigned char>(t[i + static_cast<size_t>(k)]) & 0xC0) != 0x80) return false;
+        // no overlong forms, surrogates or code points past U+10FFFF
+        const auto b1 = static_cast<unsigned char>(t[i + 1]);
+        if ((b == 0xE0 && b1 < 0xA0) || (b == 0xED && b1 >= 0xA0) || (b == 0xF0 && b1 < 0x90) || (b == 0xF4 && b1 >= 0x90))
+            return false;
+        i += static_cast<size_t>(extra) + 1;
+    }
+    return true;
+}
+
+bool IsShiftJis(std::string_view t) {
+    for (size_t i = 0; i < t.size(); ++i) {
+        const auto b = static_cast<unsigned char>(t[i]);
+        if (b < 0x80 || (b >= 0xA1 && b <= 0xDF)) continue;
+        if (!((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) || i + 1 >= t.size()) return false;
+        const auto trail = static_cast<unsigned char>(t[++i]);
+        if (trail < 0x40 || trail == 0x7F || trail > 0xFC) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+Encoding GuessEncoding(std::string_view text) {
+    if (IsUtf8(text)) return Encoding::Utf8;
+    if (IsShiftJis(text)) return Encoding::ShiftJis;
+    return Encoding::SingleByte;
+}
+
 std::string LineColumn(std::string_view text, std::uint32_t pos, Encoding encoding) {
     size_t line = 1, column = 1;
     const size_t end = std::min<size_t>(pos, text.size());

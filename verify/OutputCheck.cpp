@@ -13,6 +13,7 @@
 #include "platform/UnalignedLoads.h"
 #include "verify/CheckLexer.h"
 #include "verify/SourceTokens.h"
+#include "verify/SyntaxTree.h"
 #include "verify/TreeCheck.h"
 
 namespace OutputCheck {
@@ -229,7 +230,7 @@ private:
     bool FieldNameBefore(const Token* at) const;
     static bool FieldEndsBefore(const Token& f, const Token& a);
     Difference Record(std::string_view in, std::string_view out, bool same);
-    void TrackFunctions(const Token& a);
+    void TrackFunctions(const Token* at);
 
     CSourceTokens m_in;
     CCheckLexer m_out;
@@ -465,9 +466,11 @@ Difference CComparer::Record(std::string_view in, std::string_view out, bool sam
 }
 
 // Follows the functions around the current source token.
-void CComparer::TrackFunctions(const Token& a) {
+void CComparer::TrackFunctions(const Token* at) {
+    const Token& a = *at;
     if (a.kind == TokKind::Name) {
-        if (a.code == kwFunction && !(a.flags & kAfterDot)) {
+        // Not a property named function nor a key («{function: 1}»).
+        if (a.code == kwFunction && !(a.flags & kAfterDot) && !Following(at).Is(P(":"))) {
             m_functionPending = true;
             m_functionPendingDepth = a.depth;
         }
@@ -577,7 +580,7 @@ const Token* CComparer::TurnRun(const Token* a) {
             // bytes make one.
             return fail(Difference::Tokens);
         }
-        TrackFunctions(*a);
+        TrackFunctions(a);
         if (a == turn) {
             a = TurnRun(a);
             turn = m_turn;
@@ -645,7 +648,7 @@ std::string Check(std::string_view input, std::string_view output) {
     if (ByteOrderMarkLength(output) != bom) return ErrorText(input, Result{Difference::ByteOrderMark, 0});
     const std::string_view in = input.substr(bom);
     std::string text = ErrorText(in, Compare(in, output.substr(bom)));
-    if (text.empty()) text = TreeCheck::Check(in, output.substr(bom));
+    if (text.empty()) text = TreeCheck::Check(in, output.substr(bom), JsSyntax::GuessEncoding(in));
     return text;
 }
 

@@ -236,6 +236,10 @@ public:
 // program of the kind options ask for.
 bool Parse(std::string_view text, const ParseOptions& options, CSyntaxTree& tree);
 
+// The encoding a text is most likely in: UTF-8 when it is valid UTF-8, else
+// Shift-JIS when every byte past ASCII forms a Shift-JIS character, else single-byte.
+Encoding GuessEncoding(std::string_view text);
+
 // "line:column" (from 1, columns in characters) of byte offset pos in text.
 std::string LineColumn(std::string_view text, std::uint32_t pos, Encoding encoding = Encoding::Utf8);
 

@@ -3,6 +3,7 @@
 // in source order, so that the first difference reported is the first in the text.
 #include "verify/TreeCheck.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <thread>
 #include <vector>
@@ -67,18 +68,18 @@ public:
         };
         std::vector<Step> stack;
         stack.push_back({m_a.root, m_b.root, false});
-        std::vector<std::uint32_t> ca, cb;
         while (!stack.empty()) {
             const Step s = stack.back();
             stack.pop_back();
             if (s.countDiffers) return ReportCount(s.x, s.y);
             if (!CompareNode(s.x, s.y)) return m_result;
-            ca.clear();
-            cb.clear();
-            Parts(m_a, s.x, ca);
-            Parts(m_b, s.y, cb);
-            if (ca.size() != cb.size()) stack.push_back({s.x, s.y, true});
-            for (size_t i = std::min(ca.size(), cb.size()); i-- > 0;) stack.push_back({ca[i], cb[i], false});
+            // the pairs of parts, pushed so that the first comes off the stack first
+            const size_t mark = stack.size();
+            std::uint32_t i = NextPart(m_a, s.x, m_a[s.x].first), o = NextPart(m_b, s.y, m_b[s.y].first);
+            for (; i && o; i = NextPart(m_a, s.x, m_a[i].next), o = NextPart(m_b, s.y, m_b[o].next))
+                stack.push_back({i, o, false});
+            if (i || o) stack.insert(stack.begin() + static_cast<std::ptrdiff_t>(mark), {s.x, s.y, true});
+            std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(mark) + ((i || o) ? 1 : 0), stack.end());
         }
         return m_result;
     }
@@ -96,8 +97,17 @@ private:
                     std::string(KindName(m_a[x].kind)) + (missing ? ": a part is missing" : ": a part is added"));
     }
 
-    // The parts of node i that carry meaning: in a list of statements an empty
-    // statement ";" means nothing.
+    // The part of node parent from c on that carries meaning: in a list of statements
+    // an empty statement ";" means nothing.
+    static std::uint32_t NextPart(const CSyntaxTree& t, std::uint32_t parent, std::uint32_t c) {
+        const NodeKind k = t[parent].kind;
+        if (k != NodeKind::Program && k != NodeKind::Block && k != NodeKind::FunctionBody && k != NodeKind::Case &&
+            k != NodeKind::StaticBlock)
+            return c;
+        while (c && t[c].kind == NodeKind::Empty) c = t[c].next;
+        return c;
+    }
+
     static void Parts(const CSyntaxTree& t, std::uint32_t i, std::vector<std::uint32_t>& out) {
         const NodeKind k = t[i].kind;
         const bool list = k == NodeKind::Program || k == NodeKind::Block || k == NodeKind::FunctionBody ||

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -103,6 +104,42 @@ int CheckAfterKill(const std::string& root, const Fixture& fx) {
     return minified;
 }
 
+// Files of the fixture that hold their minified text now.
+int CountMinified(const std::string& root, const Fixture& fx) {
+    int minified = 0;
+    for (const auto& [name, bytes] : fx.minified)
+        if (ReadFile(root + "/files/" + name) == bytes) ++minified;
+    return minified;
+}
+
+// Stops the child where it is (SIGSTOP): what it left on disk stays as it is until it
+// is killed or goes on.
+bool Stop(pid_t child) {
+    int status = 0;
+    return ::kill(child, SIGSTOP) == 0 && ::waitpid(child, &status, WUNTRACED) == child && WIFSTOPPED(status);
+}
+
+// Stops the child at a random moment at which `wanted` holds, after `ready` holds: a
+// stop that finds `wanted` not holding lets the child go on (it loops for ever, so the
+// moment comes again) and tries once more, each time waiting less after `ready`.
+template <class Ready, class Wanted>
+bool StopWhen(pid_t child, std::mt19937& rng, int maxDelayUs, Ready ready, Wanted wanted) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        // Polled until the child gets there; the bound only keeps a broken child from
+        // holding the test for ever.
+        for (int poll = 0; !ready(); ++poll) {
+            if (poll > 600000) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        const int most = maxDelayUs >> std::min(attempt, 30);
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, most)(rng)));
+        if (!Stop(child)) return false;
+        if (wanted()) return true;
+        ::kill(child, SIGCONT);
+    }
+    return false;
+}
+
 class CompressWorkerCrashTest : public TempFolderTest {
 protected:
     CTempFolder m_shm{"/dev/shm", "ulvaro-crash"};  // another file system
@@ -155,16 +192,23 @@ TEST_F(CompressWorkerCrashTest, KilledAnywhereEveryPathHoldsACompleteText) {
             fs::remove(root + "/phase");
             const pid_t child = StartChild(root, mode.temp, mode.cross);
             ASSERT_GT(child, 0);
+            const auto phase = [&] { return ReadFile(root + "/phase"); };
+            bool stopped = false;
             if (mode.duringRestore) {
-                for (int wait = 0; wait < 3000 && ReadFile(root + "/phase") != "restore"; ++wait)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                std::this_thread::sleep_for(
-                    std::chrono::microseconds(std::uniform_int_distribution<int>(0, 20000)(rng)));
+                // Each kill lands at a random moment of a restore of all files.
+                const auto restoring = [&] { return phase() == "restore"; };
+                stopped = StopWhen(child, rng, 20000, restoring, restoring);
+            } else if (kill < 2) {
+                // The first kills land where minified files are in place.
+                stopped = StopWhen(child, rng, 20000, [&] { return fs::exists(root + "/list.txt"); },
+                                   [&] { return CountMinified(root, fx) > 0; });
             } else {
                 std::this_thread::sleep_for(
                     std::chrono::microseconds(std::uniform_int_distribution<int>(2000, 250000)(rng)));
+                stopped = Stop(child);
             }
-            if (ReadFile(root + "/phase") == "restore") ++killsDuringRestore;
+            ASSERT_TRUE(stopped) << "the child never reached the moment to be killed at";
+            if (phase() == "restore") ++killsDuringRestore;
             int status = 0;
             ::kill(child, SIGKILL);
             ASSERT_EQ(child, ::waitpid(child, &status, 0));
@@ -174,9 +218,7 @@ TEST_F(CompressWorkerCrashTest, KilledAnywhereEveryPathHoldsACompleteText) {
         std::printf("[ %s ] %d kills, %d of them during a restore of all files\n", mode.what, kills,
                     killsDuringRestore);
         if (mode.duringRestore) {
-            // The kill waits for the restore to begin, but a loaded machine may let a
-            // short restore end first now and then.
-            EXPECT_GE(killsDuringRestore, kills / 4);
+            EXPECT_EQ(kills, killsDuringRestore);
         }
     }
     EXPECT_GT(killsWithMinifiedFiles, 5) << "the kills should catch runs in progress";

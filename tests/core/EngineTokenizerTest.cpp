@@ -138,4 +138,29 @@ TEST(EngineTokenizer, ExponentWithoutDigitsIsNoNumber) {
     }
 }
 
+// The tokenizer tells once whether each "{" opens an object literal (or a pattern, or
+// the names of an import or export) or a block, and marks it: the shortening reads it.
+TEST(EngineTokenizer, MarksTheBracesOfObjectLiterals) {
+    const std::pair<std::string, std::string> rows[] = {
+        {"x = {a: 1}; if (a) {} else {}", "OBB"},
+        {"for (const k of {a: 1}) {}", "OB"},
+        {"try {} catch {} finally {}", "BBB"},
+        {"f = () => ({a: {b}}); g = x => {}", "OOB"},
+        {"let {a} = o; class A { m() { return {} } static {} }", "OBBOB"},
+        {"import {a} from 'm'; label: {}", "OB"},
+        {"return {}", "O"},
+        {"a ? {} : {}", "OO"},
+        {"x = y\n{}", "B"},
+    };
+    for (const auto& [text, kinds] : rows) {
+        CTokenList tokens;
+        CScanState state;
+        CScriptShrinker::TokenizeText(tokens, text, state);
+        std::string got;
+        for (int i = 0; i < tokens.GetSize(); ++i)
+            if (tokens.View(i) == "{") got += (tokens.Flags(i) & kObjectBrace) ? 'O' : 'B';
+        EXPECT_EQ(got, kinds) << text;
+    }
+}
+
 }  // namespace

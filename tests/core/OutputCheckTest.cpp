@@ -320,6 +320,9 @@ const AcceptRow kAcceptRows[] = {
      "function f(c,d){let{a,b:g}=c;return a+d+g}", false},
     {"MultiplicationInObjectLiteral", "function f(x) { return {a: x * 2, b: 3 * x} }",
      "function f(c){return{a:c*2,b:3*c}}", false},
+    // A key named function begins no function: the functions after it are top-level.
+    {"KeyNamedFunction", "var o = {function: 1, f: 2}\nfunction g(a, b) { return a }\nfunction h(c, d) { return d }",
+     "var o={function:1,f:2};function g(a,b){return a}\r\nfunction h(a,b){return b}\r\n"},
     {"MultiplicationInClassField", "function f(x, y) { return class { z = x * y } }",
      "function f(a,b){return class{z=a*b}}", false},
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "verify/SyntaxTree.h"
+#include "verify/TreeCheck.h"
 
 namespace {
 
@@ -172,6 +173,17 @@ TEST(ParserEncodings, ShiftJisTrailBytesAreNeverPunctuation) {
     EXPECT_TRUE(JsSyntax::Parse(text, options, tree)) << tree.error.reason;
     options.encoding = JsSyntax::Encoding::Utf8;
     EXPECT_FALSE(JsSyntax::Parse(text, options, tree));
+}
+
+TEST(ParserEncodings, TheEncodingOfATextIsGuessedFromItsBytes) {
+    using JsSyntax::Encoding;
+    EXPECT_EQ(JsSyntax::GuessEncoding("a = '\xE3\x81\x82'"), Encoding::Utf8);
+    EXPECT_EQ(JsSyntax::GuessEncoding("a = '\x83\x5C'; b = '\xB1'"), Encoding::ShiftJis);
+    EXPECT_EQ(JsSyntax::GuessEncoding("a = 'caf\xE9'"), Encoding::SingleByte);
+    // the tree check reads a Shift-JIS text as Shift-JIS: a trail byte 0x5C does not escape the quote
+    const std::string input = "s = '\x83\x5C'\nt = 1";
+    EXPECT_EQ(TreeCheck::Check(input, "s='\x83\x5C';t=1", JsSyntax::GuessEncoding(input)), "");
+    EXPECT_NE(TreeCheck::Check(input, "s='\x83\x5C';t=2", JsSyntax::GuessEncoding(input)), "");
 }
 
 TEST(ParserEncodings, SingleByteTextsHaveLettersAndANoBreakSpace) {

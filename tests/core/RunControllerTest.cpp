@@ -57,12 +57,12 @@ std::string Big(int functions) {
 // The window as the controller sees it.
 class FakeFrame : public CRunFrame, public CWnd {
 public:
-    int GetRowCount() const override { return list.GetCount(); }
-    CFileEntry* GetRowEntry(int row) const override { return list.GetAt(row); }
-    int GetSelectedRow() const override { return selected; }
-    void SetRowText(int row, const CString& text) override {
+    CFileList& GetFileList() override { return list; }
+    CFileEntry* GetSelectedEntry() const override { return selected >= 0 ? list.GetAt(selected) : nullptr; }
+    // The rows follow the list: an entry's row is its place in the list.
+    void SetEntryText(const CFileEntry& entry, const CString& text) override {
         rows.resize(static_cast<size_t>(list.GetCount()));
-        rows[static_cast<size_t>(row)] = text.Str();
+        rows[static_cast<size_t>(entry.m_nIndex)] = text.Str();
     }
     void SetStatusText(const CString& text) override { status = text.Str(); }
     void SetProgress(int done, int total) override {
@@ -152,6 +152,32 @@ private:
     std::deque<unsigned> m_posted;
 };
 
+// Holds the threads that wait at it until the test opens it.
+class Gate {
+public:
+    explicit Gate(bool open) : m_open(open) {}
+    void Wait() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_cond.wait(lock, [&] { return m_open; });
+    }
+    void Open() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_open = true;
+        }
+        m_cond.notify_all();
+    }
+    void Close() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_open = false;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cond;
+    bool m_open = false;
+};
+
 class RunControllerTest : public TempFolderTest {
 protected:
     void SetUp() override {
@@ -163,6 +189,9 @@ protected:
         expected_ = Minified(kScript);
     }
     void TearDown() override {
+        // A test that ended early must not leave a worker's thread held.
+        gate_.Open();
+        compress_worker_testing::SetHoldHook({});
         run_.reset();
         compress_worker_testing::SetTempFolder("");
         safe_file_ops_testing::ForceCrossDevice(false);
@@ -194,6 +223,7 @@ protected:
     CTempFolder m_shm{"/dev/shm", "ulvaro-runs"};  // another file system
     std::string expected_;
     FakeFrame frame_;
+    Gate gate_{true};  // where a test holds the worker's threads
     std::unique_ptr<CRunController> run_ = std::make_unique<CRunController>(frame_);
 };
 
@@ -370,19 +400,17 @@ TEST_F(RunControllerTest, FailedCommitLeavesTheOriginalAndTheEntry) {
         entry->m_strBackupPath = "/earlier/backup/f.js";
         entry->m_strStamp = "20200101000000";
 
+        // The list names the backups and no file is replaced yet: act then.
+        if (c.trouble == WrittenDuringRun) content += "// edited\n";
+        compress_worker_testing::SetHoldHook([&](compress_worker_testing::Point point, const CCompressJob&) {
+            if (point != compress_worker_testing::Point::BEFORE_REPLACE) return;
+            if (c.trouble == WrittenDuringRun) WriteFile(File("f.js"), content, 0640, 1400000001);
+            if (c.trouble == OutputGone)
+                for (const auto& e : fs::directory_iterator(temp_)) fs::remove(e.path());
+        });
         run_->OnCompressStart();
-        // The worker waits for the window before any file is replaced: act then.
-        const unsigned msg = frame_.WaitForPost();
-        ASSERT_EQ(WM_USER, msg);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        if (c.trouble == WrittenDuringRun) {
-            content += "// edited\n";
-            WriteFile(File("f.js"), content, 0640, 1400000001);
-        }
-        if (c.trouble == OutputGone)
-            for (const auto& e : fs::directory_iterator(temp_)) fs::remove(e.path());
-        frame_.Dispatch(*run_, msg);
         ASSERT_TRUE(frame_.Pump(*run_));
+        compress_worker_testing::SetHoldHook({});
 
         EXPECT_EQ(std::vector<std::string>{"処理を終了しました。"}, frame_.TakeMessages());
         EXPECT_EQ(c.row, frame_.rows.back());
@@ -471,8 +499,14 @@ TEST_F(RunControllerTest, BackupRootDeletedBetweenTwoBatches) {
         frame_.rows.clear();
         const CFileEntry* small = Add("small.js", kScript);
         const CFileEntry* large = Add("large.js", big);
+        // The engine does not start on the large file until the root is gone, so the
+        // small file's batch is in place while the large one is still in progress.
+        gate_.Close();
+        compress_worker_testing::SetHoldHook([&](compress_worker_testing::Point point, const CCompressJob& job) {
+            if (point == compress_worker_testing::Point::BEFORE_ENGINE && job.strPath == File("large.js").c_str())
+                gate_.Wait();
+        });
         run_->OnCompressStart();
-        // The small file's batch is in place while the engine still works on the large one.
         for (;;) {
             if (!frame_.rows.empty() && frame_.rows[0].rfind("処理済", 0) == 0) break;
             const unsigned msg = frame_.WaitForPost();
@@ -485,7 +519,9 @@ TEST_F(RunControllerTest, BackupRootDeletedBetweenTwoBatches) {
             fs::remove_all(parent);
             WriteFile(parent, "not a folder");
         }
+        gate_.Open();
         ASSERT_TRUE(frame_.Pump(*run_));
+        compress_worker_testing::SetHoldHook({});
 
         EXPECT_TRUE(small->m_bProcessed);
         if (c.blocked) {

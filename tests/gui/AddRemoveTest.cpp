@@ -208,7 +208,7 @@ void AddRemoveTest::dropWorksDuringRun() {
     auto frame = env.CreateFrame();
     QVERIFY(frame);
     frame->OnDropFiles({a});
-    frame->m_nRunMode = RUN_ALL;
+    frame->m_run.m_nRunMode = RUN_ALL;
     frame->OnDropFiles({b});
     QCOMPARE(RowNames(*frame), QStringList({"a.js", "b.js"}));
     VerifyRowsMatchList(*frame);

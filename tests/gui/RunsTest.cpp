@@ -84,8 +84,8 @@ void RunsTest::runOverAllFilesGoesOnAfterAnEngineFailure() {
              qPrintable(messages[1]));
 
     QVERIFY(
-        QRegularExpression("^\\d{14}_\\d{3}$").match(ToQt(GetFileNameOfPath(frame->m_strRunBackupFolder))).hasMatch());
-    QCOMPARE(ToQt(GetFolderOfPath(frame->m_strRunBackupFolder)), ToQt(env.Path("backup/")));
+        QRegularExpression("^\\d{14}_\\d{3}$").match(ToQt(GetFileNameOfPath(frame->m_run.m_strRunBackupFolder))).hasMatch());
+    QCOMPARE(ToQt(GetFolderOfPath(frame->m_run.m_strRunBackupFolder)), ToQt(env.Path("backup/")));
     struct Expect {
         CString path;
         QByteArray original;
@@ -93,7 +93,7 @@ void RunsTest::runOverAllFilesGoesOnAfterAnEngineFailure() {
     for (const auto& e : done) {
         const CFileEntry* entry = frame->m_fileList.GetAt(e.path == a ? 0 : 2);
         QCOMPARE(ReadAll(e.path), Minified(env, e.original));
-        QCOMPARE(ToQt(entry->m_strBackupPath), ToQt(JoinPath(frame->m_strRunBackupFolder, GetFileNameOfPath(e.path))));
+        QCOMPARE(ToQt(entry->m_strBackupPath), ToQt(JoinPath(frame->m_run.m_strRunBackupFolder, GetFileNameOfPath(e.path))));
         QCOMPARE(ReadAll(entry->m_strBackupPath), e.original);
         QVERIFY(entry->m_bProcessed != 0);
         QCOMPARE(ToQt(entry->m_strStamp), ToQt(GetFileTimeStamp(e.path)));
@@ -155,7 +155,7 @@ void RunsTest::forceStopThrowsTheResultAwayAndHoldsBackNewRuns() {
     frame->OnCommand(ID_COMPRESS_START);
     QVERIFY(frame->m_run.IsBusy());
     frame->OnCommand(ID_COMPRESS_STOP);
-    QCOMPARE(frame->m_nRunMode, RUN_IDLE);
+    QCOMPARE(frame->m_run.m_nRunMode, RUN_IDLE);
     QCOMPARE(Row(*frame, 0), U("処理中"));
     // The stopped file is still with the worker: no new run may start.
     frame->GetActiveView()->SelectRow(1);
@@ -164,7 +164,7 @@ void RunsTest::forceStopThrowsTheResultAwayAndHoldsBackNewRuns() {
     frame->CallCommandHandler(ID_COMPRESS_SELECTED);
     QCOMPARE(env.TakeMessages(), QStringList({U("処理中です。\n処理を一旦停止してから、再度実行して下さい。")}));
     frame->CallCommandHandler(ID_COMPRESS_START);
-    QCOMPARE(frame->m_nRunMode, RUN_IDLE);
+    QCOMPARE(frame->m_run.m_nRunMode, RUN_IDLE);
 
     QVERIFY(WaitIdle(*frame));
     QCOMPARE(Row(*frame, 0), U("未処理"));
@@ -172,7 +172,7 @@ void RunsTest::forceStopThrowsTheResultAwayAndHoldsBackNewRuns() {
     QCOMPARE(ToQt(frame->GetMessageText()), U("処理を中止しました（圧縮したファイル：0 件、失敗したファイル：0 件）"));
     QCOMPARE(ReadAll(a), big);
     QCOMPARE(ReadAll(b), kScript);
-    QVERIFY(!std::filesystem::exists(frame->m_strRunBackupFolder.GetString()));
+    QVERIFY(!std::filesystem::exists(frame->m_run.m_strRunBackupFolder.GetString()));
     QCOMPARE(env.TakeMessages(), QStringList());
     QVERIFY(frame->IsCommandEnabled(ID_COMPRESS_START));
     frame->CallCommandHandler(ID_COMPRESS_STOP);
@@ -193,7 +193,7 @@ void RunsTest::twoFilesOfOneNameInOneRun() {
     QCOMPARE(ReadAll(a), Minified(env, kScript));
     QCOMPARE(ReadAll(b), Minified(env, kScript + "\n"));
     QVERIFY(frame->m_fileList.GetAt(1)->m_bProcessed != 0);
-    QCOMPARE(ReadAll(JoinPath(frame->m_strRunBackupFolder, "x.js")), kScript);
+    QCOMPARE(ReadAll(JoinPath(frame->m_run.m_strRunBackupFolder, "x.js")), kScript);
     QCOMPARE(ReadAll(frame->m_fileList.GetAt(1)->m_strBackupPath), kScript + "\n");
 }
 
@@ -245,7 +245,7 @@ void RunsTest::closingDuringARunWaitsAndSavesTheList() {
         return answer;
     });
     QVERIFY(!frame->close());
-    QVERIFY(frame->m_nRunMode == RUN_ALL);
+    QVERIFY(frame->m_run.m_nRunMode == RUN_ALL);
     answer = IDYES;
     QVERIFY(frame->close());
     SetMessageBoxHook(previous);
@@ -355,13 +355,13 @@ void RunsTest::restoreAllOfManyFilesKeepsTheWindowTurning() {
     QTimer timer;
     timer.setInterval(5);
     connect(&timer, &QTimer::timeout, [&] {
-        if (frame->m_nRunMode != RUN_RESTORE_ALL) return;
+        if (frame->m_run.m_nRunMode != RUN_RESTORE_ALL) return;
         ++ticksDuringRestore;
         progress << ToQt(frame->GetProgressText());
     });
     timer.start();
     frame->OnCommand(ID_RESTORE_ALL);
-    QCOMPARE(frame->m_nRunMode, RUN_RESTORE_ALL);
+    QCOMPARE(frame->m_run.m_nRunMode, RUN_RESTORE_ALL);
     QCOMPARE(ToQt(frame->GetProgressText()), QStringLiteral("0 / 600"));
     QVERIFY(!frame->IsCommandEnabled(ID_COMPRESS_START));
     QVERIFY(frame->IsCommandEnabled(ID_COMPRESS_STOP));
@@ -389,7 +389,7 @@ void RunsTest::forceStopDuringRestoreAll() {
     const QByteArray minified = Minified(env, kScript);
     frame->OnCommand(ID_RESTORE_ALL);
     frame->OnCommand(ID_COMPRESS_STOP);
-    QCOMPARE(frame->m_nRunMode, RUN_IDLE);
+    QCOMPARE(frame->m_run.m_nRunMode, RUN_IDLE);
     QVERIFY(WaitIdle(*frame));
     QCOMPARE(env.TakeMessages(), QStringList());
     int restored = 0;

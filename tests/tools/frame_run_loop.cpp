@@ -22,7 +22,7 @@
 namespace {
 
 bool WaitUntilIdle(CMainFrame& frame) {
-    return QTest::qWaitFor([&] { return frame.m_nRunMode == RUN_IDLE && !frame.m_run.IsBusy(); }, 600000);
+    return QTest::qWaitFor([&] { return frame.m_run.m_nRunMode == RUN_IDLE && !frame.m_run.IsBusy(); }, 600000);
 }
 
 }  // namespace

@@ -40,10 +40,9 @@ void WriteReplacing(const std::string& path, const std::string& text) {
 class LoopFrame : public CRunFrame, public CWnd {
 public:
     explicit LoopFrame(std::string root) : m_root(std::move(root)) {}
-    int GetRowCount() const override { return list.GetCount(); }
-    CFileEntry* GetRowEntry(int row) const override { return list.GetAt(row); }
-    int GetSelectedRow() const override { return -1; }
-    void SetRowText(int, const CString&) override {}
+    CFileList& GetFileList() override { return list; }
+    CFileEntry* GetSelectedEntry() const override { return nullptr; }
+    void SetEntryText(const CFileEntry&, const CString&) override {}
     void SetStatusText(const CString&) override {}
     void SetProgress(int, int) override {}
     void ShowMessage(const CString& text) override {

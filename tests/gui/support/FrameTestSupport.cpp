@@ -138,7 +138,7 @@ std::unique_ptr<CMainFrame> MakeFrame(CFrameTestEnv& env, const std::vector<CStr
 QString Row(CMainFrame& frame, int row) { return ToQt(frame.GetActiveView()->GetItemText(row, 1)); }
 
 bool WaitIdle(CMainFrame& frame) {
-    return QTest::qWaitFor([&] { return frame.m_nRunMode == RUN_IDLE && !frame.m_run.IsBusy(); }, 60000);
+    return QTest::qWaitFor([&] { return frame.m_run.m_nRunMode == RUN_IDLE && !frame.m_run.IsBusy(); }, 60000);
 }
 
 CFileHolder::CFileHolder(const CString& path) {

@@ -1,7 +1,7 @@
 // The main frame's runs and restores: commands 101, 102, 106, 110 and 111 and the
 // workers' messages go to the run controller, which reports back through the
 // CRunFrame functions below.
-#include <QLabel>  // the frame is a Qt window; this source belongs with it
+#include <QLabel>
 
 #include "app/MainFrame.h"
 #include "app/UlvaroView.h"
@@ -27,14 +27,14 @@ LRESULT CMainFrame::OnRestoreDone(WPARAM /*wParam*/, LPARAM /*lParam*/) {
     return 0;
 }
 
-int CMainFrame::GetRowCount() const { return m_pView != nullptr ? m_pView->GetItemCount() : 0; }
+CFileEntry* CMainFrame::GetSelectedEntry() const {
+    const int row = m_pView != nullptr ? m_pView->GetSelectedIndex() : -1;
+    return row >= 0 ? m_pView->GetItemData(row) : nullptr;
+}
 
-CFileEntry* CMainFrame::GetRowEntry(int row) const { return m_pView != nullptr ? m_pView->GetItemData(row) : nullptr; }
-
-int CMainFrame::GetSelectedRow() const { return m_pView != nullptr ? m_pView->GetSelectedIndex() : -1; }
-
-void CMainFrame::SetRowText(int row, const CString& text) {
-    if (m_pView != nullptr) m_pView->SetItemText(row, 1, text);
+void CMainFrame::SetEntryText(const CFileEntry& entry, const CString& text) {
+    const int row = m_pView != nullptr ? m_pView->FindRow(&entry) : -1;
+    if (row >= 0) m_pView->SetItemText(row, 1, text);
 }
 
 void CMainFrame::SetStatusText(const CString& text) { SetMessageText(text); }
