@@ -32,6 +32,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
         UpdateCommandUI();
     });
     AfxSetMainWnd(this);
+    RecordSettingsWrites();
 }
 
 CMainFrame::~CMainFrame() {
@@ -53,8 +54,11 @@ int CMainFrame::OnCreate() {
     setWindowTitle(QStringLiteral("Ulvaro"));
 
     ReportSettingsLinkLeadingOut();
-    if (m_setting.GetBackupFolder().IsEmpty() && !SetUpBackupFolder()) return -1;
+    // The list is read first: the question about a settings file from elsewhere names
+    // its files outside its folder, and nothing may be written before it is answered.
     if (m_setting.GetAutoSave() != 0) m_setting.LoadList(m_fileList);
+    ApplySettingsTrust();
+    if (m_setting.GetBackupFolder().IsEmpty() && !SetUpBackupFolder()) return -1;
 
     resize(700, 400);
     CenterOnScreen();

@@ -196,6 +196,11 @@ private:
     BOOL CreateStatusBar();
     BOOL SetUpBackupFolder();
     void ReportSettingsLinkLeadingOut();
+    // Asks before settings from a file the program did not write are used
+    // (app/MainFrameTrust.cpp).
+    static void RecordSettingsWrites();
+    void ApplySettingsTrust();
+    void WriteOverDeclined(const CString& ini, bool program, bool backup, bool outside);
     void CenterOnScreen();
     void UpdateLockPanes();
     // Adds the paths (files, and folders with their scripts) and says in the status

@@ -44,7 +44,7 @@ QString SingleInstanceLockPath() { return SingleInstanceFolder() + QStringLitera
 QString SingleInstanceSocketPath() { return SingleInstanceFolder() + QLatin1Char('/') + SingleInstanceName(); }
 
 QString WhyInstancePlaceUntrusted() {
-    const QString folder = SingleInstanceFolder();
+    QString folder = SingleInstanceFolder();
     // The folder in the shared temporary folder may have been made by another account
     // before this user's first start: then it is not used at all.
     if (!MakePrivateFolder(Bytes(folder))) return folder;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/ScriptShrinker.h"
+#include "filelist/OwnBackups.h"
 #include "jobs/BatchFiles.h"
 #include "jobs/SafeFileOps.h"
 #include "jobs/Threads.h"
@@ -755,6 +756,9 @@ bool CCompressWorker::WriteCatalog(std::vector<Item>& batch) {
         records.push_back(std::move(record));
     }
     if (!backup_catalog::Append(m_strRunFolder.Str(), records)) return false;
+    // Only a backup in the user's private record is ever put back: without the record
+    // the batch is not committed.
+    if (!RecordOwnBackups(m_strRunFolder.Str(), records)) return false;
     for (Item& item : batch)
         if (item.failure == CCompressEvent::COMMITTED && item.backupMade) item.cataloged = true;
     return true;

@@ -169,7 +169,7 @@ private:
     CString m_strRunFolder;
     CString m_strTempFolder;
     bool m_bOpen = false;
-    unsigned m_nSequence = 0;      // numbers the temporary files of a run
+    unsigned m_nSequence = 0;       // numbers the temporary files of a run
     bool m_bRunFolderMade = false;  // used by the committing thread only
     // The minified texts that the runs under the backup root wrote, by digest, and the
     // files this run took, by device and inode (used by the minifying thread).

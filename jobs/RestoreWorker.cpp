@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "filelist/BackupCatalog.h"
+#include "filelist/OwnBackups.h"
 #include "jobs/BatchFiles.h"
 #include "jobs/SafeFileOps.h"
 #include "jobs/Threads.h"
@@ -107,14 +108,14 @@ Check CheckByStamp(const CRestoreJob& job, const std::string& path) {
     return ChangedSinceCommit(job) ? Check::CHANGED : Check::GO;
 }
 
-// TRUE when the copy about to be put in place holds the original the catalog recorded.
+// TRUE when the copy about to be put in place holds the original the record names.
 // A backup that could not be copied at all (missing, unreadable) is a failure of its
 // own, with the message that asks whether it is open.
-bool CopyIsOriginal(const std::string& copy, const CCatalogRecord& record) {
+bool CopyIsOriginal(const std::string& copy, const COwnBackup& backup) {
     if (copy.empty()) return true;
     std::string hex;
     long long size = 0;
-    return Sha256OfFile(copy, hex, size) && size == record.originalSize && hex == record.originalHash;
+    return Sha256OfFile(copy, hex, size) && size == backup.originalSize && hex == backup.originalHash;
 }
 
 }  // namespace
@@ -128,6 +129,7 @@ struct CRestoreWorker::Item {
     bool changed = false;
     bool damaged = false;  // the backup is not the original its catalog recorded
     bool stopped = false;  // a stop came before its turn: untouched
+    bool notOurs = false;  // no backup that this user's program made of the file
 };
 
 CRestoreWorker::~CRestoreWorker() {
@@ -156,6 +158,8 @@ void CRestoreWorker::Close() {
 }
 
 void CRestoreWorker::Loop() {
+    // Restores make no backups: the record is read once for all of them.
+    const COwnBackups own = COwnBackups::Load();
     for (;;) {
         bool cancelled = false;
         std::deque<CRestoreJob> jobs = m_queue.Take(kMaxBatch, cancelled);
@@ -166,20 +170,27 @@ void CRestoreWorker::Loop() {
         }
         std::vector<Item> batch;
         for (const CRestoreJob& job : jobs) batch.push_back(Item{job, {}, {}, false, {}, false, false, false});
-        RestoreBatch(batch);
+        RestoreBatch(batch, own);
     }
 }
 
 // A batch in the order that leaves every file whole: the backups' bytes beside their
 // files, all of them to disk at once, each file replaced in one step, the folders to
 // disk; only then are the restores reported.
-void CRestoreWorker::RestoreBatch(std::vector<Item>& batch) {
+void CRestoreWorker::RestoreBatch(std::vector<Item>& batch, const COwnBackups& own) {
     std::vector<std::string> copies;
     for (Item& item : batch) {
         // A symbolic link in the list: the file it leads to is put back, the link stays.
         item.path = atomic_file::ResolveLinks(item.job.strPath.Str());
         if (item.path.empty()) {
             item.cause = CFailure{FAILURE_LINK_LOOP};
+            continue;
+        }
+        // A backup named by a settings file is no proof of anything: only one in the
+        // user's own record of what the program backed up is written over a file.
+        COwnBackup ownBackup;
+        if (!own.Find(item.job.strBackup, item.job.strPath, ownBackup)) {
+            item.notOurs = true;
             continue;
         }
         CCatalogRecord record;
@@ -194,7 +205,7 @@ void CRestoreWorker::RestoreBatch(std::vector<Item>& batch) {
         item.copy =
             atomic_file::CopyBeside(item.job.strBackup.Str(), item.path, atomic_file::CopyOptions{true, &mode, false});
         if (item.copy.empty()) item.cause = CopyFailure(errno, item.job.strBackup, item.path);
-        if (cataloged && !CopyIsOriginal(item.copy, record)) {
+        if (!CopyIsOriginal(item.copy, ownBackup)) {
             if (!item.copy.empty()) ::unlink(item.copy.c_str());
             item.copy.clear();
             item.damaged = true;
@@ -213,6 +224,7 @@ void CRestoreWorker::RestoreBatch(std::vector<Item>& batch) {
         CRestoreEvent::Kind kind = item.ok ? CRestoreEvent::RESTORED : CRestoreEvent::FAILED;
         if (item.changed) kind = CRestoreEvent::CHANGED;
         if (item.damaged) kind = CRestoreEvent::DAMAGED;
+        if (item.notOurs) kind = CRestoreEvent::NOT_OURS;
         if (item.stopped) kind = CRestoreEvent::DISCARDED;
         m_queue.Emit(CRestoreEvent{kind, item.job, item.cause});
     }

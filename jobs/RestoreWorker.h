@@ -18,10 +18,12 @@
 #include "util/FailureTexts.h"
 #include "util/FileIdentity.h"
 
+class COwnBackups;
+
 constexpr unsigned WM_RESTORE_EVENTS = WM_USER + 1;
 
 struct CRestoreJob {
-    unsigned nId = 0;  // the entry's id in the list (CFileEntry::m_nId)
+    unsigned nId = 0;   // the entry's id in the list (CFileEntry::m_nId)
     CString strPath;    // the file to put back
     CString strBackup;  // its backup
     // What the file was when its commit left it (not valid after a restart) and the
@@ -38,6 +40,7 @@ struct CRestoreEvent {
         CHANGED,     // the file was changed after its commit: untouched, the user decides
         BATCH_DONE,  // the restores of a batch are on disk: save the list
         DAMAGED,     // the backup is missing or not what its catalog recorded: untouched
+        NOT_OURS,    // no backup of this file in the user's record of the program's own: untouched
     };
     Kind kind = DISCARDED;
     CRestoreJob job;
@@ -66,7 +69,7 @@ public:
 private:
     struct Item;
     void Loop();
-    void RestoreBatch(std::vector<Item>& batch);
+    void RestoreBatch(std::vector<Item>& batch, const COwnBackups& own);
     void ReplaceFiles(std::vector<Item>& batch, size_t copies, bool durable);
 
     bool m_bOpen = false;

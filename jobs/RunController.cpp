@@ -30,9 +30,23 @@ const char* const kMessageRestoreAllFailed = "[ %s ]\nファイルが圧縮前�
 const char* const kMessageAskRestoreChanged = "[ %s ]\nファイルは処理後に変更されています。元に戻しますか？";
 const char* const kMessageBackupDamaged =
     "[ %s ]\nバックアップファイルが壊れているか、見つかりません。ファイルはそのままにします。";
+const char* const kMessageNotOurBackup =
+    "[ %s ]\nこのファイルのバックアップは、このユーザーの Ulvaro が作ったものとして記録されていません。\n"
+    "ファイルは元に戻しません。\nバックアップとされたファイル: %s";
 const char* const kMessageSelectFile = "ファイルを選択して下さい。";
 const char* const kMessageNotCompressed = "指定のファイルはサイズ圧縮されていません。";
 const char* const kMessageRestoreFailed = "指定のファイルが圧縮前に戻せません。\n%s";
+
+// Hands each of the worker's events to handle, until none is left (handling one may let
+// the worker emit more).
+template <class Worker, class Handler>
+void TakeAllEvents(Worker& worker, Handler handle) {
+    for (;;) {
+        const auto events = worker.TakeEvents();
+        if (events.empty()) return;
+        for (const auto& event : events) handle(event);
+    }
+}
 
 CString Formatted(const char* format, const CString& value) {
     CString text;
@@ -274,11 +288,7 @@ void CRunController::OnCompressEvents() {
     if (m_bDraining) return;
     m_bDraining = true;
     TakeSaveResults();
-    for (;;) {
-        std::deque<CCompressEvent> events = m_worker.TakeEvents();
-        if (events.empty()) break;
-        for (const CCompressEvent& event : events) Handle(event);
-    }
+    TakeAllEvents(m_worker, [this](const CCompressEvent& event) { Handle(event); });
     if (m_bSaveNeeded) SaveList();
     TakeSaveResults();
     TopUp();
@@ -338,8 +348,7 @@ void CRunController::Handle(const CCompressEvent& event) {
     case CCompressEvent::COMMITTED:
         FinishSlot(job.nRow);
         if (ApplyOutcome(event)) m_bSaveNeeded = true;
-        if (const CFileEntry* entry = Entry(job.nId))
-            SetText(job.nId, FormatProcessedText(*entry));
+        if (const CFileEntry* entry = Entry(job.nId)) SetText(job.nId, FormatProcessedText(*entry));
         m_frame.SetStatusText("");
         break;
     case CCompressEvent::COMMIT_FAILED:
@@ -358,8 +367,7 @@ void CRunController::Handle(const CCompressEvent& event) {
     case CCompressEvent::NOT_SMALLER:
     case CCompressEvent::SAME_FILE:
         FinishSlot(job.nRow);
-        SetText(job.nId,
-               event.kind == CCompressEvent::NOT_SMALLER ? STATE_TEXT_NOT_SMALLER : STATE_TEXT_UNPROCESSED);
+        SetText(job.nId, event.kind == CCompressEvent::NOT_SMALLER ? STATE_TEXT_NOT_SMALLER : STATE_TEXT_UNPROCESSED);
         m_frame.SetStatusText("");
         break;
     case CCompressEvent::OWN_OUTPUT: OwnOutput(event); break;
@@ -555,11 +563,7 @@ void CRunController::OnRestoreEvents() {
     if (m_bDraining) return;
     m_bDraining = true;
     TakeSaveResults();
-    for (;;) {
-        std::deque<CRestoreEvent> events = m_restorer.TakeEvents();
-        if (events.empty()) break;
-        for (const CRestoreEvent& event : events) HandleRestore(event);
-    }
+    TakeAllEvents(m_restorer, [this](const CRestoreEvent& event) { HandleRestore(event); });
     TakeSaveResults();
     if (m_bSaveNeeded) SaveList();
     if (m_nRunMode == RUN_RESTORE_ALL) m_frame.SetProgress(m_nDone, m_nTotal);
@@ -622,6 +626,16 @@ void CRunController::HandleRestore(const CRestoreEvent& event) {
         SaveListNow();
         m_frame.ShowMessage(Formatted(kMessageBackupDamaged, job.strBackup));
         break;
+    case CRestoreEvent::NOT_OURS: {
+        --m_nInFlight;
+        ++m_nDone;
+        ++m_nRestoreFailed;
+        SaveListNow();
+        CString text;
+        text.Format(kMessageNotOurBackup, job.strPath.GetString(), job.strBackup.GetString());
+        m_frame.ShowMessage(text);
+        break;
+    }
     case CRestoreEvent::DISCARDED:
         --m_nInFlight;
         ++m_nDone;

@@ -325,12 +325,18 @@ bool ReplaceFile(const std::string& requestedPath, const std::string& data, File
     return true;
 }
 
+ProfileWriteObserver& Observer() {
+    static ProfileWriteObserver observer;
+    return observer;
+}
+
 bool FlushLocked(ProfileState& st) {
     if (!st.dirty) return true;
     st.dirty = false;
     FileSignature sig;
     const long long seenAt = NowNs();
-    if (!ReplaceFile(st.path, Serialize(st.doc), sig)) {
+    const std::string content = Serialize(st.doc);
+    if (!ReplaceFile(st.path, content, sig)) {
         // What could not be written is lost: read the file again next time.
         st.loaded = false;
         st.checkedInBatch = false;
@@ -339,6 +345,7 @@ bool FlushLocked(ProfileState& st) {
     st.sig = sig;
     st.seenAtNs = seenAt;
     st.loaded = true;
+    if (Observer()) Observer()(CString(st.path), content);
     return true;
 }
 
@@ -429,6 +436,12 @@ void SetProfileFileName(const CString& path) {
     st.sig = FileSignature();
     st.loaded = false;
     st.unreadable = false;
+}
+
+void SetProfileWriteObserver(ProfileWriteObserver observer) {
+    ProfileState& st = State();
+    std::lock_guard<std::mutex> lock(st.mutex);
+    Observer() = std::move(observer);
 }
 
 BOOL IsProfileLinkLeadingOut() {

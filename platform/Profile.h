@@ -7,12 +7,19 @@
 // temporary file beside it is written, flushed to disk and renamed over it.
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "platform/CString.h"
 #include "platform/Types.h"
 
 // Sets the settings file's full path; the profile functions read and write it.
 void SetProfileFileName(const CString& path);
 CString GetProfileFileName();
+// Told of every replacement of the settings file with the path and the whole content
+// written, on the thread that wrote it (runs save the list on a thread of their own).
+using ProfileWriteObserver = std::function<void(const CString& path, const std::string& content)>;
+void SetProfileWriteObserver(ProfileWriteObserver observer);
 // TRUE when the settings file is a symbolic link to a file outside its own folder. Such
 // a file is read but never written: every write fails and leaves it as it is.
 BOOL IsProfileLinkLeadingOut();

@@ -23,7 +23,7 @@ std::string Parent(const std::string& path) {
 
 BOOL MakePrivateFolder(const CString& folder) {
     if (folder.IsEmpty()) return FALSE;
-    const std::string path = folder.Str();
+    const std::string& path = folder.Str();
     if (::mkdir(path.c_str(), kPrivateFolderMode) != 0 && errno != EEXIST) return FALSE;
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0 || !IsUsersFolder(st)) return FALSE;

@@ -56,7 +56,8 @@ std::string Resolve(const std::string& absolute) {
             const size_t slash = resolved.rfind('/');
             resolved = slash == 0 ? std::string("/") : resolved.substr(0, slash);
         } else {
-            resolved = (resolved == "/" ? "/" : resolved + "/") + steps[i];
+            if (resolved != "/") resolved += '/';
+            resolved += steps[i];
         }
     }
     return resolved;

@@ -200,8 +200,9 @@ TEST_F(CompressWorkerCrashTest, KilledAnywhereEveryPathHoldsACompleteText) {
                 stopped = StopWhen(child, rng, 20000, restoring, restoring);
             } else if (kill < 2) {
                 // The first kills land where minified files are in place.
-                stopped = StopWhen(child, rng, 20000, [&] { return fs::exists(root + "/list.txt"); },
-                                   [&] { return CountMinified(root, fx) > 0; });
+                stopped = StopWhen(
+                    child, rng, 20000, [&] { return fs::exists(root + "/list.txt"); },
+                    [&] { return CountMinified(root, fx) > 0; });
             } else {
                 std::this_thread::sleep_for(
                     std::chrono::microseconds(std::uniform_int_distribution<int>(2000, 250000)(rng)));

@@ -41,6 +41,7 @@
 #include "platform/Profile.h"
 #include "tests/gui/support/FrameTestSupport.h"
 #include "util/FileHelpers.h"
+#include "util/SettingsTrust.h"
 
 namespace {
 
@@ -269,8 +270,10 @@ void DesktopTest::settingsFileLocation() {
     QVERIFY(QDir().mkpath(QFileInfo(chosenIni).absolutePath()));
     QFile seed(chosenIni);
     QVERIFY(seed.open(QIODevice::WriteOnly));
-    seed.write(("[Folder]\nBackup=" + backup + "\n").toUtf8());
+    const QByteArray seeded = ("[Folder]\nBackup=" + backup + "\n").toUtf8();
+    seed.write(seeded);
     seed.close();
+    RecordSettingsWritten(Bytes(chosenIni), seeded.toStdString());  // the user's own file
     const CString script = env.MakeFile(QStringLiteral("a.js"), "var a = 1;\n");
 
     QStringList arguments = {QStringLiteral("ulvaro")};

@@ -24,6 +24,7 @@
 
 #include "app/SingleInstance.h"
 #include "app/UlvaroView.h"
+#include "filelist/OwnBackups.h"
 #include "jobs/CompressWorker.h"
 #include "platform/MessageBox.h"
 #include "tests/gui/support/FrameTestSupport.h"
@@ -230,6 +231,12 @@ void NothingLostTest::fifoBackupCannotBlockTheWindow() {
     QCOMPARE(::mkfifo(fifo, 0600), 0);
     env.WriteIniWithList({QStringLiteral("Count=1"), "src0=" + ToQt(a), "bck0=" + ToQt(fifo), QStringLiteral("flg0=1"),
                           "sdt0=" + ToQt(GetFileTimeStamp(a))});
+    // Recorded as the program's own backup of a.js, so the restore tries to read it.
+    CCatalogRecord own;
+    own.path = a.Str();
+    own.backupName = "backup.fifo";
+    own.originalHash = std::string(64, '0');
+    QVERIFY(RecordOwnBackups(ToQt(env.Path(QString())).toStdString(), {own}));
     compress_worker_testing::SetTempFolder(env.Path("temp"));
     auto frame = env.CreateFrame();
     QVERIFY(frame);
@@ -279,6 +286,8 @@ void NothingLostTest::namesThatAreNotUtf8FromTheCommandLine() {
         << "[Folder]\nBackup=" << dir.constData() << "\n[save]\nAutoSave=1\n";
     qputenv("TMPDIR", dir + "/tmp");
     qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_DATA_HOME", dir + "/data");
+    TrustSettingsFile(QFile::decodeName(first + "/Ulvaro.ini"), QFile::decodeName(dir + "/data"));
     qputenv("QT_QPA_PLATFORM", "offscreen");
 
     pid_t running = 0;

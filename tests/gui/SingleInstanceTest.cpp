@@ -30,10 +30,13 @@ struct Starts {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("TMPDIR"), Folder(QStringLiteral("tmp")));
         environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), DataHome());
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(current);
     }
+    // The user's data folder, with the record of the settings files the program wrote.
+    QString DataHome() const { return Folder(QStringLiteral("data")); }
     // Lock and socket: in the user's own folder inside the temporary folder.
     QString InstanceFolder() const { return Folder(QStringLiteral("tmp")) + '/' + SingleInstanceTempFolderName(); }
     QString SocketPath() const { return InstanceFolder() + '/' + SingleInstanceName(); }
@@ -67,6 +70,7 @@ void SingleInstanceTest::secondStartHandsItsFileToTheFirst() {
               ("[Folder]\nBackup=" + starts.Folder("backup") + "\n[save]\nAutoSave=1\nCount=1\nsrc0=" + first +
                "/saved.js\nbck0=\nflg0=0\nsdt0=\n")
                   .toUtf8());
+    TrustSettingsFile(first + "/Ulvaro.ini", starts.DataHome());
 
     // The first start adds its own file after the saved list.
     QProcess running;
@@ -134,6 +138,7 @@ void SingleInstanceTest::secondStartDuringClosingEndsWithItsFilesInAList() {
     WriteFile(folder + "/Ulvaro.ini", ("[Folder]\nBackup=" + starts.Folder("backup") +
                                        "\n[save]\nAutoSave=1\nCount=300\n" + saved.join('\n') + "\n")
                                           .toUtf8());
+    TrustSettingsFile(folder + "/Ulvaro.ini", starts.DataHome());
 
     QProcess first;
     starts.Prepare(first, folder);
@@ -172,10 +177,10 @@ void SingleInstanceTest::lockAndSocketInTheRuntimeFolder() {
     starts.Prepare(running, starts.Folder("current"));
     QProcessEnvironment environment = running.processEnvironment();
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), starts.Folder("data"));
     running.setProcessEnvironment(environment);
     WriteFile(starts.Folder("current") + "/Ulvaro.ini",
               ("[Folder]\nBackup=" + starts.Folder("backup") + "\n").toUtf8());
+    TrustSettingsFile(starts.Folder("current") + "/Ulvaro.ini", starts.DataHome());
     running.start(s_program, {});
     QVERIFY(running.waitForStarted(10000));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(runtime + '/' + SingleInstanceName()), 20000);

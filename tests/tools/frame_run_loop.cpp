@@ -18,6 +18,7 @@
 #include "app/UlvaroView.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
+#include "util/SettingsTrust.h"
 
 namespace {
 
@@ -38,6 +39,8 @@ int main(int argc, char** argv) {
     const bool finish = QByteArray(argv[2]) == "finish";
     SetProfileFileName(CString((root + "/Ulvaro.ini").constData()));
     compress_worker_testing::SetTempFolder(CString((root + "/temp").constData()));
+    // The record of the settings files the program wrote stays with the test too.
+    settings_trust_testing::SetStoreFolder(CString((root + "/userdata").constData()));
     SetMessageBoxHook([](const CString& text, unsigned type) {
         std::fprintf(stderr, "message: %s\n", text.GetString());
         return (type & 0x0F) == MB_YESNO ? IDYES : IDOK;

@@ -23,6 +23,7 @@
 #include "filelist/FileList.h"
 #include "jobs/RunController.h"
 #include "jobs/SafeFileOps.h"
+#include "util/SettingsTrust.h"
 
 namespace {
 
@@ -116,6 +117,8 @@ int main(int argc, char** argv) {
     }
     const std::string root = argv[1];
     compress_worker_testing::SetTempFolder(argv[2]);
+    // The user's private records (the backups the program made) stay with the test.
+    settings_trust_testing::SetStoreFolder((root + "/userdata").c_str());
     safe_file_ops_testing::ForceCrossDevice(std::atoi(argv[3]) != 0);
 
     std::vector<std::string> paths;

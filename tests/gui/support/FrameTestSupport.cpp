@@ -15,6 +15,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
 #include "util/OpenFiles.h"
+#include "util/SettingsTrust.h"
 
 const QByteArray kScript =
     "// utility\nfunction greet(name, times) {\n  var msg = \"Hello, \" + name;\n  return msg;\n}\nvar count = 2\n";
@@ -46,6 +47,7 @@ QByteArray ReadAll(const QString& path) {
 }
 
 CFrameTestEnv::CFrameTestEnv() {
+    settings_trust_testing::SetStoreFolder(Bytes(m_userData.path()));
     m_oldCurrent = QDir::currentPath();
     QDir::setCurrent(m_dir.path());
     SetProfileFileName(FromQt(IniPath()));
@@ -63,6 +65,7 @@ CFrameTestEnv::CFrameTestEnv() {
 }
 
 CFrameTestEnv::~CFrameTestEnv() {
+    settings_trust_testing::SetStoreFolder(CString());
     SetMessageBoxHook(nullptr);
     SetFileDialogHook(nullptr);
     QDir::setCurrent(m_oldCurrent);
@@ -72,11 +75,24 @@ CString CFrameTestEnv::Path(const QString& name) const { return FromQt(m_dir.fil
 
 QString CFrameTestEnv::IniPath() const { return m_dir.filePath(QStringLiteral("Ulvaro.ini")); }
 
-void CFrameTestEnv::WriteIni(const QStringList& lines) {
+void CFrameTestEnv::WriteForeignIni(const QByteArray& content) {
     QSaveFile file(IniPath());
     if (!file.open(QIODevice::WriteOnly)) QFAIL("cannot write Ulvaro.ini");
-    file.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    file.write(content);
     file.commit();
+}
+
+void CFrameTestEnv::WriteIni(const QStringList& lines) {
+    const QByteArray content = (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+    WriteForeignIni(content);
+    RecordSettingsWritten(Bytes(IniPath()), content.toStdString());
+}
+
+void TrustSettingsFile(const QString& ini, const QString& dataHome) {
+    const CString previous = settings_trust_testing::SetStoreFolder(Bytes(dataHome + QStringLiteral("/ulvaro")));
+    QDir().mkpath(dataHome);
+    RecordSettingsWritten(Bytes(ini), ReadAll(ini).toStdString());
+    settings_trust_testing::SetStoreFolder(previous);
 }
 
 QByteArray CFrameTestEnv::ReadIni() const {

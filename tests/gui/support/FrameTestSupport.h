@@ -50,8 +50,10 @@ public:
     // Full path of name inside the temporary folder.
     CString Path(const QString& name) const;
     QString IniPath() const;
-    // Replaces Ulvaro.ini with these lines.
+    // Replaces Ulvaro.ini with these lines, as the user's own program would write them.
     void WriteIni(const QStringList& lines);
+    // ... as a folder from elsewhere brings them: not written by the program.
+    void WriteForeignIni(const QByteArray& content);
     QByteArray ReadIni() const;
     // Settings with the backup folder inside the temporary folder, so nothing is made
     // beside the program; extra lines go into the "save" section.
@@ -70,8 +72,12 @@ public:
     // A frame made as the program makes it, shown (so the list view is filled).
     std::unique_ptr<CMainFrame> CreateFrame();
 
+    // Where the program keeps its record of the settings files it wrote.
+    QString UserDataPath() const { return m_userData.path(); }
+
 private:
     QTemporaryDir m_dir;
+    QTemporaryDir m_userData;
     QString m_oldCurrent;
     QStringList m_messages;
     std::vector<std::vector<CString>> m_answers;
@@ -103,6 +109,10 @@ private:
 // The first line of each message: the run's summary box starts with "処理を終了しました。"
 // and goes on with its figures.
 QStringList FirstLines(const QStringList& messages);
+// Records the settings file's content as written by the user's program, in the data
+// folder $XDG_DATA_HOME/ulvaro of dataHome, where a program started with
+// XDG_DATA_HOME=dataHome looks for it.
+void TrustSettingsFile(const QString& ini, const QString& dataHome);
 
 // The value of key in section of an INI text, or a null QString when it is missing.
 QString IniValue(const QByteArray& ini, const QString& section, const QString& key);
