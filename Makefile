@@ -115,11 +115,13 @@ test262-engine: shrink-tool
 	@set -u; suite=$$(tests/conformance/unpack-test262.sh) || exit 1; \
 	    node tests/conformance/test262-engine.mjs "$$suite" $(BUILD)/ulvaro-shrink $(TEST262_OUT)
 
-# make real-program: eslint 9 with its dependencies (tests/realprogram/package-lock.json,
-# installed into ~/.cache/ulvaro-real-program) is copied, every .js/.cjs/.mjs file of the
-# copy is minified in place with ulvaro-shrink, and eslint (lint, fix dry run, configuration,
-# help), acorn and js-yaml do the same work with the original and the copy; the results
-# must be the same byte for byte. About two minutes; the report is $(REAL_PROGRAM_OUT)/report.txt.
+# make real-program: eslint 9 with its dependencies and the TypeScript compiler
+# (tests/realprogram/package-lock.json, installed into ~/.cache/ulvaro-real-program) are
+# copied, every .js/.cjs/.mjs file of the copy (742) is minified in place with ulvaro-shrink,
+# and eslint (lint, fix dry run, configuration, help), tsc (a check of eslint's sources as
+# JavaScript, with their declarations), acorn and js-yaml do the same work with the original
+# and the copy; the results must be the same byte for byte. About two and a half minutes;
+# the report is $(REAL_PROGRAM_OUT)/report.txt.
 REAL_PROGRAM_OUT ?= $(CURDIR)/$(BUILD)/real-program
 
 real-program: shrink-tool

@@ -7,6 +7,8 @@
 #include "app/DlgSetting.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,7 +34,7 @@ namespace {
 
 // The dialog's size and each control's rectangle in dialog units.
 constexpr int kDialogWidth = 259;
-constexpr int kDialogHeight = 166;
+constexpr int kDialogHeight = 212;
 
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 
@@ -51,6 +53,18 @@ CDlgSetting::CDlgSetting(CSetting& setting, QWidget* parent) : QDialog(parent), 
     setModal(true);
     CreateControls();
     LayOut();
+}
+
+// How the minified files are written: license comments kept, the encoding files are read in.
+void CDlgSetting::CreateOutputControls() {
+    m_groupOutput = new QGroupBox(Text("圧縮後のファイル"), this);
+    m_checkKeepLicense = new QCheckBox(Text("ライセンスコメントを残す"), this);
+    m_checkKeepLicense->setObjectName(QStringLiteral("IDC_KEEP_LICENSE"));
+    m_staticEncoding = new QLabel(Text("文字コード"), this);
+    m_comboEncoding = new QComboBox(this);
+    m_comboEncoding->setObjectName(QStringLiteral("IDC_ENCODING"));
+    // In the order of the setting's values 0, 1 and 2.
+    m_comboEncoding->addItems({Text("自動"), QStringLiteral("UTF-8"), QStringLiteral("Shift_JIS")});
 }
 
 // Controls in tab order, each named after its control number.
@@ -83,6 +97,8 @@ void CDlgSetting::CreateControls() {
     m_radioHide = new QRadioButton(Text("表示しない"), this);
     m_radioHide->setObjectName(QStringLiteral("IDC_HIDE_PREVIOUS"));
 
+    CreateOutputControls();
+
     m_btnOK = new QPushButton(QStringLiteral("OK"), this);
     m_btnOK->setObjectName(QStringLiteral("IDOK"));
     m_btnOK->setDefault(true);
@@ -91,10 +107,12 @@ void CDlgSetting::CreateControls() {
 
     // The group boxes are only frames drawn behind their buttons; they take no focus.
     for (QWidget* w : {static_cast<QWidget*>(m_staticBackup), static_cast<QWidget*>(m_groupOpen),
-                       static_cast<QWidget*>(m_groupPrevious)})
+                       static_cast<QWidget*>(m_groupPrevious), static_cast<QWidget*>(m_groupOutput),
+                       static_cast<QWidget*>(m_staticEncoding)})
         w->setFocusPolicy(Qt::NoFocus);
     m_groupOpen->lower();
     m_groupPrevious->lower();
+    m_groupOutput->lower();
     ConnectControls();
 }
 
@@ -115,7 +133,9 @@ void CDlgSetting::ConnectControls() {
     setTabOrder(m_editProgram, m_btnProgramBrowse);
     setTabOrder(m_btnProgramBrowse, m_radioShow);
     setTabOrder(m_radioShow, m_radioHide);
-    setTabOrder(m_radioHide, m_btnOK);
+    setTabOrder(m_radioHide, m_checkKeepLicense);
+    setTabOrder(m_checkKeepLicense, m_comboEncoding);
+    setTabOrder(m_comboEncoding, m_btnOK);
     setTabOrder(m_btnOK, m_btnCancel);
 
     connect(m_btnBackupBrowse, &QPushButton::clicked, this, &CDlgSetting::OnBackupBrowse);
@@ -132,13 +152,15 @@ void CDlgSetting::LayOut() {
         DialogRect du;
     };
     const Item items[] = {
-        {m_staticBackup, {8, 8, 163, 8}},       {m_editBackup, {8, 20, 200, 12}},
-        {m_btnBackupBrowse, {210, 20, 40, 12}}, {m_groupOpen, {8, 40, 243, 60}},
-        {m_radioAssociated, {16, 53, 159, 10}}, {m_radioProgram, {16, 67, 87, 10}},
-        {m_editProgram, {28, 82, 178, 12}},     {m_btnProgramBrowse, {208, 82, 40, 12}},
-        {m_groupPrevious, {7, 106, 245, 32}},   {m_radioShow, {16, 120, 45, 10}},
-        {m_radioHide, {74, 120, 51, 10}},       {m_btnOK, {148, 145, 50, 14}},
-        {m_btnCancel, {202, 145, 50, 14}},
+        {m_staticBackup, {8, 8, 163, 8}},         {m_editBackup, {8, 20, 200, 12}},
+        {m_btnBackupBrowse, {210, 20, 40, 12}},   {m_groupOpen, {8, 40, 243, 60}},
+        {m_radioAssociated, {16, 53, 159, 10}},   {m_radioProgram, {16, 67, 87, 10}},
+        {m_editProgram, {28, 82, 178, 12}},       {m_btnProgramBrowse, {208, 82, 40, 12}},
+        {m_groupPrevious, {7, 106, 245, 32}},     {m_radioShow, {16, 120, 45, 10}},
+        {m_radioHide, {74, 120, 51, 10}},         {m_groupOutput, {7, 142, 245, 44}},
+        {m_checkKeepLicense, {16, 155, 150, 10}}, {m_staticEncoding, {16, 171, 44, 8}},
+        {m_comboEncoding, {62, 169, 80, 12}},     {m_btnOK, {148, 192, 50, 14}},
+        {m_btnCancel, {202, 192, 50, 14}},
     };
 
     const QFontMetrics fm(font());
@@ -160,6 +182,10 @@ void CDlgSetting::LayOut() {
             text = radio->text();
             extra = indicator + 2;
             needHeight = radio->sizeHint().height();
+        } else if (auto* check = qobject_cast<QCheckBox*>(item.widget)) {
+            text = check->text();
+            extra = indicator + 2;
+            needHeight = check->sizeHint().height();
         } else if (auto* button = qobject_cast<QPushButton*>(item.widget)) {
             text = button->text();
             extra = 2 * fm.averageCharWidth() + 8;
@@ -169,6 +195,11 @@ void CDlgSetting::LayOut() {
             extra = 4 * fm.averageCharWidth();
         } else if (qobject_cast<QLineEdit*>(item.widget)) {
             needHeight = fm.height() + 6;
+        } else if (auto* combo = qobject_cast<QComboBox*>(item.widget)) {
+            // The widest entry with the room of the arrow beside it.
+            text = combo->itemText(2);
+            needHeight = combo->sizeHint().height();
+            extra = std::max(0, combo->sizeHint().width() - fm.horizontalAdvance(text));
         }
         const double haveWidth = units.WidthOf(item.du.cx);
         const double haveHeight = units.HeightOf(item.du.cy);
@@ -207,6 +238,11 @@ bool CDlgSetting::OnInitDialog() {
     m_radioShow->setChecked(show);
     m_radioHide->setChecked(!show);
 
+    m_checkKeepLicense->setChecked(m_setting.GetKeepComments() != 0);
+    // A value the dialog does not offer shows as "自動", as the engine reads it.
+    const int encoding = m_setting.GetEncoding();
+    m_comboEncoding->setCurrentIndex(encoding >= 0 && encoding <= 2 ? encoding : 0);
+
     m_editBackup->setFocus();
     return true;
 }
@@ -229,6 +265,8 @@ void CDlgSetting::OnOK() {
     m_setting.SetOpenType(m_radioAssociated->isChecked() ? 0 : 1);
     m_setting.SetProgram(PathFromQt(m_editProgram->text()));
     m_setting.SetAutoSave(m_radioShow->isChecked() ? 1 : 0);
+    m_setting.SetKeepComments(m_checkKeepLicense->isChecked() ? 1 : 0);
+    m_setting.SetEncoding(m_comboEncoding->currentIndex());
     accept();
 }
 

@@ -1,5 +1,6 @@
 // CDlgSetting: the modal settings dialog. It edits the backup folder, how a file is
-// opened for viewing and whether the previous list is shown at start, and stores the
+// opened for viewing, whether the previous list is shown at start, whether license
+// comments stay in the minified files and which encoding files are read in, and stores the
 // values into the settings record it is given when the user confirms with OK. It never
 // writes the settings file itself: its caller saves after OK.
 #pragma once
@@ -8,6 +9,8 @@
 
 class CSetting;
 class QButtonGroup;
+class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -28,6 +31,8 @@ public:
         IDC_PROGRAM_BROWSE = 1005,
         IDC_SHOW_PREVIOUS = 1006,
         IDC_HIDE_PREVIOUS = 1007,
+        IDC_KEEP_LICENSE = 1008,
+        IDC_ENCODING = 1009,
     };
 
     CDlgSetting(CSetting& setting, QWidget* parent = nullptr);
@@ -47,6 +52,7 @@ private slots:
 
 private:
     void CreateControls();
+    void CreateOutputControls();
     void ConnectControls();
     void LayOut();
     void SetProgramEnabled(bool enabled);
@@ -63,6 +69,10 @@ private:
     QGroupBox* m_groupPrevious = nullptr;
     QRadioButton* m_radioShow = nullptr;
     QRadioButton* m_radioHide = nullptr;
+    QGroupBox* m_groupOutput = nullptr;
+    QCheckBox* m_checkKeepLicense = nullptr;
+    QLabel* m_staticEncoding = nullptr;
+    QComboBox* m_comboEncoding = nullptr;
     QPushButton* m_btnOK = nullptr;
     QPushButton* m_btnCancel = nullptr;
     QButtonGroup* m_openGroup = nullptr;

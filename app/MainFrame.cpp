@@ -56,7 +56,8 @@ int CMainFrame::OnCreate() {
     ReportSettingsLinkLeadingOut();
     // The list is read first: the question about a settings file from elsewhere names
     // its files outside its folder, and nothing may be written before it is answered.
-    if (m_setting.GetAutoSave() != 0) m_setting.LoadList(m_fileList);
+    // A list the settings keep hidden at start is still read, so that it is written back.
+    m_setting.LoadList(m_setting.GetAutoSave() != 0 ? m_fileList : m_hiddenList);
     ApplySettingsTrust();
     if (m_setting.GetBackupFolder().IsEmpty() && !SetUpBackupFolder()) return -1;
 

@@ -95,6 +95,10 @@ public:
     void OnAddFolder();
     void OnClearList();
     void OnDeleteRow();
+    // The backup history window, modal (app/DlgBackupHistory.h).
+    void OnBackupHistory();
+    // Asks before entries of which `processed` are minified leave the list.
+    BOOL ConfirmForget(int processed);
     // Files named on a command line (this start's or a later one's): added as if
     // dropped, after the saved list has its rows.
     void OpenFiles(const std::vector<CString>& paths);
@@ -135,6 +139,8 @@ public:
     // Information when every file went well, a warning when some failed.
     void ShowRunSummary(const CRunSummary& summary) override;
     CString GetBackupRoot() const override;
+    bool KeepsLicenseComments() const override;
+    TextEncoding::Choice GetEncodingChoice() const override;
     // Writes the file list to the settings file now; FALSE when it could not be
     // written. Shows nothing: ReportListSaveFailure does.
     BOOL SaveFileList();
@@ -154,6 +160,9 @@ public:
     void OnViewFile();
 
     CFileList m_fileList;
+    // The saved list while the settings hide it at start: not shown, but written back
+    // behind the shown list, so that no backup it names is forgotten.
+    CFileList m_hiddenList;
     CSetting m_setting;
     QStatusBar* m_wndStatusBar = nullptr;
     QToolBar* m_wndToolBar = nullptr;

@@ -33,6 +33,7 @@ const CMainFrame::CommandEntry CMainFrame::s_commands[] = {
     {ID_FILE_VIEW, "ID_FILE_VIEW", nullptr, &CMainFrame::OnViewFile},
     {ID_RESTORE_ALL, "ID_RESTORE_ALL", nullptr, &CMainFrame::OnRestoreAll},
     {ID_RESTORE_FILE, "ID_RESTORE_FILE", nullptr, &CMainFrame::OnRestoreSelected},
+    {ID_BACKUP_HISTORY, "ID_BACKUP_HISTORY", "バックアップ履歴\nバックアップ履歴", &CMainFrame::OnBackupHistory},
     {ID_FILE_OPEN, "ID_FILE_OPEN", nullptr, nullptr},  // the framework's file-open: Ctrl+O adds files instead
     {ID_APP_ABOUT, "ID_APP_ABOUT", "プログラム情報、バージョン、著作権を表示します。\nバージョン情報",
      &CMainFrame::OnAppAbout},
@@ -70,6 +71,7 @@ const MenuItem s_menuBar[] = {
     {ID_COMPRESS_STOP, "圧縮を強制停止(&P)"},
     {SEPARATOR, nullptr},
     {ID_RESTORE_ALL, "全ファイルを圧縮前に戻す。(&B)"},
+    {ID_BACKUP_HISTORY, "バックアップ履歴(&H)..."},
     {POPUP, "設定(&S)"},
     {ID_SETTING, "設定(&S)"},
     {POPUP, "表示(&V)"},
@@ -321,6 +323,7 @@ BOOL CMainFrame::IsCommandEnabled(unsigned id) const {
     case ID_FILE_VIEW: return idle && row >= 0;
     case ID_RESTORE_ALL: return idle && !busy && m_fileList.HasProcessed();
     case ID_RESTORE_FILE: return idle && !busy && selected != nullptr && selected->m_bProcessed != 0;
+    case ID_BACKUP_HISTORY: return idle && !busy;
     default: return TRUE;  // the framework's commands: always available
     }
 }

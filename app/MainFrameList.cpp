@@ -1,5 +1,6 @@
 // The frame's work on the list: the first fill with its check, adding and removing
 // files, and the timer that re-checks the rows while a file has a problem.
+#include "app/DlgBackupHistory.h"
 #include "app/MainFrame.h"
 #include "app/UlvaroView.h"
 #include "filelist/FileStateCheck.h"
@@ -122,7 +123,23 @@ void CMainFrame::AddPaths(const std::vector<CString>& paths) {
     SetMessageText(text);
 }
 
+// The list is the only place that names the backups of its minified files: removing
+// them is asked first, with the reassurance that the originals stay where they are.
+BOOL CMainFrame::ConfirmForget(int processed) {
+    if (processed == 0) return TRUE;
+    CString text;
+    text.Format(
+        "縮小済みのファイルが%d件あります。\nリストから削除しても、元のファイルはバックアップフォルダに残ります。\n"
+        "削除しますか？",
+        processed);
+    return AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES ? TRUE : FALSE;
+}
+
 void CMainFrame::OnClearList() {
+    int processed = 0;
+    for (int i = 0; i < m_fileList.GetCount(); ++i)
+        if (m_fileList.GetAt(i)->m_bProcessed != 0) ++processed;
+    if (!ConfirmForget(processed)) return;
     m_pView->DeleteAllItems();
     m_fileList.RemoveAll();
 }
@@ -134,6 +151,7 @@ void CMainFrame::OnDeleteRow() {
         return;
     }
     CFileEntry* entry = m_pView->GetItemData(row);
+    if (entry != nullptr && !ConfirmForget(entry->m_bProcessed != 0 ? 1 : 0)) return;
     if (entry != nullptr) m_fileList.RemoveAt(entry->m_nIndex);
     m_pView->DeleteItem(row);
     // No other row takes over the selection: a second delete must not remove a file
@@ -175,4 +193,9 @@ void CMainFrame::OnTimer(unsigned id) {
         }
     }
     if (!problem) KillTimer(RECHECK_TIMER_ID);
+}
+
+void CMainFrame::OnBackupHistory() {
+    CDlgBackupHistory dialog(this, m_setting.GetBackupFolder());
+    dialog.exec();
 }

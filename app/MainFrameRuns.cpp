@@ -64,20 +64,31 @@ void CMainFrame::ShowRunSummary(const CRunSummary& summary) {
 
 CString CMainFrame::GetBackupRoot() const { return m_setting.GetBackupFolder(); }
 
+bool CMainFrame::KeepsLicenseComments() const { return m_setting.GetKeepComments() != 0; }
+
+TextEncoding::Choice CMainFrame::GetEncodingChoice() const {
+    // Values the settings dialog does not offer read as "自動".
+    const int encoding = m_setting.GetEncoding();
+    return encoding == 1   ? TextEncoding::Choice::Utf8
+           : encoding == 2 ? TextEncoding::Choice::ShiftJis
+                           : TextEncoding::Choice::Auto;
+}
+
 BOOL CMainFrame::SaveFileList() {
-    const BOOL ok = m_setting.SaveList(m_fileList);
+    BOOL ok = FALSE;
+    if (m_hiddenList.GetCount() == 0) {
+        ok = m_setting.SaveList(m_fileList);
+    } else {
+        CFileList all;
+        ok = AppendCopies(all, m_fileList) && AppendCopies(all, m_hiddenList) && m_setting.SaveList(all);
+    }
     ListSaveDone(ok);
     return ok;
 }
 
 std::function<BOOL()> CMainFrame::CopyListForSave() {
     auto copy = std::make_shared<CFileList>();
-    for (int i = 0; i < m_fileList.GetCount(); ++i) {
-        const CFileEntry* entry = m_fileList.GetAt(i);
-        CFileEntry* kept = copy->Add(entry->m_strPath, entry->m_strBackupPath, entry->m_bProcessed);
-        if (kept == nullptr) return [] { return FALSE; };
-        kept->m_strStamp = entry->m_strStamp;
-    }
+    if (!AppendCopies(*copy, m_fileList) || !AppendCopies(*copy, m_hiddenList)) return [] { return FALSE; };
     // Writing the list reads nothing of the settings record but the list it is given.
     CSetting* setting = &m_setting;
     return [setting, copy] { return setting->SaveList(*copy); };

@@ -1,6 +1,8 @@
-// ulvaro-shrink SRC DST: minifies the JavaScript file SRC into DST with the engine;
-// "-" reads standard input or writes standard output. Exit status 0 on success, 1 with
-// "ulvaro-shrink: PATH: cause" on standard error, 2 for wrong usage.
+// ulvaro-shrink [--encoding=auto|utf-8|shift_jis] [--drop-license-comments] SRC DST:
+// minifies the JavaScript file SRC into DST with the engine; "-" reads standard input
+// or writes standard output. A file read in another encoding than UTF-8 is named with
+// it on standard output (on standard error when the output goes there). Exit status 0
+// on success, 1 with "ulvaro-shrink: PATH: cause" on standard error, 2 for wrong usage.
 // ulvaro-shrink --check SRC MIN only checks that MIN, written by any minifier, means
 // what SRC means (exit status 0), or prints the first difference (1).
 #include <fcntl.h>
@@ -76,14 +78,36 @@ int WriteDestination(const char* dst, const std::string& out) {
     return 0;
 }
 
-int Shrink(const char* src, const char* dst) {
+int Shrink(const char* src, const char* dst, const CShrinkOptions& options) {
     std::string text;
     if (ReadSource(src, text) != 0) return 1;
     CScriptShrinker engine;
+    engine.SetOptions(options);
     std::string out;
     CString error;
     if (!engine.ShrinkText(text, out, error)) return Report(src, error);
-    return WriteDestination(dst, out);
+    if (WriteDestination(dst, out) != 0) return 1;
+    // The encoding's name never mixes with minified text on standard output.
+    if (engine.LastEncoding() != TextEncoding::Encoding::Utf8)
+        std::fprintf(std::strcmp(dst, kStdio) == 0 ? stderr : stdout, "%s: %s\n", src,
+                     TextEncoding::Name(engine.LastEncoding()));
+    return 0;
+}
+
+// Takes the options before SRC and DST; false for an unknown one.
+bool TakeOption(const char* arg, CShrinkOptions& options) {
+    if (std::strcmp(arg, "--drop-license-comments") == 0) {
+        options.keepComments = false;
+    } else if (std::strcmp(arg, "--encoding=auto") == 0) {
+        options.encoding = TextEncoding::Choice::Auto;
+    } else if (std::strcmp(arg, "--encoding=utf-8") == 0) {
+        options.encoding = TextEncoding::Choice::Utf8;
+    } else if (std::strcmp(arg, "--encoding=shift_jis") == 0) {
+        options.encoding = TextEncoding::Choice::ShiftJis;
+    } else {
+        return false;
+    }
+    return true;
 }
 
 const char kUsage[] = "usage: ulvaro-shrink SRC DST\n";
@@ -91,6 +115,12 @@ const char kHelp[] =
     "Minifies the JavaScript file SRC into DST: comments and white space go, local names of\n"
     "each top-level function are shortened, and every function body ends with a line break.\n"
     "SRC or DST \"-\" is standard input or standard output; the output is checked either way.\n"
+    "License comments (/*! or //!, @license, @preserve, @copyright, /*@cc_on) stay where they\n"
+    "stand unless --drop-license-comments. Each file is read as UTF-8 when it is valid UTF-8,\n"
+    "else as Shift_JIS when it is valid Shift_JIS, else as single bytes; --encoding names one.\n"
+    "A file not read as UTF-8 is named on standard output with its encoding (on standard\n"
+    "error when DST is \"-\"). The options --encoding=auto|utf-8|shift_jis and\n"
+    "--drop-license-comments stand before SRC.\n"
     "Exit status: 0 written, 1 failed (\"ulvaro-shrink: PATH: cause\" on standard error),\n"
     "2 wrong usage.\n"
     "ulvaro-shrink --check SRC MIN writes nothing: exit status 0 when MIN has the tokens and\n"
@@ -120,9 +150,12 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     if (argc == 4 && std::strcmp(argv[1], "--check") == 0) return CheckOnly(argv[2], argv[3]);
-    if (argc != 3) {
+    CShrinkOptions options;
+    int first = 1;
+    while (first < argc && std::strncmp(argv[first], "--", 2) == 0 && TakeOption(argv[first], options)) ++first;
+    if (argc - first != 2) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    return Shrink(argv[1], argv[2]);
+    return Shrink(argv[first], argv[first + 1], options);
 }

@@ -2,12 +2,15 @@
 // exception of the three steps becomes the result 0 and one error text.
 #include <exception>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "engine/KeptComments.h"
 #include "engine/ScriptShrinker.h"
 #include "platform/Exceptions.h"
 #include "util/FailureTexts.h"
+#include "verify/KeptComments.h"
 #include "verify/OutputCheck.h"
 
 namespace {
@@ -72,18 +75,31 @@ int CScriptShrinker::ShrinkFile(CString src, CString dst, CString& error) {
 
 int CScriptShrinker::ShrinkText(const std::string& in, std::string& out, CString& error) {
     return RunCatchingAll(error, [&] {
-        CTokenList tokens;
-        CTokenList output;
-        CScanState state;
         // The whole text: a byte 0x1A is a byte like any other.
         const std::string_view text = in;
-        const size_t bom = ByteOrderMarkLength(text);
-        TokenizeText(tokens, text.substr(bom), state);
-        TransformTokens(output, tokens);
-        WriteText(out, output);
-        out.insert(0, text.substr(0, bom));
+        // The encoding is decided once, before the text is read.
+        const TextEncoding::Detected found = TextEncoding::Detect(text, m_options.encoding);
+        if (!found.known) {
+            error = found.why.c_str();
+            return 0;
+        }
+        m_lastEncoding = found.encoding;
+        if (found.encoding == TextEncoding::Encoding::Utf8) {
+            const size_t bom = ByteOrderMarkLength(text);
+            ShrinkBody(text.substr(bom), out);
+            out.insert(0, text.substr(0, bom));
+        } else {
+            // Read and written in the reading form, where every character is one.
+            const std::string form = TextEncoding::ToReadingForm(text, found.encoding);
+            std::string written;
+            ShrinkBody(form, written);
+            if (!TextEncoding::FromReadingForm(written, found.encoding, out)) throw std::runtime_error("encoding");
+        }
         // A second reading of source and output: an output that differs is refused.
-        const std::string difference = OutputCheck::Check(text, out);
+        OutputCheck::Options options;
+        options.keepComments = m_options.keepComments;
+        options.encoding = found.encoding;
+        const std::string difference = OutputCheck::Check(text, out, options);
         if (!difference.empty()) {
             out.clear();
             error = difference.c_str();
@@ -91,6 +107,20 @@ int CScriptShrinker::ShrinkText(const std::string& in, std::string& out, CString
         }
         return 1;
     });
+}
+
+void CScriptShrinker::ShrinkBody(std::string_view text, std::string& out) const {
+    CTokenList tokens;
+    CTokenList output;
+    CScanState state;
+    // Kept comments are looked for only in a text that may hold one.
+    const bool keep = m_options.keepComments && OutputCheck::MayHoldKeptComment(text);
+    CTextRanges comments;
+    std::vector<int> commentTokens;
+    TokenizeText(tokens, text, state, keep ? &comments : nullptr, keep ? &commentTokens : nullptr);
+    TransformTokens(output, tokens);
+    WriteText(out, output);
+    if (keep) InsertKeptComments(out, output, text, FindKeptComments(text, comments, commentTokens));
 }
 
 void CScriptShrinker::TransformTokens(CTokenList& output, const CTokenList& tokens) const {

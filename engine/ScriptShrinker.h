@@ -5,17 +5,28 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/ScanState.h"
+#include "engine/ShrinkOptions.h"
 #include "engine/ShortNameTable.h"
 #include "engine/TokenList.h"
 #include "platform/CFile.h"
 #include "platform/CString.h"
 #include "platform/CStringArray.h"
+#include "platform/TextEncoding.h"
+
 
 class CScriptShrinker {
 public:
     CScriptShrinker();
+
+    // The options of the runs that follow.
+    void SetOptions(const CShrinkOptions& options) { m_options = options; }
+    const CShrinkOptions& Options() const { return m_options; }
+    // The encoding the last run read its source in (once it could be found).
+    TextEncoding::Encoding LastEncoding() const { return m_lastEncoding; }
 
     // 1 when dst was written completely; 0 with one short error text otherwise (the
     // error text is left alone on success).
@@ -29,8 +40,12 @@ public:
     int ShrinkText(const std::string& in, std::string& out, CString& error);
 
     // The steps of a run, in the order ShrinkText calls them.
-    // Tokenizer: appends the tokens of a whole text, which must outlive the list.
-    static void TokenizeText(CTokenList& tokens, std::string_view text, CScanState& state);
+    // Tokenizer: appends the tokens of a whole text, which must outlive the list. With
+    // `comments`, the ranges of the comments go there and, with `commentTokens`, the
+    // index of the token after each.
+    static void TokenizeText(CTokenList& tokens, std::string_view text, CScanState& state,
+                             std::vector<std::pair<size_t, size_t>>* comments = nullptr,
+                             std::vector<int>* commentTokens = nullptr);
     void TransformTokens(CTokenList& output, const CTokenList& tokens) const;
     static void WriteText(std::string& out, const CTokenList& output);
     void WriteTokens(CString dst, const CTokenList& output);
@@ -67,6 +82,11 @@ public:
     static const char s_nonValueKeywords[55][32];
 
 private:
+    // Tokenizes, joins, shortens and writes a text without a byte-order mark.
+    void ShrinkBody(std::string_view text, std::string& out) const;
+
+    CShrinkOptions m_options;
+    TextEncoding::Encoding m_lastEncoding = TextEncoding::Encoding::Utf8;
     // The short names; entries past «sr» are added as a run needs them, so the table
     // grows while the engine is only read otherwise.
     mutable CShortNameTable m_shortNames;

@@ -32,6 +32,8 @@ public:
         }
     }
     std::uint8_t Flags(int i) const { return m_flags[static_cast<size_t>(i)]; }
+    // A separator the joiner put in, not a token of the text.
+    bool IsSeparator(int i) const { return m_refs[static_cast<size_t>(i)].GetKind() == kSeparator; }
     // The flags of all tokens, GetSize() of them.
     const std::uint8_t* FlagData() const { return m_flags.get(); }
 

@@ -331,12 +331,14 @@ CPrevToken StatementStart(char punct = 0) {
 class CScanner {
 public:
     // The scanner works on its own copy of the state, which Finish hands back.
-    CScanner(std::string_view text, CScanState& state, CTokenList* tokens, CTextRanges* comments)
+    CScanner(std::string_view text, CScanState& state, CTokenList* tokens, CTextRanges* comments,
+             std::vector<int>* commentTokens)
         : m_s(text),
           m_n(text.size()),
           m_st(std::move(state)),
           m_tokens(tokens),
           m_comments(comments),
+          m_commentTokens(commentTokens),
           m_listMode(ListModeFor(text, tokens)),
           m_listing(m_st.templates == 0 ? m_listMode : ListMode::None),
           m_wordRunsEndInside(EndsWord(text)) {}
@@ -433,7 +435,9 @@ private:
     bool YieldIsNameIn(FrameKind kind, const CPrevToken& p) const;
     void CloseBrace(std::uint8_t& flags);
     void Comment(size_t begin, size_t end) {
-        if (m_comments && m_st.templates == 0) m_comments->emplace_back(begin, end);
+        if (!m_comments || m_st.templates != 0) return;
+        m_comments->emplace_back(begin, end);
+        if (m_commentTokens) m_commentTokens->push_back(m_tokens ? m_tokens->GetSize() : 0);
     }
 
     std::string_view m_s;
@@ -442,6 +446,7 @@ private:
     CScanState m_st;
     CTokenList* m_tokens;
     CTextRanges* m_comments;
+    std::vector<int>* m_commentTokens;
     // How tokens go to the list: not at all (there is none), or without a check each
     // (the list has room for as many tokens as the text has bytes, and every span fits),
     // or with the list's checks.
@@ -1381,8 +1386,9 @@ void CScanner::AfterPunct(char c, size_t begin, bool adjacent, const CPrevToken&
 
 }  // namespace
 
-void ScanText(std::string_view text, CScanState& state, CTokenList* tokens, CTextRanges* comments) {
-    CScanner scanner(text, state, tokens, comments);
+void ScanText(std::string_view text, CScanState& state, CTokenList* tokens, CTextRanges* comments,
+              std::vector<int>* commentTokens) {
+    CScanner scanner(text, state, tokens, comments, commentTokens);
     scanner.Run();
     scanner.Finish(state);
 }
@@ -1400,11 +1406,12 @@ bool HasHtmlComments(std::string_view text) {
 
 }  // namespace
 
-void CScriptShrinker::TokenizeText(CTokenList& tokens, std::string_view text, CScanState& state) {
+void CScriptShrinker::TokenizeText(CTokenList& tokens, std::string_view text, CScanState& state, CTextRanges* comments,
+                                   std::vector<int>* commentTokens) {
     if (state.atFileStart) state.htmlComments = HasHtmlComments(text);
     tokens.SetText(text);
     tokens.ReserveForSource(text.size());
-    ScanText(text, state, &tokens, nullptr);
+    ScanText(text, state, &tokens, comments, commentTokens);
     // The end of the text closes nothing that is still open.
     if (state.mode != ScanMode::Code || state.templates != 0 || state.frames.size() > 1) ++state.anomalies;
 }

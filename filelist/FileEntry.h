@@ -9,6 +9,9 @@ public:
     CString m_strPath;        // full path of the JavaScript file; identifies the entry
     CString m_strBackupPath;  // copy taken before the last minification, or empty
     CString m_strStamp;       // last-write stamp recorded when the list was read, or empty
+    // The same moment as nanoseconds since the epoch (UTC, so no time zone changes it);
+    // -1 when the list had none (written by an older version).
+    long long m_nStampNs = -1;
     int m_bProcessed = 0;     // nonzero: the file holds the minified text
     int m_nIndex = 0;         // current position in the list
     // Names the entry for its whole life in the list, whatever rows come and go: runs

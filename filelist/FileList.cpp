@@ -64,3 +64,15 @@ BOOL CFileList::HasProcessed() const {
     }
     return FALSE;
 }
+
+BOOL AppendCopies(CFileList& to, const CFileList& from) {
+    for (int i = 0; i < from.GetCount(); ++i) {
+        const CFileEntry* entry = from.GetAt(i);
+        if (to.Contains(entry->m_strPath)) continue;
+        CFileEntry* kept = to.Add(entry->m_strPath, entry->m_strBackupPath, entry->m_bProcessed);
+        if (kept == nullptr) return FALSE;
+        kept->m_strStamp = entry->m_strStamp;
+        kept->m_nStampNs = entry->m_nStampNs;
+    }
+    return TRUE;
+}

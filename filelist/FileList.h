@@ -37,3 +37,7 @@ private:
     std::unordered_map<unsigned, CFileEntry*> m_byId;
     unsigned m_nNextId = 1;  // ids are never given twice
 };
+
+// Appends to `to` a copy of every entry of `from` (path, backup, flag, stamps) whose path
+// `to` does not hold yet. FALSE when an entry could not be created.
+BOOL AppendCopies(CFileList& to, const CFileList& from);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "filelist/BackupCatalog.h"
 #include "util/FailureTexts.h"
 #include "util/FileHelpers.h"
 
@@ -25,6 +26,19 @@ CFailure StatusFailure(const CString& path, FailureSubject subject) {
     return failure.IsFailure() ? failure : CFailure{FAILURE_NOT_FOUND, subject, 0};
 }
 
+// TRUE when a processed file no longer holds its minified text. Where the run's catalog
+// records that text, the file's bytes decide (a touch, a checkout or another time zone
+// changes nothing); for a backup without a catalog the stamp does, in nanoseconds
+// where the list kept them.
+bool ChangedSinceProcessed(const CFileEntry& entry) {
+    CCatalogRecord record;
+    std::string run;
+    if (!entry.m_strBackupPath.IsEmpty() && backup_catalog::FindByBackup(entry.m_strBackupPath.Str(), record, run))
+        return backup_catalog::MatchFile(entry.m_strPath.Str(), record) != CatalogMatch::MINIFIED;
+    if (entry.m_nStampNs >= 0) return GetFileIdentity(entry.m_strPath).mtimeNs != entry.m_nStampNs;
+    return GetFileTimeStamp(entry.m_strPath) != entry.m_strStamp;
+}
+
 }  // namespace
 
 // Each problem is told by its cause: a missing file or folder, a file this user may
@@ -34,9 +48,8 @@ int CheckFileState(CFileEntry& entry, CString& text) {
         text = FileProblemText(failure);
         return IsMissing(failure) ? FILESTATE_NOT_FOUND : FILESTATE_IN_USE;
     }
-    // Only a processed file can be "changed": its minified text is what the stamp
-    // recorded, so any other stamp means someone edited it since.
-    if (entry.m_bProcessed != 0 && GetFileTimeStamp(entry.m_strPath) != entry.m_strStamp) {
+    // Only a processed file can be "changed": someone edited its minified text since.
+    if (entry.m_bProcessed != 0 && ChangedSinceProcessed(entry)) {
         entry.m_bProcessed = 0;
         text = STATE_TEXT_CHANGED;
         return FILESTATE_CHANGED;

@@ -1,7 +1,12 @@
 #include "filelist/Setting.h"
 
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
 #include "platform/Profile.h"
 #include "util/FileHelpers.h"
+#include "util/FileIdentity.h"
 #include "util/ResolvedPaths.h"
 
 namespace {
@@ -11,6 +16,7 @@ const char* const kFolder = "Folder";
 const char* const kExt = "Ext";
 const char* const kOpen = "Open";
 const char* const kSave = "save";
+const char* const kShrink = "Shrink";
 
 // A "Count" above the saved entries reads as empty entries, one per missing position.
 // A run this long of positions without any of their keys means the count cannot be
@@ -23,6 +29,15 @@ CString IndexedKey(const char* prefix, int i) {
     CString key;
     key.Format("%s%d", prefix, i);
     return key;
+}
+
+// A stamp in nanoseconds as "sdn" keeps it; -1 for an empty or damaged value.
+long long StampNs(const CString& text) {
+    if (text.IsEmpty()) return -1;
+    char* end = nullptr;
+    errno = 0;
+    const long long ns = std::strtoll(text.GetString(), &end, 10);
+    return errno == 0 && end != nullptr && *end == '\0' && ns >= 0 ? ns : -1;
 }
 
 }  // namespace
@@ -40,6 +55,8 @@ void CSetting::Load() {
     m_nOpenType = GetProfileInt(kOpen, "type", 1);
     m_strProgram = GetProfileString(kOpen, "Program", "notepad");
     m_nAutoSave = GetProfileInt(kSave, "AutoSave", 1);
+    m_nKeepComments = GetProfileInt(kShrink, "KeepLicense", 1);
+    m_nEncoding = GetProfileInt(kShrink, "Encoding", 0);
 }
 
 void CSetting::Save() {
@@ -55,6 +72,10 @@ void CSetting::Save() {
     if (wanted(kOpen, "type", kOpenType)) WriteProfileInt(kOpen, "type", m_nOpenType);
     if (wanted(kOpen, "Program", kProgram)) WriteProfileString(kOpen, "Program", m_strProgram);
     if (wanted(kSave, "AutoSave", kAutoSave)) WriteProfileInt(kSave, "AutoSave", m_nAutoSave);
+    // The two output settings are written only once the program changed them: a file
+    // without them means their defaults, and keeps its lines as they were.
+    if (m_changed & kKeepComments) WriteProfileInt(kShrink, "KeepLicense", m_nKeepComments);
+    if (m_changed & kEncoding) WriteProfileInt(kShrink, "Encoding", m_nEncoding);
     if (batch.Flush()) m_changed = 0;
 }
 
@@ -76,6 +97,7 @@ void CSetting::LoadList(CFileList& list) {
         const CString backup = GetProfileString(kSave, bckKey, "");
         const int flag = GetProfileInt(kSave, flgKey, 0);
         const CString stamp = GetProfileString(kSave, sdtKey, "");
+        const long long stampNs = StampNs(GetProfileString(kSave, IndexedKey("sdn", i), ""));
         const bool empty = path.IsEmpty() && backup.IsEmpty() && flag == 0 && stamp.IsEmpty();
         if (empty && !HasProfileKey(kSave, srcKey) && !HasProfileKey(kSave, bckKey) && !HasProfileKey(kSave, flgKey) &&
             !HasProfileKey(kSave, sdtKey)) {
@@ -90,6 +112,7 @@ void CSetting::LoadList(CFileList& list) {
         CFileEntry* entry = list.Add(path, backup, flag);
         if (!entry) return;
         entry->m_strStamp = stamp;
+        entry->m_nStampNs = stampNs;
     }
     if (placeholders + missingRun > kMaxPlaceholders) return;
     for (; missingRun > 0; --missingRun) {
@@ -110,10 +133,15 @@ BOOL CSetting::SaveList(const CFileList& list) {
         // files are committed, and an edit made since must still show at the next
         // start. Any other file (and a processed one without a recorded stamp) gets
         // its stamp of now.
-        const CString stamp = entry->m_bProcessed != 0 && !entry->m_strStamp.IsEmpty()
-                                  ? entry->m_strStamp
-                                  : GetFileTimeStamp(entry->m_strPath);
+        const bool recorded = entry->m_bProcessed != 0 && !entry->m_strStamp.IsEmpty();
+        const CString stamp = recorded ? entry->m_strStamp : GetFileTimeStamp(entry->m_strPath);
         ok = WriteProfileString(kSave, IndexedKey("sdt", i), stamp) && ok;
+        // Beside it the same moment in UTC to the nanosecond, which older versions ignore.
+        const CFileIdentity now = recorded ? CFileIdentity() : GetFileIdentity(entry->m_strPath);
+        const long long ns = recorded ? entry->m_nStampNs : (now.valid ? now.mtimeNs : -1);
+        ok = WriteProfileString(kSave, IndexedKey("sdn", i),
+                                ns >= 0 ? CString(std::to_string(ns).c_str()) : CString()) &&
+             ok;
     }
     return (batch.Flush() && ok) ? TRUE : FALSE;
 }

@@ -1,4 +1,4 @@
-// CSetting: the six settings kept in the settings file, and the file list's reading
+// CSetting: the settings kept in the settings file, and the file list's reading
 // and writing. The constructor loads; the destructor saves.
 #pragma once
 
@@ -25,6 +25,10 @@ public:
     // ("Skip" in the section "Ext"; read only, never written).
     CString GetSkipPatterns() const { return m_strSkip; }
     static constexpr char kDefaultSkip[] = "node_modules;.git;*.min.js";
+    // "ライセンスコメントを残す": nonzero keeps license comments in the minified files.
+    int GetKeepComments() const { return m_nKeepComments; }
+    // "文字コード": 0 finds each file's encoding, 1 reads every file as UTF-8, 2 as Shift_JIS.
+    int GetEncoding() const { return m_nEncoding; }
 
     // Setters change the value in memory and mark it as changed in the program: Save
     // writes only such values (and those the file lacks), so that a setting edited in
@@ -34,6 +38,8 @@ public:
     void SetProgram(const CString& s) { Change(m_strProgram, s, kProgram); }
     void SetOpenType(int n) { Change(m_nOpenType, n, kOpenType); }
     void SetAutoSave(int n) { Change(m_nAutoSave, n, kAutoSave); }
+    void SetKeepComments(int n) { Change(m_nKeepComments, n, kKeepComments); }
+    void SetEncoding(int n) { Change(m_nEncoding, n, kEncoding); }
 
     // Replaces the list's contents with the list in the settings file. Positions
     // without any key of their own between saved entries become empty entries, at most
@@ -46,7 +52,15 @@ public:
     static constexpr int kMaxPlaceholders = 256;
 
 private:
-    enum : unsigned { kBackupFolder = 1, kOpenedBefore = 2, kOpenType = 4, kProgram = 8, kAutoSave = 16 };
+    enum : unsigned {
+        kBackupFolder = 1,
+        kOpenedBefore = 2,
+        kOpenType = 4,
+        kProgram = 8,
+        kAutoSave = 16,
+        kKeepComments = 32,
+        kEncoding = 64,
+    };
     template <class T>
     void Change(T& field, const T& value, unsigned bit) {
         if (!(field == value)) m_changed |= bit;
@@ -61,4 +75,6 @@ private:
     int m_nOpenType = 1;
     CString m_strProgram;
     int m_nAutoSave = 1;
+    int m_nKeepComments = 1;
+    int m_nEncoding = 0;
 };

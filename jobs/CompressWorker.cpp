@@ -19,6 +19,7 @@
 #include "util/FileHash.h"
 #include "util/FileHelpers.h"
 #include "util/GzipSize.h"
+#include "util/InstanceTemp.h"
 #include "util/PrivateFolders.h"
 
 using batch_files::FolderOf;
@@ -122,10 +123,18 @@ CString CCompressWorker::GetTempFolder() {
         std::lock_guard<std::mutex> lock(g_testingMutex);
         if (!g_tempFolderOverride.IsEmpty()) return g_tempFolderOverride;
     }
-    return JoinPath(GetModuleFolder(), "temp");
+    // A folder of this instance's own under "temp" beside the program, made once and
+    // removed when the program ends.
+    static const CInstanceTempFolder instance(JoinPath(GetModuleFolder(), "temp").Str());
+    if (instance.Path().empty()) return JoinPath(GetModuleFolder(), "temp");
+    return CString(instance.Path().c_str());
 }
 
 CCompressWorker::CCompressWorker() : m_engine(std::make_unique<CScriptShrinker>()) {}
+
+void CCompressWorker::SetOptions(const CShrinkOptions& options) {
+    if (!m_bOpen) m_engine->SetOptions(options);
+}
 
 CCompressWorker::~CCompressWorker() {
     // The threads use the engine and the queues: they end before those go.
@@ -141,7 +150,7 @@ BOOL CCompressWorker::Open(CWnd* target, const CString& runBackupFolder) {
     {
         auto lock = m_queue.Hold();
         m_ready.clear();
-        m_bProceed = m_bWillProceed = m_bMinifyDone = false;
+        m_bProceed = m_bRefused = m_bWillProceed = m_bMinifyDone = false;
     }
     m_bRunFolderMade = false;
     m_knownRuns = backup_catalog::ReadAll(FolderOf(m_strRunFolder.Str()));
@@ -167,6 +176,14 @@ void CCompressWorker::Proceed() {
     {
         auto lock = m_queue.Hold();
         m_bProceed = true;
+    }
+    m_queue.Notify();
+}
+
+void CCompressWorker::Refuse() {
+    {
+        auto lock = m_queue.Hold();
+        m_bRefused = true;
     }
     m_queue.Notify();
 }
@@ -312,6 +329,8 @@ void CCompressWorker::MinifyCopy(Item& item, const std::string& copy) {
         result = 0;
         error = InternalErrorText(nullptr);
     }
+    if (m_engine->LastEncoding() != TextEncoding::Encoding::Utf8)
+        item.encoding = TextEncoding::Name(m_engine->LastEncoding());
     if (result == 0) {
         item.error = error;
         return drop(Item::ENGINE_FAILED);
@@ -624,6 +643,7 @@ void CCompressWorker::ReportPrepared(std::vector<Item>& batch) {
             event.kind = CCompressEvent::PREPARED;
             event.strText = item.backup.c_str();
             event.strStamp = GetFileTimeStamp(CString(item.placeFrom.c_str()));
+            event.nStampNs = IdentityOf(item.placeFrom).mtimeNs;
         }
         Emit(std::move(event));
     }
@@ -638,12 +658,12 @@ bool CCompressWorker::AwaitListSave(std::vector<Item>& batch) {
     bool proceed = false;
     {
         auto lock = m_queue.Hold();
-        m_queue.Wait(lock, [&] { return m_bProceed || (m_queue.CancelledHeld() && !m_bWillProceed); });
-        proceed = m_bProceed;
-        m_bProceed = m_bWillProceed = false;
+        m_queue.Wait(lock, [&] { return m_bProceed || m_bRefused || (m_queue.CancelledHeld() && !m_bWillProceed); });
+        proceed = m_bProceed && !m_bRefused;
+        m_bProceed = m_bWillProceed = m_bRefused = false;
     }
     if (proceed) return true;
-    // Stopped before the list named the backups: nothing of the batch stays.
+    // Stopped, or refused, before the list named the backups: nothing of the batch stays.
     std::vector<Item*> undone;
     for (Item& item : batch)
         if (item.failure == CCompressEvent::COMMITTED) undone.push_back(&item);
@@ -705,7 +725,11 @@ void CCompressWorker::ReportReplaced(std::vector<Item>& batch) {
         event.nSizeAfter = item.minifiedSize;
         event.nGzipBefore = item.originalGzip;
         event.nGzipAfter = item.minifiedGzip;
-        if (item.failure == CCompressEvent::COMMITTED) event.strStamp = GetFileTimeStamp(CString(item.source.c_str()));
+        if (item.failure == CCompressEvent::COMMITTED) {
+            event.strStamp = GetFileTimeStamp(CString(item.source.c_str()));
+            event.strEncoding = item.encoding;
+            event.nStampNs = IdentityOf(item.source).mtimeNs;
+        }
         Emit(std::move(event));
     }
 }

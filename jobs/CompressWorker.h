@@ -61,13 +61,16 @@ struct CCompressEvent {
     CCompressJob job;
     CString strText;
     CString strStamp;
+    long long nStampNs = -1;  // the same stamp in nanoseconds since the epoch
     bool bEngineFailed = false;
     CFailure failure;  // why a file failed
     // COMMITTED: the sizes in bytes before and after, and after gzip (-1 unknown).
     long long nSizeBefore = 0, nSizeAfter = 0, nGzipBefore = -1, nGzipAfter = -1;
+    CString strEncoding;  // COMMITTED: the encoding the file was read in, empty for UTF-8
 };
 
 class CScriptShrinker;
+struct CShrinkOptions;
 
 class CCompressWorker : public CWorkerThread {
 public:
@@ -79,6 +82,8 @@ public:
     // are announced by posting WM_USER to target. FALSE when a run is still open or
     // no thread can be made.
     BOOL Open(CWnd* target, const CString& runBackupFolder);
+    // The engine's options for the runs opened after it; only while no run is open.
+    void SetOptions(const CShrinkOptions& options);
     // Hands over the next file of the run.
     BOOL Queue(const CCompressJob& job);
     // The window has begun to save the list after BATCH_READY: the batch is put in
@@ -87,6 +92,9 @@ public:
     // The window has saved the list after BATCH_READY: the batch may be put in place.
     // Any thread may call it.
     void Proceed();
+    // The window could not save the list after BATCH_READY: the batch is undone and its
+    // files stay as they were (DISCARDED). Any thread may call it.
+    void Refuse();
     // Force stop: files not yet committed are thrown away (DISCARDED); the file the
     // engine is working on is finished first. A batch waiting for Proceed is undone.
     void Cancel();
@@ -98,7 +106,8 @@ public:
 
     // TRUE from Open until Close.
     BOOL IsBusy() const { return m_bOpen ? TRUE : FALSE; }
-    // The folder that holds the temporary copies and the engine's outputs.
+    // The folder that holds the temporary copies and the engine's outputs: this
+    // instance's own folder under "temp" beside the program.
     static CString GetTempFolder();
 
     // CWorkerThread: the minifying thread.
@@ -119,6 +128,7 @@ private:
         Identity identity;         // the source as its copy was taken
         std::string output;        // the engine's output in the temporary folder
         CString error;             // the engine's error text; for OWN_OUTPUT the backup of that text
+        CString encoding;          // the encoding the engine read the file in, empty for UTF-8
         std::string originalHash;  // SHA-256 of the copy the engine read
         std::string minifiedHash;  // SHA-256 of the engine's output
         long long originalSize = 0;
@@ -181,6 +191,7 @@ private:
     CWorkQueue<CCompressJob, CCompressEvent> m_queue;
     std::deque<Item> m_ready;     // minified (or failed), waiting for a commit
     bool m_bProceed = false;      // the window has saved the list
+    bool m_bRefused = false;      // the window could not save the list
     bool m_bWillProceed = false;  // the window is saving the list: Proceed comes
     bool m_bMinifyDone = false;   // the minifying thread has ended its loop
     std::thread m_commitThread;

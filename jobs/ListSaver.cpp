@@ -25,7 +25,7 @@ BOOL CListSaver::Save(SaveFunction save, CWnd* target, unsigned msg, Continuatio
     }
     // Without a thread the save is made here, in order with nothing else pending.
     const BOOL ok = save ? save() : FALSE;
-    if (then) then();
+    if (then) then(ok);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_results.push_back(ok);
@@ -67,7 +67,7 @@ void CListSaver::Loop() {
             m_bWriting = true;
         }
         const BOOL ok = job.save ? job.save() : FALSE;
-        if (job.then) job.then();
+        if (job.then) job.then(ok);
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_results.push_back(ok);

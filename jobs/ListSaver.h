@@ -21,8 +21,8 @@ public:
     // Writes a copy of the list taken beforehand; TRUE when it was written. Called on
     // the saver's thread.
     using SaveFunction = std::function<BOOL()>;
-    // Runs on the saver's thread once the save is done, whatever its outcome.
-    using Continuation = std::function<void()>;
+    // Runs on the saver's thread once the save is done, with its outcome.
+    using Continuation = std::function<void(BOOL)>;
 
     CListSaver() = default;
     // Writes what was handed over, then ends the thread.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/ShrinkOptions.h"
 #include "filelist/FileStateCheck.h"
 #include "filelist/StateTexts.h"
 #include "jobs/BackupRoot.h"
@@ -159,6 +160,10 @@ BOOL CRunController::OpenRun(int mode, int row) {
     if (!EnsureBackupRoot()) return FALSE;
     m_nCurrentItem = row;
     m_strRunBackupFolder = MakeRunBackupFolder();
+    CShrinkOptions options;
+    options.keepComments = m_frame.KeepsLicenseComments();
+    options.encoding = m_frame.GetEncodingChoice();
+    m_worker.SetOptions(options);
     if (!m_worker.Open(m_frame.GetMessageTarget(), m_strRunBackupFolder)) {
         m_frame.ShowMessage(StartFailedText(CFailure{}));
         return FALSE;
@@ -348,7 +353,12 @@ void CRunController::Handle(const CCompressEvent& event) {
     case CCompressEvent::COMMITTED:
         FinishSlot(job.nRow);
         if (ApplyOutcome(event)) m_bSaveNeeded = true;
-        if (const CFileEntry* entry = Entry(job.nId)) SetText(job.nId, FormatProcessedText(*entry));
+        if (const CFileEntry* entry = Entry(job.nId)) {
+            // A file read in another encoding than UTF-8 says which.
+            CString text = FormatProcessedText(*entry);
+            if (!event.strEncoding.IsEmpty()) text += CString(" ") + event.strEncoding;
+            SetText(job.nId, text);
+        }
         m_frame.SetStatusText("");
         break;
     case CCompressEvent::COMMIT_FAILED:
@@ -361,6 +371,7 @@ void CRunController::Handle(const CCompressEvent& event) {
         break;
     case CCompressEvent::DISCARDED:
         FinishSlot(job.nRow);
+        if (ApplyOutcome(event)) m_bSaveNeeded = true;
         SetText(job.nId, event.bEngineFailed ? STATE_TEXT_ENGINE_FAILED : STATE_TEXT_UNPROCESSED);
         m_frame.SetStatusText("");
         break;
@@ -409,12 +420,14 @@ bool CRunController::ApplyOutcome(const CCompressEvent& event) {
     CFileEntry* entry = Entry(event.job.nId);
     bool changed = false;
     if (event.kind == CCompressEvent::COMMITTED && entry != nullptr) {
-        changed = entry->m_strStamp != event.strStamp;
+        changed = entry->m_strStamp != event.strStamp || entry->m_nStampNs != event.nStampNs;
         entry->m_strStamp = event.strStamp;
+        entry->m_nStampNs = event.nStampNs;
         entry->m_committed = GetFileIdentity(entry->m_strPath);
     } else if (event.kind != CCompressEvent::COMMITTED && before != m_prepared.end() && entry != nullptr) {
         entry->m_strBackupPath = before->second.backup;
         entry->m_strStamp = before->second.stamp;
+        entry->m_nStampNs = before->second.stampNs;
         entry->m_bProcessed = before->second.processed;
         entry->m_committed = before->second.committed;
         changed = true;
@@ -440,6 +453,7 @@ void CRunController::OwnOutput(const CCompressEvent& event) {
     entry->m_bProcessed = TRUE;
     entry->m_strStamp = GetFileTimeStamp(entry->m_strPath);
     entry->m_committed = GetFileIdentity(entry->m_strPath);
+    entry->m_nStampNs = entry->m_committed.valid ? entry->m_committed.mtimeNs : -1;
     m_bSaveNeeded = true;
     SetText(event.job.nId, FormatProcessedText(*entry));
 }
@@ -454,19 +468,29 @@ void CRunController::ApplyBatch() {
     for (const CCompressEvent& event : batch) {
         CFileEntry* entry = Entry(event.job.nId);
         if (entry == nullptr) continue;
-        m_prepared[event.job.nId] =
-            Before{entry->m_strBackupPath, entry->m_strStamp, entry->m_bProcessed, entry->m_committed};
+        m_prepared[event.job.nId] = Before{entry->m_strBackupPath, entry->m_strStamp, entry->m_nStampNs,
+                                           entry->m_bProcessed, entry->m_committed};
         entry->m_strBackupPath = event.strText;
         entry->m_bProcessed = TRUE;
         // The stamp the minified file will carry: an original still in place after a
         // crash differs from it and counts as unprocessed.
         entry->m_strStamp = event.strStamp;
+        entry->m_nStampNs = event.nStampNs;
     }
     // From here on the batch goes in place, also after a force stop: the list that is
     // being written names its backups.
     m_worker.WillProceed();
     m_bSaveNeeded = false;
-    if (!m_saver.Save(m_frame.CopyListForSave(), m_frame.GetMessageTarget(), WM_USER, [this] { m_worker.Proceed(); })) {
+    // A list that could not be written does not name the backups: nothing of the batch
+    // may replace a file then.
+    const auto then = [this](BOOL ok) {
+        if (ok) {
+            m_worker.Proceed();
+        } else {
+            m_worker.Refuse();
+        }
+    };
+    if (!m_saver.Save(m_frame.CopyListForSave(), m_frame.GetMessageTarget(), WM_USER, then)) {
         TakeSaveResults();
     }
 }
@@ -675,7 +699,7 @@ void CRunController::Shutdown() {
     // What the workers finished after the window stopped listening still counts.
     for (const CCompressEvent& event : m_worker.TakeEvents()) {
         if (event.kind == CCompressEvent::COMMITTED || event.kind == CCompressEvent::COMMIT_FAILED ||
-            event.kind == CCompressEvent::FILE_CHANGED)
+            event.kind == CCompressEvent::FILE_CHANGED || event.kind == CCompressEvent::DISCARDED)
             ApplyOutcome(event);
     }
     for (const CRestoreEvent& event : m_restorer.TakeEvents()) {

@@ -39,6 +39,7 @@
 #include "jobs/RunModes.h"
 #include "jobs/RunSummary.h"
 #include "platform/CString.h"
+#include "platform/TextEncoding.h"
 #include "platform/Types.h"
 #include "platform/Wnd.h"
 
@@ -58,6 +59,9 @@ public:
     virtual void SetProgress(int done, int total) = 0;
     virtual void ShowMessage(const CString& text) = 0;
     virtual CString GetBackupRoot() const = 0;
+    // How the files of a run are written: the settings "ライセンスコメントを残す" and "文字コード".
+    virtual bool KeepsLicenseComments() const { return true; }
+    virtual TextEncoding::Choice GetEncodingChoice() const { return TextEncoding::Choice::Auto; }
     // A copy of the file list as it is now, and the way to write that copy to the
     // settings file (TRUE when written). The function may run on any thread, after the
     // list has changed again.
@@ -124,6 +128,7 @@ private:
     struct Before {  // an entry as it was before a batch named its new backup
         CString backup;
         CString stamp;
+        long long stampNs;
         int processed;
         CFileIdentity committed;
     };

@@ -361,7 +361,7 @@ size_t CCheckLexer::HtmlCommentEnd(size_t p, bool lineStart) const {
     return p;
 }
 
-bool CCheckLexer::SkipBlanks(bool& newline) {
+bool CCheckLexer::SkipBlanks(bool& newline, bool& comment) {
     const std::string_view s = m_text;
     const size_t n = s.size();
     size_t p = m_pos;
@@ -375,6 +375,7 @@ bool CCheckLexer::SkipBlanks(bool& newline) {
             newline = true;
             p = SkipIndentation(s.data(), p + 1, n);
         } else if (ch == '/' && p + 1 < n && s[p + 1] == '/') {
+            comment = true;
             p += 2;
             // Eight bytes at a time up to a word that may hold a line end.
             while (p + 8 <= n && !MayHoldLineEnd(s.data() + p)) p += 8;
@@ -384,6 +385,7 @@ bool CCheckLexer::SkipBlanks(bool& newline) {
                 ++p;
             }
         } else if (ch == '/' && p + 1 < n && s[p + 1] == '*') {
+            comment = true;
             const size_t start = p;
             p += 2;
             for (;;) {
@@ -661,6 +663,7 @@ template <bool kLastByteStops>
             ++p;
         } else {
             bool newline = false;
+            bool comment = false;
             // A line break and the next line's indentation before a token are the
             // commonest blanks after a space: SkipBlanks only for what goes on after them.
             if (ch == '\n') {
@@ -668,16 +671,18 @@ template <bool kLastByteStops>
                 p = SkipIndentation(s, p + 1, n);
             }
             m_pos = p;
-            if ((p >= n || (kStart[static_cast<unsigned char>(s[p])] & kStartBlank)) && !SkipBlanks(newline)) {
+            if ((p >= n || (kStart[static_cast<unsigned char>(s[p])] & kStartBlank)) && !SkipBlanks(newline, comment)) {
                 Fail();
                 t = Token{.pos = static_cast<std::uint32_t>(m_pos), .kind = TokKind::Error};
                 return;
             }
             p = m_pos;
+            if (comment) flags |= kCommentBefore;
             if (p >= n) {
-                t = Token{.pos = static_cast<std::uint32_t>(p),
-                          .kind = TokKind::End,
-                          .flags = static_cast<std::uint16_t>(newline ? kNewlineBefore : 0)};
+                t = Token{
+                    .pos = static_cast<std::uint32_t>(p),
+                    .kind = TokKind::End,
+                    .flags = static_cast<std::uint16_t>((newline ? kNewlineBefore : 0) | (flags & kCommentBefore))};
                 return;
             }
             if (newline) {
@@ -887,8 +892,9 @@ bool CCheckLexer::ReadLikeOther(Token& t, const Token& guide, std::string_view g
         return false;
     }
     bool newline = false;
+    bool comment = false;
     for (bool more = true; more;) {
-        if (m_pos < m_text.size() && (ClassOf(m_text[m_pos]) & kBlankStart) && !SkipBlanks(newline)) {
+        if (m_pos < m_text.size() && (ClassOf(m_text[m_pos]) & kBlankStart) && !SkipBlanks(newline, comment)) {
             Fail();
             t.kind = TokKind::Error;
             t.pos = static_cast<std::uint32_t>(m_pos);
@@ -897,12 +903,14 @@ bool CCheckLexer::ReadLikeOther(Token& t, const Token& guide, std::string_view g
         const size_t end = m_htmlComments && m_pos < m_text.size() ? HtmlCommentEnd(m_pos, newline || m_pos == 0) : 0;
         more = end != 0;
         if (more) m_pos = end;
+        comment = comment || more;
     }
     const std::string_view s = m_text;
     const size_t n = s.size();
     const size_t p = m_pos;
     t.pos = static_cast<std::uint32_t>(p);
     if (newline) t.flags |= kNewlineBefore;
+    if (comment) t.flags |= kCommentBefore;
     if (p >= n) {
         t.kind = TokKind::End;
         return false;

@@ -171,6 +171,7 @@ enum : std::uint16_t {
     // A name that a var, let or const declaration binds: only "=", ",", ";", "in" or
     // "of" goes on with it.
     kBoundName = 8192,
+    kCommentBefore = 16384,  // a comment stands before the token
 };
 
 // Words the check tells apart: the reserved words, then names that are keywords only
@@ -404,8 +405,9 @@ private:
     // The next token into t; s and n are the text. kLastByteStops: m_lastByteStops.
     template <bool kLastByteStops>
     [[gnu::always_inline]] void ReadOne(Token& t, const char* s, size_t n);
-    // Skips white space and comments; false when a block comment does not end.
-    bool SkipBlanks(bool& newline);
+    // Skips white space and comments; false when a block comment does not end. comment
+    // is set when a comment was skipped.
+    bool SkipBlanks(bool& newline, bool& comment);
     size_t ScanName(size_t p) const;
     template <bool kLastByteStops>
     [[gnu::always_inline]] size_t ReadName(const char* s, size_t n, size_t p, std::uint32_t& code) const;

@@ -1,6 +1,7 @@
 // The parser's expressions, from the comma down to the literals.
 #include "verify/JsParser.h"
 #include "verify/RegExpSyntax.h"
+#include "platform/TextEncoding.h"
 
 namespace JsSyntax {
 
@@ -791,8 +792,19 @@ std::uint32_t CParser::ParseRegExp() {
     }
     if ((seen & (1u << 5)) && (seen & (1u << 7))) Fail(t.start, "a regular expression has both flags u and v");
     std::uint32_t errorAt = 0;
-    const char* reason = CheckRegExpPattern(raw.substr(1, close - 1), (seen & (1u << 5)) != 0, (seen & (1u << 7)) != 0, errorAt);
-    if (reason) Fail(t.start + 1 + errorAt, reason);
+    // The pattern checker reads UTF-8: a Shift-JIS or single-byte pattern is read in the
+    // form where each character is one code point, so that no second byte of a Shift-JIS
+    // character counts as "\\" or "]" (the place of a fault is then that of the form).
+    const std::string_view pattern = raw.substr(1, close - 1);
+    const Encoding encoding = m_lex.GetEncoding();
+    const std::string form =
+        encoding == Encoding::Utf8
+            ? std::string()
+            : TextEncoding::ToReadingForm(pattern, encoding == Encoding::ShiftJis ? TextEncoding::Encoding::ShiftJis
+                                                                                  : TextEncoding::Encoding::SingleByte);
+    const char* reason = CheckRegExpPattern(encoding == Encoding::Utf8 ? pattern : std::string_view(form),
+                                            (seen & (1u << 5)) != 0, (seen & (1u << 7)) != 0, errorAt);
+    if (reason) Fail(t.start + 1 + std::min<std::uint32_t>(errorAt, static_cast<std::uint32_t>(pattern.size())), reason);
     const std::uint32_t n = NewNode(NodeKind::RegExp, t.start);
     Next();
     return Finish(n);

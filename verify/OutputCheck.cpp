@@ -12,6 +12,7 @@
 #include "platform/CFile.h"
 #include "platform/UnalignedLoads.h"
 #include "verify/CheckLexer.h"
+#include "verify/KeptComments.h"
 #include "verify/SourceTokens.h"
 #include "verify/SyntaxTree.h"
 #include "verify/TreeCheck.h"
@@ -209,8 +210,10 @@ private:
 
 class CComparer {
 public:
-    CComparer(std::string_view input, std::string_view output, SourceReading reading, bool htmlComments)
-        : m_in(input, reading, htmlComments),
+    CComparer(std::string_view input, std::string_view output, SourceReading reading, bool htmlComments,
+              bool keepComments)
+        : m_keepComments(keepComments),
+          m_in(input, reading, htmlComments),
           m_out(output, htmlComments),
           m_sourceEnd(input.data() + input.size()),
           m_sourceWordLimit(input.size() >= 8 ? input.size() - 7 : 0),
@@ -230,6 +233,18 @@ private:
     bool FieldNameBefore(const Token* at) const;
     static bool FieldEndsBefore(const Token& f, const Token& a);
     Difference Record(std::string_view in, std::string_view out, bool same);
+    // Whether the comments before the source token a and those of the output between
+    // outBegin and outEnd are the same as kept comments must be (KeptComments.h).
+    [[gnu::noinline]] bool SameComments(const Token* a, size_t outBegin, size_t outEnd) const;
+    // Whether the comments before a and those of the output's gap differ: looked at only
+    // where the output has a comment there (outComment), or the source has one that must
+    // be kept.
+    bool CommentsDiffer(const Token* a, bool outComment, size_t outBegin, size_t outEnd) const {
+        if (!outComment && !(m_keepComments && (a->flags & kCommentBefore))) return false;
+        return !SameComments(a, outBegin, outEnd);
+    }
+
+    bool m_keepComments;
     void TrackFunctions(const Token* at);
 
     CSourceTokens m_in;
@@ -494,6 +509,15 @@ void CComparer::TrackFunctions(const Token* at) {
     }
 }
 
+bool CComparer::SameComments(const Token* a, size_t outBegin, size_t outEnd) const {
+    const Token& before = Prev(a);
+    const size_t inBegin = before.pos + before.len;
+    const std::string_view source = m_in.Source();
+    const std::string_view output = m_out.Source();
+    return SameGapComments(source.substr(inBegin, a->pos - inBegin), output.substr(outBegin, outEnd - outBegin),
+                           m_keepComments);
+}
+
 // At m_turn, the last token with one after it: moves a so that the token after it has
 // the one after it at hand too, into the seam of two runs or out of it.
 const Token* CComparer::TurnRun(const Token* a) {
@@ -528,6 +552,13 @@ const Token* CComparer::TurnRun(const Token* a) {
     // before it; m_b is then not written.
     bool same = m_out.ReadLike(m_b, *a, at, sourceWordLimit);
     bool endProvided = false;  // the output has a ";" of its own before m_b
+    // Where the output's gap before m_b begins (after the token that matched the source's
+    // token before a), and whether a comment stands in it before a ";" the output adds.
+    size_t outGapBegin = 0;
+    bool outGapComment = false;
+    const auto commentsDiffer = [&](size_t outEnd) {
+        return CommentsDiffer(a, outGapComment || (!same && (m_b.flags & kCommentBefore)), outGapBegin, outEnd);
+    };
     auto fail = [&](Difference d) { return Result{d, a->pos}; };
     for (;;) {
         // Most tokens of the output are their source token's bytes again with no line
@@ -545,10 +576,12 @@ const Token* CComparer::TurnRun(const Token* a) {
             if (m_b.Is(P(";")) && !a->Is(P(";"))) {
                 if (!SemicolonAllowed(a)) return fail(Difference::SemicolonAdded);
                 endProvided = true;
+                outGapComment = outGapComment || (m_b.flags & kCommentBefore);
                 same = m_out.ReadLike(m_b, *a, at, sourceWordLimit);
                 continue;
             }
-            if (a->kind == TokKind::End && m_b.kind == TokKind::End) return Result{};
+            if (a->kind == TokKind::End && m_b.kind == TokKind::End)
+                return commentsDiffer(m_b.pos) ? fail(Difference::Comments) : Result{};
             if (a->NewlineBefore() && !endProvided && !m_b.NewlineBefore() && StatementEndsAtLineBreak(a))
                 return fail(Difference::StatementEndLost);
             // A line break of the output that ends a statement the source goes on with: after
@@ -558,6 +591,7 @@ const Token* CComparer::TurnRun(const Token* a) {
                 return fail(Difference::SemicolonAdded);
             if (a->kind != m_b.kind) return fail(Difference::Tokens);
         }
+        if (commentsDiffer(same ? m_out.Position() - at.size() : m_b.pos)) return fail(Difference::Comments);
         const bool sameText = sameBytes || SameBytes(at, Out(m_b));
         // The output token's bytes, which are the source's where they are the same.
         const std::string_view bt = sameText ? at : Out(m_b);
@@ -587,6 +621,8 @@ const Token* CComparer::TurnRun(const Token* a) {
         }
         ++a;
         at = In(*a);
+        outGapBegin = m_out.Position();
+        outGapComment = false;
         same = m_out.ReadLike(m_b, *a, at, sourceWordLimit);
         endProvided = false;
     }
@@ -600,6 +636,8 @@ const char* Words(Difference d) {
     case Difference::StatementEndLost: return "入力の文の区切りが出力で失われています";
     case Difference::NameRenamed: return "変えてはならない名前が変わっています";
     case Difference::NameMerged: return "異なる名前が同じ名前になっています";
+    case Difference::Encoding: return "入力と同じ文字コードで読めない出力です";
+    case Difference::Comments: return "出力のコメントが入力のその位置のコメントと一致しません";
     case Difference::ByteOrderMark: return "出力のバイト順マーク(BOM)の有無が入力と異なります";
     default: return "";
     }
@@ -607,10 +645,10 @@ const char* Words(Difference d) {
 
 }  // namespace
 
-Result Compare(std::string_view input, std::string_view output, SourceReading reading) {
+Result Compare(std::string_view input, std::string_view output, SourceReading reading, bool keepComments) {
     // Both texts are read as the same kind of program: a script with HTML-like comments,
     // where the source has them, so that the output's "-->" at a line's start is a comment too.
-    return CComparer(input, output, reading, CCheckLexer::ReadsHtmlComments(input)).Run();
+    return CComparer(input, output, reading, CCheckLexer::ReadsHtmlComments(input), keepComments).Run();
 }
 
 std::string ErrorText(std::string_view input, const Result& result) {
@@ -643,12 +681,34 @@ size_t ByteOrderMarkLength(std::string_view text) { return text.starts_with("\xE
 
 // The token check stands in front of the check by syntax trees (TreeCheck.h), which
 // judges every output the token check lets through.
-std::string Check(std::string_view input, std::string_view output) {
-    const size_t bom = ByteOrderMarkLength(input);
-    if (ByteOrderMarkLength(output) != bom) return ErrorText(input, Result{Difference::ByteOrderMark, 0});
-    const std::string_view in = input.substr(bom);
-    std::string text = ErrorText(in, Compare(in, output.substr(bom)));
-    if (text.empty()) text = TreeCheck::Check(in, output.substr(bom), JsSyntax::GuessEncoding(in));
+std::string Check(std::string_view input, std::string_view output, const Options& options) {
+    using TextEncoding::Encoding;
+    Encoding encoding = Encoding::Utf8;
+    if (options.encoding) {
+        encoding = *options.encoding;
+    } else {
+        const TextEncoding::Detected found = TextEncoding::Detect(input, TextEncoding::Choice::Auto);
+        if (!found.known) return ErrorText(input, Result{Difference::InputUnreadable, 0});
+        encoding = found.encoding;
+    }
+    if (encoding == Encoding::Utf8) {
+        const size_t bom = ByteOrderMarkLength(input);
+        if (ByteOrderMarkLength(output) != bom) return ErrorText(input, Result{Difference::ByteOrderMark, 0});
+        const std::string_view in = input.substr(bom);
+        std::string text = ErrorText(in, Compare(in, output.substr(bom), SourceReading::BySize, options.keepComments));
+        if (text.empty()) text = TreeCheck::Check(in, output.substr(bom));
+        return text;
+    }
+    // The tokens in the reading form, the trees on the bytes in their encoding.
+    const std::string in = TextEncoding::ToReadingForm(input, encoding);
+    bool doubleBytes = false;
+    if (encoding == Encoding::ShiftJis && TextEncoding::ValidShiftJisLength(output, doubleBytes) != output.size())
+        return ErrorText(in, Result{Difference::Encoding, 0});
+    const std::string out = TextEncoding::ToReadingForm(output, encoding);
+    std::string text = ErrorText(in, Compare(in, out, SourceReading::BySize, options.keepComments));
+    const JsSyntax::Encoding syntax =
+        encoding == Encoding::ShiftJis ? JsSyntax::Encoding::ShiftJis : JsSyntax::Encoding::SingleByte;
+    if (text.empty()) text = TreeCheck::Check(input, output, syntax);
     return text;
 }
 
@@ -667,7 +727,7 @@ std::string ReadWholeFile(const CString& path) {
     return bytes;
 }
 
-int CheckWrittenFile(const CString& src, const CString& dst, CString& error) {
+int CheckWrittenFile(const CString& src, const CString& dst, CString& error, const Options& options) {
     std::string input, output;
     try {
         input = ReadWholeFile(src);
@@ -676,7 +736,7 @@ int CheckWrittenFile(const CString& src, const CString& dst, CString& error) {
         std::remove(dst.GetString());  // an output that was not checked does not stay
         throw;
     }
-    const std::string text = Check(input, output);
+    const std::string text = Check(input, output, options);
     if (text.empty()) return 1;
     std::remove(dst.GetString());
     error = CString(text);

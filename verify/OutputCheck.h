@@ -13,14 +13,19 @@
 //      never a property after "." or "?.", a key, a shorthand property, a label or a
 //      class member, and never outside functions; within one top-level function no
 //      two names become one and no new name equals a name left as written there, and
-//      inside one function a name is renamed alike everywhere.
+//      inside one function a name is renamed alike everywhere;
+//   4. every comment it has stands between the same two tokens in the source, byte for
+//      byte, and, where kept comments are kept, every kept comment of the source
+//      (KeptComments.h) is there.
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/CString.h"
+#include "platform/TextEncoding.h"
 
 namespace OutputCheck {
 
@@ -36,6 +41,8 @@ enum class Difference {
     StatementEndLost,  // a statement end of the source is gone
     NameRenamed,       // a name changed where it must stay, or was renamed unlike elsewhere
     NameMerged,        // two names of the source became one
+    Comments,          // a comment the source lacks there, or a kept comment lost
+    Encoding,          // the source is valid in no encoding known, or the output not in the source's
     ByteOrderMark,     // the output has a byte-order mark where the source has none, or lacks the source's
 };
 
@@ -46,20 +53,30 @@ struct Result {
 
 // A long source is read on a thread of its own while the output is compared
 // (SourceTokens.h); `reading` chooses that way for tests.
-Result Compare(std::string_view input, std::string_view output, SourceReading reading = SourceReading::BySize);
+Result Compare(std::string_view input, std::string_view output, SourceReading reading = SourceReading::BySize,
+               bool keepComments = true);
 
 // "VERIFY\t<line>:<column> <what differs>", the line and column (counted in
 // characters, from 1) of the first difference in the source; "" when equivalent.
 std::string ErrorText(std::string_view input, const Result& result);
 
-// Compare and ErrorText together. A UTF-8 byte-order mark at the start of the source
-// must stand at the start of the output, and the output has none where the source has
-// none; the texts after it are compared.
-std::string Check(std::string_view input, std::string_view output);
+// How the engine was asked to write the output.
+struct Options {
+    bool keepComments = true;  // the kept comments stay where they stand
+    // The encoding the source is read in; without one, the one found from its bytes.
+    std::optional<TextEncoding::Encoding> encoding;
+};
+
+// Compare and ErrorText together, in the encoding of the options: source and output
+// are compared in their reading form (platform/TextEncoding.h), where every character
+// is one, and the output must be valid in the source's encoding. In UTF-8 a byte-order
+// mark at the start of the source must stand at the start of the output, and the
+// output has none where the source has none; the texts after it are compared.
+std::string Check(std::string_view input, std::string_view output, const Options& options = {});
 
 // Checks a written output file against its whole source file. On a difference the output file is removed, error holds
 // the text and the result is 0; 1 when equivalent. A file that cannot be read raises CFileException.
-int CheckWrittenFile(const CString& src, const CString& dst, CString& error);
+int CheckWrittenFile(const CString& src, const CString& dst, CString& error, const Options& options = {});
 
 // The whole contents of a file; raises CFileException.
 std::string ReadWholeFile(const CString& path);

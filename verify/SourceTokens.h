@@ -31,6 +31,7 @@ public:
     CSourceTokens& operator=(const CSourceTokens&) = delete;
 
     std::string_view Text(const Token& t) const { return std::string_view(m_text.data() + t.pos, t.len); }
+    std::string_view Source() const { return m_text; }
 
     // The next run of tokens, at least kMinRun of them, to be read in place until the
     // next call, in the order CCheckLexer::ReadMany gives them: the End or Error token

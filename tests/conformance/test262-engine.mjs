@@ -6,8 +6,9 @@
 // Node's verdicts on the originals are cached (they depend only on the file, the mode,
 // node and the host script), so a second run only minifies and runs the outputs.
 // Usage: node test262-engine.mjs SUITE_DIR ULVARO_SHRINK OUT_DIR
-// Environment: JOBS (parallel processes, default 6), TEST262_FILTER (a regular
-// expression on the test's path), TEST262_MODES=both|one (default one: tests without a
+// Environment: JOBS (parallel processes, default and at most 5), TEST262_FILTER (a regular
+// expression on the test's path), TEST262_LIST (a file of test paths, one a line, as the
+// report writes them: only these), TEST262_MODES=both|one (default one: tests without a
 // strictness flag run in sloppy mode only; both: in sloppy and in strict mode),
 // TEST262_CACHE (the verdict cache file), TEST262_VERBOSE=1 (tell every syntax error that
 // was written as it is found).
@@ -29,8 +30,10 @@ if (!suite || !givenShrink || !out) {
 mkdirSync(out, {recursive: true});
 const shrink = join(out, 'ulvaro-shrink');
 copyFileSync(givenShrink, shrink);
-const jobs = Math.max(1, Math.min(6, Number(process.env.JOBS || 6)));
+// At most five processes at a time beside this one: six node processes in all.
+const jobs = Math.max(1, Math.min(5, Number(process.env.JOBS || 5)));
 const filter = process.env.TEST262_FILTER ? new RegExp(process.env.TEST262_FILTER) : null;
+const only = process.env.TEST262_LIST ? new Set(readFileSync(process.env.TEST262_LIST, 'utf8').split('\n').filter(Boolean)) : null;
 const bothModes = process.env.TEST262_MODES === 'both';
 const here = dirname(fileURLToPath(import.meta.url));
 const host = join(here, 'test262-host.cjs');
@@ -235,7 +238,7 @@ async function main() {
     const tests = [];
     for (const file of listTests(suite)) {
         const rel = relative(join(suite, 'test'), file);
-        if (filter && !filter.test(rel)) continue;
+        if ((filter && !filter.test(rel)) || (only && !only.has(rel))) continue;
         const source = readFileSync(file, 'utf8');
         const meta = metadata(source);
         const hash = createHash('sha1').update(source).digest('hex');
@@ -265,16 +268,24 @@ async function main() {
         }
     };
     mkdirSync(join(out, 'work'), {recursive: true});
+    // Stopped early (SIGTERM or SIGINT), the run reports the files it has judged so far.
+    const finish = stopped => {
+        saveCache(cache);
+        const judged = results.filter(Boolean);
+        const seconds = Math.round((Date.now() - started) / 1000);
+        writeFileSync(join(out, 'results.json'), JSON.stringify(judged, null, 1));
+        const files = new Set(judged.map(r => r.rel)).size;
+        const report = summarize(judged, {files, seconds, shrink: givenShrink, bothModes});
+        const note = stopped ? `STOPPED EARLY: ${judged.length} of ${tests.length} runs judged\n` : '';
+        writeFileSync(join(out, 'report.md'), note + report.text);
+        console.log(note + report.summary);
+        console.log(`report: ${join(out, 'report.md')}`);
+        return report.failed;
+    };
+    for (const signal of ['SIGTERM', 'SIGINT']) process.on(signal, () => process.exit(finish(true) ? 1 : 2));
     await Promise.all(Array.from({length: jobs}, (_, n) => worker(n)));
-    saveCache(cache);
     rmSync(join(out, 'work'), {recursive: true, force: true});
-    const seconds = Math.round((Date.now() - started) / 1000);
-    writeFileSync(join(out, 'results.json'), JSON.stringify(results, null, 1));
-    const report = summarize(results, {files: new Set(tests.map(t => t.rel)).size, seconds, shrink: givenShrink, bothModes});
-    writeFileSync(join(out, 'report.md'), report.text);
-    console.log(report.summary);
-    console.log(`report: ${join(out, 'report.md')}`);
-    process.exit(report.failed ? 1 : 0);
+    process.exit(finish(false) ? 1 : 0);
 }
 
 main();

@@ -946,3 +946,59 @@ TEST_F(RunControllerTest, BackupRootOfAnotherAccountIsRefused) {
     EXPECT_FALSE(entry->m_bProcessed);
     EXPECT_TRUE(fs::is_empty(root));
 }
+
+// After a restart (no identity of the commit is known) a restore goes by the bytes: a
+// touched minified file is put back without a question, an edit made within the same
+// second as the commit is asked about and kept as a further backup.
+TEST_F(RunControllerTest, RestoreAfterARestartGoesByTheBytes) {
+    CFileEntry* touched = Add("touched.js", kScript);
+    CFileEntry* edited = Add("edited.js", kScript);
+    run_->OnCompressStart();
+    ASSERT_TRUE(frame_.Pump(*run_));
+    frame_.TakeMessages();
+    ASSERT_TRUE(touched->m_bProcessed && edited->m_bProcessed);
+    const struct timespec later[2] = {{1900000000, 0}, {1900000000, 0}};
+    ASSERT_EQ(0, ::utimensat(AT_FDCWD, File("touched.js").c_str(), later, 0));
+    const struct stat before = StatOf(File("edited.js"));
+    std::string changed = expected_;
+    changed[0] = 'F';
+    WriteFile(File("edited.js"), changed);
+    const struct timespec same[2] = {before.st_mtim, {before.st_mtim.tv_sec, before.st_mtim.tv_nsec ^ 1}};
+    ASSERT_EQ(0, ::utimensat(AT_FDCWD, File("edited.js").c_str(), same, 0));
+    for (CFileEntry* e : {touched, edited}) e->m_committed = CFileIdentity();  // as after a restart
+
+    run_->OnRestoreAll();
+    ASSERT_TRUE(frame_.Pump(*run_));
+    EXPECT_EQ(
+        std::vector<std::string>{"[ " + File("edited.js") + " ]\nファイルは処理後に変更されています。元に戻しますか？"},
+        frame_.TakeMessages());
+    EXPECT_EQ(kScript, ReadFile(File("touched.js")));
+    EXPECT_EQ(kScript, ReadFile(File("edited.js")));
+    EXPECT_EQ(changed, ReadFile(edited->m_strBackupPath.Str() + ".1"));
+}
+
+// While the list that would name a batch's backups cannot be written, the batch
+// replaces nothing: its files stay as they were, the entries too, and the catalog no
+// longer names the backups that were made for it.
+TEST_F(RunControllerTest, BatchReplacesNothingWhileTheListCannotBeWritten) {
+    CFileEntry* a = Add("a.js", kScript);
+    CFileEntry* b = Add("b.js", kScript);
+    frame_.saveWorks = false;
+    run_->OnCompressStart();
+    ASSERT_TRUE(frame_.Pump(*run_));
+    EXPECT_EQ(kScript, ReadFile(File("a.js")));
+    EXPECT_EQ(kScript, ReadFile(File("b.js")));
+    for (CFileEntry* e : {a, b}) {
+        EXPECT_FALSE(e->m_bProcessed);
+        EXPECT_TRUE(e->m_strBackupPath.IsEmpty());
+    }
+    EXPECT_EQ("未処理", frame_.rows[0]);
+    EXPECT_TRUE(backup_catalog::Read(run_->m_strRunBackupFolder.Str()).empty());
+    ExpectNoLeftovers();
+    // Once the list can be written again, the next run goes through.
+    frame_.saveWorks = true;
+    run_->OnCompressStart();
+    ASSERT_TRUE(frame_.Pump(*run_));
+    EXPECT_EQ(expected_, ReadFile(File("a.js")));
+    EXPECT_TRUE(a->m_bProcessed);
+}

@@ -28,6 +28,13 @@ void SetLocalMtime(const std::string& path, int y, int mo, int d, int h, int mi,
 
 class SettingTest : public SettingsFileTest {};
 
+// A file's modification time as the settings file keeps it beside the stamp: in
+// nanoseconds since the epoch.
+std::string NsOf(const std::string& path) {
+    const struct stat st = StatOf(path);
+    return std::to_string(static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec);
+}
+
 TEST_F(SettingTest, DefaultsWithoutASettingsFile) {
     {
         CSetting setting;
@@ -96,12 +103,17 @@ TEST_F(SettingTest, WritesAndReadsBackTheExampleFile) {
                   "\n"
                   "flg0=1\n"
                   "sdt0=20240301093016\n"
+                  "sdn0=" +
+                  NsOf(a) +
+                  "\n"
                   "src1=" +
                   b +
                   "\n"
                   "bck1=\n"
                   "flg1=0\n"
-                  "sdt1=20240228180509\n");
+                  "sdt1=20240228180509\n"
+                  "sdn1=" +
+                  NsOf(b) + "\n");
 
     CSetting setting;
     EXPECT_EQ(setting.GetBackupFolder(), CString("/opt/tools/backup"));
@@ -254,6 +266,27 @@ TEST_F(SettingTest, APathWithACarriageReturnIsWrittenBack) {
 
 // What the user edits in the file while the program runs stays, unless the program
 // changed that very setting; a setting missing from the file is written.
+// "ライセンスコメントを残す" and "文字コード": read from [Shrink], defaults 1 and 0, and
+// written only once the program changed them.
+TEST_F(SettingTest, OutputSettingsAreWrittenOnlyWhenChanged) {
+    {
+        CSetting setting;
+        EXPECT_EQ(setting.GetKeepComments(), 1);
+        EXPECT_EQ(setting.GetEncoding(), 0);
+        setting.SetKeepComments(1);
+    }
+    EXPECT_EQ(ReadFile(m_ini).find("[Shrink]"), std::string::npos);
+    WriteFile(m_ini, "[Shrink]\nKeepLicense=0\nEncoding=2\n");
+    {
+        CSetting setting;
+        EXPECT_EQ(setting.GetKeepComments(), 0);
+        EXPECT_EQ(setting.GetEncoding(), 2);
+        setting.SetKeepComments(1);
+        setting.SetEncoding(1);
+    }
+    EXPECT_NE(ReadFile(m_ini).find("[Shrink]\nKeepLicense=1\nEncoding=1\n"), std::string::npos) << ReadFile(m_ini);
+}
+
 TEST_F(SettingTest, HandEditsMadeWhileRunningAreKept) {
     struct Case {
         const char* what;

@@ -8,7 +8,7 @@
 // Usage: node corpus.mjs ULVARO_SHRINK NODE_MODULES
 // ULVARO_CORPUS_BASELINE=PATH adds a column with the output sizes of another ulvaro-shrink.
 import {spawnSync} from 'node:child_process';
-import {existsSync, rmSync, statSync} from 'node:fs';
+import {existsSync, readFileSync, rmSync, statSync, writeFileSync} from 'node:fs';
 import {dirname, join} from 'node:path';
 import {fileURLToPath} from 'node:url';
 import {files} from './files.mjs';
@@ -43,6 +43,21 @@ function baselineSize(source, output) {
     return size;
 }
 
+// A file converted with iconv into another encoding, beside its source; null on failure.
+function convert(from, to, source, target) {
+    const r = spawnSync('iconv', ['-f', from, '-t', to, source], {maxBuffer: 1 << 28});
+    if (r.status !== 0) return null;
+    writeFileSync(target, r.stdout);
+    return target;
+}
+
+// Comments that stay (license notices, conditional compilation), counted by their marks
+// in a text: the same number in source and output shows that every one was kept.
+function keptComments(file) {
+    const text = readFileSync(file, 'latin1');
+    return (text.match(/\/\*!|\/\/!|\/\*@cc_on|@license|@preserve|@copyright/g) || []).length;
+}
+
 // The checks of a written output; '' when it parses and behaves as its source.
 function judge(entry, index, source, output) {
     // The output's extension (.mjs or .cjs) makes node parse it as a module or a script.
@@ -58,11 +73,16 @@ function judge(entry, index, source, output) {
 }
 
 for (const [index, entry] of files.entries()) {
-    const source = join(modules, entry.path);
+    const original = join(modules, entry.path);
     const row = {package: entry.path.split('/').slice(0, entry.path.startsWith('@') ? 2 : 1).join('/'),
-                 file: entry.path, era: entry.era, result: '', input: '', ulvaro: '', esbuild: '', baseline: ''};
+                 file: entry.path, era: entry.era, result: '', input: '', ulvaro: '', esbuild: '', baseline: '',
+                 comments: ''};
     rows.push(row);
-    if (!existsSync(source)) {
+    // A Japanese file in another encoding: converted beside the original.
+    const source = entry.encoding && existsSync(original)
+                       ? convert('UTF-8', entry.iconv, original, original.replace(/\.js$/, `.${entry.encoding}-${process.pid}.js`))
+                       : original;
+    if (source === null || !existsSync(source)) {
         console.log(`MISSING  ${entry.path}`);
         row.result = 'MISSING';
         counts.missing++;
@@ -89,10 +109,24 @@ for (const [index, entry] of files.entries()) {
             counts.refused++;
         }
         rmSync(output, {force: true});
+        if (entry.encoding) rmSync(source, {force: true});
         continue;
     }
     row.ulvaro = statSync(output).size;
-    const verdict = judge(entry, index, source, output);
+    row.comments = `${keptComments(source)}/${keptComments(output)}`;
+    let verdict;
+    if (entry.encoding) {
+        // Named with the encoding it was read in; judged as UTF-8 again, beside the original.
+        const readAs = run.stdout.trim().split(': ').pop();
+        const decoded = convert(entry.iconv, 'UTF-8', output, output.replace(/\.cjs$/, '.decoded.cjs'));
+        verdict = readAs !== entry.readAs ? {broken: `read as ${readAs}, not as ${entry.readAs}`}
+                  : decoded === null      ? {broken: `the output is no ${entry.iconv}`}
+                                          : judge(entry, index, original, decoded);
+        if (decoded) rmSync(decoded, {force: true});
+        rmSync(source, {force: true});
+    } else {
+        verdict = judge(entry, index, source, output);
+    }
     rmSync(output, {force: true});
     if (verdict.broken) {
         console.log(`BROKEN   ${entry.path}: ${verdict.broken}`);
@@ -110,15 +144,17 @@ for (const [index, entry] of files.entries()) {
     }
 }
 
-const columns = ['package', 'file', 'kind', 'result', 'input', 'ulvaro', 'esbuild -mw', ...(baseline ? ['baseline'] : [])];
+// "kept comments": the marks of kept comments in the source and in Ulvaro's output.
+const columns = ['package', 'file', 'kind', 'result', 'input', 'ulvaro', 'esbuild -mw', 'kept comments',
+                 ...(baseline ? ['baseline'] : [])];
 console.log('\n| ' + columns.join(' | ') + ' |\n|' + columns.map(() => '---').join('|') + '|');
 for (const r of rows) {
     console.log(`| ${r.package} | ${r.file} | ${r.era} | ${r.result} | ${r.input} | ${r.ulvaro} | ${r.esbuild} |` +
-                (baseline ? ` ${r.baseline} |` : ''));
+                ` ${r.comments} |` + (baseline ? ` ${r.baseline} |` : ''));
 }
 
 // Totals by kind; sizes are summed over the files Ulvaro minified.
-for (const era of ['ES5', 'modern']) {
+for (const era of ['ES5', 'modern', 'shift_jis', 'euc-jp']) {
     const of = rows.filter(r => r.era === era);
     const done = of.filter(r => r.result.startsWith('minified'));
     const sum = key => done.reduce((s, r) => s + (typeof r[key] === 'number' ? r[key] : 0), 0);

@@ -150,4 +150,23 @@ const modern = [
         m => m.createPrinter().printFile(m.createSourceFile('p.ts', tsSample, m.ScriptTarget.Latest, true))]},
 ];
 
-export const files = [...es5.map(f => ({...f, era: 'ES5'})), ...modern.map(f => ({...f, era: 'modern'}))];
+// Japanese texts of real libraries, converted from UTF-8 at test time (iconv) into Shift-JIS
+// (code page 932), which Ulvaro must read as Shift_JIS, and EUC-JP, which it reads as
+// single bytes. The converted file stands beside the original, so that its relative
+// imports resolve; the output is decoded to UTF-8 again before node loads it.
+const japanese = [
+    {path: 'date-fns/locale/ja/_lib/localize/index.js', kind: 'cjs', calls: [
+        m => m.default.month(9), m => m.default.day(0, {width: 'wide'}), m => m.default.ordinalNumber(3, {unit: 'date'}),
+        m => m.default.dayPeriod('pm', {width: 'wide'}), m => m.default.era(0, {width: 'wide'})]},
+    {path: 'date-fns/locale/ja/_lib/match/index.js', kind: 'cjs', calls: [
+        m => m.default.era('紀元前'), m => m.default.month('十月'), m => m.default.day('日曜日'), m => m.default.quarter('第3四半期')]},
+    {path: 'date-fns/locale/ja/_lib/formatDistance/index.js', kind: 'cjs', calls: [
+        m => m.default('xDays', 3, {addSuffix: true, comparison: 1}), m => m.default('lessThanXSeconds', 1)]},
+    {path: 'date-fns/locale/ja-Hira/_lib/localize/index.js', kind: 'cjs', calls: [m => m.default.month(0), m => m.default.day(6)]},
+    {path: 'dayjs/locale/ja.js', kind: 'cjs', calls: [m => m.name, m => m.weekdays, m => m.ordinal(3), m => m.relativeTime]},
+];
+const encodings = [{encoding: 'shift_jis', iconv: 'CP932', readAs: 'Shift_JIS'},
+                   {encoding: 'euc-jp', iconv: 'EUC-JP', readAs: '1バイト文字'}];
+
+export const files = [...es5.map(f => ({...f, era: 'ES5'})), ...modern.map(f => ({...f, era: 'modern'})),
+                      ...encodings.flatMap(e => japanese.map(f => ({...f, ...e, era: e.encoding})))];

@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include "app/UlvaroView.h"
+#include "platform/MessageBox.h"
 #include "tests/gui/support/FrameTestSupport.h"
 #include "util/FileHelpers.h"
 
@@ -50,6 +51,8 @@ private slots:
     void deleteKeyRemovesTheSelectedRow();
     void clearRemovesEverythingButTheFiles();
     void closeWritesFourKeysPerEntry();
+    void removingMinifiedRowsAsksFirst();
+    void hiddenListIsKeptInTheFile();
 };
 
 void AddRemoveTest::addThroughDialog() {
@@ -296,8 +299,9 @@ void AddRemoveTest::closeWritesFourKeysPerEntry() {
     frame->m_fileList.GetAt(0)->m_strBackupPath = backup;
     frame->close();
 
+    // The hidden list of the last start is written back behind the shown one.
     const QByteArray ini = env.ReadIni();
-    QCOMPARE(IniValue(ini, "save", "Count"), QStringLiteral("2"));
+    QCOMPARE(IniValue(ini, "save", "Count"), QStringLiteral("5"));
     const QStringList expected[2] = {{ToQt(a), ToQt(backup), "1", ToQt(GetFileTimeStamp(a))},
                                      {ToQt(b), "", "0", ToQt(GetFileTimeStamp(b))}};
     for (int i = 0; i < 2; ++i) {
@@ -305,7 +309,65 @@ void AddRemoveTest::closeWritesFourKeysPerEntry() {
         for (const char* key : {"src", "bck", "flg", "sdt"}) actual << IniValue(ini, "save", key + QString::number(i));
         QCOMPARE(actual, expected[i]);
     }
-    QCOMPARE(IniValue(ini, "save", "src2"), QStringLiteral("/old/2.js"));
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(IniValue(ini, "save", QStringLiteral("src%1").arg(i + 2)), QStringLiteral("/old/%1.js").arg(i));
+}
+
+// Removing minified files from the list is asked first, naming how many there are;
+// "no" keeps every row. Unprocessed rows go without a question.
+void AddRemoveTest::removingMinifiedRowsAsksFirst() {
+    CFrameTestEnv env;
+    env.WriteIniWithList({});
+    const CString a = env.MakeFile("a.js", "a"), b = env.MakeFile("b.js", "b"), c = env.MakeFile("c.js", "c");
+    auto frame = env.CreateFrame();
+    QVERIFY(frame);
+    frame->OnDropFiles({a, b, c});
+    for (int i = 0; i < 2; ++i) frame->m_fileList.GetAt(i)->m_bProcessed = 1;
+    QStringList asked;
+    int answer = IDNO;
+    const MessageBoxHook old = SetMessageBoxHook([&](const CString& text, unsigned type) {
+        asked << ToQt(text);
+        return (type & MB_YESNO) != 0 ? answer : IDOK;
+    });
+    const QString question =
+        U("縮小済みのファイルが%"
+          "1件あります。\nリストから削除しても、元のファイルはバックアップフォルダに残ります。\n削除しますか？");
+    frame->FindAction(ID_LIST_CLEAR)->trigger();
+    QCOMPARE(asked, QStringList({question.arg(2)}));
+    QCOMPARE(frame->m_fileList.GetCount(), 3);
+    frame->GetActiveView()->SelectRow(0);
+    frame->OnDeleteRow();
+    QCOMPARE(asked.size(), 2);
+    QCOMPARE(asked.back(), question.arg(1));
+    QCOMPARE(frame->m_fileList.GetCount(), 3);
+    frame->GetActiveView()->SelectRow(2);
+    frame->OnDeleteRow();  // unprocessed: no question
+    QCOMPARE(asked.size(), 2);
+    QCOMPARE(frame->m_fileList.GetCount(), 2);
+    answer = IDYES;
+    frame->FindAction(ID_LIST_CLEAR)->trigger();
+    QCOMPARE(asked.size(), 3);
+    QCOMPARE(frame->m_fileList.GetCount(), 0);
+    SetMessageBoxHook(old);
+}
+
+// With the list hidden at start, a close writes it back: the saved list with its
+// processed entries and backups is still there for the next start that shows it.
+void AddRemoveTest::hiddenListIsKeptInTheFile() {
+    CFrameTestEnv env;
+    const CString a = env.MakeFile("a.js", "aaaa"), backup = env.MakeFile("a.bak.js", "aaaaaaaa");
+    env.WriteIniWithList({"Count=1", "src0=" + ToQt(a), "bck0=" + ToQt(backup), "flg0=1", "sdt0="}, 0);
+    {
+        auto frame = env.CreateFrame();
+        QVERIFY(frame);
+        QCOMPARE(frame->m_fileList.GetCount(), 0);
+        frame->close();
+    }
+    const QByteArray ini = env.ReadIni();
+    QCOMPARE(IniValue(ini, "save", "Count"), QStringLiteral("1"));
+    QCOMPARE(IniValue(ini, "save", "src0"), ToQt(a));
+    QCOMPARE(IniValue(ini, "save", "bck0"), ToQt(backup));
+    QCOMPARE(IniValue(ini, "save", "flg0"), QStringLiteral("1"));
 }
 
 QTEST_MAIN(AddRemoveTest)

@@ -4,7 +4,9 @@
 // processed names a backup holding the file's true original. At the end a restore of
 // everything gives back every original, and every backup the list names is one.
 // The frame is driven by tests/tools/frame_run_loop. ULVARO_KILLS sets the number of
-// kills (default 30); a big run needs QTEST_FUNCTION_TIMEOUT raised as well.
+// kills (default 30); a big run needs QTEST_FUNCTION_TIMEOUT raised as well. Each
+// start runs in another time zone, the minified files are touched now and then, and
+// every backup that a run's catalog names must hold its file's true original.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -14,7 +16,9 @@
 #include <cstdlib>
 
 #include "engine/ScriptShrinker.h"
+#include "filelist/BackupCatalog.h"
 #include "tests/gui/support/FrameTestSupport.h"
+#include "util/FileHash.h"
 
 namespace {
 
@@ -52,6 +56,7 @@ private:
     // Checks the files and the saved list against the originals; an empty text when
     // everything holds.
     QString Check(bool finished) const;
+    void TouchMinified(int minutes) const;
 
     QTemporaryDir m_root;
     QMap<QString, QByteArray> m_original;  // path -> original text
@@ -84,7 +89,30 @@ QString CrashRestartTest::Check(bool finished) const {
             return "entry " + e.path + " names backup " + e.backup + ", which is not its original";
         if (e.processed && e.backup.isEmpty()) return "processed entry " + e.path + " without backup";
     }
+    // Every backup a run's catalog names is complete, with the digest of the true original.
+    for (const CCatalogRun& run : backup_catalog::ReadAll(QFile::encodeName(m_root.filePath("backup")).toStdString())) {
+        for (const CCatalogRecord& r : run.records) {
+            const QString path = QFile::decodeName(r.path.c_str());
+            if (!m_original.contains(path)) return "catalog names unknown file " + path;
+            if (!backup_catalog::VerifyBackup(run.folder, r))
+                return "catalog names an incomplete backup " + QFile::decodeName(r.backupName.c_str());
+            const QByteArray& original = m_original[path];
+            if (r.originalHash != Sha256Hex(original.constData(), static_cast<size_t>(original.size())))
+                return "catalog names a backup of " + path + " that is not its original";
+        }
+    }
     return QString();
+}
+
+// Touches every file that holds its minified text, as a checkout or a copy tool would:
+// a new modification time, the same bytes.
+void CrashRestartTest::TouchMinified(int minutes) const {
+    for (auto it = m_minified.begin(); it != m_minified.end(); ++it) {
+        if (ReadAll(it.key()) != it.value()) continue;
+        QFile file(it.key());
+        if (file.open(QIODevice::ReadWrite))
+            file.setFileTime(QDateTime::currentDateTime().addSecs(60 * minutes), QFileDevice::FileModificationTime);
+    }
 }
 
 void CrashRestartTest::killedAnywhereLosesNothing() {
@@ -113,6 +141,11 @@ void CrashRestartTest::killedAnywhereLosesNothing() {
     for (int k = 0; k < kills; ++k) {
         QProcess loop;
         loop.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // Each start in another time zone, and now and then the minified files touched.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TZ"), k % 2 == 0 ? QStringLiteral("UTC") : QStringLiteral("Asia/Tokyo"));
+        loop.setProcessEnvironment(environment);
+        if (k % 3 == 2) TouchMinified(k);
         loop.start(s_tool, {m_root.path(), QStringLiteral("loop")});
         QVERIFY(loop.waitForStarted(20000));
         while (!loop.canReadLine()) QVERIFY2(loop.waitForReadyRead(60000), "the loop did not start");
@@ -127,8 +160,12 @@ void CrashRestartTest::killedAnywhereLosesNothing() {
         QVERIFY2(problem.isEmpty(), qPrintable(QStringLiteral("after kill %1: %2").arg(k + 1).arg(problem)));
     }
 
+    TouchMinified(kills + 1);
     QProcess finish;
     finish.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TZ"), QStringLiteral("America/New_York"));
+    finish.setProcessEnvironment(environment);
     finish.start(s_tool, {m_root.path(), QStringLiteral("finish")});
     QVERIFY(finish.waitForFinished(120000));
     QCOMPARE(finish.exitCode(), 0);

@@ -3,7 +3,9 @@
 // layout that leaves no text clipped. Message boxes and file dialogs are answered by
 // hooks.
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -43,6 +45,8 @@ private slots:
     void okAcceptsFolder();
     void okStoresEveryValue_data();
     void okStoresEveryValue();
+    void outputSettings_data();
+    void outputSettings();
     void radiosSwitchProgramBox();
     void editBoxesTakeNoLineBreak();
     void cancelChangesNothing();
@@ -238,6 +242,46 @@ void DlgSettingTest::okStoresEveryValue() {
     QCOMPARE(m_setting->GetBackupFolder(), Bytes(Path("saved")));
 }
 
+void DlgSettingTest::outputSettings_data() {
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<bool>("keepShown");
+    QTest::addColumn<int>("encodingShown");
+    QTest::addColumn<int>("encodingChosen");  // -1: leave the box alone
+    QTest::addColumn<QByteArray>("saved");    // the [Shrink] lines after OK and Save
+    QTest::newRow("defaults") << QByteArray() << true << 0 << -1 << QByteArray("[Shrink]\nKeepLicense=0\n");
+    QTest::newRow("Shift_JIS, comments dropped") << QByteArray("[Shrink]\nKeepLicense=0\nEncoding=2\n") << false << 2
+                                                 << 1 << QByteArray("[Shrink]\nKeepLicense=1\nEncoding=1\n");
+    QTest::newRow("unknown encoding shows automatic") << QByteArray("[Shrink]\nKeepLicense=1\nEncoding=9\n") << true
+                                                      << 0 << -1 << QByteArray("[Shrink]\nKeepLicense=0\nEncoding=0\n");
+}
+
+// The check box and the list show the saved values; OK stores the box turned over and
+// the chosen encoding, and Save writes them.
+void DlgSettingTest::outputSettings() {
+    QFETCH(QByteArray, ini);
+    QFETCH(bool, keepShown);
+    QFETCH(int, encodingShown);
+    QFETCH(int, encodingChosen);
+    QFETCH(QByteArray, saved);
+    Open("[Folder]\nBackup=" + QFile::encodeName(Path("saved")) + "\n" + ini);
+    auto* keep = Child<QCheckBox>("IDC_KEEP_LICENSE");
+    auto* encoding = Child<QComboBox>("IDC_ENCODING");
+    QCOMPARE(keep->isChecked(), keepShown);
+    QCOMPARE(encoding->currentIndex(), encodingShown);
+    QCOMPARE(encoding->count(), 3);
+    QCOMPARE(encoding->itemText(0), QString::fromUtf8("自動"));
+    keep->click();
+    if (encodingChosen >= 0) encoding->setCurrentIndex(encodingChosen);
+
+    Child<QPushButton>("IDOK")->click();
+    m_setting->Save();
+
+    QCOMPARE(m_setting->GetKeepComments(), keepShown ? 0 : 1);
+    QFile file(m_ini);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY2(file.readAll().contains(saved), qPrintable(QString::fromUtf8(saved)));
+}
+
 void DlgSettingTest::radiosSwitchProgramBox() {
     Open("[Open]\ntype=1\n");
     auto* edit = Child<QLineEdit>("IDC_PROGRAM");
@@ -372,9 +416,17 @@ void DlgSettingTest::layoutClipsNoText() {
     QVERIFY(sizes[1].width() > sizes[0].width() * 3 / 2);
     QVERIFY(sizes[1].height() > sizes[0].height() * 3 / 2);
 
-    const char* order[] = {"IDC_BACKUP_FOLDER", "IDC_BACKUP_BROWSE", "IDC_OPEN_ASSOCIATED",
-                           "IDC_OPEN_PROGRAM",  "IDC_PROGRAM",       "IDC_PROGRAM_BROWSE",
-                           "IDC_SHOW_PREVIOUS", "IDC_HIDE_PREVIOUS", "IDOK",
+    const char* order[] = {"IDC_BACKUP_FOLDER",
+                           "IDC_BACKUP_BROWSE",
+                           "IDC_OPEN_ASSOCIATED",
+                           "IDC_OPEN_PROGRAM",
+                           "IDC_PROGRAM",
+                           "IDC_PROGRAM_BROWSE",
+                           "IDC_SHOW_PREVIOUS",
+                           "IDC_HIDE_PREVIOUS",
+                           "IDC_KEEP_LICENSE",
+                           "IDC_ENCODING",
+                           "IDOK",
                            "IDCANCEL"};
     QWidget* w = Child<QWidget>(order[0]);
     for (size_t i = 1; i < std::size(order); ++i) {

@@ -138,7 +138,9 @@ void MainFrameTest::menuBarAndContextMenu() {
         {"ファイル(&F)",
          {"JavaScriptファイル追加(&O)", "フォルダを追加(&F)...", "リストを全削除(&A)", "選択行をリストから削除(&D)",
           "-", "アプリケーションの終了(&X)"}},
-        {"サイズ圧縮(&C)", {"サイズ圧縮開始(&C)", "圧縮を強制停止(&P)", "-", "全ファイルを圧縮前に戻す。(&B)"}},
+        {"サイズ圧縮(&C)",
+         {"サイズ圧縮開始(&C)", "圧縮を強制停止(&P)", "-", "全ファイルを圧縮前に戻す。(&B)",
+          "バックアップ履歴(&H)..."}},
         {"設定(&S)", {"設定(&S)"}},
         {"表示(&V)", {"ツール バー(&T)", "ステータス バー(&S)"}},
         {"ヘルプ(&H)", {"バージョン情報 Ulvaro(&A)..."}},
@@ -447,11 +449,13 @@ void MainFrameTest::exitWritesListEvenWithoutAutoSave() {
     SetMessageBoxHook(previous);
     QVERIFY(!frame->isVisible());
     const QByteArray ini = env.ReadIni();
-    QCOMPARE(IniValue(ini, "save", "Count"), QStringLiteral("1"));
+    // The shown list first, then the hidden one, which is never dropped.
+    QCOMPARE(IniValue(ini, "save", "Count"), QStringLiteral("2"));
     QCOMPARE(IniValue(ini, "save", "src0"), ToQt(b));
     QCOMPARE(IniValue(ini, "save", "bck0"), QString());
     QCOMPARE(IniValue(ini, "save", "flg0"), QStringLiteral("0"));
     QCOMPARE(IniValue(ini, "save", "sdt0"), ToQt(GetFileTimeStamp(b)));
+    QCOMPARE(IniValue(ini, "save", "src1"), ToQt(a));
 }
 
 // What a later start asks of the running window: back to its normal size, in front.

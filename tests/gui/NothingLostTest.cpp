@@ -133,10 +133,17 @@ void NothingLostTest::unwritableSettingsFileIsReportedOnce() {
     QCOMPARE(messages.size(), 2);
     QCOMPARE(messages[0], expected);
     QCOMPARE(FirstLines({messages[1]}), QStringList({U("処理を終了しました。")}));
-    QCOMPARE(Row(*frame, 1).left(3), U("処理済"));  // the run itself went on
+    // No list names the batch's backups: its files stay as they were.
+    QCOMPARE(Row(*frame, 1), U("未処理"));
+    QCOMPARE(ReadAll(a), kScript);
+    QCOMPARE(ReadAll(b), kScript + "var b;\n");
+    QVERIFY(frame->m_fileList.GetAt(0)->m_bProcessed == 0);
 
-    // Once the file can be written again, the next change saves the list ...
+    // Once the file can be written again, the next run saves the list ...
     QVERIFY(QDir().rmdir(env.IniPath()));
+    frame->OnCompressStart();
+    QVERIFY(WaitIdle(*frame));
+    QCOMPARE(FirstLines(env.TakeMessages()), QStringList({U("処理を終了しました。")}));
     frame->GetActiveView()->SelectRow(0);
     frame->OnRestoreSelected();
     QVERIFY(WaitIdle(*frame));

@@ -50,6 +50,7 @@ class RunsTest : public QObject {
 private slots:
     void runOverAllFilesGoesOnAfterAnEngineFailure();
     void runOverTheSelectedFile();
+    void runReadsEachFileInItsEncodingWithTheSettings();
     void forceStopThrowsTheResultAwayAndHoldsBackNewRuns();
     void twoFilesOfOneNameInOneRun();
     void failedPreCheckFailsThatFileAlone();
@@ -123,6 +124,34 @@ void RunsTest::runOverAllFilesGoesOnAfterAnEngineFailure() {
     QCOMPARE(env.TakeMessages().size(), 2);
     QCOMPARE(ReadAll(a), Minified(env, kScript));
     QVERIFY(!std::filesystem::exists(env.Path("temp").GetString()));
+}
+
+// A Shift-JIS file is read as Shift-JIS and its row says so; a UTF-8 file's row names no
+// encoding; with "ライセンスコメントを残す" off both lose their license comment.
+void RunsTest::runReadsEachFileInItsEncodingWithTheSettings() {
+    CFrameTestEnv env;
+    // "ソ" ends in the byte of a backslash.
+    const QByteArray sjis = "/*! MIT */\nvar a = '\x83\x5C', b = '  x  '; // '\nconsole.log(a, b);\n";
+    const CString s = env.MakeFile("sjis.js", sjis, 5000);
+    const CString u = env.MakeFile("utf8.js", "/*! MIT */\nvar c = '\xE3\x82\xBD';\n", 5000);
+    auto frame = MakeFrame(env, {s, u});
+    QVERIFY(frame);
+    frame->m_setting.SetKeepComments(0);
+
+    frame->OnCommand(ID_COMPRESS_START);
+    QVERIFY(WaitIdle(*frame));
+    QCOMPARE(FirstLines(env.TakeMessages()), QStringList({U("処理を終了しました。")}));
+    const QByteArray written = "var a='\x83\x5C',b='  x  ';console.log(a,b);";
+    QCOMPARE(ReadAll(s), written);
+    QCOMPARE(ReadAll(u), QByteArray("var c='\xE3\x82\xBD';"));
+    const auto processed = [](const QByteArray& before, const QByteArray& after) {
+        return U("処理済(%1 byte -> %2 byte %3%)")
+            .arg(before.size())
+            .arg(after.size())
+            .arg(100 - after.size() * 100 / before.size());
+    };
+    QCOMPARE(Row(*frame, 0), processed(sjis, written) + U(" Shift_JIS"));
+    QVERIFY2(!Row(*frame, 1).contains(U("UTF")), qPrintable(Row(*frame, 1)));
 }
 
 void RunsTest::runOverTheSelectedFile() {

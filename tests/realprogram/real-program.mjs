@@ -1,8 +1,9 @@
-// A real command-line program minified in place: the installed tree INSTALL (eslint
-// with its dependencies) is copied, every .js/.cjs/.mjs file of the copy is minified in
-// place with ulvaro-shrink (a refused file stays as it was), and the same work is done
-// by the original and by the copy: eslint lints and fixes (dry run) a real source tree
-// with many rules, prints its help and a resolved configuration, and acorn's and
+// Real command-line programs minified in place: the installed tree INSTALL (eslint with
+// its dependencies, the TypeScript compiler) is copied, every .js/.cjs/.mjs file of the
+// copy is minified in place with ulvaro-shrink (a refused file stays as it was), and the
+// same work is done by the original and by the copy: eslint lints and fixes (dry run) a
+// real source tree with many rules, prints its help and a resolved configuration; tsc
+// type-checks that tree as JavaScript and writes its declaration files; acorn's and
 // js-yaml's own command lines parse real files. Every result is compared byte for
 // byte. Counts minified, refused and broken files (written but no longer parsed by
 // node) and the results that differ; the exit status is 1 when any differs.
@@ -19,14 +20,15 @@ if (!shrink || !install || !work) {
     process.exit(2);
 }
 const here = dirname(fileURLToPath(import.meta.url));
-const jobs = Math.max(1, Math.min(6, Number(process.env.JOBS || 6)));
+// At most five processes at a time beside this one: six node processes in all.
+const jobs = Math.max(1, Math.min(5, Number(process.env.JOBS || 5)));
 
-function jsFiles(dir) {
+function jsFiles(dir, pattern = /\.(c|m)?js$/) {
     const found = [];
     for (const entry of readdirSync(dir, {withFileTypes: true})) {
         const path = join(dir, entry.name);
-        if (entry.isDirectory()) found.push(...jsFiles(path));
-        else if (entry.isFile() && /\.(c|m)?js$/.test(entry.name)) found.push(path);
+        if (entry.isDirectory()) found.push(...jsFiles(path, pattern));
+        else if (entry.isFile() && pattern.test(entry.name)) found.push(path);
     }
     return found;
 }
@@ -91,6 +93,11 @@ function tasks(root, target) {
         {name: 'eslint --print-config', args: [bin('eslint'), '--config', config, '--print-config', 'lib/api.js']},
         {name: 'eslint --help', args: [bin('eslint'), '--help']},
         {name: 'eslint on a syntax error', args: [bin('eslint'), '--config', config, '--format', 'json', 'broken-example.js']},
+        {name: 'tsc: check the JavaScript tree and write declarations',
+         args: [bin('tsc'), '-p', join(target, '..', 'tsconfig.json'), '--outDir', join(root, 'tsc-out')],
+         outputs: join(root, 'tsc-out')},
+        {name: 'tsc --showConfig', args: [bin('tsc'), '-p', join(target, '..', 'tsconfig.json'), '--showConfig'],
+         replace: root},
         {name: 'acorn parse', args: [bin('acorn'), '--ecma2024', '--locations', 'lib/linter/linter.js']},
         {name: 'js-yaml', args: [bin('js-yaml'), join(target, '..', 'sample.yaml')]},
     ];
@@ -100,7 +107,15 @@ async function doWork(root, target) {
     const results = [];
     for (const t of tasks(root, target)) {
         const r = await run(process.execPath, t.args, {cwd: target});
-        results.push({name: t.name, code: r.code, stdout: r.stdout, stderr: r.stderr});
+        // Files the program wrote are part of its result: appended to its output in the
+        // order of their paths, each after its path (relative to where they were written).
+        const written = t.outputs && existsSync(t.outputs)
+            ? jsFiles(t.outputs, /\.d\.ts$/).sort().map(f => Buffer.concat([Buffer.from(`\n=== ${relative(t.outputs, f)}\n`), readFileSync(f)]))
+            : [];
+        let stdout = Buffer.concat([r.stdout, ...written]);
+        // A path of the tree it runs from, printed by the program, is told apart.
+        if (t.replace) stdout = Buffer.from(stdout.toString().split(t.replace).join('<root>'));
+        results.push({name: t.name, code: r.code, stdout, stderr: r.stderr});
     }
     return results;
 }
@@ -123,6 +138,11 @@ function prepareWork() {
     cpSync(join(install, 'node_modules', 'eslint'), target, {recursive: true});
     writeFileSync(join(target, 'broken-example.js'), 'let a = 1;\nlet a = 2;\nfunction f( {\n');
     writeFileSync(join(work, 'sample.yaml'), readFileSync(join(here, 'sample.yaml')));
+    // tsc's project: the linted tree's lib/ as JavaScript, checked, with declarations
+    // written into the tree tsc runs from (its own tsc-out), so that each side writes its own.
+    const config = JSON.parse(readFileSync(join(here, 'tsconfig.json'), 'utf8'));
+    config.include = [join(target, 'lib', '**', '*.js')];
+    writeFileSync(join(work, 'tsconfig.json'), JSON.stringify(config, null, 2));
     return {original, minified, target};
 }
 
@@ -156,7 +176,7 @@ async function main() {
         }
     }
     const report = [
-        `real program: eslint with its dependencies, ${counts.files} .js/.cjs/.mjs files minified in place with ${shrink}`,
+        `real programs: eslint with its dependencies and tsc, ${counts.files} .js/.cjs/.mjs files minified in place with ${shrink}`,
         `minified ${counts.minified} (${counts.bytesIn} -> ${counts.bytesOut} bytes), refused ${counts.refused}, ` +
         `broken ${broken.length} (written, but node no longer parses them)`,
         ...lines,
