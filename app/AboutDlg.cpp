@@ -2,6 +2,8 @@
 // 235 by 55 units, icon at the left, two lines of text, OK at the right.
 #include "app/AboutDlg.h"
 
+#include "Version.h"
+
 #include <QApplication>
 #include <QIcon>
 #include <QLabel>
@@ -41,7 +43,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     icon->setPixmap(programIcon.pixmap(iconRect.size()));
     icon->setGeometry(iconRect);
 
-    auto* name = new QLabel(QStringLiteral("Ulvaro Version 2.0"), this);
+    auto* name = new QLabel(QStringLiteral("Ulvaro Version " ULVARO_VERSION), this);
     name->setObjectName(QStringLiteral("aboutName"));
     name->setGeometry(units.Rect(s_nameRect).adjusted(0, -2, 0, 4));
 

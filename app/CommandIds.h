@@ -15,6 +15,7 @@ constexpr unsigned ID_FILE_ADD = 109;
 constexpr unsigned ID_RESTORE_ALL = 110;
 constexpr unsigned ID_RESTORE_FILE = 111;
 constexpr unsigned ID_BACKUP_HISTORY = 112;
+constexpr unsigned ID_FOLDER_ADD = 113;
 
 // The framework's commands.
 constexpr unsigned ID_FILE_OPEN = 57601;

@@ -48,7 +48,7 @@ bool CreateOneFolder(const CString& path) { return !path.IsEmpty() && ::mkdir(pa
 
 CDlgSetting::CDlgSetting(CSetting& setting, QWidget* parent) : QDialog(parent), m_setting(setting) {
     setObjectName(QStringLiteral("CDlgSetting"));
-    setWindowTitle(QStringLiteral("Dialog"));
+    setWindowTitle(QString::fromUtf8("設定"));
     UseDialogFrame(this);
     setModal(true);
     CreateControls();
@@ -276,7 +276,7 @@ void CDlgSetting::OnOK() {
 void CDlgSetting::OnProgramBrowse() {
     FileDialogRequest request;
     request.kind = FileDialogRequest::OpenFile;
-    request.filters = {"実行可能ファイル (*)", "exe (*.exe)", "All Files (*.*)", "All Files (*)"};
+    request.filters = {"実行可能ファイル (*)", "exe (*.exe)", "すべてのファイル (*.*)", "すべてのファイル (*)"};
     request.executablesFilter = 0;
     const std::vector<CString> chosen = RunFileDialog(request);
     if (!chosen.empty()) m_editProgram->setText(PathToQt(chosen.front()));

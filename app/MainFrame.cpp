@@ -136,6 +136,11 @@ void CMainFrame::OnActivate() {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
+    // A run or a restore under way is stopped only when the user agrees.
+    if (m_run.m_nRunMode != RUN_IDLE && !AskYesNo("処理中です。処理を中止して終了しますか？")) {
+        event->ignore();
+        return;
+    }
     emit closing();
     OnClose();
     emit listSaved();

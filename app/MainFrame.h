@@ -91,6 +91,8 @@ public:
     BOOL AddFile(const CString& path);
     void OnAddFiles();
     void OnDropFiles(const std::vector<CString>& names);
+    // "フォルダを追加": the JavaScript files of a chosen folder and its sub-folders.
+    void OnAddFolder();
     void OnClearList();
     void OnDeleteRow();
     // The backup history window, modal (app/DlgBackupHistory.h).
@@ -134,6 +136,8 @@ public:
     void SetStatusText(const CString& text) override;
     void SetProgress(int done, int total) override;
     void ShowMessage(const CString& text) override;
+    // Information when every file went well, a warning when some failed.
+    void ShowRunSummary(const CRunSummary& summary) override;
     CString GetBackupRoot() const override;
     bool KeepsLicenseComments() const override;
     TextEncoding::Choice GetEncodingChoice() const override;
@@ -208,6 +212,9 @@ private:
     void WriteOverDeclined(const CString& ini, bool program, bool backup, bool outside);
     void CenterOnScreen();
     void UpdateLockPanes();
+    // Adds the paths (files, and folders with their scripts) and says in the status
+    // bar how many were added and how many were already listed.
+    void AddPaths(const std::vector<CString>& paths);
 
     CUlvaroView* m_pView = nullptr;
     QMenu* m_pListPopup = nullptr;

@@ -21,6 +21,8 @@
 // code that handles it exists.
 const CMainFrame::CommandEntry CMainFrame::s_commands[] = {
     {ID_FILE_ADD, "ID_FILE_ADD", "リストにファイル追加\nリストにファイル追加", &CMainFrame::OnAddFiles},
+    {ID_FOLDER_ADD, "ID_FOLDER_ADD", "フォルダ内のJavaScriptファイルをリストに追加\nフォルダを追加",
+     &CMainFrame::OnAddFolder},
     {ID_LIST_CLEAR, "ID_LIST_CLEAR", "リストをクリアする\nリストをクリアする", &CMainFrame::OnClearList},
     {ID_LIST_DELETE, "ID_LIST_DELETE", "選択行をリストから削除\n選択行をリストから削除", &CMainFrame::OnDeleteRow},
     {ID_COMPRESS_START, "ID_COMPRESS_START", "サイズ圧縮開始\nサイズ圧縮開始", &CMainFrame::OnCompressStart},
@@ -32,11 +34,10 @@ const CMainFrame::CommandEntry CMainFrame::s_commands[] = {
     {ID_RESTORE_ALL, "ID_RESTORE_ALL", nullptr, &CMainFrame::OnRestoreAll},
     {ID_RESTORE_FILE, "ID_RESTORE_FILE", nullptr, &CMainFrame::OnRestoreSelected},
     {ID_BACKUP_HISTORY, "ID_BACKUP_HISTORY", "バックアップ履歴\nバックアップ履歴", &CMainFrame::OnBackupHistory},
-    {ID_FILE_OPEN, "ID_FILE_OPEN", nullptr, nullptr},  // Ctrl+O: nothing takes it
+    {ID_FILE_OPEN, "ID_FILE_OPEN", nullptr, nullptr},  // the framework's file-open: Ctrl+O adds files instead
     {ID_APP_ABOUT, "ID_APP_ABOUT", "プログラム情報、バージョン、著作権を表示します。\nバージョン情報",
      &CMainFrame::OnAppAbout},
-    // Stored with a backslash, not a line break: the whole text is the prompt.
-    {ID_APP_EXIT, "ID_APP_EXIT", "アプリケーションを終了し、ファイルの保存を指示\\終了", &CMainFrame::OnAppExit},
+    {ID_APP_EXIT, "ID_APP_EXIT", "アプリケーションを終了し、ファイルの保存を指示\n終了", &CMainFrame::OnAppExit},
     {ID_VIEW_TOOLBAR, "ID_VIEW_TOOLBAR", "ツール バーの 表示/非表示\nツール バーの表示切り替え",
      &CMainFrame::OnViewToolbar},
     {ID_VIEW_STATUS_BAR, "ID_VIEW_STATUS_BAR", "ステータス バーの 表示/非表示\nステータス バーの表示切り替え",
@@ -60,6 +61,7 @@ struct MenuItem {
 const MenuItem s_menuBar[] = {
     {POPUP, "ファイル(&F)"},
     {ID_FILE_ADD, "JavaScriptファイル追加(&O)"},
+    {ID_FOLDER_ADD, "フォルダを追加(&F)..."},
     {ID_LIST_CLEAR, "リストを全削除(&A)"},
     {ID_LIST_DELETE, "選択行をリストから削除(&D)"},
     {SEPARATOR, nullptr},
@@ -77,6 +79,13 @@ const MenuItem s_menuBar[] = {
     {ID_VIEW_STATUS_BAR, "ステータス バー(&S)"},
     {POPUP, "ヘルプ(&H)"},
     {ID_APP_ABOUT, "バージョン情報 Ulvaro(&A)..."},
+};
+
+// Keys of the commands: adding files, starting and stopping a run.
+const std::pair<unsigned, QKeyCombination> s_shortcuts[] = {
+    {ID_FILE_ADD, Qt::CTRL | Qt::Key_O},
+    {ID_COMPRESS_START, QKeyCombination(Qt::Key_F5)},
+    {ID_COMPRESS_STOP, Qt::SHIFT | Qt::Key_F5},
 };
 
 // The list's context menu.
@@ -174,12 +183,17 @@ void CMainFrame::CreateMenus() {
         m_popupActions.emplace_back(item.id, action);
     }
 
-    // The accelerator table's one entry: Ctrl+O for the file-open command.
+    // The framework's file-open command has no key: Ctrl+O adds files, as the menu shows.
     QAction* open = MakeAction(ID_FILE_OPEN, "");
-    open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    open->setShortcutContext(Qt::WindowShortcut);
     addAction(open);
     m_actions.emplace_back(ID_FILE_OPEN, open);
+    // The usual keys of the commands, shown beside them in the menus.
+    for (const auto& [id, key] : s_shortcuts) {
+        QAction* action = FindAction(id);
+        if (action == nullptr) continue;
+        action->setShortcut(QKeySequence(key));
+        action->setShortcutContext(Qt::WindowShortcut);
+    }
 
     // F10, like Alt alone, takes the focus to the menu bar with its first title lit.
     auto* style = new CMenuBarStyle;
@@ -297,6 +311,7 @@ BOOL CMainFrame::IsCommandEnabled(unsigned id) const {
     const BOOL hasEntries = m_fileList.GetCount() > 0;
     switch (id) {
     case ID_FILE_ADD: return idle;
+    case ID_FOLDER_ADD: return idle;
     // No row goes, and no run starts, while a worker still holds files or results,
     // as it does for a while after a force stop.
     case ID_LIST_CLEAR: return idle && !busy && hasEntries;

@@ -6,7 +6,9 @@
 #include "filelist/FileStateCheck.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
+#include "util/FailureTexts.h"
 #include "util/FileHelpers.h"
+#include "util/FolderScan.h"
 
 int CMainFrame::CheckFileState(CFileEntry* entry, CString& text) { return ::CheckFileState(*entry, text); }
 
@@ -36,9 +38,9 @@ BOOL CMainFrame::AddFile(const CString& path) {
         AfxMessageBox(message, MB_OK);
         return FALSE;
     }
-    if (IsFileInUse(path)) {
+    if (const CFailure failure = FindReadFailure(path); failure.IsFailure()) {
         CString message;
-        message.Format("[ %s ]\nファイルが開けません。他のプログラムで使用していませんか？", path.GetString());
+        message.Format("[ %s ]\nファイルが開けません。\n%s", path.GetString(), FailureText(failure).GetString());
         AfxMessageBox(message, MB_OK);
         return FALSE;
     }
@@ -61,9 +63,9 @@ void CMainFrame::OnAddFiles() {
     FileDialogRequest request;
     request.kind = FileDialogRequest::OpenFiles;
     CString javascript;
-    javascript.Format("Javascript (%s)", pattern.GetString());
+    javascript.Format("JavaScriptファイル (%s)", pattern.GetString());
     // "*.*" names only files with a dot; "*" lists every file of the folder.
-    request.filters = {javascript, "All Files (*.*)", "All Files (*)"};
+    request.filters = {javascript, "すべてのファイル (*.*)", "すべてのファイル (*)"};
     const CString before = m_setting.GetOpenedBefore();
     if (!before.IsEmpty() && PathExists(before)) request.startFolder = before;
 
@@ -77,12 +79,48 @@ void CMainFrame::OnAddFiles() {
 }
 
 void CMainFrame::OnDropFiles(const std::vector<CString>& names) {
-    for (const CString& name : names) {
-        // Folders are not opened up: nothing inside a dropped folder is added.
-        if (IsFolderPath(name) != 0) continue;
-        AddFile(name);
-    }
+    AddPaths(names);
     UpdateCommandUI();
+}
+
+void CMainFrame::OnAddFolder() {
+    FileDialogRequest request;
+    request.kind = FileDialogRequest::Folder;
+    request.caption = "フォルダを追加";
+    const CString before = m_setting.GetOpenedBefore();
+    if (!before.IsEmpty() && PathExists(before)) request.startFolder = before;
+    const std::vector<CString> chosen = RunFileDialog(request);
+    if (chosen.empty()) return;
+    AddPaths(chosen);
+    m_setting.SetOpenedBefore(JoinPath(chosen.front(), ""));
+    m_setting.Save();
+}
+
+// A folder stands for its scripts (.js, .mjs, .cjs), found in its sub-folders too,
+// without the names the settings leave out (node_modules, .git, *.min.js).
+void CMainFrame::AddPaths(const std::vector<CString>& paths) {
+    int added = 0;
+    int listed = 0;
+    bool anyFolder = false;
+    const std::vector<std::string> skip = SplitPatterns(m_setting.GetSkipPatterns());
+    for (const CString& path : paths) {
+        std::vector<CString> files{path};
+        if (IsFolderPath(path) != 0) {
+            anyFolder = true;
+            files = FindScripts(path, skip);
+        }
+        for (const CString& file : files) {
+            if (m_fileList.Contains(file)) {
+                ++listed;
+            } else if (AddFile(file)) {
+                ++added;
+            }
+        }
+    }
+    if (!anyFolder && listed == 0 && added <= 1) return;
+    CString text;
+    text.Format("%d 件のファイルを追加しました（既にリストにあるファイル：%d 件）", added, listed);
+    SetMessageText(text);
 }
 
 // The list is the only place that names the backups of its minified files: removing

@@ -58,6 +58,10 @@ CString CMainFrame::GetProgressText() const {
 
 void CMainFrame::ShowMessage(const CString& text) { AfxMessageBox(text, MB_OK); }
 
+void CMainFrame::ShowRunSummary(const CRunSummary& summary) {
+    AfxMessageBox(summary.Text(), MB_OK | (summary.FailedCount() > 0 ? MB_ICONEXCLAMATION : MB_ICONINFORMATION));
+}
+
 CString CMainFrame::GetBackupRoot() const { return m_setting.GetBackupFolder(); }
 
 bool CMainFrame::KeepsLicenseComments() const { return m_setting.GetKeepComments() != 0; }

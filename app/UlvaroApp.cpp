@@ -1,6 +1,8 @@
 // Start-up: command line, single instance, settings file, frame.
 #include "app/UlvaroApp.h"
 
+#include "Version.h"
+
 #include <sys/socket.h>
 #include <unistd.h>
 #include <QApplication>
@@ -143,11 +145,29 @@ CUlvaroApp::~CUlvaroApp() {
     m_instance.reset();
 }
 
+bool CUlvaroApp::AsksForHelpOrVersion(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (argument == "--") return false;
+        for (const char* option : {"-h", "--help", "--help-all", "-?", "-v", "--version"})
+            if (argument == option) return true;
+    }
+    return false;
+}
+
+int CUlvaroApp::PrintHelpOrVersion(const QStringList& arguments) {
+    QCoreApplication::setApplicationName(QStringLiteral("Ulvaro"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ULVARO_VERSION));
+    bool userSettings = false;
+    ParseCommandLine(arguments, userSettings);  // prints and ends the program
+    return 0;
+}
+
 bool CUlvaroApp::InitInstance(QApplication& app) { return InitInstance(app.arguments()); }
 
 bool CUlvaroApp::InitInstance(const QStringList& arguments) {
     QApplication::setApplicationName(QStringLiteral("Ulvaro"));
-    QApplication::setApplicationVersion(QStringLiteral("2.0.0.1"));
+    QApplication::setApplicationVersion(QStringLiteral(ULVARO_VERSION));
     QApplication::setWindowIcon(ProgramIcon());
 
     bool userSettings = false;

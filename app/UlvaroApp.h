@@ -26,6 +26,10 @@ public:
 
     // TRUE when the message loop should run; otherwise ExitCode says how to end.
     bool InitInstance(QApplication& app);
+    // --help and --version need no display: main answers them before the window
+    // system is opened, with a core application.
+    static bool AsksForHelpOrVersion(int argc, char* argv[]);
+    static int PrintHelpOrVersion(const QStringList& arguments);
     // The same with the given command line (the program's name first).
     bool InitInstance(const QStringList& arguments);
     int ExitCode() const { return m_nExitCode; }

@@ -57,7 +57,8 @@ CUlvaroView::CUlvaroView(QWidget* parent) : QTableWidget(parent) {
     horizontalHeader()->setSectionsClickable(false);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    horizontalHeader()->setStretchLastSection(false);
+    // The state column takes what the window's width leaves.
+    horizontalHeader()->setStretchLastSection(true);
 }
 
 void CUlvaroView::OnInitialUpdate() {
@@ -176,6 +177,12 @@ void CUlvaroView::contextMenuEvent(QContextMenuEvent* event) {
 void CUlvaroView::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_F10 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier) {
         OnContextMenu(KeyboardMenuPoint());
+        event->accept();
+        return;
+    }
+    // Delete removes the selected row from the list, as the menu's command does.
+    if (event->key() == Qt::Key_Delete && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (auto* frame = qobject_cast<CMainFrame*>(window())) frame->OnCommand(ID_LIST_DELETE);
         event->accept();
         return;
     }

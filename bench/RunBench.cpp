@@ -156,7 +156,8 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     SetMessageBoxHook([](const CString& text, unsigned) {
-        if (text != "処理を終了しました。") std::fprintf(stderr, "message: %s\n", text.GetString());
+        // The run's summary starts with "処理を終了しました。"; anything else is news.
+        if (!text.View().starts_with("処理を終了しました。")) std::fprintf(stderr, "message: %s\n", text.GetString());
         return IDOK;
     });
     std::string root;

@@ -1,52 +1,96 @@
 // ulvaro-shrink [--encoding=auto|utf-8|shift_jis] [--drop-license-comments] SRC DST:
-// minifies the JavaScript file SRC into DST with the engine; a file read in another
-// encoding than UTF-8 is named with it on standard output. Exit status 0 on success, 1
-// with the engine's error text on standard error, 2 for wrong usage. ulvaro-shrink
-// --check SRC MIN only checks that MIN, written by any minifier, means what SRC means
-// (exit status 0), or prints the first difference (1).
+// minifies the JavaScript file SRC into DST with the engine; "-" reads standard input
+// or writes standard output. A file read in another encoding than UTF-8 is named with
+// it on standard output (on standard error when the output goes there). Exit status 0
+// on success, 1 with "ulvaro-shrink: PATH: cause" on standard error, 2 for wrong usage.
+// ulvaro-shrink --check SRC MIN only checks that MIN, written by any minifier, means
+// what SRC means (exit status 0), or prints the first difference (1).
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "Version.h"
 #include "engine/ScriptShrinker.h"
 #include "platform/AtomicFile.h"
+#include "util/FailureTexts.h"
 #include "verify/OutputCheck.h"
 
 namespace {
 
-// Minifies src into a hidden file beside dst and renames it over dst, so that a
-// failure leaves dst as it was (or absent), and src and dst may be the same file.
-// Only a regular source is read: a device or FIFO would never end. 0 or 1 as main.
-int ShrinkInPlace(const char* src, const char* dst, const CShrinkOptions& options) {
+const char kStdio[] = "-";
+
+// "ulvaro-shrink: PATH: text" on standard error; the result 1.
+int Report(const char* path, const CString& text) {
+    std::fprintf(stderr, "ulvaro-shrink: %s: %s\n", path, text.GetString());
+    return 1;
+}
+
+int ReportFailure(const char* path, const CFailure& failure) { return Report(path, FailureText(failure)); }
+
+// Reads the whole of a regular file (or of standard input for "-") into text; a
+// device or FIFO would never end. 0, or 1 after its report.
+int ReadSource(const char* src, std::string& text) {
+    const bool stdio = std::strcmp(src, kStdio) == 0;
+    const int fd = stdio ? STDIN_FILENO : ::open(src, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return ReportFailure(src, FailureOfError(errno, src, PLACE_FILE));
     struct stat st {};
-    if (::stat(src, &st) == 0 && !S_ISREG(st.st_mode)) {
-        std::fprintf(stderr, "%s: not a regular file\n", src);
-        return 1;
+    if (!stdio && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        return ReportFailure(src, CFailure{FAILURE_NOT_REGULAR});
     }
-    atomic_file::CAtomicFile out(dst);
+    if (!stdio) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    char buf[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n == 0) break;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int err = errno;
+            if (!stdio) ::close(fd);
+            return ReportFailure(src, FailureOfError(err, src, PLACE_FILE));
+        }
+        text.append(buf, static_cast<size_t>(n));
+    }
+    if (!stdio) ::close(fd);
+    return 0;
+}
+
+// Writes the minified text beside dst and renames it over dst, so that a failure
+// leaves dst as it was (or absent), and src and dst may be the same file.
+int WriteDestination(const char* dst, const std::string& out) {
+    if (std::strcmp(dst, kStdio) == 0) {
+        if (!atomic_file::WriteAll(STDOUT_FILENO, out.data(), out.size()))
+            return ReportFailure(dst, FailureOfError(errno, dst, PLACE_FILE));
+        return 0;
+    }
+    atomic_file::CAtomicFile file(dst);
     struct stat old {};
     const mode_t mode = ::stat(dst, &old) == 0 ? (old.st_mode & 07777) : 0666;
-    if (!out.Open(0666) || (mode != 0666 && ::fchmod(out.Descriptor(), mode) != 0)) {
-        std::fprintf(stderr, "%s: cannot write beside it\n", dst);
-        return 1;
-    }
+    if (!file.Open(0666) || (mode != 0666 && ::fchmod(file.Descriptor(), mode) != 0))
+        return ReportFailure(dst, FailureOfError(errno, dst, PLACE_FOLDER));
+    if (!file.Write(out.data(), out.size())) return ReportFailure(dst, FailureOfError(errno, dst, PLACE_FILE));
+    if (!file.Commit(true)) return ReportFailure(dst, FailureOfError(errno, dst, PLACE_FOLDER));
+    return 0;
+}
+
+int Shrink(const char* src, const char* dst, const CShrinkOptions& options) {
+    std::string text;
+    if (ReadSource(src, text) != 0) return 1;
     CScriptShrinker engine;
     engine.SetOptions(options);
+    std::string out;
     CString error;
-    if (!engine.ShrinkFile(src, out.TempPath().c_str(), error)) {
-        std::fwrite(error.View().data(), 1, error.View().size(), stderr);
-        std::fputc('\n', stderr);
-        return 1;
-    }
-    if (!out.Commit(true)) {
-        std::fprintf(stderr, "%s: cannot be written\n", dst);
-        return 1;
-    }
+    if (!engine.ShrinkText(text, out, error)) return Report(src, error);
+    if (WriteDestination(dst, out) != 0) return 1;
+    // The encoding's name never mixes with minified text on standard output.
     if (engine.LastEncoding() != TextEncoding::Encoding::Utf8)
-        std::printf("%s: %s\n", src, TextEncoding::Name(engine.LastEncoding()));
+        std::fprintf(std::strcmp(dst, kStdio) == 0 ? stderr : stdout, "%s: %s\n", src,
+                     TextEncoding::Name(engine.LastEncoding()));
     return 0;
 }
 
@@ -70,23 +114,24 @@ const char kUsage[] = "usage: ulvaro-shrink SRC DST\n";
 const char kHelp[] =
     "Minifies the JavaScript file SRC into DST: comments and white space go, local names of\n"
     "each top-level function are shortened, and every function body ends with a line break.\n"
+    "SRC or DST \"-\" is standard input or standard output; the output is checked either way.\n"
     "License comments (/*! or //!, @license, @preserve, @copyright, /*@cc_on) stay where they\n"
     "stand unless --drop-license-comments. Each file is read as UTF-8 when it is valid UTF-8,\n"
     "else as Shift_JIS when it is valid Shift_JIS, else as single bytes; --encoding names one.\n"
-    "A file not read as UTF-8 is named on standard output with its encoding. The options\n"
-    "--encoding=auto|utf-8|shift_jis and --drop-license-comments stand before SRC.\n"
-    "Exit status: 0 written, 1 failed (the reason on standard error), 2 wrong usage.\n"
+    "A file not read as UTF-8 is named on standard output with its encoding (on standard\n"
+    "error when DST is \"-\"). The options --encoding=auto|utf-8|shift_jis and\n"
+    "--drop-license-comments stand before SRC.\n"
+    "Exit status: 0 written, 1 failed (\"ulvaro-shrink: PATH: cause\" on standard error),\n"
+    "2 wrong usage.\n"
     "ulvaro-shrink --check SRC MIN writes nothing: exit status 0 when MIN has the tokens and\n"
-    "meaning of SRC, 1 with the first difference (line and column in SRC) on standard error.\n";
+    "meaning of SRC, 1 with the first difference (line and column in SRC) on standard error.\n"
+    "ulvaro-shrink --version prints the version.\n";
 
 // The check alone, on two existing files.
 int CheckOnly(const char* src, const char* min) {
-    std::string text;
-    try {
-        text = OutputCheck::Check(OutputCheck::ReadWholeFile(src), OutputCheck::ReadWholeFile(min));
-    } catch (const CFileException& e) {
-        text = CScriptShrinker::FileExceptionText(e.m_cause).Str();
-    }
+    std::string source, minified;
+    if (ReadSource(src, source) != 0 || ReadSource(min, minified) != 0) return 1;
+    const std::string text = OutputCheck::Check(source.substr(0, source.find('\x1A')), minified);
     if (text.empty()) return 0;
     std::fprintf(stderr, "%s\n", text.c_str());
     return 1;
@@ -100,6 +145,10 @@ int main(int argc, char* argv[]) {
         std::fputs(kHelp, stdout);
         return 0;
     }
+    if (argc == 2 && (std::strcmp(argv[1], "--version") == 0 || std::strcmp(argv[1], "-v") == 0)) {
+        std::fputs("ulvaro-shrink " ULVARO_VERSION "\n", stdout);
+        return 0;
+    }
     if (argc == 4 && std::strcmp(argv[1], "--check") == 0) return CheckOnly(argv[2], argv[3]);
     CShrinkOptions options;
     int first = 1;
@@ -108,5 +157,5 @@ int main(int argc, char* argv[]) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    return ShrinkInPlace(argv[first], argv[first + 1], options);
+    return Shrink(argv[first], argv[first + 1], options);
 }

@@ -38,7 +38,7 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://ulvaro.invalid/")
 # The Qt libraries at least in the version built against, the platform plugins
 # (the program needs one to show a window), Qt's own Japanese texts for the standard
 # dialogs, and a Japanese font for the list.
-set(ulvaro_deps "libc6, libstdc++6, libgcc-s1, libssl3, libicu72")
+set(ulvaro_deps "libc6, libstdc++6, libgcc-s1, libssl3, libicu72, zlib1g")
 if(TARGET ulvaro)
   set(qt_min "${Qt6_VERSION_MAJOR}.${Qt6_VERSION_MINOR}")
   string(APPEND ulvaro_deps

@@ -1,11 +1,15 @@
 // A run of the engine: read and tokenize the source, join and shorten, write. Every
 // exception of the three steps becomes the result 0 and one error text.
+#include <exception>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "engine/KeptComments.h"
 #include "engine/ScriptShrinker.h"
+#include "platform/Exceptions.h"
+#include "util/FailureTexts.h"
 #include "verify/KeptComments.h"
 #include "verify/OutputCheck.h"
 
@@ -35,15 +39,24 @@ namespace {
 size_t ByteOrderMarkLength(std::string_view text) { return text.starts_with("\xEF\xBB\xBF") ? 3 : 0; }
 
 // Runs one entry point's steps: their result, or 0 with the error text of any
-// exception they raise (the text of a file exception by its cause code).
+// exception they raise (the text of a file exception by its cause code; memory
+// exhausted and any other error in the words of the failure texts).
 template <class Steps>
 int RunCatchingAll(CString& error, Steps&& steps) {
     try {
         return steps();
     } catch (const CFileException& e) {
         error = CScriptShrinker::FileExceptionText(e.m_cause);
+    } catch (const CMemoryException&) {
+        error = OutOfMemoryText();
+    } catch (const std::bad_alloc&) {
+        error = OutOfMemoryText();
+    } catch (const CInvalidArgException&) {
+        error = InternalErrorText("範囲外の位置");
+    } catch (const std::exception& e) {
+        error = InternalErrorText(e.what());
     } catch (...) {
-        error = "UNKNOWN\tWHAT A RETARD";
+        error = InternalErrorText(nullptr);
     }
     return 0;
 }

@@ -1,12 +1,30 @@
 // The file state check and the processed text of a row.
 #include "filelist/FileStateCheck.h"
 
+#include <sys/stat.h>
+
 #include <cstdint>
 
 #include "filelist/BackupCatalog.h"
+#include "util/FailureTexts.h"
 #include "util/FileHelpers.h"
 
 namespace {
+
+CString FileProblemText(const CFailure& failure) { return "ｴﾗｰ：" + FailureText(failure); }
+CString BackupProblemText(const CFailure& failure) { return "処理済（ｴﾗｰ：" + FailureText(failure) + "）"; }
+bool IsMissing(const CFailure& failure) {
+    return failure.cause == FAILURE_NOT_FOUND || failure.cause == FAILURE_FOLDER_NOT_FOUND;
+}
+
+// Why the status of path cannot be read (missing, or a folder of its path shut),
+// FAILURE_NONE when it can.
+CFailure StatusFailure(const CString& path, FailureSubject subject) {
+    struct stat st {};
+    if (!path.IsEmpty() && ::stat(path.GetString(), &st) == 0) return CFailure{};
+    const CFailure failure = path.IsEmpty() ? CFailure{} : FindReadFailure(path, subject);
+    return failure.IsFailure() ? failure : CFailure{FAILURE_NOT_FOUND, subject, 0};
+}
 
 // TRUE when a processed file no longer holds its minified text. Where the run's catalog
 // records that text, the file's bytes decide (a touch, a checkout or another time zone
@@ -23,10 +41,12 @@ bool ChangedSinceProcessed(const CFileEntry& entry) {
 
 }  // namespace
 
+// Each problem is told by its cause: a missing file or folder, a file this user may
+// not read, one that is no regular file, or one another process holds open.
 int CheckFileState(CFileEntry& entry, CString& text) {
-    if (!PathExists(entry.m_strPath)) {
-        text = STATE_TEXT_NOT_FOUND;
-        return FILESTATE_NOT_FOUND;
+    if (const CFailure failure = StatusFailure(entry.m_strPath, SUBJECT_FILE); failure.IsFailure()) {
+        text = FileProblemText(failure);
+        return IsMissing(failure) ? FILESTATE_NOT_FOUND : FILESTATE_IN_USE;
     }
     // Only a processed file can be "changed": someone edited its minified text since.
     if (entry.m_bProcessed != 0 && ChangedSinceProcessed(entry)) {
@@ -34,18 +54,16 @@ int CheckFileState(CFileEntry& entry, CString& text) {
         text = STATE_TEXT_CHANGED;
         return FILESTATE_CHANGED;
     }
-    if (IsFileInUse(entry.m_strPath)) {
-        text = STATE_TEXT_IN_USE;
-        return FILESTATE_IN_USE;
+    if (const CFailure failure = FindReadFailure(entry.m_strPath); failure.IsFailure()) {
+        text = FileProblemText(failure);
+        return IsMissing(failure) ? FILESTATE_NOT_FOUND : FILESTATE_IN_USE;
     }
     if (entry.m_bProcessed != 0) {
-        if (!PathExists(entry.m_strBackupPath)) {
-            text = STATE_TEXT_BACKUP_PROBLEM;
-            return FILESTATE_BACKUP_NOT_FOUND;
-        }
-        if (IsFileInUse(entry.m_strBackupPath)) {
-            text = STATE_TEXT_BACKUP_PROBLEM;
-            return FILESTATE_BACKUP_IN_USE;
+        CFailure failure = StatusFailure(entry.m_strBackupPath, SUBJECT_BACKUP);
+        if (!failure.IsFailure()) failure = FindReadFailure(entry.m_strBackupPath, SUBJECT_BACKUP);
+        if (failure.IsFailure()) {
+            text = BackupProblemText(failure);
+            return IsMissing(failure) ? FILESTATE_BACKUP_NOT_FOUND : FILESTATE_BACKUP_IN_USE;
         }
     }
     return FILESTATE_OK;

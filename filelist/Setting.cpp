@@ -51,6 +51,7 @@ void CSetting::Load() {
     m_strBackupFolder = GetProfileString(kFolder, "Backup", "");
     m_strOpenedBefore = GetProfileString(kFolder, "OpenedBefore", "");
     m_strExt = GetProfileString(kExt, "Default", "*.js");
+    m_strSkip = GetProfileString(kExt, "Skip", kDefaultSkip);
     m_nOpenType = GetProfileInt(kOpen, "type", 1);
     m_strProgram = GetProfileString(kOpen, "Program", "notepad");
     m_nAutoSave = GetProfileInt(kSave, "AutoSave", 1);

@@ -21,6 +21,10 @@ public:
     CString GetProgram() const { return m_strProgram; }
     int GetOpenType() const { return m_nOpenType; }
     int GetAutoSave() const { return m_nAutoSave; }
+    // What adding a folder leaves out: names matching these ";"-separated patterns
+    // ("Skip" in the section "Ext"; read only, never written).
+    CString GetSkipPatterns() const { return m_strSkip; }
+    static constexpr char kDefaultSkip[] = "node_modules;.git;*.min.js";
     // "ライセンスコメントを残す": nonzero keeps license comments in the minified files.
     int GetKeepComments() const { return m_nKeepComments; }
     // "文字コード": 0 finds each file's encoding, 1 reads every file as UTF-8, 2 as Shift_JIS.
@@ -67,6 +71,7 @@ private:
     CString m_strBackupFolder;
     CString m_strOpenedBefore;
     CString m_strExt;
+    CString m_strSkip;
     int m_nOpenType = 1;
     CString m_strProgram;
     int m_nAutoSave = 1;

@@ -15,8 +15,10 @@
 #include "jobs/SafeFileOps.h"
 #include "jobs/Threads.h"
 #include "platform/AtomicFile.h"
+#include "util/FailureTexts.h"
 #include "util/FileHash.h"
 #include "util/FileHelpers.h"
+#include "util/GzipSize.h"
 #include "util/InstanceTemp.h"
 #include "util/PrivateFolders.h"
 
@@ -265,8 +267,9 @@ CCompressWorker::Item CCompressWorker::Minify(const CCompressJob& job) {
     Hold(compress_worker_testing::Point::BEFORE_ENGINE, job);
     Item item;
     item.job = job;
-    if (job.bPreCheckFailed) {
+    if (job.preCheck.IsFailure()) {
         item.state = Item::PRECHECK_FAILED;
+        item.cause = job.preCheck;
         return item;
     }
     // A symbolic link in the list stands for the file it leads to: that file is
@@ -281,9 +284,14 @@ CCompressWorker::Item CCompressWorker::Minify(const CCompressJob& job) {
     // another account made it), and the engine writes into a file made private.
     if (item.source.empty() || !item.identity.valid || !MakePrivateFolder(m_strTempFolder) ||
         !CopyUnflushed(item.source, copy) || !MakePrivateFile(item.output)) {
+        const int err = errno;
         Unlink(copy);
         item.output.clear();
-        item.state = Item::START_FAILED;
+        // A file gone or shut since its check fails alone; a temporary folder that
+        // takes no copy would fail every file, and ends the run.
+        item.cause = FindReadFailure(job.strPath);
+        item.state = item.cause.IsFailure() ? Item::PRECHECK_FAILED : Item::START_FAILED;
+        if (!item.cause.IsFailure()) item.cause = FailureOfError(err, CString(copy.c_str()), PLACE_FOLDER);
         return item;
     }
     MinifyCopy(item, copy);
@@ -301,17 +309,25 @@ void CCompressWorker::MinifyCopy(Item& item, const std::string& copy) {
         item.state = state;
     };
     if (!m_seenFiles.insert({item.identity.dev, item.identity.ino}).second) return drop(Item::SAME_FILE);
-    if (!Sha256OfFile(copy, item.originalHash, item.originalSize)) return drop(Item::START_FAILED);
+    // The copies in the temporary folder that cannot be read back: that folder fails.
+    const auto unreadable = [&](const std::string& path) {
+        item.cause = FailureOfError(errno, CString(path.c_str()), PLACE_FILE);
+        drop(Item::START_FAILED);
+    };
+    if (!Sha256OfFile(copy, item.originalHash, item.originalSize)) return unreadable(copy);
     if (KnownOutput(item)) return drop(Item::OWN_OUTPUT);
     int result = 0;
     CString error;
     try {
         // Copies of the paths, so the engine shares no string with another thread.
         result = m_engine->ShrinkFile(CString(copy.c_str()), CString(item.output.c_str()), error);
-    } catch (...) {
+    } catch (const std::bad_alloc&) {
         // An exception must not end the process from a background thread.
         result = 0;
-        error = "UNKNOWN\tWHAT A RETARD";
+        error = OutOfMemoryText();
+    } catch (...) {
+        result = 0;
+        error = InternalErrorText(nullptr);
     }
     if (m_engine->LastEncoding() != TextEncoding::Encoding::Utf8)
         item.encoding = TextEncoding::Name(m_engine->LastEncoding());
@@ -319,8 +335,10 @@ void CCompressWorker::MinifyCopy(Item& item, const std::string& copy) {
         item.error = error;
         return drop(Item::ENGINE_FAILED);
     }
-    if (!Sha256OfFile(item.output, item.minifiedHash, item.minifiedSize)) return drop(Item::START_FAILED);
+    if (!Sha256OfFile(item.output, item.minifiedHash, item.minifiedSize)) return unreadable(item.output);
     if (item.minifiedSize >= item.originalSize) return drop(Item::NOT_SMALLER);
+    item.originalGzip = GzipSizeOfFile(copy);
+    item.minifiedGzip = GzipSizeOfFile(item.output);
     Unlink(copy);
 }
 
@@ -374,8 +392,8 @@ void CCompressWorker::CommitLoop() {
 }
 
 // A file that was not minified (refused, not smaller, already a run's output, the same
-// file as another) goes on to the window; one that could not be checked or copied ends
-// the run.
+// file as another, a file that cannot be read) goes on to the window; one whose copy
+// the temporary folder did not take ends the run.
 void CCompressWorker::ReportUnminified(const Item& item) {
     CCompressEvent event;
     event.job = item.job;
@@ -390,21 +408,31 @@ void CCompressWorker::ReportUnminified(const Item& item) {
         Emit(std::move(event));
         return;
     }
-    event.kind = item.state == Item::PRECHECK_FAILED ? CCompressEvent::PRECHECK_FAILED : CCompressEvent::START_FAILED;
+    // A file that cannot be read fails alone; a temporary folder that takes no copy
+    // ends the run.
+    event.failure = item.cause;
+    if (item.state == Item::PRECHECK_FAILED) {
+        event.kind = CCompressEvent::PRECHECK_FAILED;
+        Emit(std::move(event));
+        return;
+    }
+    event.kind = CCompressEvent::START_FAILED;
     Emit(std::move(event));
     Cancel();
 }
 
 // The run folder, made once per run; a missing backup root is made again first.
-bool CCompressWorker::MakeRunFolder(CCompressEvent::Kind& failure) {
+bool CCompressWorker::MakeRunFolder(CCompressEvent::Kind& failure, CFailure& cause) {
     const std::string run = m_strRunFolder.Str();
     // Checked at every batch: the folders may be deleted while the run goes on.
     struct stat st {};
     if (m_bRunFolderMade && ::stat(run.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
     failure = CCompressEvent::COMMIT_FAILED;
+    cause = CFailure{FAILURE_INTERNAL, SUBJECT_BACKUP, 0};
     if (run.empty()) return false;
     std::vector<std::string> flush;
     if (::mkdir(run.c_str(), kPrivateFolderMode) != 0 && errno != EEXIST) {
+        cause = FailureOfError(errno, CString(run.c_str()), PLACE_FOLDER, SUBJECT_BACKUP);
         // Without its backup root (deleted, or its name taken by something else) the
         // root is made again as at start-up; when that fails the run cannot go on.
         const std::string root = FolderOf(run);
@@ -414,7 +442,10 @@ bool CCompressWorker::MakeRunFolder(CCompressEvent::Kind& failure) {
             return false;
         }
         flush.push_back(FolderOf(root));
-        if (::mkdir(run.c_str(), kPrivateFolderMode) != 0 && errno != EEXIST) return false;
+        if (::mkdir(run.c_str(), kPrivateFolderMode) != 0 && errno != EEXIST) {
+            cause = FailureOfError(errno, CString(run.c_str()), PLACE_FOLDER, SUBJECT_BACKUP);
+            return false;
+        }
     }
     // A run folder that someone else made in the meantime is not used.
     if (!IsPrivateFolder(m_strRunFolder)) return false;
@@ -422,6 +453,25 @@ bool CCompressWorker::MakeRunFolder(CCompressEvent::Kind& failure) {
     batch_files::SyncAll({}, flush);
     m_bRunFolderMade = true;
     return true;
+}
+
+// The item stays as it was, for the cause of errno met at place on path.
+void CCompressWorker::FailItem(Item& item, int err, const std::string& path, FailurePlace place,
+                               FailureSubject subject) {
+    item.failure = CCompressEvent::COMMIT_FAILED;
+    item.cause = FailureOfError(err, CString(path.c_str()), place, subject);
+}
+
+// A copy of the original that failed: the original could not be read, or the backup
+// folder could not take the copy.
+void CCompressWorker::FailBackupCopy(Item& item, int err) {
+    const CFailure source = FindReadFailure(CString(item.source.c_str()));
+    if (source.IsFailure()) {
+        item.failure = CCompressEvent::COMMIT_FAILED;
+        item.cause = source;
+        return;
+    }
+    FailItem(item, err, item.backup, PLACE_FOLDER, SUBJECT_BACKUP);
 }
 
 // Commits a batch of minified files in the order that makes a crash harmless at any
@@ -450,9 +500,13 @@ void CCompressWorker::CommitBatch(std::vector<Item>& batch) {
 // batch is then thrown away. Without a run folder every file of the batch fails.
 bool CCompressWorker::OpenRunFolder(std::vector<Item>& batch) {
     CCompressEvent::Kind folderFailure = CCompressEvent::COMMIT_FAILED;
-    if (MakeRunFolder(folderFailure)) return true;
+    CFailure folderCause;
+    if (MakeRunFolder(folderFailure, folderCause)) return true;
     if (folderFailure != CCompressEvent::BACKUP_ROOT_FAILED) {
-        for (Item& item : batch) item.failure = CCompressEvent::COMMIT_FAILED;
+        for (Item& item : batch) {
+            item.failure = CCompressEvent::COMMIT_FAILED;
+            item.cause = folderCause;
+        }
         return true;
     }
     CCompressEvent event;
@@ -482,14 +536,22 @@ std::vector<std::string> CCompressWorker::WriteOutputsAndBackups(std::vector<Ite
     return files;
 }
 
-// Step 1 for one file: COMMITTED when its output and backup are written.
+// Step 1 for one file: COMMITTED when its output and backup are written; otherwise
+// the item's cause says why.
 CCompressEvent::Kind CCompressWorker::WriteItem(Item& item, dev_t runDevice, std::vector<std::string>& usedNames,
                                                 std::vector<std::string>& runFolders, std::vector<std::string>& files) {
     const bool forcedApart = safe_file_ops_testing::IsCrossDeviceForced();
     struct stat st {};
-    if (::stat(item.source.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return CCompressEvent::COMMIT_FAILED;
+    if (::stat(item.source.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        item.cause = FindReadFailure(CString(item.source.c_str()));
+        if (!item.cause.IsFailure()) item.cause = CFailure{FAILURE_CHANGED};
+        return CCompressEvent::COMMIT_FAILED;
+    }
     if (!(IdentityOf(st) == item.identity)) return CCompressEvent::FILE_CHANGED;
-    if (!ChooseBackupName(item, usedNames, runFolders)) return CCompressEvent::COMMIT_FAILED;
+    if (!ChooseBackupName(item, usedNames, runFolders)) {
+        FailItem(item, errno, item.backup.empty() ? m_strRunFolder.Str() : item.backup, PLACE_FOLDER, SUBJECT_BACKUP);
+        return item.failure;
+    }
     // The minified file keeps the original's permission bits: whoever could read
     // the original can read it, and a read-only file stays read-only.
     item.mode = st.st_mode & 07777;
@@ -501,15 +563,24 @@ CCompressEvent::Kind CCompressWorker::WriteItem(Item& item, dev_t runDevice, std
         files.push_back(item.source);
     } else {
         item.backupCopy = CopyForBatch(item.source, item.backup, item.backupMode);
-        if (item.backupCopy.empty()) return CCompressEvent::COMMIT_FAILED;
+        if (item.backupCopy.empty()) {
+            FailBackupCopy(item, errno);
+            return item.failure;
+        }
         files.push_back(item.backupCopy);
     }
     if (DeviceOf(item.output) == st.st_dev && !forcedApart) {
-        if (::chmod(item.output.c_str(), item.mode) != 0) return CCompressEvent::COMMIT_FAILED;
+        if (::chmod(item.output.c_str(), item.mode) != 0) {
+            FailItem(item, errno, item.output, PLACE_FILE, SUBJECT_FILE);
+            return item.failure;
+        }
         item.placeFrom = item.output;
     } else {
         item.placeFrom = CopyForBatch(item.output, item.source, item.mode);
-        if (item.placeFrom.empty()) return CCompressEvent::COMMIT_FAILED;
+        if (item.placeFrom.empty()) {
+            FailItem(item, errno, item.source, PLACE_FOLDER, SUBJECT_FILE);
+            return item.failure;
+        }
     }
     files.push_back(item.placeFrom);
     return CCompressEvent::COMMITTED;
@@ -523,16 +594,20 @@ bool CCompressWorker::NameBackups(std::vector<Item>& batch, bool durable, const 
         if (item.failure != CCompressEvent::COMMITTED) continue;
         if (!durable) {
             item.failure = CCompressEvent::COMMIT_FAILED;
+            item.cause = CFailure{FAILURE_IO_ERROR};
             continue;
         }
+        int err = 0;
         if (item.linkBackup) {
             item.backupMade = ::link(item.source.c_str(), item.backup.c_str()) == 0;
+            err = errno;
         } else {
-            item.backupMade = atomic_file::MoveNoReplace(item.backupCopy, item.backup) == 0;
+            err = atomic_file::MoveNoReplace(item.backupCopy, item.backup);
+            item.backupMade = err == 0;
             if (item.backupMade) item.backupCopy.clear();
         }
         if (!item.backupMade) {
-            item.failure = CCompressEvent::COMMIT_FAILED;
+            FailItem(item, err, item.backup, PLACE_FOLDER, SUBJECT_BACKUP);
             continue;
         }
         // Written while its backup was being made: the backup may hold a mix.
@@ -550,6 +625,7 @@ bool CCompressWorker::NameBackups(std::vector<Item>& batch, bool durable, const 
         Unlink(item.backup);
         item.backupMade = false;
         item.failure = CCompressEvent::COMMIT_FAILED;
+        item.cause = CFailure{FAILURE_IO_ERROR, SUBJECT_BACKUP, 0};
     }
     return false;
 }
@@ -562,6 +638,7 @@ void CCompressWorker::ReportPrepared(std::vector<Item>& batch) {
         if (item.failure != CCompressEvent::COMMITTED) {
             RemoveItemFiles(item);
             event.kind = item.failure;
+            event.failure = item.cause;
         } else {
             event.kind = CCompressEvent::PREPARED;
             event.strText = item.backup.c_str();
@@ -611,7 +688,11 @@ std::vector<std::string> CCompressWorker::ReplaceOriginals(std::vector<Item>& ba
         if (!(IdentityOf(item.source) == item.identity)) {
             item.failure = CCompressEvent::FILE_CHANGED;
         } else if (::rename(item.placeFrom.c_str(), item.source.c_str()) != 0) {
-            item.failure = CCompressEvent::COMMIT_FAILED;
+            const int err = errno;
+            FailItem(item, err, item.source, PLACE_FOLDER, SUBJECT_FILE);
+            struct stat placed {};
+            if (err == ENOENT && ::lstat(item.placeFrom.c_str(), &placed) != 0)
+                item.cause.cause = FAILURE_WORK_FILE_GONE;
         } else {
             // A backup that is a second name of the original is the original's only
             // name now: it becomes the user's alone like a copied one.
@@ -639,6 +720,11 @@ void CCompressWorker::ReportReplaced(std::vector<Item>& batch) {
         CCompressEvent event;
         event.job = item.job;
         event.kind = item.failure;
+        event.failure = item.cause;
+        event.nSizeBefore = item.originalSize;
+        event.nSizeAfter = item.minifiedSize;
+        event.nGzipBefore = item.originalGzip;
+        event.nGzipAfter = item.minifiedGzip;
         if (item.failure == CCompressEvent::COMMITTED) {
             event.strStamp = GetFileTimeStamp(CString(item.source.c_str()));
             event.strEncoding = item.encoding;

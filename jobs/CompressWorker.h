@@ -12,6 +12,7 @@
 // therefore replaced only after its backup and its new content are durable.
 #pragma once
 
+#include "util/FailureTexts.h"
 #include "util/FileIdentity.h"
 
 #include <sys/types.h>
@@ -36,19 +37,19 @@ struct CCompressJob {
     unsigned nId = 0;              // the entry's id in the list (CFileEntry::m_nId)
     int nRow = -1;                 // its place in the list when it was handed over
     CString strPath;               // the entry's path
-    bool bPreCheckFailed = false;  // the file failed its check: the run ends there
+    CFailure preCheck;             // why the file cannot be read: the worker only reports it
 };
 
 // What became of a file, or of a batch.
 struct CCompressEvent {
     enum Kind {
-        PRECHECK_FAILED,     // the run ends at this file, nothing was done to it
-        START_FAILED,        // its copy could not be made: the run ends here
+        PRECHECK_FAILED,     // the file cannot be read (failure): nothing was done to it
+        START_FAILED,        // the temporary folder cannot take its copy (failure): the run ends
         ENGINE_FAILED,       // strText: the engine's error text
         PREPARED,            // backup made (strText) and durable; strStamp: the new file's stamp
         BATCH_READY,         // every PREPARED of the batch has been sent: save, then Proceed
         COMMITTED,           // the minified file is in place; strStamp: its stamp
-        COMMIT_FAILED,       // the original stays (after PREPARED: its backup is gone again)
+        COMMIT_FAILED,       // the original stays (after PREPARED: its backup is gone again); failure
         FILE_CHANGED,        // the file was written during processing; it stays as it is
         DISCARDED,           // thrown away after a stop; bEngineFailed when the engine failed
         BACKUP_ROOT_FAILED,  // the backup root is missing and cannot be made: the run ends
@@ -62,6 +63,9 @@ struct CCompressEvent {
     CString strStamp;
     long long nStampNs = -1;  // the same stamp in nanoseconds since the epoch
     bool bEngineFailed = false;
+    CFailure failure;  // why a file failed
+    // COMMITTED: the sizes in bytes before and after, and after gzip (-1 unknown).
+    long long nSizeBefore = 0, nSizeAfter = 0, nGzipBefore = -1, nGzipAfter = -1;
     CString strEncoding;  // COMMITTED: the encoding the file was read in, empty for UTF-8
 };
 
@@ -129,6 +133,9 @@ private:
         std::string minifiedHash;  // SHA-256 of the engine's output
         long long originalSize = 0;
         long long minifiedSize = 0;
+        long long originalGzip = -1;  // gzip -9 sizes of both texts
+        long long minifiedGzip = -1;
+        CFailure cause;  // why the file failed its check, its copy or its commit
         // Set while the item is committed.
         mode_t mode = 0644;        // permission bits of the minified file
         mode_t backupMode = 0600;  // ... and of its backup: the original's, for its owner only
@@ -149,7 +156,9 @@ private:
     bool KnownOutput(Item& item);
     void CommitLoop();
     void ReportUnminified(const Item& item);
-    bool MakeRunFolder(CCompressEvent::Kind& failure);
+    bool MakeRunFolder(CCompressEvent::Kind& failure, CFailure& cause);
+    static void FailItem(Item& item, int err, const std::string& path, FailurePlace place, FailureSubject subject);
+    static void FailBackupCopy(Item& item, int err);
     void RemoveItemFiles(Item& item);
     // The steps of a commit, in the order CommitBatch calls them.
     void CommitBatch(std::vector<Item>& batch);

@@ -65,6 +65,24 @@ bool ChangedSinceCommit(const CRestoreJob& job) {
 
 enum class Check { GO, CHANGED, REFUSED };
 
+// Why a file is protected from being overwritten (IsProtected).
+CFailure ProtectionFailure(const std::string& path) {
+    const CString name(path.c_str());
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return FailureOfError(errno, name, PLACE_FILE);
+    if (!S_ISREG(st.st_mode)) return CFailure{FAILURE_NOT_REGULAR};
+    if ((st.st_mode & S_IWUSR) == 0) return CFailure{FAILURE_READ_ONLY_FILE};
+    if (::access(path.c_str(), W_OK) != 0) return FailureOfError(errno, name, PLACE_FILE);
+    return CFailure{FAILURE_CHANGED};
+}
+
+// Why the backup could not be copied beside the file: the backup cannot be read, or
+// the file's folder takes no new file.
+CFailure CopyFailure(int err, const CString& backup, const std::string& path) {
+    const CFailure source = FindReadFailure(backup, SUBJECT_BACKUP);
+    return source.IsFailure() ? source : FailureOfError(err, CString(path.c_str()), PLACE_FOLDER);
+}
+
 // A file whose run has a catalog is told by its bytes: the minified text the catalog
 // recorded is put back whatever its time stamp; any other content was edited since,
 // and the user decides.
@@ -107,6 +125,7 @@ struct CRestoreWorker::Item {
     std::string path;
     std::string copy;  // the backup's bytes beside the file, hidden
     bool ok = false;
+    CFailure cause;  // why it failed
     bool changed = false;
     bool damaged = false;  // the backup is not the original its catalog recorded
     bool stopped = false;  // a stop came before its turn: untouched
@@ -146,11 +165,11 @@ void CRestoreWorker::Loop() {
         std::deque<CRestoreJob> jobs = m_queue.Take(kMaxBatch, cancelled);
         if (jobs.empty()) return;
         if (cancelled) {
-            for (const CRestoreJob& job : jobs) m_queue.Emit(CRestoreEvent{CRestoreEvent::DISCARDED, job});
+            for (const CRestoreJob& job : jobs) m_queue.Emit(CRestoreEvent{CRestoreEvent::DISCARDED, job, {}});
             continue;
         }
         std::vector<Item> batch;
-        for (const CRestoreJob& job : jobs) batch.push_back(Item{job, {}, {}, false, false, false, false});
+        for (const CRestoreJob& job : jobs) batch.push_back(Item{job, {}, {}, false, {}, false, false, false});
         RestoreBatch(batch, own);
     }
 }
@@ -163,7 +182,10 @@ void CRestoreWorker::RestoreBatch(std::vector<Item>& batch, const COwnBackups& o
     for (Item& item : batch) {
         // A symbolic link in the list: the file it leads to is put back, the link stays.
         item.path = atomic_file::ResolveLinks(item.job.strPath.Str());
-        if (item.path.empty()) continue;
+        if (item.path.empty()) {
+            item.cause = CFailure{FAILURE_LINK_LOOP};
+            continue;
+        }
         // A backup named by a settings file is no proof of anything: only one in the
         // user's own record of what the program backed up is written over a file.
         COwnBackup ownBackup;
@@ -176,11 +198,13 @@ void CRestoreWorker::RestoreBatch(std::vector<Item>& batch, const COwnBackups& o
         const bool cataloged = backup_catalog::FindByBackup(item.job.strBackup.Str(), record, run);
         const Check check = cataloged ? CheckByCatalog(item.path, record) : CheckByStamp(item.job, item.path);
         item.changed = check == Check::CHANGED;
+        if (check == Check::REFUSED) item.cause = ProtectionFailure(item.path);
         if (check != Check::GO) continue;
         // Flushed with the whole batch below.
         const mode_t mode = RestoredMode(item.job.strBackup, CString(item.path));
         item.copy =
             atomic_file::CopyBeside(item.job.strBackup.Str(), item.path, atomic_file::CopyOptions{true, &mode, false});
+        if (item.copy.empty()) item.cause = CopyFailure(errno, item.job.strBackup, item.path);
         if (!CopyIsOriginal(item.copy, ownBackup)) {
             if (!item.copy.empty()) ::unlink(item.copy.c_str());
             item.copy.clear();
@@ -202,9 +226,9 @@ void CRestoreWorker::RestoreBatch(std::vector<Item>& batch, const COwnBackups& o
         if (item.damaged) kind = CRestoreEvent::DAMAGED;
         if (item.notOurs) kind = CRestoreEvent::NOT_OURS;
         if (item.stopped) kind = CRestoreEvent::DISCARDED;
-        m_queue.Emit(CRestoreEvent{kind, item.job});
+        m_queue.Emit(CRestoreEvent{kind, item.job, item.cause});
     }
-    m_queue.Emit(CRestoreEvent{CRestoreEvent::BATCH_DONE, {}});
+    m_queue.Emit(CRestoreEvent{CRestoreEvent::BATCH_DONE, {}, {}});
 }
 
 // Each file is replaced in one step; a stop leaves the rest untouched. The replaced
@@ -223,6 +247,8 @@ void CRestoreWorker::ReplaceFiles(std::vector<Item>& batch, size_t copies, bool 
             if (!stop && durable && ReplaceByCopy(item.copy, item.path)) {
                 item.ok = true;
             } else {
+                item.cause = durable ? FailureOfError(errno, CString(item.path.c_str()), PLACE_FOLDER)
+                                     : CFailure{FAILURE_IO_ERROR};
                 ::unlink(item.copy.c_str());
             }
         }

@@ -15,6 +15,7 @@
 #include "jobs/WorkQueue.h"
 #include "platform/CString.h"
 #include "platform/Wnd.h"
+#include "util/FailureTexts.h"
 #include "util/FileIdentity.h"
 
 class COwnBackups;
@@ -43,6 +44,7 @@ struct CRestoreEvent {
     };
     Kind kind = DISCARDED;
     CRestoreJob job;
+    CFailure failure;  // FAILED: why
 };
 
 class CRestoreWorker {

@@ -1,6 +1,7 @@
 #include "jobs/RunController.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -11,21 +12,22 @@
 #include "jobs/BackupRoot.h"
 #include "jobs/SafeFileOps.h"
 #include "platform/CTime.h"
+#include "util/FailureTexts.h"
 #include "util/FileHelpers.h"
 
 namespace {
 
 const char* const kMessageBusy = "処理中です。\n処理を一旦停止してから、再度実行して下さい。";
 const char* const kMessageNotRunning = "処理中ではありません。";
-const char* const kMessagePreCheck = "[ %s ]\n処理に失敗しました。他のプログラムでファイルを開いていませんか？";
-const char* const kMessageStartFailed =
-    "処理開始時にエラーが発生しました。\nディスク容量不足/ファイル権限が無い/メモリ不足などが考えられます。";
+const char* const kMessagePreCheck = "[ %s ]\n処理に失敗しました。\n%s";
+const char* const kMessageStartFailed = "処理開始時にエラーが発生しました。";
+// The temporary folder took no copy of a file: the folder and the cause.
+const char* const kMessageStartFailedIn = "処理開始時にエラーが発生しました。\n[ %s ]\n%s";
 const char* const kMessageEngineFailed = "異常発生：%s";
 const char* const kMessageEngineFailedGoOn = "異常発生：%s\n処理は続行します。";
 const char* const kMessageFinished = "処理を終了しました。";
 const char* const kMessageBackupRoot = "バックアップフォルダの作成に失敗しました。";
-const char* const kMessageRestoreAllFailed =
-    "[ %s ]\nファイルが圧縮前に戻せません。\nバックアップファイルや、現在のファイルが開かれていませんか？";
+const char* const kMessageRestoreAllFailed = "[ %s ]\nファイルが圧縮前に戻せません。\n%s";
 const char* const kMessageAskRestoreChanged = "[ %s ]\nファイルは処理後に変更されています。元に戻しますか？";
 const char* const kMessageBackupDamaged =
     "[ %s ]\nバックアップファイルが壊れているか、見つかりません。ファイルはそのままにします。";
@@ -34,8 +36,7 @@ const char* const kMessageNotOurBackup =
     "ファイルは元に戻しません。\nバックアップとされたファイル: %s";
 const char* const kMessageSelectFile = "ファイルを選択して下さい。";
 const char* const kMessageNotCompressed = "指定のファイルはサイズ圧縮されていません。";
-const char* const kMessageRestoreFailed =
-    "指定のファイルが圧縮前に戻せません。\nバックアップファイルや、現在のファイルが開かれていませんか？";
+const char* const kMessageRestoreFailed = "指定のファイルが圧縮前に戻せません。\n%s";
 
 // Hands each of the worker's events to handle, until none is left (handling one may let
 // the worker emit more).
@@ -51,6 +52,35 @@ void TakeAllEvents(Worker& worker, Handler handle) {
 CString Formatted(const char* format, const CString& value) {
     CString text;
     text.Format(format, value.GetString());
+    return text;
+}
+
+// A file that could not be put back, with the cause.
+CString RestoreFailedText(int mode, const CString& path, const CFailure& failure) {
+    CString text;
+    if (mode == RUN_RESTORE_SELECTED)
+        text.Format(kMessageRestoreFailed, FailureText(failure).GetString());
+    else
+        text.Format(kMessageRestoreAllFailed, path.GetString(), FailureText(failure).GetString());
+    return text;
+}
+
+// Why a restore asked for by the user failed, found by looking: the backup cannot be
+// read, or the file's folder takes no new file.
+CFailure RestoreFailureNow(const CString& backup, const CString& path) {
+    const CFailure source = FindReadFailure(backup, SUBJECT_BACKUP);
+    if (source.IsFailure()) return source;
+    const CString folder = GetFolderOfPath(path);
+    if (::access(folder.IsEmpty() ? "." : folder.GetString(), W_OK) != 0)
+        return FailureOfError(errno, folder, PLACE_FOLDER);
+    return FailureOfError(EIO, path, PLACE_FILE);
+}
+
+// The worker could not start, or its temporary folder took no copy (with the cause).
+CString StartFailedText(const CFailure& failure) {
+    if (!failure.IsFailure()) return kMessageStartFailed;
+    CString text;
+    text.Format(kMessageStartFailedIn, CCompressWorker::GetTempFolder().GetString(), FailureText(failure).GetString());
     return text;
 }
 
@@ -135,7 +165,7 @@ BOOL CRunController::OpenRun(int mode, int row) {
     options.encoding = m_frame.GetEncodingChoice();
     m_worker.SetOptions(options);
     if (!m_worker.Open(m_frame.GetMessageTarget(), m_strRunBackupFolder)) {
-        m_frame.ShowMessage(kMessageStartFailed);
+        m_frame.ShowMessage(StartFailedText(CFailure{}));
         return FALSE;
     }
     m_nRunMode = mode;
@@ -145,7 +175,8 @@ BOOL CRunController::OpenRun(int mode, int row) {
     m_nInFlight = 0;
     m_nNextRow = row;
     m_nInitialRows = m_frame.GetFileList().GetCount();
-    m_bQueueEnded = false;
+    m_summary.Reset();
+    m_bStopped = false;
     m_nDone = 0;
     m_nTotal = 0;
     return TRUE;
@@ -164,6 +195,7 @@ void CRunController::OnCompressStart() {
         ShowProgress();
         EndIfDone();
         m_frame.RunStateChanged();
+        ShowRunEnd();
         return;
     }
 }
@@ -187,6 +219,7 @@ void CRunController::OnCompressSelected() {
     ShowProgress();
     EndIfDone();
     m_frame.RunStateChanged();
+    ShowRunEnd();
 }
 
 void CRunController::OnCompressStop() {
@@ -196,6 +229,7 @@ void CRunController::OnCompressStop() {
     }
     const int mode = m_nRunMode;
     m_nRunMode = RUN_IDLE;
+    m_bStopped = true;
     // The file in the engine is finished and thrown away with every other result not
     // yet in place; their rows show "未処理" when the worker gives them back.
     if (mode == RUN_ALL || mode == RUN_SELECTED) {
@@ -210,7 +244,7 @@ void CRunController::OnCompressStop() {
 // appended during the run are found too.
 void CRunController::TopUp() {
     if (m_nRunMode != RUN_ALL) return;
-    while (!m_bQueueEnded && m_nInFlight < kWindow) {
+    while (m_nInFlight < kWindow) {
         const CFileList& list = m_frame.GetFileList();
         const int count = list.GetCount();
         int row = m_nNextRow;
@@ -228,14 +262,10 @@ void CRunController::QueueRow(int row) {
     job.nId = entry->m_nId;
     job.nRow = row;
     job.strPath = entry->m_strPath;
-    // The file must be there and free when its turn comes; when it is not, the run
-    // ends with it once the files before it are done.
-    if (!PathExists(job.strPath) || IsFileInUse(job.strPath)) {
-        job.bPreCheckFailed = true;
-        m_bQueueEnded = true;
-    } else {
-        m_frame.SetEntryText(*entry, STATE_TEXT_IN_PROGRESS);
-    }
+    // The file must be there, readable and free when its turn comes; when it is not,
+    // it fails alone (with its cause) and the run goes on with the next file.
+    job.preCheck = FindReadFailure(job.strPath);
+    if (!job.preCheck.IsFailure()) m_frame.SetEntryText(*entry, STATE_TEXT_IN_PROGRESS);
     m_nCurrentItem = row;
     if (!m_worker.Queue(job)) return;
     m_slots.push_back(Slot{row, job.nId, job.strPath, false});
@@ -271,20 +301,49 @@ void CRunController::OnCompressEvents() {
     EndIfDone();
     m_bDraining = false;
     m_frame.RunStateChanged();
+    ShowRunEnd();
+}
+
+// Counts a file's outcome for the run's summary.
+void CRunController::Account(const CCompressEvent& event) {
+    switch (event.kind) {
+    case CCompressEvent::COMMITTED:
+        m_summary.Minified(event.nSizeBefore, event.nSizeAfter, event.nGzipBefore, event.nGzipAfter);
+        break;
+    case CCompressEvent::ENGINE_FAILED:
+    case CCompressEvent::NOT_SMALLER:
+    case CCompressEvent::SAME_FILE:
+    case CCompressEvent::OWN_OUTPUT: m_summary.LeftAsItWas(); break;
+    case CCompressEvent::PRECHECK_FAILED:
+    case CCompressEvent::START_FAILED:
+    case CCompressEvent::COMMIT_FAILED: m_summary.Failed(event.job.strPath, FailureText(event.failure)); break;
+    case CCompressEvent::FILE_CHANGED:
+        m_summary.Failed(event.job.strPath, FailureText(CFailure{FAILURE_CHANGED, SUBJECT_FILE, 0}));
+        break;
+    default: break;
+    }
 }
 
 void CRunController::Handle(const CCompressEvent& event) {
     const CCompressJob& job = event.job;
+    Account(event);
     switch (event.kind) {
-    case CCompressEvent::PRECHECK_FAILED:
+    case CCompressEvent::PRECHECK_FAILED: {
         FinishSlot(job.nRow);
-        m_nRunMode = RUN_IDLE;
-        m_frame.ShowMessage(Formatted(kMessagePreCheck, job.strPath));
+        SetText(job.nId, FailureRowText(event.failure));
+        m_frame.SetStatusText("");
+        // A run over all files tells its failures at its end.
+        if (m_nRunMode == RUN_SELECTED) {
+            CString text;
+            text.Format(kMessagePreCheck, job.strPath.GetString(), FailureText(event.failure).GetString());
+            m_frame.ShowMessage(text);
+        }
         break;
+    }
     case CCompressEvent::START_FAILED:
         FinishSlot(job.nRow);
         m_nRunMode = RUN_IDLE;
-        m_frame.ShowMessage(kMessageStartFailed);
+        m_frame.ShowMessage(StartFailedText(event.failure));
         m_frame.SetStatusText("");
         SetText(job.nId, STATE_TEXT_UNPROCESSED);
         break;
@@ -306,8 +365,8 @@ void CRunController::Handle(const CCompressEvent& event) {
     case CCompressEvent::FILE_CHANGED:
         FinishSlot(job.nRow);
         if (ApplyOutcome(event)) m_bSaveNeeded = true;
-        SetText(job.nId,
-                event.kind == CCompressEvent::FILE_CHANGED ? STATE_TEXT_CHANGED_DURING_RUN : STATE_TEXT_COMMIT_FAILED);
+        SetText(job.nId, event.kind == CCompressEvent::FILE_CHANGED ? CString(STATE_TEXT_CHANGED_DURING_RUN)
+                                                                    : FailureRowText(event.failure));
         m_frame.SetStatusText("");
         break;
     case CCompressEvent::DISCARDED:
@@ -457,10 +516,26 @@ void CRunController::EndIfDone() {
     const bool finished = m_nRunMode == RUN_ALL;
     m_worker.Close();
     if (m_nRunMode == RUN_ALL || m_nRunMode == RUN_SELECTED) m_nRunMode = RUN_IDLE;
-    m_frame.SetStatusText("");
+    CString report;
+    if (m_bStopped) {
+        report.Format("処理を中止しました（圧縮したファイル：%d 件、失敗したファイル：%d 件）",
+                      m_summary.MinifiedCount(), m_summary.FailedCount());
+    } else if (!finished && m_summary.MinifiedCount() > 0) {
+        report = "サイズ圧縮しました：" + WithThousands(m_summary.BytesBefore()) + " byte → " +
+                 WithThousands(m_summary.BytesAfter()) + " byte";
+    }
+    m_frame.SetStatusText(report);
     m_frame.SetProgress(0, -1);
     m_frame.RunStateChanged();
-    if (finished) m_frame.ShowMessage(kMessageFinished);
+    if (finished) m_bEndToShow = true;
+}
+
+// The end of a run is told once the window has taken every event: while the box is
+// open, the messages that arrive (the list saver's last outcome) are handled as usual.
+void CRunController::ShowRunEnd() {
+    if (!m_bEndToShow || m_bDraining) return;
+    m_bEndToShow = false;
+    m_frame.ShowRunSummary(m_summary);
 }
 
 // --- Restores --------------------------------------------------------------------------
@@ -473,6 +548,8 @@ void CRunController::StartRestore(int mode, const std::deque<CRestoreJob>& jobs)
     if (!m_restorer.Open(m_frame.GetMessageTarget())) return;
     m_nRunMode = mode;
     m_nDone = 0;
+    m_nRestored = m_nRestoreFailed = 0;
+    m_bStopped = false;
     m_nTotal = static_cast<int>(jobs.size());
     m_nInFlight = m_nTotal;
     for (const CRestoreJob& job : jobs) m_restorer.Queue(job);
@@ -516,11 +593,26 @@ void CRunController::OnRestoreEvents() {
     if (m_nRunMode == RUN_RESTORE_ALL) m_frame.SetProgress(m_nDone, m_nTotal);
     if (m_restorer.IsBusy() && m_nInFlight <= 0) {
         m_restorer.Close();
+        const int mode = m_nRunMode;
         if (m_nRunMode == RUN_RESTORE_ALL || m_nRunMode == RUN_RESTORE_SELECTED) m_nRunMode = RUN_IDLE;
         m_frame.SetProgress(0, -1);
+        ReportRestoreEnd(mode);
     }
     m_bDraining = false;
     m_frame.RunStateChanged();
+}
+
+// The status bar tells what a restore did once it is over.
+void CRunController::ReportRestoreEnd(int mode) {
+    CString report;
+    if (m_bStopped) {
+        report.Format("圧縮前に戻す処理を中止しました（戻したファイル：%d 件）", m_nRestored);
+    } else if (mode == RUN_RESTORE_SELECTED && m_nRestored > 0) {
+        report = "[ " + m_strRestoredPath + " ] を圧縮前に戻しました。";
+    } else if (mode == RUN_RESTORE_ALL) {
+        report.Format("圧縮前に戻しました：%d 件（戻せなかったファイル：%d 件）", m_nRestored, m_nRestoreFailed);
+    }
+    m_frame.SetStatusText(report);
 }
 
 void CRunController::HandleRestore(const CRestoreEvent& event) {
@@ -535,6 +627,8 @@ void CRunController::HandleRestore(const CRestoreEvent& event) {
             m_frame.SetStatusText("");
             SetText(job.nId, STATE_TEXT_UNPROCESSED);
         }
+        ++m_nRestored;
+        m_strRestoredPath = job.strPath;
         break;
     case CRestoreEvent::CHANGED:
         --m_nInFlight;
@@ -544,20 +638,22 @@ void CRunController::HandleRestore(const CRestoreEvent& event) {
     case CRestoreEvent::FAILED:
         --m_nInFlight;
         ++m_nDone;
+        ++m_nRestoreFailed;
         // The list on disk shows what was restored before the user is asked to wait.
         SaveListNow();
-        m_frame.ShowMessage(m_nRunMode == RUN_RESTORE_SELECTED ? CString(kMessageRestoreFailed)
-                                                               : Formatted(kMessageRestoreAllFailed, job.strPath));
+        m_frame.ShowMessage(RestoreFailedText(m_nRunMode, job.strPath, event.failure));
         break;
     case CRestoreEvent::DAMAGED:
         --m_nInFlight;
         ++m_nDone;
+        ++m_nRestoreFailed;
         SaveListNow();
         m_frame.ShowMessage(Formatted(kMessageBackupDamaged, job.strBackup));
         break;
     case CRestoreEvent::NOT_OURS: {
         --m_nInFlight;
         ++m_nDone;
+        ++m_nRestoreFailed;
         SaveListNow();
         CString text;
         text.Format(kMessageNotOurBackup, job.strPath.GetString(), job.strBackup.GetString());
@@ -582,8 +678,7 @@ void CRunController::RestoreChanged(const CRestoreJob& job) {
     SaveListNow();
     if (!m_frame.AskYesNo(Formatted(kMessageAskRestoreChanged, job.strPath))) return;
     if (KeepFurtherBackup(job.strPath, job.strBackup).IsEmpty() || !RestoreFromBackup(job.strBackup, job.strPath)) {
-        m_frame.ShowMessage(m_nRunMode == RUN_RESTORE_SELECTED ? CString(kMessageRestoreFailed)
-                                                               : Formatted(kMessageRestoreAllFailed, job.strPath));
+        m_frame.ShowMessage(RestoreFailedText(m_nRunMode, job.strPath, RestoreFailureNow(job.strBackup, job.strPath)));
         return;
     }
     MarkRestored(*entry);

@@ -37,6 +37,7 @@
 #include "jobs/ListSaver.h"
 #include "jobs/RestoreWorker.h"
 #include "jobs/RunModes.h"
+#include "jobs/RunSummary.h"
 #include "platform/CString.h"
 #include "platform/TextEncoding.h"
 #include "platform/Types.h"
@@ -68,6 +69,9 @@ public:
     // The outcome of such a write, told on the window's thread in the order of the
     // writes.
     virtual void ListSaveDone(BOOL ok) = 0;
+    // The end of a run over all files: what it did. The box says "処理を終了しました。"
+    // with the figures.
+    virtual void ShowRunSummary(const CRunSummary& summary) { ShowMessage(summary.Text()); }
     // Says (once until a save works again) that the list could not be saved.
     virtual void ReportListSaveFailure() = 0;
     // A question with the answers yes and no; TRUE for yes.
@@ -145,6 +149,9 @@ private:
     void SetText(unsigned id, const CString& text);
     void ShowProgress();
     void EndIfDone();
+    void ShowRunEnd();
+    void Account(const CCompressEvent& event);
+    void ReportRestoreEnd(int mode);
     static CRestoreJob RestoreJobOf(const CFileEntry& entry);
     void StartRestore(int mode, const std::deque<CRestoreJob>& jobs);
     void HandleRestore(const CRestoreEvent& event);
@@ -158,15 +165,20 @@ private:
     CListSaver m_saver;
     CCompressWorker m_worker;
     CRestoreWorker m_restorer;
-    std::deque<Slot> m_slots;               // handed to the worker, in row order
-    int m_nInFlight = 0;                    // slots without their last event
-    int m_nNextRow = 0;                     // where the search for the next row goes on
-    int m_nInitialRows = 0;                 // rows when the run started
-    bool m_bQueueEnded = false;             // a failed check ended the handing out
-    std::deque<CCompressEvent> m_batch;     // PREPARED events of the batch under way
+    std::deque<Slot> m_slots;            // handed to the worker, in row order
+    int m_nInFlight = 0;                 // slots without their last event
+    int m_nNextRow = 0;                  // where the search for the next row goes on
+    int m_nInitialRows = 0;              // rows when the run started
+    std::deque<CCompressEvent> m_batch;  // PREPARED events of the batch under way
     std::map<unsigned, Before> m_prepared;  // entries (by id) named in the saved list, not yet in place
-    bool m_bDraining = false;               // a message box inside a handler lets messages in
-    bool m_bSaveNeeded = false;             // entries changed since the list was saved
+    bool m_bDraining = false;            // a message box inside a handler lets messages in
+    bool m_bSaveNeeded = false;          // entries changed since the list was saved
+    bool m_bEndToShow = false;           // a run has ended: its box comes after the events
+    bool m_bStopped = false;             // the run or restore under way was stopped
+    CRunSummary m_summary;               // what the current or last run did
+    int m_nRestored = 0;                 // files the current restore put back
+    int m_nRestoreFailed = 0;            // ... and could not
+    CString m_strRestoredPath;           // the last file put back
     int m_nDone = 0;
     int m_nTotal = 0;
 };

@@ -190,7 +190,9 @@ std::string CopyBeside(const std::string& src, const std::string& dst, const Cop
     std::string temp;
     const int out = CreateHidden(dst, 0600, temp);
     if (out < 0) {
+        const int err = errno;
         ::close(in);
+        errno = err;
         return {};
     }
     bool ok = CopyBytes(in, out);
@@ -201,9 +203,12 @@ std::string CopyBeside(const std::string& src, const std::string& dst, const Cop
     }
     ok = ok && (!options.flush || ::fsync(out) == 0);
     ok = (::close(out) == 0) && ok;
+    // The caller learns why the copy failed from errno: the clean-up keeps it.
+    const int err = errno;
     ::close(in);
     if (!ok) {
         ::unlink(temp.c_str());
+        errno = err;
         return {};
     }
     return temp;

@@ -495,7 +495,7 @@ TEST(OutputCheck, CommandLineCheckOnly) {
 
     r = RunCheck(src, "/nonexistent-ulvaro-min.js");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.stderrText, "CFileException::fileNotFound\n");
+    EXPECT_EQ(r.stderrText, "ulvaro-shrink: /nonexistent-ulvaro-min.js: ﾌｧｲﾙが見つかりません。\n");
     std::remove(src.c_str());
     std::remove(min.c_str());
 }

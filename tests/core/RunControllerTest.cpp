@@ -71,6 +71,11 @@ public:
         if (total >= 0) progressSeen.push_back(progress);
     }
     void ShowMessage(const CString& text) override { messages.push_back(text.Str()); }
+    // The summary's first line stands for the box; the summary itself is kept.
+    void ShowRunSummary(const CRunSummary& summary) override {
+        messages.push_back("処理を終了しました。");
+        summaries.push_back(summary);
+    }
     CString GetBackupRoot() const override { return root; }
     // The copy is written on the saver's thread; the test reads it once the
     // controller is idle, that is after the saver is done.
@@ -134,6 +139,7 @@ public:
     std::string progress;
     std::vector<std::string> progressSeen;
     std::vector<std::string> messages;
+    std::vector<CRunSummary> summaries;
     CString root;
     int saves = 0;
     bool answerYes = true;
@@ -224,6 +230,65 @@ protected:
     Gate gate_{true};  // where a test holds the worker's threads
     std::unique_ptr<CRunController> run_ = std::make_unique<CRunController>(frame_);
 };
+
+// What "gzip -9" makes of a file, counted by gzip itself.
+long long GzipCommandSize(const std::string& path) {
+    FILE* pipe = ::popen(("gzip -9 -c < '" + path + "' | wc -c").c_str(), "r");
+    if (pipe == nullptr) return -1;
+    long long size = -1;
+    if (std::fscanf(pipe, "%lld", &size) != 1) size = -1;
+    ::pclose(pipe);
+    return size;
+}
+
+// The summary counts each outcome; its bytes are the sums of what the rows show, and
+// its gzip sizes are what gzip -9 makes of the files, within a few bytes each.
+TEST_F(RunControllerTest, SummaryFiguresAreTheSumsOfTheFiles) {
+    std::string big;
+    for (int i = 0; i < 300; ++i) big += "function g" + std::to_string(i) + "(alpha, beta) { return alpha * beta; }\n";
+    CFileEntry* a = Add("a.js", kScript);
+    Add("bad.js", RefusedScript());
+    Add("gone.js", kScript);
+    CFileEntry* c = Add("c.js", big);
+    fs::remove(File("gone.js"));
+    run_->OnCompressStart();
+    ASSERT_TRUE(frame_.Pump(*run_));
+    ASSERT_EQ(1u, frame_.summaries.size());
+    const CRunSummary& summary = frame_.summaries.back();
+    EXPECT_EQ(2, summary.MinifiedCount());
+    EXPECT_EQ(1, summary.UnchangedCount());
+    EXPECT_EQ(1, summary.FailedCount());
+    long long before = 0, after = 0, gzipBefore = 0, gzipAfter = 0;
+    for (const CFileEntry* entry : {a, c}) {
+        ASSERT_TRUE(entry->m_bProcessed);
+        before += GetFileSizeOfPath(entry->m_strBackupPath);
+        after += GetFileSizeOfPath(entry->m_strPath);
+        gzipBefore += GzipCommandSize(entry->m_strBackupPath.Str());
+        gzipAfter += GzipCommandSize(entry->m_strPath.Str());
+    }
+    EXPECT_EQ(before, summary.BytesBefore());
+    EXPECT_EQ(after, summary.BytesAfter());
+    EXPECT_NEAR(static_cast<double>(gzipBefore), static_cast<double>(summary.GzipBefore()), 2 * 4.0);
+    EXPECT_NEAR(static_cast<double>(gzipAfter), static_cast<double>(summary.GzipAfter()), 2 * 4.0);
+    const std::string text = summary.Text().Str();
+    EXPECT_NE(std::string::npos, text.find("圧縮したファイル：2 件\nそのままのファイル：1 件\n失敗したファイル：1 件"))
+        << text;
+    EXPECT_NE(std::string::npos, text.find(File("gone.js") + "\n　ﾌｧｲﾙが見つかりません。")) << text;
+    EXPECT_NE(std::string::npos, text.find("サイズ：" + WithThousands(before).Str() + " byte → ")) << text;
+}
+
+TEST(RunSummary, NamesAFewFailuresThenAnEllipsis) {
+    CRunSummary summary;
+    for (int i = 0; i < 7; ++i) summary.Failed(("/w/f" + std::to_string(i) + ".js").c_str(), "ﾌｧｲﾙが見つかりません。");
+    const std::string text = summary.Text().Str();
+    EXPECT_NE(std::string::npos, text.find("/w/f4.js"));
+    EXPECT_EQ(std::string::npos, text.find("/w/f5.js"));
+    EXPECT_EQ(text.substr(text.size() - 4), "\n…");
+    EXPECT_EQ(std::string::npos, text.find("サイズ："));  // nothing minified, no sizes
+    EXPECT_STREQ("1,234,567", WithThousands(1234567).GetString());
+    EXPECT_STREQ("999", WithThousands(999).GetString());
+    EXPECT_STREQ("-1,000", WithThousands(-1000).GetString());
+}
 
 TEST_F(RunControllerTest, RunPutsMinifiedTextsInPlaceAndKeepsFaithfulBackups) {
     struct Case {
@@ -325,7 +390,7 @@ TEST_F(RunControllerTest, FailedCommitLeavesTheOriginalAndTheEntry) {
     } cases[] = {
         {"file written after its copy was taken", WrittenDuringRun, "未処理（ｴﾗｰ：処理中にﾌｧｲﾙが変更されました）"},
         {"minified file gone before it could be put in place", OutputGone,
-         "未処理（ｴﾗｰ：ﾌｧｲﾙを他で開いていませんか？）"},
+         "未処理（ｴﾗｰ：作業用の一時ﾌｧｲﾙが消えました。）"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -371,20 +436,29 @@ TEST_F(RunControllerTest, FailedCommitLeavesTheOriginalAndTheEntry) {
     }
 }
 
-TEST_F(RunControllerTest, FailedCheckEndsTheRunAfterTheFilesBeforeIt) {
+// A file that cannot be read when its turn comes fails alone, with its cause; the run
+// goes on with the files after it.
+TEST_F(RunControllerTest, FailedCheckFailsThatFileAlone) {
     CFileEntry* a = Add("a.js", kScript);
     CFileEntry* b = Add("b.js", kScript);
     CFileEntry* c = Add("c.js", kScript);
     fs::remove(File("b.js"));
     run_->OnCompressStart();
     ASSERT_TRUE(frame_.Pump(*run_));
-    EXPECT_EQ(std::vector<std::string>{"[ " + File("b.js") +
-                                       " ]\n処理に失敗しました。他のプログラムでファイルを開いていませんか？"},
-              frame_.TakeMessages());
-    EXPECT_TRUE(a->m_bProcessed);
-    EXPECT_FALSE(b->m_bProcessed || c->m_bProcessed);
-    EXPECT_EQ(kScript, ReadFile(File("c.js")));
+    EXPECT_EQ(std::vector<std::string>{"処理を終了しました。"}, frame_.TakeMessages());
+    EXPECT_TRUE(a->m_bProcessed && c->m_bProcessed);
+    EXPECT_FALSE(b->m_bProcessed);
+    EXPECT_EQ("未処理（ｴﾗｰ：ﾌｧｲﾙが見つかりません。）", frame_.rows[1]);
+    EXPECT_EQ(expected_, ReadFile(File("c.js")));
     ExpectNoLeftovers();
+
+    // The selected file alone: its box names the file and the cause.
+    frame_.selected = 1;
+    run_->OnCompressSelected();
+    ASSERT_TRUE(frame_.Pump(*run_));
+    EXPECT_EQ(std::vector<std::string>{"[ " + File("b.js") + " ]\n処理に失敗しました。\nﾌｧｲﾙが見つかりません。"},
+              frame_.TakeMessages());
+    EXPECT_EQ("未処理（ｴﾗｰ：ﾌｧｲﾙが見つかりません。）", frame_.rows[1]);
 }
 
 TEST_F(RunControllerTest, MissingBackupRootIsMadeAgainOrReported) {
@@ -523,8 +597,7 @@ TEST_F(RunControllerTest, RestoreAllPutsBackEveryFileItCanAndNamesEachItCannot) 
     EXPECT_EQ(RUN_RESTORE_ALL, run_->m_nRunMode);
     EXPECT_EQ("0 / 40", frame_.progress);
     ASSERT_TRUE(frame_.Pump(*run_));
-    const std::string text =
-        "\nファイルが圧縮前に戻せません。\nバックアップファイルや、現在のファイルが開かれていませんか？";
+    const std::string text = "\nファイルが圧縮前に戻せません。\nﾊﾞｯｸｱｯﾌﾟﾌｧｲﾙが見つかりません。";
     EXPECT_EQ((std::vector<std::string>{"[ " + File("r5.js") + " ]" + text, "[ " + File("r9.js") + " ]" + text}),
               frame_.TakeMessages());
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -589,10 +662,8 @@ TEST_F(RunControllerTest, RestoreSelectedAndItsMessages) {
     fs::rename(backup, backup + ".away");
     run_->OnRestoreSelected();
     ASSERT_TRUE(frame_.Pump(*run_));
-    EXPECT_EQ(
-        std::vector<std::string>{
-            "指定のファイルが圧縮前に戻せません。\nバックアップファイルや、現在のファイルが開かれていませんか？"},
-        frame_.TakeMessages());
+    EXPECT_EQ(std::vector<std::string>{"指定のファイルが圧縮前に戻せません。\nﾊﾞｯｸｱｯﾌﾟﾌｧｲﾙが見つかりません。"},
+              frame_.TakeMessages());
     EXPECT_TRUE(a->m_bProcessed);
     fs::rename(backup + ".away", backup);
     run_->OnRestoreSelected();

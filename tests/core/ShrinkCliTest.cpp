@@ -56,7 +56,11 @@ TEST(ShrinkCli, FailureAndUsage) {
         std::string stderrText;
     };
     const Row rows[] = {
-        {"/nonexistent-ulvaro.js /tmp/ulvaro-never.js", 1, "CFileException::fileNotFound\n"},
+        {"/nonexistent-ulvaro.js /tmp/ulvaro-never.js", 1,
+         "ulvaro-shrink: /nonexistent-ulvaro.js: ﾌｧｲﾙが見つかりません。\n"},
+        {std::string(ULVARO_SOURCE_DIR) + "/fuzz/seeds/greet.js /nonexistent-ulvaro/x.js", 1,
+         "ulvaro-shrink: /nonexistent-ulvaro/x.js: ﾌｧｲﾙのﾌｫﾙﾀﾞが見つかりません。\n"},
+        {"/dev/zero /tmp/ulvaro-never.js", 1, "ulvaro-shrink: /dev/zero: 通常のﾌｧｲﾙではありません。\n"},
         {"", 2, "usage: ulvaro-shrink SRC DST\n"},
         {"only-one", 2, "usage: ulvaro-shrink SRC DST\n"},
         {"a b c", 2, "usage: ulvaro-shrink SRC DST\n"},
@@ -69,6 +73,24 @@ TEST(ShrinkCli, FailureAndUsage) {
     const Outcome help = RunShrink("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.stdoutText.rfind("usage: ulvaro-shrink SRC DST\n", 0), 0u);
+    const Outcome version = RunShrink("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.stdoutText, "ulvaro-shrink 2.0.0.1\n");
+}
+
+// "-" stands for standard input and standard output; the output is checked as for files.
+TEST(ShrinkCli, StandardInputToStandardOutput) {
+    const std::string src = EngineTest::TempPath("stdin.js");
+    EngineTest::WriteFile(src, "function f(x) {\n  return x + 1 // one\n}\nf(2)\n");
+    const Outcome ok = RunShrink("- - < '" + src + "'");
+    EXPECT_EQ(ok.status, 0) << ok.stderrText;
+    EXPECT_EQ(ok.stdoutText, "function f(a){return a+1}\r\nf(2)");
+    EngineTest::WriteFile(src, "a = 1 /* never closed\nb = 2\n");
+    const Outcome refused = RunShrink("- - < '" + src + "'");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.stdoutText, "");
+    EXPECT_EQ(refused.stderrText.rfind("ulvaro-shrink: -: VERIFY", 0), 0u) << refused.stderrText;
+    std::remove(src.c_str());
 }
 
 // The destination appears only complete: a failure leaves an earlier destination as it

@@ -31,7 +31,7 @@ void VerifyRowsMatchList(CMainFrame& frame) {
 
 QString InUseMessage(const CString& path) {
     return QStringLiteral("[ %1 ]\n").arg(ToQt(path)) +
-           QString::fromUtf8("ファイルが開けません。他のプログラムで使用していませんか？");
+           QString::fromUtf8("ファイルが開けません。\nﾌｧｲﾙが他のﾌﾟﾛｸﾞﾗﾑで開かれています。");
 }
 
 }  // namespace
@@ -44,10 +44,11 @@ private slots:
     void cancelChangesNothing();
     void fileInUseIsRefusedWithItsMessage();
     void nameWithLineBreakIsRefused();
-    void dropAddsFilesAndSkipsFolders();
+    void dropAddsFilesAndTheScriptsOfFolders();
     void dropWorksDuringRun();
     void deleteSelectedRows();
     void deleteWithoutSelectionAsks();
+    void deleteKeyRemovesTheSelectedRow();
     void clearRemovesEverythingButTheFiles();
     void closeWritesFourKeysPerEntry();
     void removingMinifiedRowsAsksFirst();
@@ -89,7 +90,8 @@ void AddRemoveTest::dialogUsesPatternOfSettings() {
         const char* extLine;
         const char* firstFilter;
     };
-    for (const Case& c : {Case{nullptr, "Javascript (*.js)"}, Case{"Default=*.mjs", "Javascript (*.mjs)"}}) {
+    for (const Case& c :
+         {Case{nullptr, "JavaScriptファイル (*.js)"}, Case{"Default=*.mjs", "JavaScriptファイル (*.mjs)"}}) {
         CFrameTestEnv env;
         QStringList lines = {"[Folder]", "Backup=" + ToQt(env.MakeFolder("backup")), "OpenedBefore=/no/such/folder/"};
         if (c.extLine) lines << "[Ext]" << c.extLine;
@@ -101,8 +103,8 @@ void AddRemoveTest::dialogUsesPatternOfSettings() {
         const FileDialogRequest& request = env.DialogRequests().front();
         QCOMPARE(request.filters.size(), size_t(3));
         QCOMPARE(ToQt(request.filters[0]), QString::fromUtf8(c.firstFilter));
-        QCOMPARE(ToQt(request.filters[1]), QStringLiteral("All Files (*.*)"));
-        QCOMPARE(ToQt(request.filters[2]), QStringLiteral("All Files (*)"));
+        QCOMPARE(ToQt(request.filters[1]), U("すべてのファイル (*.*)"));
+        QCOMPARE(ToQt(request.filters[2]), U("すべてのファイル (*)"));
         QCOMPARE(request.executablesFilter, -1);
         QVERIFY(request.startFolder.IsEmpty());  // a last folder that is gone is not offered
     }
@@ -160,11 +162,22 @@ void AddRemoveTest::nameWithLineBreakIsRefused() {
     QCOMPARE(frame->GetActiveView()->GetItemCount(), 0);
 }
 
-void AddRemoveTest::dropAddsFilesAndSkipsFolders() {
+// A dropped folder adds its scripts, also those of its sub-folders, but nothing of
+// node_modules, .git or *.min.js; files already listed are counted in the status bar.
+void AddRemoveTest::dropAddsFilesAndTheScriptsOfFolders() {
     CFrameTestEnv env;
     env.WriteIniWithList({});
     const CString folder = env.MakeFolder("dropped");
+    env.MakeFolder("dropped/lib/deep");
+    env.MakeFolder("dropped/node_modules/pkg");
+    env.MakeFolder("dropped/.git");
     env.MakeFile("dropped/inside.js", "i");
+    env.MakeFile("dropped/lib/m.mjs", "m");
+    env.MakeFile("dropped/lib/deep/c.cjs", "c");
+    env.MakeFile("dropped/lib/app.min.js", "x");
+    env.MakeFile("dropped/lib/readme.txt", "r");
+    env.MakeFile("dropped/node_modules/pkg/index.js", "p");
+    env.MakeFile("dropped/.git/hook.js", "h");
     const CString a = env.MakeFile("a.js", "a"), text = env.MakeFile("notes.txt", "n");
     auto frame = env.CreateFrame();
     QVERIFY(frame);
@@ -178,9 +191,17 @@ void AddRemoveTest::dropAddsFilesAndSkipsFolders() {
     QVERIFY(enter.isAccepted());
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(frame.get(), &drop);
-    QCOMPARE(RowNames(*frame), QStringList({"a.js", "notes.txt"}));
+    QCOMPARE(RowNames(*frame), QStringList({"inside.js", "m.mjs", "c.cjs", "a.js", "notes.txt"}));
     QVERIFY(env.TakeMessages().isEmpty());
+    QCOMPARE(ToQt(frame->GetMessageText()), U("5 件のファイルを追加しました（既にリストにあるファイル：0 件）"));
     VerifyRowsMatchList(*frame);
+
+    // The same folder again, through the folder command: nothing new, all counted.
+    env.QueueDialogAnswer({folder});
+    frame->OnCommand(ID_FOLDER_ADD);
+    QCOMPARE(env.DialogRequests().back().kind, FileDialogRequest::Folder);
+    QCOMPARE(frame->m_fileList.GetCount(), 5);
+    QCOMPARE(ToQt(frame->GetMessageText()), U("0 件のファイルを追加しました（既にリストにあるファイル：3 件）"));
 }
 
 void AddRemoveTest::dropWorksDuringRun() {
@@ -218,6 +239,20 @@ void AddRemoveTest::deleteSelectedRows() {
     VerifyRowsMatchList(*frame);
     QVERIFY(PathExists(b) && PathExists(c));  // the files themselves stay
     QVERIFY(env.TakeMessages().isEmpty());
+}
+
+void AddRemoveTest::deleteKeyRemovesTheSelectedRow() {
+    CFrameTestEnv env;
+    env.WriteIniWithList({});
+    const CString a = env.MakeFile("a.js", "a"), b = env.MakeFile("b.js", "b");
+    auto frame = env.CreateFrame();
+    QVERIFY(frame);
+    frame->OnDropFiles({a, b});
+    frame->GetActiveView()->SelectRow(0);
+    QTest::keyClick(frame->GetActiveView(), Qt::Key_Delete);
+    QCOMPARE(RowNames(*frame), QStringList({"b.js"}));
+    VerifyRowsMatchList(*frame);
+    QVERIFY(QFile::exists(ToQt(a)));  // the file itself stays
 }
 
 void AddRemoveTest::deleteWithoutSelectionAsks() {

@@ -338,8 +338,8 @@ void DesktopTest::standardDialogsAreJapanese() {
         QVERIFY2(text.contains(QRegularExpression(QStringLiteral("[\\x{3040}-\\x{30ff}\\x{4e00}-\\x{9fff}]"))),
                  qPrintable(text));
     }
-    QCOMPARE(filters, QStringList({QStringLiteral("Javascript (*.js)"), QStringLiteral("All Files (*.*)"),
-                                   QStringLiteral("All Files (*)")}));
+    QCOMPARE(filters,
+             QStringList({U("JavaScriptファイル (*.js)"), U("すべてのファイル (*.*)"), U("すべてのファイル (*)")}));
     QVERIFY(!minMax);
 }
 
@@ -376,10 +376,10 @@ void DesktopTest::programDialogListsExecutables() {
             dialog->setDirectory(folder);
             QTRY_COMPARE(ListedNames(dialog), QStringLiteral("backup,bin,viewer"));
             onOpen = ListedNames(dialog);
-            ChooseFilter(dialog, QStringLiteral("All Files (*)"));
+            ChooseFilter(dialog, U("すべてのファイル (*)"));
             QTRY_COMPARE(ListedNames(dialog), QStringLiteral("README,Ulvaro.ini,backup,bin,notes.txt,viewer"));
             allFiles = ListedNames(dialog);
-            ChooseFilter(dialog, QStringLiteral("All Files (*.*)"));
+            ChooseFilter(dialog, U("すべてのファイル (*.*)"));
             QTRY_VERIFY(!ListedNames(dialog).contains(QStringLiteral("README")));
             dotted = ListedNames(dialog);
         });

@@ -112,6 +112,7 @@ void DlgSettingTest::Open(const QByteArray& ini) {
     m_dlg = std::make_unique<CDlgSetting>(*m_setting);
     QVERIFY(m_dlg->OnInitDialog());
     m_dlg->show();
+    QCOMPARE(m_dlg->windowTitle(), QString::fromUtf8("設定"));
 }
 
 void DlgSettingTest::opensWithSavedValues_data() {
@@ -376,8 +377,8 @@ void DlgSettingTest::programBrowse() {
     QCOMPARE(m_requests[0].filters[0], CString("実行可能ファイル (*)"));
     QCOMPARE(m_requests[0].executablesFilter, 0);
     QCOMPARE(m_requests[0].filters[1], CString("exe (*.exe)"));
-    QCOMPARE(m_requests[0].filters[2], CString("All Files (*.*)"));
-    QCOMPARE(m_requests[0].filters[3], CString("All Files (*)"));
+    QCOMPARE(m_requests[0].filters[2], CString("すべてのファイル (*.*)"));
+    QCOMPARE(m_requests[0].filters[3], CString("すべてのファイル (*)"));
 
     m_answer = {CString("/opt/my viewer/bin/view")};
     Child<QPushButton>("IDC_PROGRAM_BROWSE")->click();

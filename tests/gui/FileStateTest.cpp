@@ -65,7 +65,9 @@ void FileStateTest::savedListStates_data() {
         << int(MissingProcessed) << QString::fromUtf8(STATE_TEXT_NOT_FOUND) << 1 << true;
     QTest::newRow("held open by another process") << int(HeldOpen) << QString::fromUtf8(STATE_TEXT_IN_USE) << 0 << true;
     QTest::newRow("backup missing") << int(BackupMissing) << backupProblem << 1 << true;
-    QTest::newRow("backup held open") << int(BackupHeldOpen) << backupProblem << 1 << true;
+    QTest::newRow("backup held open") << int(BackupHeldOpen)
+                                      << QString::fromUtf8("処理済（ｴﾗｰ：ﾊﾞｯｸｱｯﾌﾟﾌｧｲﾙが他のﾌﾟﾛｸﾞﾗﾑで開かれています。）")
+                                      << 1 << true;
     QTest::newRow("empty path (count beyond the saved entries)")
         << int(EmptyPath) << QString::fromUtf8(STATE_TEXT_NOT_FOUND) << 0 << true;
 }

@@ -21,6 +21,7 @@
 
 #include "app/AboutDlg.h"
 #include "app/UlvaroView.h"
+#include "platform/MessageBox.h"
 #include "tests/gui/support/FrameTestSupport.h"
 #include "util/FileHelpers.h"
 
@@ -53,7 +54,7 @@ private slots:
     void contextMenuOnRightClick_data();
     void contextMenuOnRightClick();
     void viewTogglesWorkDuringRun();
-    void ctrlODoesNothing();
+    void ctrlOAddsFilesAndRunKeysAreShown();
     void aboutBox();
     void activationFillsListOnce();
     void exitWritesListEvenWithoutAutoSave();
@@ -135,8 +136,8 @@ void MainFrameTest::menuBarAndContextMenu() {
 
     const QList<QPair<QString, QStringList>> expected = {
         {"ファイル(&F)",
-         {"JavaScriptファイル追加(&O)", "リストを全削除(&A)", "選択行をリストから削除(&D)", "-",
-          "アプリケーションの終了(&X)"}},
+         {"JavaScriptファイル追加(&O)", "フォルダを追加(&F)...", "リストを全削除(&A)", "選択行をリストから削除(&D)",
+          "-", "アプリケーションの終了(&X)"}},
         {"サイズ圧縮(&C)",
          {"サイズ圧縮開始(&C)", "圧縮を強制停止(&P)", "-", "全ファイルを圧縮前に戻す。(&B)",
           "バックアップ履歴(&H)..."}},
@@ -177,7 +178,7 @@ void MainFrameTest::promptsAndTooltips() {
         {ID_COMPRESS_STOP, "圧縮を強制停止する", "圧縮を強制停止する"},
         {ID_FILE_ADD, "リストにファイル追加", "リストにファイル追加"},
         {ID_APP_ABOUT, "プログラム情報、バージョン、著作権を表示します。", "バージョン情報"},
-        {ID_APP_EXIT, "アプリケーションを終了し、ファイルの保存を指示\\終了", nullptr},
+        {ID_APP_EXIT, "アプリケーションを終了し、ファイルの保存を指示", "終了"},
         {ID_VIEW_TOOLBAR, "ツール バーの 表示/非表示", "ツール バーの表示切り替え"},
         {ID_VIEW_STATUS_BAR, "ステータス バーの 表示/非表示", "ステータス バーの表示切り替え"},
         {ID_RESTORE_ALL, "", nullptr},
@@ -243,7 +244,10 @@ void MainFrameTest::listViewLook() {
     QCOMPARE(view->columnWidth(0), std::max(twenty, metrics.horizontalAdvance(QString::fromUtf8("ファイル"))) + two);
     const int sixty =
         metrics.horizontalAdvance(QStringLiteral("123456789012345678901234567890123456789012345678901234567890"));
-    QCOMPARE(view->columnWidth(1), sixty + two);
+    // The state column is at least as wide as its measure and stretches with the window.
+    QVERIFY(view->columnWidth(1) >= sixty + two);
+    QVERIFY(view->horizontalHeader()->stretchLastSection());
+    QCOMPARE(view->MeasuredColumnWidth(1), sixty + two);
     QCOMPARE(view->selectionMode(), QAbstractItemView::SingleSelection);
     QCOMPARE(view->selectionBehavior(), QAbstractItemView::SelectRows);
     QVERIFY(view->showGrid());
@@ -373,17 +377,21 @@ void MainFrameTest::viewTogglesWorkDuringRun() {
     }
 }
 
-void MainFrameTest::ctrlODoesNothing() {
+// Ctrl+O adds files, F5 starts a run and Shift+F5 stops it; the menus show the keys.
+void MainFrameTest::ctrlOAddsFilesAndRunKeysAreShown() {
     CFrameTestEnv env;
     env.WriteIniWithList({});
     auto frame = env.CreateFrame();
     QVERIFY(frame);
+    QCOMPARE(frame->FindAction(ID_FILE_ADD)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+    QCOMPARE(frame->FindAction(ID_COMPRESS_START)->shortcut(), QKeySequence(Qt::Key_F5));
+    QCOMPARE(frame->FindAction(ID_COMPRESS_STOP)->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F5));
     frame->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(frame.get()));
     QTest::keyClick(frame.get(), Qt::Key_O, Qt::ControlModifier);
-    QTest::qWait(50);
-    QVERIFY(env.DialogRequests().empty());
+    QTRY_COMPARE(env.DialogRequests().size(), size_t(1));
+    QCOMPARE(env.DialogRequests().front().kind, FileDialogRequest::OpenFiles);
     QVERIFY(env.TakeMessages().isEmpty());
-    QVERIFY(!frame->FindAction(ID_FILE_OPEN)->isEnabled());
 }
 
 void MainFrameTest::aboutBox() {
@@ -403,7 +411,7 @@ void MainFrameTest::aboutBox() {
     });
     frame->FindAction(ID_APP_ABOUT)->trigger();
     QCOMPARE(title, QString::fromUtf8("バージョン情報 Ulvaro"));
-    QCOMPARE(texts, QStringList({"Ulvaro Version 2.0", "Copyright (C) 2026 Ulvaro developers"}));
+    QCOMPARE(texts, QStringList({"Ulvaro Version 2.0.0.1", "Copyright (C) 2026 Ulvaro developers"}));
 }
 
 void MainFrameTest::activationFillsListOnce() {
@@ -434,7 +442,11 @@ void MainFrameTest::exitWritesListEvenWithoutAutoSave() {
     QCOMPARE(frame->GetActiveView()->GetItemCount(), 0);  // the saved list is not shown
     QVERIFY(frame->AddFile(b));
     frame->m_run.m_nRunMode = RUN_ALL;  // a run in progress does not keep the list from being saved
+    // Closing during a run asks whether to stop it; the answer here is yes.
+    const MessageBoxHook previous =
+        SetMessageBoxHook([](const CString&, unsigned type) { return (type & MB_YESNO) != 0 ? IDYES : IDOK; });
     frame->FindAction(ID_APP_EXIT)->trigger();
+    SetMessageBoxHook(previous);
     QVERIFY(!frame->isVisible());
     const QByteArray ini = env.ReadIni();
     // The shown list first, then the hidden one, which is never dropped.

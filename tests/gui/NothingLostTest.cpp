@@ -129,7 +129,10 @@ void NothingLostTest::unwritableSettingsFileIsReportedOnce() {
     frame->OnCompressStart();
     QVERIFY(WaitIdle(*frame));
     const QString expected = U("ファイルリストを保存できませんでした。\n") + env.IniPath();
-    QCOMPARE(env.TakeMessages(), QStringList({expected, U("処理を終了しました。")}));
+    const QStringList messages = env.TakeMessages();
+    QCOMPARE(messages.size(), 2);
+    QCOMPARE(messages[0], expected);
+    QCOMPARE(FirstLines({messages[1]}), QStringList({U("処理を終了しました。")}));
     // No list names the batch's backups: its files stay as they were.
     QCOMPARE(Row(*frame, 1), U("未処理"));
     QCOMPARE(ReadAll(a), kScript);
@@ -140,7 +143,7 @@ void NothingLostTest::unwritableSettingsFileIsReportedOnce() {
     QVERIFY(QDir().rmdir(env.IniPath()));
     frame->OnCompressStart();
     QVERIFY(WaitIdle(*frame));
-    QCOMPARE(env.TakeMessages(), QStringList({U("処理を終了しました。")}));
+    QCOMPARE(FirstLines(env.TakeMessages()), QStringList({U("処理を終了しました。")}));
     frame->GetActiveView()->SelectRow(0);
     frame->OnRestoreSelected();
     QVERIFY(WaitIdle(*frame));
@@ -252,9 +255,7 @@ void NothingLostTest::fifoBackupCannotBlockTheWindow() {
     QVERIFY(std::chrono::steady_clock::now() - started < std::chrono::seconds(5));
     QCOMPARE(
         env.TakeMessages(),
-        QStringList(
-            {"[ " + ToQt(a) +
-             U(" ]\nファイルが圧縮前に戻せません。\nバックアップファイルや、現在のファイルが開かれていませんか？")}));
+        QStringList({"[ " + ToQt(a) + U(" ]\nファイルが圧縮前に戻せません。\nﾊﾞｯｸｱｯﾌﾟが通常のﾌｧｲﾙではありません。")}));
     QCOMPARE(ReadAll(a), QByteArray("var minified;"));
 }
 

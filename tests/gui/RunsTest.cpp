@@ -1,6 +1,6 @@
 // Runs driven through the real frame and its worker: a run over all files with an
 // engine failure in the middle, a run over the selected file, a force stop, two files
-// of one name, a failed pre-check, rows dropped during a run, closing during a run,
+// of one name, a file that fails its pre-check alone, rows dropped during a run, closing during a run,
 // and restoring all or the selected file afterwards.
 #include <sys/stat.h>
 #include <QDir>
@@ -12,6 +12,7 @@
 
 #include "app/UlvaroView.h"
 #include "engine/ScriptShrinker.h"
+#include "platform/MessageBox.h"
 #include "tests/gui/support/FrameTestSupport.h"
 #include "util/FileHelpers.h"
 
@@ -52,7 +53,7 @@ private slots:
     void runReadsEachFileInItsEncodingWithTheSettings();
     void forceStopThrowsTheResultAwayAndHoldsBackNewRuns();
     void twoFilesOfOneNameInOneRun();
-    void failedPreCheckEndsTheRun();
+    void failedPreCheckFailsThatFileAlone();
     void rowsDroppedDuringARunAreProcessed();
     void closingDuringARunWaitsAndSavesTheList();
     void restoreAllWithOneBackupMissing();
@@ -75,8 +76,13 @@ void RunsTest::runOverAllFilesGoesOnAfterAnEngineFailure() {
 
     frame->OnCommand(ID_COMPRESS_START);
     QVERIFY(WaitIdle(*frame));
-    QCOMPARE(env.TakeMessages(), QStringList({U("異常発生：VERIFY\t1:7 入力を字句に分けられません\n処理は続行します。"),
-                                              U("処理を終了しました。")}));
+    const QStringList messages = env.TakeMessages();
+    QCOMPARE(messages.size(), 2);
+    QCOMPARE(messages[0], U("異常発生：VERIFY\t1:7 入力を字句に分けられません\n処理は続行します。"));
+    // The summary: two minified, the refused one left as it was, nothing failed.
+    QVERIFY2(messages[1].startsWith(U("処理を終了しました。\n\n圧縮したファイル：2 件\nそのままのファイル：1 件\n"
+                                      "失敗したファイル：0 件\n\nサイズ：")),
+             qPrintable(messages[1]));
 
     QVERIFY(
         QRegularExpression("^\\d{14}_\\d{3}$").match(ToQt(GetFileNameOfPath(frame->m_run.m_strRunBackupFolder))).hasMatch());
@@ -134,7 +140,7 @@ void RunsTest::runReadsEachFileInItsEncodingWithTheSettings() {
 
     frame->OnCommand(ID_COMPRESS_START);
     QVERIFY(WaitIdle(*frame));
-    QCOMPARE(env.TakeMessages(), QStringList({U("処理を終了しました。")}));
+    QCOMPARE(FirstLines(env.TakeMessages()), QStringList({U("処理を終了しました。")}));
     const QByteArray written = "var a='\x83\x5C',b='  x  ';console.log(a,b);";
     QCOMPARE(ReadAll(s), written);
     QCOMPARE(ReadAll(u), QByteArray("var c='\xE3\x82\xBD';"));
@@ -191,7 +197,8 @@ void RunsTest::forceStopThrowsTheResultAwayAndHoldsBackNewRuns() {
 
     QVERIFY(WaitIdle(*frame));
     QCOMPARE(Row(*frame, 0), U("未処理"));
-    QCOMPARE(ToQt(frame->GetMessageText()), QString());
+    // The status bar tells what the stopped run did.
+    QCOMPARE(ToQt(frame->GetMessageText()), U("処理を中止しました（圧縮したファイル：0 件、失敗したファイル：0 件）"));
     QCOMPARE(ReadAll(a), big);
     QCOMPARE(ReadAll(b), kScript);
     QVERIFY(!std::filesystem::exists(frame->m_run.m_strRunBackupFolder.GetString()));
@@ -210,7 +217,7 @@ void RunsTest::twoFilesOfOneNameInOneRun() {
     QVERIFY(frame);
     frame->OnCommand(ID_COMPRESS_START);
     QVERIFY(WaitIdle(*frame));
-    QCOMPARE(env.TakeMessages(), QStringList({U("処理を終了しました。")}));
+    QCOMPARE(FirstLines(env.TakeMessages()), QStringList({U("処理を終了しました。")}));
     // Both are minified; the second backup goes into a sub-folder of the run folder.
     QCOMPARE(ReadAll(a), Minified(env, kScript));
     QCOMPARE(ReadAll(b), Minified(env, kScript + "\n"));
@@ -219,7 +226,9 @@ void RunsTest::twoFilesOfOneNameInOneRun() {
     QCOMPARE(ReadAll(frame->m_fileList.GetAt(1)->m_strBackupPath), kScript + "\n");
 }
 
-void RunsTest::failedPreCheckEndsTheRun() {
+// A file that is gone when its turn comes fails alone with its cause; the files after
+// it are processed in the same run.
+void RunsTest::failedPreCheckFailsThatFileAlone() {
     CFrameTestEnv env;
     const CString a = env.MakeFile("a.js", kScript), b = env.MakeFile("b.js", kScript),
                   c = env.MakeFile("c.js", kScript);
@@ -228,11 +237,12 @@ void RunsTest::failedPreCheckEndsTheRun() {
     ::unlink(b);
     frame->OnCommand(ID_COMPRESS_START);
     QVERIFY(WaitIdle(*frame));
-    QCOMPARE(env.TakeMessages(),
-             QStringList({U("[ %1 ]\n処理に失敗しました。他のプログラムでファイルを開いていませんか？").arg(ToQt(b))}));
+    QCOMPARE(env.TakeMessages().size(), 1);
     QVERIFY(frame->m_fileList.GetAt(0)->m_bProcessed != 0);
-    QVERIFY(frame->m_fileList.GetAt(2)->m_bProcessed == 0);
-    QCOMPARE(ReadAll(c), kScript);
+    QVERIFY(frame->m_fileList.GetAt(1)->m_bProcessed == 0);
+    QVERIFY(frame->m_fileList.GetAt(2)->m_bProcessed != 0);
+    QCOMPARE(Row(*frame, 1), U("未処理（ｴﾗｰ：ﾌｧｲﾙが見つかりません。）"));
+    QCOMPARE(ReadAll(c), Minified(env, kScript));
 }
 
 void RunsTest::rowsDroppedDuringARunAreProcessed() {
@@ -243,7 +253,7 @@ void RunsTest::rowsDroppedDuringARunAreProcessed() {
     frame->OnCommand(ID_COMPRESS_START);
     frame->OnDropFiles({b});
     QVERIFY(WaitIdle(*frame));
-    QCOMPARE(env.TakeMessages(), QStringList({U("処理を終了しました。")}));
+    QCOMPARE(FirstLines(env.TakeMessages()), QStringList({U("処理を終了しました。")}));
     QCOMPARE(ReadAll(b), Minified(env, kScript));
     QVERIFY(frame->m_fileList.GetAt(1)->m_bProcessed != 0);
 }
@@ -256,7 +266,20 @@ void RunsTest::closingDuringARunWaitsAndSavesTheList() {
     QVERIFY(frame);
     frame->OnCommand(ID_COMPRESS_START);
     QVERIFY(frame->m_run.IsBusy());
-    frame->close();
+    // Closing asks first; "no" keeps the window and the run.
+    QStringList asked;
+    int answer = IDNO;
+    const MessageBoxHook previous = SetMessageBoxHook([&](const CString& text, unsigned) {
+        asked << ToQt(text);
+        return answer;
+    });
+    QVERIFY(!frame->close());
+    QVERIFY(frame->m_run.m_nRunMode == RUN_ALL);
+    answer = IDYES;
+    QVERIFY(frame->close());
+    SetMessageBoxHook(previous);
+    QCOMPARE(asked, QStringList({U("処理中です。処理を中止して終了しますか？"),
+                                 U("処理中です。処理を中止して終了しますか？")}));
     frame.reset();  // waits for the file in progress
     QCOMPARE(ReadAll(a), big);
     QVERIFY(env.ReadIni().contains(QFile::encodeName(ToQt(a))));
@@ -281,11 +304,8 @@ void RunsTest::restoreAllWithOneBackupMissing() {
     QVERIFY(frame->IsCommandEnabled(ID_RESTORE_ALL));
     frame->OnCommand(ID_RESTORE_ALL);
     QVERIFY(WaitIdle(*frame));
-    QCOMPARE(
-        env.TakeMessages(),
-        QStringList(
-            {U("[ %1 ]\nファイルが圧縮前に戻せません。\nバックアップファイルや、現在のファイルが開かれていませんか？")
-                 .arg(ToQt(b))}));
+    QCOMPARE(env.TakeMessages(),
+             QStringList({U("[ %1 ]\nファイルが圧縮前に戻せません。\nﾊﾞｯｸｱｯﾌﾟﾌｧｲﾙが見つかりません。").arg(ToQt(b))}));
     QCOMPARE(ReadAll(a), kScript);
     QCOMPARE(ReadAll(c), kScript);
     QCOMPARE(StatOf(c).st_mode & 07777, 0444u);  // a read-only original comes back read-only
@@ -320,10 +340,7 @@ void RunsTest::restoreSelectedAndItsMessages() {
     ::chmod(a, 0444);
     frame->OnCommand(ID_RESTORE_FILE);
     QVERIFY(WaitIdle(*frame));
-    QCOMPARE(
-        env.TakeMessages(),
-        QStringList(
-            {U("指定のファイルが圧縮前に戻せません。\nバックアップファイルや、現在のファイルが開かれていませんか？")}));
+    QCOMPARE(env.TakeMessages(), QStringList({U("指定のファイルが圧縮前に戻せません。\nﾌｧｲﾙが読み取り専用です。")}));
     QCOMPARE(ReadAll(a), Minified(env, kScript));
     QVERIFY(frame->m_fileList.GetAt(0)->m_bProcessed != 0);
 
@@ -429,7 +446,7 @@ void RunsTest::deletedBackupRoot() {
     QVERIFY(QDir(ToQt(env.Path("backup"))).removeRecursively());
     frame->OnCommand(ID_COMPRESS_START);
     QVERIFY(WaitIdle(*frame));
-    QCOMPARE(env.TakeMessages(), QStringList({U("処理を終了しました。")}));
+    QCOMPARE(FirstLines(env.TakeMessages()), QStringList({U("処理を終了しました。")}));
     QCOMPARE(ReadAll(frame->m_fileList.GetAt(0)->m_strBackupPath), kScript);
 
     // A root that cannot be made again is reported as start-up reports it, and the

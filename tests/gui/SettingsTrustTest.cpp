@@ -138,7 +138,8 @@ void SettingsTrustTest::settingsFromElsewhereWaitForTheUser() {
         QVERIFY2(frame->m_fileList.GetCount() == 2, round.what);
         frame->close();
     }
-    QCOMPARE(m_messages, QStringList{U("処理を終了しました。")});
+    // One box: the end of the run (its first line; its figures follow).
+    QCOMPARE(FirstLines(m_messages), QStringList{U("処理を終了しました。")});
 }
 
 void SettingsTrustTest::settingsFileLinkingOutIsNeverWritten() {

@@ -17,11 +17,11 @@ allowed() {
     platform) echo "platform" ;;
     util) echo "platform util" ;;
     verify) echo "platform verify" ;;
-    engine) echo "platform verify engine" ;;
+    engine) echo "platform util verify engine" ;;
     filelist) echo "platform util filelist" ;;
     jobs) echo "platform util filelist jobs engine-h" ;;
     app) echo "platform util filelist jobs app" ;;
-    cli) echo "platform verify engine" ;;
+    cli) echo "platform util verify engine" ;;
     esac
 }
 

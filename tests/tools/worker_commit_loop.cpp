@@ -52,6 +52,12 @@ public:
             std::exit(1);
         }
     }
+    // Every run must end well: a failed file ends the loop as a message would.
+    void ShowRunSummary(const CRunSummary& summary) override {
+        if (summary.FailedCount() == 0) return;
+        std::fprintf(stderr, "%s\n", summary.Text().GetString());
+        std::exit(1);
+    }
     CString GetBackupRoot() const override { return (m_root + "/backup").c_str(); }
     std::function<BOOL()> CopyListForSave() override {
         std::string text;

@@ -178,6 +178,12 @@ void CFileHolder::Release() {
     open_files_testing::ForgetSnapshot();
 }
 
+QStringList FirstLines(const QStringList& messages) {
+    QStringList lines;
+    for (const QString& message : messages) lines << message.section(QLatin1Char('\n'), 0, 0);
+    return lines;
+}
+
 QString IniValue(const QByteArray& ini, const QString& section, const QString& key) {
     QString current;
     for (const QByteArray& raw : ini.split('\n')) {

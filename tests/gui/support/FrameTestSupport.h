@@ -106,6 +106,9 @@ private:
     bool m_holding = false;
 };
 
+// The first line of each message: the run's summary box starts with "処理を終了しました。"
+// and goes on with its figures.
+QStringList FirstLines(const QStringList& messages);
 // Records the settings file's content as written by the user's program, in the data
 // folder $XDG_DATA_HOME/ulvaro of dataHome, where a program started with
 // XDG_DATA_HOME=dataHome looks for it.
