@@ -154,6 +154,7 @@ private:
     std::uint32_t ParseBlock(bool newScope);
     std::uint32_t ParseVarStatement(Kw kind);
     std::uint32_t ParseVarDeclarations(Kw kind, std::uint32_t start, bool inFor, bool& single, bool& hasInit);
+    void AppendParenthesised(std::uint32_t n, std::uint32_t& last);
     std::uint32_t ParseIf();
     std::uint32_t ParseFor();
     std::uint32_t ParseForClassic(std::uint32_t start, std::uint32_t init);
@@ -240,6 +241,7 @@ private:
     std::uint32_t ParseClassBody(bool derived);
     std::uint32_t ParseClassMember(bool derived, bool& sawConstructor);
     std::uint32_t ParseFieldInit(std::uint32_t field);
+    void EnterClassElementCode();
     std::uint32_t ParseStaticBlock(std::uint32_t start);
     std::uint32_t ParseClassMethod(std::uint32_t start, std::uint32_t key, bool isStatic, bool isAsync, bool generator,
                                    PropKind kind, bool computed, bool derived, bool& sawConstructor);

@@ -72,15 +72,21 @@ std::uint32_t CParser::ParseClassBody(bool derived) {
     return Finish(body);
 }
 
-std::uint32_t CParser::ParseStaticBlock(std::uint32_t start) {
-    const std::uint32_t n = NewNode(NodeKind::StaticBlock, start);
-    Expect(Tok::LBrace, "{");
-    const FunctionContext saved = m_fn;
+// The code of a static block or a field initializer: strict, with new.target and super
+// properties, without arguments.
+void CParser::EnterClassElementCode() {
     m_fn = FunctionContext{};
     m_fn.strict = true;
     m_fn.newTarget = true;
     m_fn.superProperty = true;
     m_fn.argumentsAllowed = false;
+}
+
+std::uint32_t CParser::ParseStaticBlock(std::uint32_t start) {
+    const std::uint32_t n = NewNode(NodeKind::StaticBlock, start);
+    Expect(Tok::LBrace, "{");
+    const FunctionContext saved = m_fn;
+    EnterClassElementCode();
     m_fn.staticBlock = true;
     m_fn.labelBase = static_cast<std::uint32_t>(m_labels.size());
     m_fn.scope = PushScope(ScopeKind::Function);
@@ -167,11 +173,7 @@ std::uint32_t CParser::ParseClassMethod(std::uint32_t start, std::uint32_t key, 
 std::uint32_t CParser::ParseFieldInit(std::uint32_t field) {
     (void)field;
     const FunctionContext saved = m_fn;
-    m_fn = FunctionContext{};
-    m_fn.strict = true;
-    m_fn.newTarget = true;
-    m_fn.superProperty = true;
-    m_fn.argumentsAllowed = false;
+    EnterClassElementCode();
     m_fn.classFieldInit = true;
     m_fn.awaitReserved = saved.awaitReserved || saved.async;
     m_fn.labelBase = static_cast<std::uint32_t>(m_labels.size());

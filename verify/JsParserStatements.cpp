@@ -216,13 +216,19 @@ std::uint32_t CParser::ParseVarDeclarations(Kw kind, std::uint32_t start, bool i
     return Finish(n);
 }
 
+// "(" Expression ")", as the heads of if, while, do-while, with and switch have it,
+// appended to n.
+void CParser::AppendParenthesised(std::uint32_t n, std::uint32_t& last) {
+    Expect(Tok::LParen, "(");
+    Append(n, last, ParseExpression());
+    Expect(Tok::RParen, ")");
+}
+
 std::uint32_t CParser::ParseIf() {
     const std::uint32_t n = NewNode(NodeKind::If, m_tok.start);
     Next();
-    Expect(Tok::LParen, "(");
     std::uint32_t last = 0;
-    Append(n, last, ParseExpression());
-    Expect(Tok::RParen, ")");
+    AppendParenthesised(n, last);
     Append(n, last, ParseStatement(false, true));
     if (EatWord(Kw::Else)) Append(n, last, ParseStatement(false, true));
     return Finish(n);
@@ -238,10 +244,8 @@ std::uint32_t CParser::ParseLoopBody() {
 std::uint32_t CParser::ParseWhile() {
     const std::uint32_t n = NewNode(NodeKind::While, m_tok.start);
     Next();
-    Expect(Tok::LParen, "(");
     std::uint32_t last = 0;
-    Append(n, last, ParseExpression());
-    Expect(Tok::RParen, ")");
+    AppendParenthesised(n, last);
     Append(n, last, ParseLoopBody());
     return Finish(n);
 }
@@ -252,9 +256,7 @@ std::uint32_t CParser::ParseDoWhile() {
     std::uint32_t last = 0;
     Append(n, last, ParseLoopBody());
     if (!EatWord(Kw::While)) Fail(m_tok.start, "\"while\" is missing");
-    Expect(Tok::LParen, "(");
-    Append(n, last, ParseExpression());
-    Expect(Tok::RParen, ")");
+    AppendParenthesised(n, last);
     Eat(Tok::Semicolon);  // a ";" is inserted after do-while even on the same line
     return Finish(n);
 }
@@ -296,10 +298,8 @@ std::uint32_t CParser::ParseWith() {
     if (Strict()) Fail(m_tok.start, "with is not allowed in strict code");
     const std::uint32_t n = NewNode(NodeKind::With, m_tok.start);
     Next();
-    Expect(Tok::LParen, "(");
     std::uint32_t last = 0;
-    Append(n, last, ParseExpression());
-    Expect(Tok::RParen, ")");
+    AppendParenthesised(n, last);
     const std::uint32_t scope = PushScope(ScopeKind::With);
     m_tree.scopes[scope].dynamic = true;
     Append(n, last, ParseStatement(false, false));
@@ -310,10 +310,8 @@ std::uint32_t CParser::ParseWith() {
 std::uint32_t CParser::ParseSwitch() {
     const std::uint32_t n = NewNode(NodeKind::Switch, m_tok.start);
     Next();
-    Expect(Tok::LParen, "(");
     std::uint32_t last = 0;
-    Append(n, last, ParseExpression());
-    Expect(Tok::RParen, ")");
+    AppendParenthesised(n, last);
     Expect(Tok::LBrace, "{");
     PushScope(ScopeKind::Block);
     ++m_fn.switches;
