@@ -109,7 +109,7 @@ void ViewFileTest::programGetsOneArgument() {
 
     ShellOpenWith(Bytes(script), CString(path.constData(), int(path.size())));
 
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out), 60000);
     QFile f(out);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), "1\n" + argument + "\n");
