@@ -84,8 +84,9 @@ void RunsTest::runOverAllFilesGoesOnAfterAnEngineFailure() {
                                       "失敗したファイル：0 件\n\nサイズ：")),
              qPrintable(messages[1]));
 
-    QVERIFY(
-        QRegularExpression("^\\d{14}_\\d{3}$").match(ToQt(GetFileNameOfPath(frame->m_run.m_strRunBackupFolder))).hasMatch());
+    QVERIFY(QRegularExpression("^\\d{14}_\\d{3}$")
+                .match(ToQt(GetFileNameOfPath(frame->m_run.m_strRunBackupFolder)))
+                .hasMatch());
     QCOMPARE(ToQt(GetFolderOfPath(frame->m_run.m_strRunBackupFolder)), ToQt(env.Path("backup/")));
     struct Expect {
         CString path;
@@ -94,7 +95,8 @@ void RunsTest::runOverAllFilesGoesOnAfterAnEngineFailure() {
     for (const auto& e : done) {
         const CFileEntry* entry = frame->m_fileList.GetAt(e.path == a ? 0 : 2);
         QCOMPARE(ReadAll(e.path), Minified(env, e.original));
-        QCOMPARE(ToQt(entry->m_strBackupPath), ToQt(JoinPath(frame->m_run.m_strRunBackupFolder, GetFileNameOfPath(e.path))));
+        QCOMPARE(ToQt(entry->m_strBackupPath),
+                 ToQt(JoinPath(frame->m_run.m_strRunBackupFolder, GetFileNameOfPath(e.path))));
         QCOMPARE(ReadAll(entry->m_strBackupPath), e.original);
         QVERIFY(entry->m_bProcessed != 0);
         QCOMPARE(ToQt(entry->m_strStamp), ToQt(GetFileTimeStamp(e.path)));
@@ -162,7 +164,8 @@ void RunsTest::runOverTheSelectedFile() {
     frame->GetActiveView()->SelectRow(1);
     QVERIFY(frame->IsCommandEnabled(ID_COMPRESS_SELECTED));
     frame->OnCommand(ID_COMPRESS_SELECTED);
-    QCOMPARE(Row(*frame, 1), U("処理中"));
+    // Handed to the worker; "処理中" once the engine has it.
+    QCOMPARE(Row(*frame, 1), U("待機中"));
     QCOMPARE(ToQt(frame->GetMessageText()), ToQt(b) + U(" を処理中"));
     QVERIFY(WaitIdle(*frame));
     QCOMPARE(env.TakeMessages(), QStringList());
@@ -185,7 +188,7 @@ void RunsTest::forceStopThrowsTheResultAwayAndHoldsBackNewRuns() {
     QVERIFY(frame->m_run.IsBusy());
     frame->OnCommand(ID_COMPRESS_STOP);
     QCOMPARE(frame->m_run.m_nRunMode, RUN_IDLE);
-    QCOMPARE(Row(*frame, 0), U("処理中"));
+    QCOMPARE(Row(*frame, 0), U("待機中"));
     // The stopped file is still with the worker: no new run may start.
     frame->GetActiveView()->SelectRow(1);
     QVERIFY(!frame->IsCommandEnabled(ID_COMPRESS_START));
