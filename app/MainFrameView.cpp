@@ -8,8 +8,8 @@
 // Runs the settings dialog on the frame's settings record; after OK the new values
 // go to the settings file at once, after Cancel nothing is written.
 void CMainFrame::OnSettings() {
-    CDlgSetting dlg(m_setting, this);
-    if (dlg.DoModal() == 1) m_setting.Save();
+    CDlgSetting dlg(m_workspace.m_setting, this);
+    if (dlg.DoModal() == 1) m_workspace.m_setting.Save();
 }
 
 // Hands the selected row's file to the program for viewing: the desktop's default
@@ -22,8 +22,8 @@ void CMainFrame::OnViewFile() {
     if (row < 0) return;
     const CFileEntry* entry = view->GetItemData(row);
     if (!entry) return;
-    if (m_setting.GetOpenType() == 0)
+    if (m_workspace.m_setting.GetOpenType() == 0)
         ShellOpenFile(entry->m_strPath);
     else
-        ShellOpenWith(m_setting.GetProgram(), entry->m_strPath);
+        ShellOpenWith(m_workspace.m_setting.GetProgram(), entry->m_strPath);
 }

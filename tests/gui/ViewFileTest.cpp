@@ -211,7 +211,7 @@ void ViewFileTest::doubleClick() {
     CUlvaroView* view = frame->GetActiveView();
     QCOMPARE(view->GetItemCount(), 2);
     view->SelectRow(selectedBefore);
-    frame->m_run.m_nRunMode = runMode;
+    frame->m_workspace.m_run.m_nRunMode = runMode;
     frame->UpdateCommandUI();
     Record();
 
@@ -225,7 +225,7 @@ void ViewFileTest::doubleClick() {
 
     QCOMPARE(int(m_launches.size()), launches);
     if (launches) QCOMPARE(m_launches[0].path, Bytes(root + "/b c.js"));
-    frame->m_run.m_nRunMode = RUN_IDLE;
+    frame->m_workspace.m_run.m_nRunMode = RUN_IDLE;
 }
 
 QTEST_MAIN(ViewFileTest)
