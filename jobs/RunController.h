@@ -129,6 +129,7 @@ private:
     void QueueRow(int row);
     void Handle(const CCompressEvent& event);
     void HandleEngineFailed(const CCompressEvent& event);
+    void HandleFileDone(const CCompressEvent& event);
     void ApplyBatch();
     bool ApplyOutcome(const CCompressEvent& event);
     static void MarkRestored(CFileEntry& entry);
