@@ -82,8 +82,7 @@ public:
     void SetMessageText(const CString& text);
     CString GetMessageText() const;
 
-    // The file state check and the first fill of the list view.
-    int CheckFileState(CFileEntry* entry, CString& text);
+    // The first fill of the list view, each file with its checked state.
     void ShowFileList();
 
     // Adding and removing files.

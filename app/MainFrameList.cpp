@@ -8,22 +8,10 @@
 #include "platform/MessageBox.h"
 #include "util/FileHelpers.h"
 
-int CMainFrame::CheckFileState(CFileEntry* entry, CString& text) { return ::CheckFileState(*entry, text); }
-
+// The rows of the list with the state of each file; the timer watches the problems
+// that may go away by themselves.
 void CMainFrame::ShowFileList() {
-    for (int i = 0; i < m_workspace.m_fileList.GetCount(); ++i) {
-        CFileEntry* entry = m_workspace.m_fileList.GetAt(i);
-        CString text;
-        const int result = CheckFileState(entry, text);
-        if (result != FILESTATE_OK) {
-            m_pView->AddFileItem(entry, text);
-            // A changed file is settled by the check itself; the other problems may
-            // go away, and the timer watches for that.
-            if (result != FILESTATE_CHANGED) SetTimer(RECHECK_TIMER_ID, RECHECK_TIMER_PERIOD_MS);
-        } else {
-            m_pView->AddFileItem(entry);
-        }
-    }
+    if (m_workspace.ShowAll()) SetTimer(RECHECK_TIMER_ID, RECHECK_TIMER_PERIOD_MS);
 }
 
 BOOL CMainFrame::AddFile(const CString& path) { return m_workspace.AddFile(path); }
@@ -106,28 +94,7 @@ BOOL CMainFrame::IsTimerRunning(unsigned id) const { return id == RECHECK_TIMER_
 
 void CMainFrame::OnTimer(unsigned id) {
     if (id != RECHECK_TIMER_ID) return;
-    BOOL problem = FALSE;
-    const int rows = m_pView->GetItemCount();
-    for (int row = 0; row < rows; ++row) {
-        CFileEntry* entry = m_pView->GetItemData(row);
-        if (entry == nullptr) continue;
-        CString text;
-        switch (CheckFileState(entry, text)) {
-        case FILESTATE_OK:
-            m_pView->SetItemText(
-                row, CFileListModel::COLUMN_STATE,
-                entry->m_bProcessed != 0 ? m_pView->FormatProcessedText(entry) : CString(STATE_TEXT_UNPROCESSED));
-            break;
-        case FILESTATE_CHANGED:
-            // The check has made the entry unprocessed; the next tick shows it.
-            break;
-        default:
-            m_pView->SetItemText(row, CFileListModel::COLUMN_STATE, text);
-            problem = TRUE;
-            break;
-        }
-    }
-    if (!problem) KillTimer(RECHECK_TIMER_ID);
+    if (!m_workspace.Recheck()) KillTimer(RECHECK_TIMER_ID);
 }
 
 void CMainFrame::OnBackupHistory() {

@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "filelist/FileStateCheck.h"
 #include "filelist/StateTexts.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
@@ -101,6 +102,45 @@ BOOL CWorkspace::RemoveAll() {
     m_listener.EntryRemoved(0);
     m_fileList.RemoveAll();
     return TRUE;
+}
+
+// --- The state of the files ----------------------------------------------------------
+
+namespace {
+// What a row says of an entry without a problem.
+CString StateOf(const CFileEntry& entry) {
+    return entry.m_bProcessed != 0 ? FormatProcessedText(entry) : CString(STATE_TEXT_UNPROCESSED);
+}
+}  // namespace
+
+BOOL CWorkspace::ShowAll() {
+    BOOL watch = FALSE;
+    for (int i = 0; i < m_fileList.GetCount(); ++i) {
+        CFileEntry* entry = m_fileList.GetAt(i);
+        CString text;
+        const int result = CheckFileState(*entry, text);
+        m_listener.EntryAdded(*entry, result == FILESTATE_OK ? StateOf(*entry) : text);
+        // A changed file is settled by the check itself.
+        if (result != FILESTATE_OK && result != FILESTATE_CHANGED) watch = TRUE;
+    }
+    return watch;
+}
+
+BOOL CWorkspace::Recheck() {
+    BOOL problem = FALSE;
+    for (int i = 0; i < m_fileList.GetCount(); ++i) {
+        CFileEntry* entry = m_fileList.GetAt(i);
+        CString text;
+        switch (CheckFileState(*entry, text)) {
+        case FILESTATE_OK: m_listener.EntryChanged(*entry, StateOf(*entry)); break;
+        case FILESTATE_CHANGED: break;  // now unprocessed; the next check shows it
+        default:
+            m_listener.EntryChanged(*entry, text);
+            problem = TRUE;
+            break;
+        }
+    }
+    return problem;
 }
 
 // --- Saving the list -------------------------------------------------------------------

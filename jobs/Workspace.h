@@ -90,6 +90,14 @@ public:
     BOOL RemoveEntries(const std::vector<unsigned>& ids);
     BOOL RemoveAll();
 
+    // The state of every entry checked (a processed file changed since its stamp becomes
+    // unprocessed), each told to the window with its state text. TRUE when a problem
+    // was found that may go away by itself (a missing or held file, a missing backup),
+    // so that the entries should be checked again (Recheck) until it has.
+    BOOL ShowAll();
+    // Every entry checked again and its state told; TRUE while some problem lasts.
+    BOOL Recheck();
+
     // Writes the list (and the hidden one behind it) to the settings file now; FALSE
     // when it could not be written. Says nothing: ReportListSaveFailure does.
     BOOL SaveFileList();
