@@ -61,8 +61,7 @@ int CMainFrame::OnCreate() {
     ApplySettingsTrust();
     if (m_setting.GetBackupFolder().IsEmpty() && !SetUpBackupFolder()) return -1;
 
-    resize(700, 400);
-    CenterOnScreen();
+    PlaceWindow();
     setAcceptDrops(true);
     UpdateCommandUI();
     return 0;
@@ -118,8 +117,8 @@ void CMainFrame::DispatchMessage(unsigned msg, WPARAM wParam, LPARAM lParam) {
 // platform a window may never be activated, and the rows must appear anyway.
 void CMainFrame::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    // Centred once more now that the window's frame has its real size.
-    if (!m_bListShown) CenterOnScreen();
+    // Placed once more now that the window's frame has its real size.
+    if (!m_bListShown) m_bPlacementRestored ? KeepOnScreen() : CenterOnScreen();
     OnActivate();
 }
 
@@ -153,6 +152,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
 void CMainFrame::OnClose() {
     m_run.Shutdown();
     SaveFileList();
+    SaveWindowPlacement();
     ReportListSaveFailure();
 }
 
