@@ -47,8 +47,7 @@ QRect AreaFor(const QRect& rect) {
 void CMainFrame::PlaceWindow() {
     const int width = GetProfileInt(kSection, "Width", 0);
     const int height = GetProfileInt(kSection, "Height", 0);
-    m_bPlacementRestored =
-        HasProfileKey(kSection, "Left") && HasProfileKey(kSection, "Top") && width > 0 && height > 0;
+    m_bPlacementRestored = HasProfileKey(kSection, "Left") && HasProfileKey(kSection, "Top") && width > 0 && height > 0;
     if (!m_bPlacementRestored) {
         resize(700, 400);
         CenterOnScreen();

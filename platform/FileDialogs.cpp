@@ -7,13 +7,13 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLayout>
+#include <QLocale>
 #include <QScreen>
+#include <QSortFilterProxyModel>
 #include <QSplitter>
+#include <QStringList>
 #include <QTreeView>
 #include <algorithm>
-#include <QLocale>
-#include <QSortFilterProxyModel>
-#include <QStringList>
 
 #include "platform/DialogFrame.h"
 #include "platform/QtText.h"

@@ -106,7 +106,8 @@ void FileDialogTextsTest::listSpeaksJapanese() {
 
     const QString time = QStringLiteral(" \\| \\d{4}/\\d{2}/\\d{2} \\d{2}:\\d{2}$");
     QVERIFY2(!rows.isEmpty(), "the dialog's list was not read");
-    QVERIFY2(QRegularExpression("^zlib \\|  \\| " + U("フォルダー") + time).match(rows[0]).hasMatch(), qPrintable(rows[0]));
+    QVERIFY2(QRegularExpression("^zlib \\|  \\| " + U("フォルダー") + time).match(rows[0]).hasMatch(),
+             qPrintable(rows[0]));
     if (!folders) {
         QCOMPARE(rows.size(), 4);
         QVERIFY2(QRegularExpression("^big.js \\| 2.9 KB \\| .+" + time).match(rows[1]).hasMatch(), qPrintable(rows[1]));
@@ -117,8 +118,7 @@ void FileDialogTextsTest::listSpeaksJapanese() {
                      bySize[2].startsWith("mid.js |") && bySize[3].startsWith("big.js |"),
                  qPrintable(bySize.join('\n')));
     }
-    for (const QString& text : rows + texts)
-        QVERIFY2(!kEnglish.match(text).hasMatch(), qPrintable(text));
+    for (const QString& text : rows + texts) QVERIFY2(!kEnglish.match(text).hasMatch(), qPrintable(text));
 }
 
 QTEST_MAIN(FileDialogTextsTest)

@@ -127,15 +127,21 @@ int main(int argc, char** argv) {
     if (frame.OnCreate() != 0) return 1;
     frame.show();
     Shoot(root, "add-files", [&] { frame.OnAddFiles(); });
-    Shoot(root, "add-files-details", [&] { frame.OnAddFiles(); }, ShowDetails);
-    Shoot(root, "add-folder", [&] { frame.OnAddFolder(); }, ShowDetails);
+    Shoot(
+        root, "add-files-details", [&] { frame.OnAddFiles(); }, ShowDetails);
+    Shoot(
+        root, "add-folder", [&] { frame.OnAddFolder(); }, ShowDetails);
     Shoot(root, "settings", [&] { frame.OnSettings(); });
+    // With no program of the user's own.
+    frame.m_setting.SetProgram("");
+    Shoot(root, "settings-no-program", [&] { frame.OnSettings(); });
     // The program chooser of the settings dialog, opened over it.
     QTimer::singleShot(1000, [&] {
         auto* settings = qobject_cast<CDlgSetting*>(QApplication::activeModalWidget());
         auto* browse = settings ? settings->findChild<QAbstractButton*>(QStringLiteral("IDC_PROGRAM_BROWSE")) : nullptr;
         if (browse == nullptr) return;
-        Shoot(root, "program", [browse] { browse->setEnabled(true), browse->click(); }, ShowDetails);
+        Shoot(
+            root, "program", [browse] { browse->setEnabled(true), browse->click(); }, ShowDetails);
         settings->reject();
     });
     frame.OnSettings();
