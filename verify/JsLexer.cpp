@@ -228,14 +228,22 @@ bool CLexer::SkipBlanks(std::uint8_t& flags) {
             flags |= kNewlineBefore;
             m_lineStart = true;
         } else if (c == '/' && m_pos + 1 < n && m_text[m_pos + 1] == '/') {
+            const std::uint32_t start = m_pos;
             SkipLineComment();
+            Record(start);
         } else if (c == '/' && m_pos + 1 < n && m_text[m_pos + 1] == '*') {
             if (m_text.find("*/", m_pos + 2) == std::string_view::npos) return false;
+            const std::uint32_t start = m_pos;
             if (SkipBlockComment()) flags |= kNewlineBefore;
+            Record(start);
         } else if (!m_module && c == '<' && m_text.substr(m_pos, 4) == "<!--") {
+            const std::uint32_t start = m_pos;
             SkipLineComment();
+            Record(start);
         } else if (!m_module && c == '-' && m_lineStart && m_text.substr(m_pos, 3) == "-->") {
+            const std::uint32_t start = m_pos;
             SkipLineComment();
+            Record(start);
         } else if ((static_cast<unsigned char>(c) >= 0x80 || c == '\v' || c == '\f') && IsSpaceAt(m_pos, len)) {
             m_pos += len;
         } else {
@@ -247,7 +255,10 @@ bool CLexer::SkipBlanks(std::uint8_t& flags) {
 
 Token CLexer::Next(bool regexAllowed) {
     std::uint8_t flags = 0;
-    if (m_pos == 0 && m_text.substr(0, 2) == "#!") SkipLineComment();
+    if (m_pos == 0 && m_text.substr(0, 2) == "#!") {
+        SkipLineComment();
+        Record(0);
+    }
     if (!SkipBlanks(flags)) return Fail(m_pos, "a comment does not end");
     m_lineStart = false;
     const std::uint32_t start = m_pos;

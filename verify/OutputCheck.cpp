@@ -12,6 +12,7 @@
 #include "platform/CFile.h"
 #include "platform/UnalignedLoads.h"
 #include "verify/CheckLexer.h"
+#include "verify/CommentCheck.h"
 #include "verify/KeptComments.h"
 #include "verify/SourceTokens.h"
 #include "verify/SyntaxTree.h"
@@ -679,8 +680,9 @@ size_t ByteOrderMarkLength(std::string_view text) { return text.starts_with("\xE
 
 }  // namespace
 
-// The token check stands in front of the check by syntax trees (TreeCheck.h), which
-// judges every output the token check lets through.
+// The trees of source and output judge what the output means (TreeCheck.h); what
+// trees do not hold is looked at beside them: the byte-order mark, the encoding of the
+// output and its comments (CommentCheck.h).
 std::string Check(std::string_view input, std::string_view output, const Options& options) {
     using TextEncoding::Encoding;
     Encoding encoding = Encoding::Utf8;
@@ -691,25 +693,29 @@ std::string Check(std::string_view input, std::string_view output, const Options
         if (!found.known) return ErrorText(input, Result{Difference::InputUnreadable, 0});
         encoding = found.encoding;
     }
+    size_t bom = 0;
     if (encoding == Encoding::Utf8) {
-        const size_t bom = ByteOrderMarkLength(input);
+        bom = ByteOrderMarkLength(input);
         if (ByteOrderMarkLength(output) != bom) return ErrorText(input, Result{Difference::ByteOrderMark, 0});
-        const std::string_view in = input.substr(bom);
-        std::string text = ErrorText(in, Compare(in, output.substr(bom), SourceReading::BySize, options.keepComments));
-        if (text.empty()) text = TreeCheck::Check(in, output.substr(bom));
-        return text;
+        if (TextEncoding::ValidUtf8Length(output) != output.size())
+            return ErrorText(input, Result{Difference::Encoding, 0});
+    } else if (encoding == Encoding::ShiftJis) {
+        bool doubleBytes = false;
+        if (TextEncoding::ValidShiftJisLength(output, doubleBytes) != output.size())
+            return ErrorText(input, Result{Difference::Encoding, 0});
     }
-    // The tokens in the reading form, the trees on the bytes in their encoding.
-    const std::string in = TextEncoding::ToReadingForm(input, encoding);
-    bool doubleBytes = false;
-    if (encoding == Encoding::ShiftJis && TextEncoding::ValidShiftJisLength(output, doubleBytes) != output.size())
-        return ErrorText(in, Result{Difference::Encoding, 0});
-    const std::string out = TextEncoding::ToReadingForm(output, encoding);
-    std::string text = ErrorText(in, Compare(in, out, SourceReading::BySize, options.keepComments));
-    const JsSyntax::Encoding syntax =
-        encoding == Encoding::ShiftJis ? JsSyntax::Encoding::ShiftJis : JsSyntax::Encoding::SingleByte;
-    if (text.empty()) text = TreeCheck::Check(input, output, syntax);
-    return text;
+    const std::string_view in = input.substr(bom), out = output.substr(bom);
+    const JsSyntax::Encoding syntax = encoding == Encoding::Utf8       ? JsSyntax::Encoding::Utf8
+                                      : encoding == Encoding::ShiftJis ? JsSyntax::Encoding::ShiftJis
+                                                                       : JsSyntax::Encoding::SingleByte;
+    TreeCheck::Parsed parsed;
+    parsed.outputComments = MayHoldComment(out);
+    parsed.inputComments = parsed.outputComments || (options.keepComments && MayHoldKeptComment(in));
+    const TreeCheck::Result tree = TreeCheck::Compare(in, out, syntax, parsed);
+    if (tree.what != TreeCheck::Difference::None) return TreeCheck::ErrorText(in, out, tree, syntax);
+    if (const std::optional<std::uint32_t> at = FirstCommentDifference(parsed, options.keepComments))
+        return "VERIFY\t" + JsSyntax::LineColumn(in, *at, syntax) + " " + Words(Difference::Comments);
+    return {};
 }
 
 std::string ReadWholeFile(const CString& path) {

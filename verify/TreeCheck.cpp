@@ -235,9 +235,11 @@ const char* Words(Difference d) {
 
 // The ways a text may be a program: a script, a module, or a CommonJS module whose
 // top level may return.
-bool ParseAny(std::string_view text, JsSyntax::Encoding encoding, CSyntaxTree& tree, JsSyntax::ParseOptions& chosen) {
+bool ParseAny(std::string_view text, JsSyntax::Encoding encoding, bool comments, CSyntaxTree& tree,
+              JsSyntax::ParseOptions& chosen) {
     JsSyntax::ParseOptions options;
     options.encoding = encoding;
+    options.comments = comments;
     if (JsSyntax::Parse(text, options, tree)) return chosen = options, true;
     const JsSyntax::SyntaxError scriptError = tree.error;
     options.module = true;
@@ -254,20 +256,29 @@ constexpr size_t kThreadFrom = 256 * 1024;
 }  // namespace
 
 Result Compare(std::string_view input, std::string_view output, JsSyntax::Encoding encoding) {
-    CSyntaxTree in, out;
+    Parsed parsed;
+    return Compare(input, output, encoding, parsed);
+}
+
+Result Compare(std::string_view input, std::string_view output, JsSyntax::Encoding encoding, Parsed& parsed) {
+    CSyntaxTree& in = parsed.input;
+    CSyntaxTree& out = parsed.output;
     JsSyntax::ParseOptions options;
     bool inputOk = false;
     // A long input is parsed on a thread of its own while the output is parsed as a
     // script, which it mostly is; otherwise the output is parsed as the input was.
     if (input.size() >= kThreadFrom) {
-        std::thread reader([&] { inputOk = ParseAny(input, encoding, in, options); });
+        std::thread reader([&] { inputOk = ParseAny(input, encoding, parsed.inputComments, in, options); });
         JsSyntax::ParseOptions script;
         script.encoding = encoding;
+        script.comments = parsed.outputComments;
         const bool outOk = JsSyntax::Parse(output, script, out);
         reader.join();
+        options.comments = parsed.outputComments;
         if (inputOk && (options.module || options.returnAtTop || !outOk)) JsSyntax::Parse(output, options, out);
     } else {
-        inputOk = ParseAny(input, encoding, in, options);
+        inputOk = ParseAny(input, encoding, parsed.inputComments, in, options);
+        options.comments = parsed.outputComments;
         if (inputOk) JsSyntax::Parse(output, options, out);
     }
     if (!inputOk) {
@@ -288,7 +299,10 @@ Result Compare(std::string_view input, std::string_view output, JsSyntax::Encodi
 }
 
 std::string Check(std::string_view input, std::string_view output, JsSyntax::Encoding encoding) {
-    const Result r = Compare(input, output, encoding);
+    return ErrorText(input, output, Compare(input, output, encoding), encoding);
+}
+
+std::string ErrorText(std::string_view input, std::string_view output, const Result& r, JsSyntax::Encoding encoding) {
     if (r.what == Difference::None) return {};
     const bool inOutput = r.what == Difference::OutputSyntax;
     const std::string where = JsSyntax::LineColumn(inOutput ? output : input, inOutput ? r.outputPos : r.inputPos, encoding);

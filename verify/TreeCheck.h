@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "verify/JsLexer.h"
+#include "verify/SyntaxTree.h"
 
 namespace TreeCheck {
 
@@ -47,9 +48,23 @@ struct Result {
 
 Result Compare(std::string_view input, std::string_view output, JsSyntax::Encoding encoding = JsSyntax::Encoding::Utf8);
 
+// The trees of a comparison, kept for a look at what trees do not hold: the comments
+// of each text are recorded where asked for.
+struct Parsed {
+    JsSyntax::CSyntaxTree input, output;
+    bool inputComments = false, outputComments = false;
+};
+
+// Compare, with the trees left in parsed.
+Result Compare(std::string_view input, std::string_view output, JsSyntax::Encoding encoding, Parsed& parsed);
+
 // "" when the output means the same, else "VERIFY\t<line>:<column> <what differs>"
 // with the line and column in the input (for an output that does not parse, in the
 // output, as the words say).
 std::string Check(std::string_view input, std::string_view output, JsSyntax::Encoding encoding = JsSyntax::Encoding::Utf8);
+
+// The text of Check for the result of a Compare of input and output.
+std::string ErrorText(std::string_view input, std::string_view output, const Result& result,
+                      JsSyntax::Encoding encoding = JsSyntax::Encoding::Utf8);
 
 }  // namespace TreeCheck
