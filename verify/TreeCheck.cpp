@@ -10,6 +10,7 @@
 
 #include "verify/Literals.h"
 #include "verify/SyntaxTree.h"
+#include "verify/TreeValues.h"
 
 namespace TreeCheck {
 
@@ -73,6 +74,10 @@ public:
             stack.pop_back();
             if (s.countDiffers) return ReportCount(s.x, s.y);
             if (!CompareNode(s.x, s.y)) return m_result;
+            if (m_partsCompared) {
+                m_partsCompared = false;
+                continue;
+            }
             // the pairs of parts, pushed so that the first comes off the stack first
             const size_t mark = stack.size();
             std::uint32_t i = NextPart(m_a, s.x, m_a[s.x].first), o = NextPart(m_b, s.y, m_b[s.y].first);
@@ -101,6 +106,8 @@ private:
     // an empty statement ";" means nothing.
     static std::uint32_t NextPart(const CSyntaxTree& t, std::uint32_t parent, std::uint32_t c) {
         const NodeKind k = t[parent].kind;
+        // the name a specifier exports is compared with the specifier, which may leave it out
+        if (k == NodeKind::ExportSpecifier) return c == t[parent].first ? c : 0;
         if (k != NodeKind::Program && k != NodeKind::Block && k != NodeKind::FunctionBody && k != NodeKind::Case &&
             k != NodeKind::StaticBlock)
             return c;
@@ -109,11 +116,7 @@ private:
     }
 
     static void Parts(const CSyntaxTree& t, std::uint32_t i, std::vector<std::uint32_t>& out) {
-        const NodeKind k = t[i].kind;
-        const bool list = k == NodeKind::Program || k == NodeKind::Block || k == NodeKind::FunctionBody ||
-                          k == NodeKind::Case || k == NodeKind::StaticBlock;
-        for (std::uint32_t c = t[i].first; c; c = t[c].next)
-            if (!list || t[c].kind != NodeKind::Empty) out.push_back(c);
+        for (std::uint32_t c = NextPart(t, i, t[i].first); c; c = NextPart(t, i, t[c].next)) out.push_back(c);
     }
 
     Result Fail(Difference d, std::uint32_t inPos, std::uint32_t outPos, std::string detail) {
@@ -131,6 +134,10 @@ private:
 
     bool CompareNode(std::uint32_t x, std::uint32_t y);
     bool CompareLiteral(std::uint32_t x, std::uint32_t y);
+    bool SameConstant(std::uint32_t x, std::uint32_t y);
+    bool CompareKey(std::uint32_t x, std::uint32_t y);
+    bool SameExportName(std::uint32_t x, std::uint32_t y);
+    bool SameRawText(std::uint32_t x, std::uint32_t y);
     bool MapBinding(std::uint32_t bi, std::uint32_t bo, std::uint32_t x, std::uint32_t y, Difference onMismatch);
 
     const CSyntaxTree& m_a;
@@ -138,6 +145,11 @@ private:
     JsSyntax::Encoding m_encoding;
     std::vector<std::uint32_t> m_aToB, m_bToA;
     Result m_result;
+    // Set by CompareNode where it compared the parts of its nodes as well.
+    bool m_partsCompared = false;
+    // A pair of keys compared as keys with their property, method or field.
+    std::uint32_t m_keyA = 0, m_keyB = 0;
+    int m_undefinedGlobal = -1;  // whether a free undefined is the global's in both texts, once known
 };
 
 bool CTreeComparer::MapBinding(std::uint32_t bi, std::uint32_t bo, std::uint32_t x, std::uint32_t y,
@@ -155,6 +167,53 @@ bool CTreeComparer::MapBinding(std::uint32_t bi, std::uint32_t bo, std::uint32_t
     return FailAt(onMismatch, x, y, std::string(in.name) + " → " + std::string(out.name));
 }
 
+// An expression of literals that a minifier wrote as another of the same value.
+bool CTreeComparer::SameConstant(std::uint32_t x, std::uint32_t y) {
+    if (m_undefinedGlobal < 0) m_undefinedGlobal = UndefinedIsGlobal(m_a) && UndefinedIsGlobal(m_b);
+    const std::optional<Constant> a = ConstantOf(m_a, x, m_encoding, m_undefinedGlobal);
+    return a && a == ConstantOf(m_b, y, m_encoding, m_undefinedGlobal);
+}
+
+// The keys of a property, method or field that is not computed name the same key,
+// written as a name, a string or a number. A property __proto__ sets the prototype
+// where it is not a shorthand.
+bool CTreeComparer::CompareKey(std::uint32_t x, std::uint32_t y) {
+    const std::uint32_t kx = m_a[x].first, ky = m_b[y].first;
+    const std::optional<std::string> a = KeyOf(m_a, kx, m_encoding);
+    const std::optional<std::string> b = a ? KeyOf(m_b, ky, m_encoding) : std::nullopt;
+    if (!a || !b) return true;  // compared as parts
+    if (*a != *b) return FailAt(Difference::Property, kx, ky, *a + " → " + *b);
+    if (*a == "__proto__" && ((m_a[x].flags ^ m_b[y].flags) & JsSyntax::kShorthand))
+        return FailAt(Difference::Operator, x, y, "__proto__ shorthand");
+    m_keyA = kx;
+    m_keyB = ky;
+    return true;
+}
+
+// The name an export specifier exports: its second part, or the local name where it has one part.
+bool CTreeComparer::SameExportName(std::uint32_t x, std::uint32_t y) {
+    const auto exported = [&](const CSyntaxTree& t, std::uint32_t s) {
+        const std::uint32_t name = t[t[s].first].next ? t[t[s].first].next : t[s].first;
+        return t[name].kind == NodeKind::String ? KeyOf(t, name, m_encoding).value_or("") : std::string(t.Text(name));
+    };
+    const std::string a = exported(m_a, x), b = exported(m_b, y);
+    if (a == b) return true;
+    return FailAt(Difference::Property, x, y, a + " → " + b);
+}
+
+// A tag is given the raw text of its template's parts: the parts of the template of
+// the tagged templates x and y have the same raw text.
+bool CTreeComparer::SameRawText(std::uint32_t x, std::uint32_t y) {
+    const std::uint32_t ta = m_a[m_a[x].first].next, tb = m_b[m_b[y].first].next;
+    if (!ta || !tb || m_a[ta].kind != NodeKind::Template || m_b[tb].kind != NodeKind::Template) return true;
+    for (std::uint32_t i = m_a[ta].first, o = m_b[tb].first; i && o; i = m_a[i].next, o = m_b[o].next) {
+        if (m_a[i].kind != NodeKind::TemplateElement || m_b[o].kind != NodeKind::TemplateElement) continue;
+        if (JsSyntax::RawTemplate(TemplateBody(m_a.Text(i))) != JsSyntax::RawTemplate(TemplateBody(m_b.Text(o))))
+            return FailAt(Difference::Literal, i, o, "raw text of a tagged template");
+    }
+    return true;
+}
+
 bool CTreeComparer::CompareLiteral(std::uint32_t x, std::uint32_t y) {
     const Node& n = m_a[x];
     const std::string_view ta = m_a.Text(x), tb = m_b.Text(y);
@@ -169,7 +228,10 @@ bool CTreeComparer::CompareLiteral(std::uint32_t x, std::uint32_t y) {
         if (JsSyntax::NumberValue(ta) == JsSyntax::NumberValue(tb)) return true;
         break;
     case NodeKind::TemplateElement:
-        if (JsSyntax::RawTemplate(TemplateBody(ta)) == JsSyntax::RawTemplate(TemplateBody(tb))) return true;
+        // by value: the raw text a tag sees is compared with the tagged template
+        if (JsSyntax::CookedString(JsSyntax::RawTemplate(TemplateBody(ta)), m_encoding) ==
+            JsSyntax::CookedString(JsSyntax::RawTemplate(TemplateBody(tb)), m_encoding))
+            return true;
         break;
     default: break;
     }
@@ -179,11 +241,19 @@ bool CTreeComparer::CompareLiteral(std::uint32_t x, std::uint32_t y) {
 bool CTreeComparer::CompareNode(std::uint32_t x, std::uint32_t y) {
     const Node& n = m_a[x];
     const Node& m = m_b[y];
-    if (n.kind != m.kind) return FailAt(Difference::Structure, x, y, std::string(KindName(n.kind)) + " → " + KindName(m.kind));
+    if (x == m_keyA && y == m_keyB) return true;
+    if (n.kind != m.kind) {
+        if (SameConstant(x, y)) return m_partsCompared = true;
+        return FailAt(Difference::Structure, x, y, std::string(KindName(n.kind)) + " → " + KindName(m.kind));
+    }
     const std::uint8_t fa = MeaningFlags(n), fb = MeaningFlags(m);
     if ((fa ^ fb) & JsSyntax::kStrictCode) return FailAt(Difference::Strictness, x, y, KindName(n.kind));
     if (fa != fb || n.op != m.op) return FailAt(Difference::Operator, x, y, KindName(n.kind));
     switch (n.kind) {
+    case NodeKind::Property:
+    case NodeKind::Method:
+    case NodeKind::Field: return (fa & JsSyntax::kComputed) || CompareKey(x, y);
+    case NodeKind::ExportSpecifier: return SameExportName(x, y);
     case NodeKind::Name: {
         if (n.aux == 0 && m.aux == 0) {
             if (m_a.Text(x) == m_b.Text(y)) return true;
@@ -203,8 +273,10 @@ bool CTreeComparer::CompareNode(std::uint32_t x, std::uint32_t y) {
     case NodeKind::PrivateName:
         if (m_a.Text(x) == m_b.Text(y)) return true;
         return FailAt(Difference::Property, x, y, std::string(m_a.Text(x)) + " → " + std::string(m_b.Text(y)));
+    case NodeKind::TaggedTemplate: return SameRawText(x, y);
     case NodeKind::Directive:
-        if (m_a.Text(x) == m_b.Text(y)) return true;
+        // the same characters between the quotes, which may be other quotes
+        if (m_a.Text(x).substr(1, m_a.Text(x).size() - 2) == m_b.Text(y).substr(1, m_b.Text(y).size() - 2)) return true;
         return FailAt(Difference::Directive, x, y, std::string(m_a.Text(x)));
     case NodeKind::String:
     case NodeKind::Number:
