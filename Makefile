@@ -131,8 +131,8 @@ real-program: shrink-tool
 # into ~/.cache/ulvaro-minifiers) minify every UTF-8 library of the corpus, and
 # ulvaro-shrink --check judges each output by its meaning; every refusal is printed with
 # its first difference, then the accepted and refused outputs per minifier. About two
-# minutes; refused outputs stay in $(COMPARE_OUT).
+# minutes; refused outputs stay in $(COMPARE_OUT), written anew by each run.
 COMPARE_OUT ?= $(CURDIR)/$(BUILD)/compare-minifiers
 
 compare-minifiers: shrink-tool
-	rm -rf $(COMPARE_OUT) && tests/minifiers/run-comparison.sh $(BUILD)/ulvaro-shrink $(COMPARE_OUT)
+	tests/minifiers/run-comparison.sh $(BUILD)/ulvaro-shrink $(COMPARE_OUT)
