@@ -678,43 +678,84 @@ namespace {
 
 size_t ByteOrderMarkLength(std::string_view text) { return text.starts_with("\xEF\xBB\xBF") ? 3 : 0; }
 
+// The encoding the source is read in: the options' or the one found from its bytes.
+std::optional<TextEncoding::Encoding> SourceEncoding(std::string_view input, const Options& options) {
+    if (options.encoding) return options.encoding;
+    const TextEncoding::Detected found = TextEncoding::Detect(input, TextEncoding::Choice::Auto);
+    if (!found.known) return std::nullopt;
+    return found.encoding;
+}
+
+// What the tree check reads of the source: in UTF-8 the text after a byte-order mark,
+// else the bytes in their encoding.
+std::string_view TreeText(std::string_view input, TextEncoding::Encoding encoding) {
+    return encoding == TextEncoding::Encoding::Utf8 ? input.substr(ByteOrderMarkLength(input)) : input;
+}
+
+JsSyntax::Encoding SyntaxEncoding(TextEncoding::Encoding encoding) {
+    using TextEncoding::Encoding;
+    return encoding == Encoding::Utf8       ? JsSyntax::Encoding::Utf8
+           : encoding == Encoding::ShiftJis ? JsSyntax::Encoding::ShiftJis
+                                            : JsSyntax::Encoding::SingleByte;
+}
+
+// The tree check the options hold when it is that of this source, else a new one in local.
+// Whether the source's comments are recorded from the start: where kept comments are
+// kept and it may hold one (else only when the output has comments).
+bool InputComments(std::string_view text, const Options& options) {
+    return options.keepComments && MayHoldKeptComment(text);
+}
+
+TreeCheck::CTreeCheck& TreeCheckFor(std::string_view input, TextEncoding::Encoding encoding, const Options& options,
+                                    std::optional<TreeCheck::CTreeCheck>& local) {
+    const std::string_view text = TreeText(input, encoding);
+    TreeCheck::CTreeCheck* given = options.treeCheck;
+    if (given && given->Input().data() == text.data() && given->Input().size() == text.size() &&
+        given->Encoding() == SyntaxEncoding(encoding))
+        return *given;
+    return local.emplace(text, SyntaxEncoding(encoding), TreeCheck::CTreeCheck::Reading::BySize,
+                         InputComments(text, options));
+}
+
 }  // namespace
+
+std::unique_ptr<TreeCheck::CTreeCheck> StartTreeCheck(std::string_view input, const Options& options) {
+    const std::optional<TextEncoding::Encoding> encoding = SourceEncoding(input, options);
+    if (!encoding) return nullptr;
+    const std::string_view text = TreeText(input, *encoding);
+    return std::make_unique<TreeCheck::CTreeCheck>(text, SyntaxEncoding(*encoding), TreeCheck::CTreeCheck::Reading::BySize,
+                                                   InputComments(text, options));
+}
 
 // The trees of source and output judge what the output means (TreeCheck.h); what
 // trees do not hold is looked at beside them: the byte-order mark, the encoding of the
 // output and its comments (CommentCheck.h).
 std::string Check(std::string_view input, std::string_view output, const Options& options) {
     using TextEncoding::Encoding;
-    Encoding encoding = Encoding::Utf8;
-    if (options.encoding) {
-        encoding = *options.encoding;
-    } else {
-        const TextEncoding::Detected found = TextEncoding::Detect(input, TextEncoding::Choice::Auto);
-        if (!found.known) return ErrorText(input, Result{Difference::InputUnreadable, 0});
-        encoding = found.encoding;
-    }
+    const std::optional<Encoding> found = SourceEncoding(input, options);
+    if (!found) return ErrorText(input, Result{Difference::InputUnreadable, 0});
+    const Encoding encoding = *found;
     size_t bom = 0;
     if (encoding == Encoding::Utf8) {
         bom = ByteOrderMarkLength(input);
         if (ByteOrderMarkLength(output) != bom) return ErrorText(input, Result{Difference::ByteOrderMark, 0});
-        if (TextEncoding::ValidUtf8Length(output) != output.size())
-            return ErrorText(input, Result{Difference::Encoding, 0});
+        if (TextEncoding::ValidUtf8Length(output) != output.size()) return ErrorText(input, Result{Difference::Encoding, 0});
     } else if (encoding == Encoding::ShiftJis) {
         bool doubleBytes = false;
         if (TextEncoding::ValidShiftJisLength(output, doubleBytes) != output.size())
             return ErrorText(input, Result{Difference::Encoding, 0});
     }
-    const std::string_view in = input.substr(bom), out = output.substr(bom);
-    const JsSyntax::Encoding syntax = encoding == Encoding::Utf8       ? JsSyntax::Encoding::Utf8
-                                      : encoding == Encoding::ShiftJis ? JsSyntax::Encoding::ShiftJis
-                                                                       : JsSyntax::Encoding::SingleByte;
-    TreeCheck::Parsed parsed;
-    parsed.outputComments = MayHoldComment(out);
-    parsed.inputComments = parsed.outputComments || (options.keepComments && MayHoldKeptComment(in));
-    const TreeCheck::Result tree = TreeCheck::Compare(in, out, syntax, parsed);
-    if (tree.what != TreeCheck::Difference::None) return TreeCheck::ErrorText(in, out, tree, syntax);
-    if (const std::optional<std::uint32_t> at = FirstCommentDifference(parsed, options.keepComments))
-        return "VERIFY\t" + JsSyntax::LineColumn(in, *at, syntax) + " " + Words(Difference::Comments);
+    std::optional<TreeCheck::CTreeCheck> local;
+    TreeCheck::CTreeCheck& tree = TreeCheckFor(input, encoding, options, local);
+    const std::string_view in = tree.Input(), out = output.substr(bom);
+    const bool comments = MayHoldComment(out);
+    const TreeCheck::Result r = tree.Compare(out, comments);
+    if (r.what != TreeCheck::Difference::None) return TreeCheck::ErrorText(in, out, r, tree.Encoding());
+    if (comments || InputComments(in, options)) {
+        if (const std::optional<std::uint32_t> at =
+                FirstCommentDifference(tree.InputTree(), tree.OutputTree(), options.keepComments))
+            return "VERIFY\t" + JsSyntax::LineColumn(in, *at, tree.Encoding()) + " " + Words(Difference::Comments);
+    }
     return {};
 }
 
