@@ -205,7 +205,8 @@ void ListViewTest::deleteKeyAsksBeforeMinifiedRowsGo() {
     view->SelectRows({0, 1});
     frame->OnCommand(ID_COMPRESS_SELECTED);
     QVERIFY(WaitIdle(*frame));
-    QVERIFY(frame->m_workspace.m_fileList.GetAt(0)->m_bProcessed != 0 && frame->m_workspace.m_fileList.GetAt(1)->m_bProcessed != 0);
+    QVERIFY(frame->m_workspace.m_fileList.GetAt(0)->m_bProcessed != 0 &&
+            frame->m_workspace.m_fileList.GetAt(1)->m_bProcessed != 0);
 
     QStringList asked;
     int answer = IDNO;
