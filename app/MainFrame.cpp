@@ -64,8 +64,7 @@ int CMainFrame::OnCreate() {
     ApplySettingsTrust();
     if (m_workspace.m_setting.GetBackupFolder().IsEmpty() && !SetUpBackupFolder()) return -1;
 
-    resize(700, 400);
-    CenterOnScreen();
+    PlaceWindow();
     setAcceptDrops(true);
     UpdateCommandUI();
     return 0;
@@ -121,8 +120,8 @@ void CMainFrame::DispatchMessage(unsigned msg, WPARAM wParam, LPARAM lParam) {
 // platform a window may never be activated, and the rows must appear anyway.
 void CMainFrame::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    // Centred once more now that the window's frame has its real size.
-    if (!m_bListShown) CenterOnScreen();
+    // Placed once more now that the window's frame has its real size.
+    if (!m_bListShown) m_bPlacementRestored ? KeepOnScreen() : CenterOnScreen();
     OnActivate();
 }
 
@@ -156,6 +155,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
 void CMainFrame::OnClose() {
     m_workspace.m_run.Shutdown();
     SaveFileList();
+    SaveWindowPlacement();
     m_workspace.ReportListSaveFailure();
 }
 

@@ -323,7 +323,7 @@ void ViewFileTest::nothingCanOpenTheFile() {
     QCOMPARE(m_hook.launches.back().kind, ShellLaunchRequest::OpenWithDefault);
     const QStringList messages = env.TakeMessages();
     QCOMPARE(messages.size(), 1);
-    QVERIFY2(messages[0].startsWith("[ " + file + " ]\n" + U("このファイルを開けるアプリケーションがありません。")),
+    QVERIFY2(messages[0].startsWith("[ " + file + " ]\n" + U("このファイルを開けませんでした。")),
              qPrintable(messages[0]));
     QVERIFY2(messages[0].contains(cause), qPrintable(messages[0]));
 }
