@@ -69,7 +69,7 @@ void WindowPlacementTest::closedGeometryComesBack() {
     QCOMPARE(frame->size(), place.size());
     QVERIFY(!frame->isMaximized());
     // The list and the other settings are as they were.
-    QCOMPARE(frame->m_fileList.GetCount(), 1);
+    QCOMPARE(frame->m_workspace.m_fileList.GetCount(), 1);
     QCOMPARE(IniValue(env.ReadIni(), "save", "AutoSave"), QStringLiteral("1"));
 }
 

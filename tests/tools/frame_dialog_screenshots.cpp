@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
         root, "add-folder", [&] { frame.OnAddFolder(); }, ShowDetails);
     Shoot(root, "settings", [&] { frame.OnSettings(); });
     // With no program of the user's own.
-    frame.m_setting.SetProgram("");
+    frame.m_workspace.m_setting.SetProgram("");
     Shoot(root, "settings-no-program", [&] { frame.OnSettings(); });
     // The program chooser of the settings dialog, opened over it.
     QTimer::singleShot(1000, [&] {
