@@ -5,9 +5,11 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/MessageBox.h"
 #include "platform/QtText.h"
+#include "util/NumberText.h"
 
 namespace {
 
@@ -25,7 +27,7 @@ CString Formatted(const char* format, const std::string& value) {
     return text;
 }
 
-QString Bytes(long long bytes) { return QString::number(bytes) + QStringLiteral(" byte"); }
+QString Bytes(long long bytes) { return QString::fromUtf8(WithThousands(bytes).GetString()) + QStringLiteral(" byte"); }
 
 QPushButton* AddButton(QHBoxLayout* row, const char* name, const char* text) {
     auto* button = new QPushButton(QString::fromUtf8(text));
@@ -48,6 +50,8 @@ CDlgBackupHistory::CDlgBackupHistory(QWidget* parent, const CString& backupRoot)
     m_pFiles->setObjectName(QStringLiteral("files"));
     m_pFiles->setRootIsDecorated(false);
     m_pFiles->setHeaderLabels({QString::fromUtf8("ファイル"), QString::fromUtf8("状態")});
+    // A long path loses its middle, not the file's name at its end.
+    m_pFiles->setTextElideMode(Qt::ElideMiddle);
     auto* buttons = new QHBoxLayout;
     connect(AddButton(buttons, "restoreFile", "このファイルを元に戻す"), &QPushButton::clicked, this,
             &CDlgBackupHistory::RestoreSelectedFile);
@@ -74,6 +78,8 @@ void CDlgBackupHistory::Reload(int select) {
             {Utf8(backup_history::RunDate(it->run.name)), QString::number(it->run.records.size()), Bytes(it->bytes)});
         m_pRuns->addTopLevelItem(item);
     }
+    // Dates, counts and sizes are short: each column as wide as its widest text.
+    for (int column = 0; column < m_pRuns->columnCount(); ++column) m_pRuns->resizeColumnToContents(column);
     if (m_pRuns->topLevelItemCount() > 0)
         m_pRuns->setCurrentItem(m_pRuns->topLevelItem(std::min(select, m_pRuns->topLevelItemCount() - 1)));
     ShowFiles();
@@ -93,6 +99,8 @@ void CDlgBackupHistory::ShowFiles() {
         const auto state = static_cast<int>(backup_catalog::MatchFile(record.path, record));
         m_pFiles->addTopLevelItem(new QTreeWidgetItem({Utf8(record.path), QString::fromUtf8(kStateTexts[state])}));
     }
+    // The paths take what the state column leaves of the list's width.
+    m_pFiles->setColumnWidth(0, std::max(200, m_pFiles->viewport()->width() - 160));
     if (m_pFiles->topLevelItemCount() > 0) m_pFiles->setCurrentItem(m_pFiles->topLevelItem(0));
 }
 
@@ -130,8 +138,9 @@ void CDlgBackupHistory::DeleteSelectedRun() {
     for (const CCatalogRecord& record : run->run.records)
         if (backup_catalog::MatchFile(record.path, record) == CatalogMatch::MINIFIED) ++minified;
     CString text;
-    text.Format("%s の実行のバックアップ%d件を削除しますか？\n%lld byte が空きます。",
-                backup_history::RunDate(run->run.name).c_str(), static_cast<int>(run->run.records.size()), run->bytes);
+    text.Format("%s の実行のバックアップ%d件を削除しますか？\n%s byte が空きます。",
+                backup_history::RunDate(run->run.name).c_str(), static_cast<int>(run->run.records.size()),
+                WithThousands(run->bytes).GetString());
     if (minified > 0) {
         CString more;
         more.Format("\n縮小済みのままのファイルが%d件あり、元に戻せなくなります。", minified);

@@ -100,4 +100,9 @@ void CMainFrame::OnTimer(unsigned id) {
 void CMainFrame::OnBackupHistory() {
     CDlgBackupHistory dialog(this, m_workspace.m_setting.GetBackupFolder());
     dialog.exec();
+    // Files put back or runs deleted there change what the list's entries are: each is
+    // checked again (a file restored there is no longer processed) and the list saved.
+    if (m_workspace.RecheckAfterOutsideChanges()) SetTimer(RECHECK_TIMER_ID, RECHECK_TIMER_PERIOD_MS);
+    m_workspace.SaveFileList();
+    UpdateCommandUI();
 }

@@ -126,6 +126,18 @@ BOOL CWorkspace::ShowAll() {
     return watch;
 }
 
+BOOL CWorkspace::RecheckAfterOutsideChanges() {
+    BOOL problem = FALSE;
+    for (int i = 0; i < m_fileList.GetCount(); ++i) {
+        CFileEntry* entry = m_fileList.GetAt(i);
+        CString text;
+        const int result = CheckFileState(*entry, text);
+        m_listener.EntryChanged(*entry, result == FILESTATE_OK ? StateOf(*entry) : text);
+        if (result != FILESTATE_OK && result != FILESTATE_CHANGED) problem = TRUE;
+    }
+    return problem;
+}
+
 BOOL CWorkspace::Recheck() {
     BOOL problem = FALSE;
     for (int i = 0; i < m_fileList.GetCount(); ++i) {

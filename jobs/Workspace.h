@@ -97,6 +97,10 @@ public:
     BOOL ShowAll();
     // Every entry checked again and its state told; TRUE while some problem lasts.
     BOOL Recheck();
+    // The same after the files may have been put back or their backups deleted from
+    // elsewhere (the backup history): a file found changed is told too, with the check's
+    // text, so that no row says processed of a file that no longer is.
+    BOOL RecheckAfterOutsideChanges();
 
     // Writes the list (and the hidden one behind it) to the settings file now; FALSE
     // when it could not be written. Says nothing: ReportListSaveFailure does.

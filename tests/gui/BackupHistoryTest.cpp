@@ -1,8 +1,10 @@
 // The backup history window on the real frame: a run that no list names any more is
 // found from its catalog and put back; deleting a run frees its space after a question.
+#include <QApplication>
 #include <QFile>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <filesystem>
@@ -12,12 +14,14 @@
 #include "platform/MessageBox.h"
 #include "tests/gui/support/FrameTestSupport.h"
 #include "util/FileHelpers.h"
+#include "util/NumberText.h"
 
 class BackupHistoryTest : public QObject {
     Q_OBJECT
 private slots:
     void forgottenRunIsFoundAndRestored();
     void deletingARunFreesItsSpace();
+    void restoreThereShowsInTheList();
 };
 
 void BackupHistoryTest::forgottenRunIsFoundAndRestored() {
@@ -66,7 +70,7 @@ void BackupHistoryTest::forgottenRunIsFoundAndRestored() {
 
 void BackupHistoryTest::deletingARunFreesItsSpace() {
     CFrameTestEnv env;
-    const CString a = env.MakeFile("a.js", kScript);
+    const CString a = env.MakeFile("a.js", kScript.repeated(20));  // over 1,000 bytes
     auto frame = MakeFrame(env, {a});
     QVERIFY(frame);
     frame->OnCommand(ID_COMPRESS_START);
@@ -81,8 +85,13 @@ void BackupHistoryTest::deletingARunFreesItsSpace() {
     });
     CDlgBackupHistory dialog(frame.get(), frame->m_workspace.m_setting.GetBackupFolder());
     auto* runs = dialog.findChild<QTreeWidget*>("runs");
+    // The size with thousands separators, as everywhere else in the program.
     const QString size = runs->topLevelItem(0)->text(2);
-    QVERIFY(size.endsWith(" byte") && size.split(' ')[0].toLongLong() > kScript.size());
+    const long long bytes = QString(size.split(' ')[0]).remove(',').toLongLong();
+    QVERIFY(bytes > kScript.size());
+    QCOMPARE(size, ToQt(WithThousands(bytes)) + " byte");
+    // The run's date is shown whole, not cut off by its column.
+    QVERIFY(runs->columnWidth(0) >= runs->fontMetrics().horizontalAdvance(runs->topLevelItem(0)->text(0)));
     dialog.findChild<QPushButton*>("deleteRun")->click();  // "no": nothing goes
     QCOMPARE(asked.size(), 1);
     QVERIFY(asked[0].contains(size.split(' ')[0] + U(" byte が空きます。")));
@@ -94,6 +103,32 @@ void BackupHistoryTest::deletingARunFreesItsSpace() {
     QCOMPARE(runs->topLevelItemCount(), 0);
     QVERIFY(PathExists(frame->m_workspace.m_setting.GetBackupFolder()));
     SetMessageBoxHook(old);
+}
+
+// A file the list names, put back from the history window opened through the menu: once
+// the window is closed its row is no longer processed, in the list and in Ulvaro.ini,
+// so that restore-all does not offer it again.
+void BackupHistoryTest::restoreThereShowsInTheList() {
+    CFrameTestEnv env;
+    const CString a = env.MakeFile("a.js", kScript), b = env.MakeFile("b.js", kScript + "var b = 1;\n");
+    auto frame = MakeFrame(env, {a, b});
+    QVERIFY(frame);
+    frame->OnCommand(ID_COMPRESS_START);
+    QVERIFY(WaitIdle(*frame));
+    env.TakeMessages();
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<CDlgBackupHistory*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        dialog->findChild<QPushButton*>("restoreFile")->click();  // the first file: a.js
+        dialog->findChild<QPushButton*>("close")->click();
+    });
+    frame->FindAction(ID_BACKUP_HISTORY)->trigger();
+    QCOMPARE(ReadAll(a), kScript);
+    QCOMPARE(frame->m_workspace.m_fileList.GetAt(0)->m_bProcessed, 0);
+    QVERIFY(!Row(*frame, 0).startsWith(U("処理済")));
+    QVERIFY(frame->m_workspace.m_fileList.GetAt(1)->m_bProcessed != 0);
+    QCOMPARE(IniValue(env.ReadIni(), "save", "flg0"), QStringLiteral("0"));
+    QCOMPARE(IniValue(env.ReadIni(), "save", "flg1"), QStringLiteral("1"));
 }
 
 QTEST_MAIN(BackupHistoryTest)
