@@ -132,6 +132,20 @@ TEST_F(AtomicFileTest, CopyKeepsModeAndTimesAndNeverReplacesWhenAsked) {
     EXPECT_EQ((std::set<std::string>{"src.js", "dst.js"}), Names());
 }
 
+// The observer of a copy sees exactly the bytes the copy holds, in order, also past the
+// size of one read.
+TEST_F(AtomicFileTest, CopyShowsItsBytesToItsObserver) {
+    std::string content;
+    for (int i = 0; content.size() < 200000; ++i) content += std::to_string(i) + ",";
+    WriteFile(P("src.js"), content);
+    std::string seen;
+    const std::string copy = CopyBeside(P("src.js"), P("dst.js"), CopyOptions{},
+                                        [&](const char* data, size_t size) { seen.append(data, size); });
+    ASSERT_FALSE(copy.empty());
+    EXPECT_EQ(content, seen);
+    EXPECT_EQ(content, ReadFile(copy));
+}
+
 TEST_F(AtomicFileTest, OnlyRegularFilesAreOpenedAndAFifoNeverBlocks) {
     ASSERT_EQ(0, ::mkfifo(P("fifo").c_str(), 0600));
     fs::create_directories(P("folder"));
