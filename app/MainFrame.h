@@ -37,6 +37,7 @@ class QMenu;
 class QStatusBar;
 class QToolBar;
 class CUlvaroView;
+class CListedFiles;
 
 using LRESULT = std::intptr_t;
 
@@ -87,7 +88,8 @@ public:
     int CheckFileState(CFileEntry* entry, CString& text);
     void ShowFileList();
 
-    // Adding and removing files.
+    // Adding and removing files. A file the list holds under another name (a link, a
+    // path through "..") counts as listed and is not added again.
     BOOL AddFile(const CString& path);
     void OnAddFiles();
     void OnDropFiles(const std::vector<CString>& names);
@@ -215,6 +217,7 @@ private:
     // Adds the paths (files, and folders with their scripts) and says in the status
     // bar how many were added and how many were already listed.
     void AddPaths(const std::vector<CString>& paths);
+    BOOL AddFile(const CString& path, CListedFiles& listed);
 
     CUlvaroView* m_pView = nullptr;
     QMenu* m_pListPopup = nullptr;

@@ -4,6 +4,7 @@
 #include "app/MainFrame.h"
 #include "app/UlvaroView.h"
 #include "filelist/FileStateCheck.h"
+#include "filelist/ListedFiles.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
 #include "util/FailureTexts.h"
@@ -29,8 +30,13 @@ void CMainFrame::ShowFileList() {
 }
 
 BOOL CMainFrame::AddFile(const CString& path) {
+    CListedFiles listed(m_fileList);
+    return AddFile(path, listed);
+}
+
+BOOL CMainFrame::AddFile(const CString& path, CListedFiles& listed) {
     if (!PathExists(path)) return FALSE;
-    if (m_fileList.Contains(path)) return TRUE;
+    if (listed.Contains(path)) return TRUE;
     // A line break in the name would break the settings file's lines apart.
     if (path.FindOneOf("\r\n") >= 0) {
         CString message;
@@ -55,6 +61,7 @@ BOOL CMainFrame::AddFile(const CString& path) {
         AfxMessageBox("リスト追加でエラー発生。", MB_OK);
         return FALSE;
     }
+    listed.Add(path);
     return TRUE;
 }
 
@@ -71,8 +78,9 @@ void CMainFrame::OnAddFiles() {
 
     const std::vector<CString> chosen = RunFileDialog(request);
     if (chosen.empty()) return;
+    CListedFiles listed(m_fileList);
     for (const CString& path : chosen) {
-        AddFile(path);
+        AddFile(path, listed);
         m_setting.SetOpenedBefore(GetFolderOfPath(path));
     }
     m_setting.Save();
@@ -100,9 +108,10 @@ void CMainFrame::OnAddFolder() {
 // without the names the settings leave out (node_modules, .git, *.min.js).
 void CMainFrame::AddPaths(const std::vector<CString>& paths) {
     int added = 0;
-    int listed = 0;
+    int already = 0;
     bool anyFolder = false;
     const std::vector<std::string> skip = SplitPatterns(m_setting.GetSkipPatterns());
+    CListedFiles listed(m_fileList);
     for (const CString& path : paths) {
         std::vector<CString> files{path};
         if (IsFolderPath(path) != 0) {
@@ -110,16 +119,16 @@ void CMainFrame::AddPaths(const std::vector<CString>& paths) {
             files = FindScripts(path, skip);
         }
         for (const CString& file : files) {
-            if (m_fileList.Contains(file)) {
-                ++listed;
-            } else if (AddFile(file)) {
+            if (listed.Contains(file)) {
+                ++already;
+            } else if (AddFile(file, listed)) {
                 ++added;
             }
         }
     }
-    if (!anyFolder && listed == 0 && added <= 1) return;
+    if (!anyFolder && already == 0 && added <= 1) return;
     CString text;
-    text.Format("%d 件のファイルを追加しました（既にリストにあるファイル：%d 件）", added, listed);
+    text.Format("%d 件のファイルを追加しました（既にリストにあるファイル：%d 件）", added, already);
     SetMessageText(text);
 }
 
