@@ -134,6 +134,19 @@ Check CheckByStamp(const CRestoreJob& job, const std::string& path) {
     return ChangedSinceCommit(job) ? Check::CHANGED : Check::GO;
 }
 
+// TRUE when the backup is gone: the file, or the run folder that held it.
+bool BackupMissing(const CString& backup) {
+    struct stat st {};
+    return ::stat(backup.GetString(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
+// TRUE when the backup holds the original that the user's record names.
+bool HoldsOriginal(const CString& backup, const COwnBackup& own) {
+    std::string hex;
+    long long size = 0;
+    return Sha256OfFile(backup.Str(), hex, size) && size == own.originalSize && hex == own.originalHash;
+}
+
 }  // namespace
 
 struct CRestoreWorker::Item {
@@ -229,10 +242,20 @@ void CRestoreWorker::Prepare(Item& item, const COwnBackups& own) {
         item.notOurs = true;
         return;
     }
+    // A backup that is gone is named like a damaged one: nothing could bring it back.
+    if (BackupMissing(item.job.strBackup)) {
+        item.damaged = true;
+        return;
+    }
     CCatalogRecord record;
     std::string run;
     const bool cataloged = backup_catalog::FindByBackup(item.job.strBackup.Str(), record, run);
     const Check check = cataloged ? CheckByCatalog(item.path, record) : CheckByStamp(item.job, item.path);
+    // The user is asked about an edited file only when its backup could restore it.
+    if (check == Check::CHANGED && !HoldsOriginal(item.job.strBackup, ownBackup)) {
+        item.damaged = true;
+        return;
+    }
     item.changed = check == Check::CHANGED;
     if (check == Check::REFUSED) item.cause = ProtectionFailure(item.path);
     if (check != Check::GO) return;
@@ -247,8 +270,8 @@ void CRestoreWorker::Prepare(Item& item, const COwnBackups& own) {
     item.copy = atomic_file::CopyBeside(item.job.strBackup.Str(), item.path, atomic_file::CopyOptions{true, &mode, false},
                                         seen);
     if (item.copy.empty()) {
-        // A backup that could not be copied at all (missing, unreadable) is a failure
-        // of its own, with the message that asks whether it is open.
+        // A backup that could not be copied at all (unreadable, in use) is a failure of
+        // its own, with its cause.
         item.cause = CopyFailure(errno, item.job.strBackup, item.path);
         return;
     }
