@@ -15,6 +15,10 @@ if(TARGET ulvaro)
   endforeach()
 endif()
 
+# A package is made from what is built (make package builds first): making one, as the
+# package test does while the other tests run, never rebuilds the tree under them.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ulvaro)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -47,6 +51,11 @@ if(TARGET ulvaro)
          ", fonts-ipafont-gothic | fonts-noto-cjk | fonts-vlgothic | fonts-takao-gothic")
 endif()
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "${ulvaro_deps}")
+# Viewing a file with the desktop's default application goes through xdg-open; without
+# it the program says so and the user may name a program of their own.
+if(TARGET ulvaro)
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+endif()
 include(CPack)
 
 # The package test builds the package itself, unpacks it and starts it as another user.

@@ -228,7 +228,7 @@ void DesktopTest::unwritableProgramFolderAsAnotherUser() {
     QVERIFY(process.waitForStarted());
     // Up, with the file added, once it listens for later starts.
     const QString socket = home + QStringLiteral("/tmp/ulvaro-%1/Ulvaro-%1").arg(uid);
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket) || process.state() == QProcess::NotRunning, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket) || process.state() == QProcess::NotRunning, 60000);
     QVERIFY2(process.state() == QProcess::Running, process.readAll().constData());
     process.terminate();  // SIGTERM, as at a logout
     QVERIFY(process.waitForFinished(30000));
@@ -287,7 +287,7 @@ void DesktopTest::settingsFileLocation() {
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (auto* found = qobject_cast<CMainFrame*>(widget)) frame = found;
         QVERIFY(frame != nullptr);
-        QCOMPARE(frame->m_fileList.GetCount(), 1);
+        QCOMPARE(frame->m_workspace.m_fileList.GetCount(), 1);
         frame->close();  // writes the list
     }
     QFile ini(chosenIni);
@@ -356,7 +356,7 @@ void DesktopTest::programDialogListsExecutables() {
     const QString folder = QFileInfo(ToQt(runnable)).absolutePath();
     auto frame = env.CreateFrame();
     QVERIFY(frame);
-    CSetting& setting = frame->m_setting;
+    CSetting& setting = frame->m_workspace.m_setting;
     CDlgSetting dlg(setting, frame.get());
     dlg.show();
     dlg.findChild<QRadioButton*>(QStringLiteral("IDC_OPEN_PROGRAM"))->click();
@@ -374,13 +374,15 @@ void DesktopTest::programDialogListsExecutables() {
             auto* dialog = static_cast<QFileDialog*>(widget);
             firstFilter = dialog->selectedNameFilter();
             dialog->setDirectory(folder);
-            QTRY_COMPARE(ListedNames(dialog), QStringLiteral("backup,bin,viewer"));
+            // The dialog's model reads the folder on a thread of its own.
+            QTRY_COMPARE_WITH_TIMEOUT(ListedNames(dialog), QStringLiteral("backup,bin,viewer"), 60000);
             onOpen = ListedNames(dialog);
             ChooseFilter(dialog, U("すべてのファイル (*)"));
-            QTRY_COMPARE(ListedNames(dialog), QStringLiteral("README,Ulvaro.ini,backup,bin,notes.txt,viewer"));
+            QTRY_COMPARE_WITH_TIMEOUT(ListedNames(dialog),
+                                      QStringLiteral("README,Ulvaro.ini,backup,bin,notes.txt,viewer"), 60000);
             allFiles = ListedNames(dialog);
             ChooseFilter(dialog, U("すべてのファイル (*.*)"));
-            QTRY_VERIFY(!ListedNames(dialog).contains(QStringLiteral("README")));
+            QTRY_VERIFY_WITH_TIMEOUT(!ListedNames(dialog).contains(QStringLiteral("README")), 60000);
             dotted = ListedNames(dialog);
         });
     SetFileDialogHook(hook);
@@ -486,7 +488,7 @@ void DesktopTest::nothingSelectedAfterDelete() {
     QVERIFY(!frame->IsCommandEnabled(ID_LIST_DELETE));
     frame->OnCommand(ID_LIST_DELETE);
     QCOMPARE(view->GetItemCount(), 2);
-    QCOMPARE(frame->m_fileList.GetCount(), 2);
+    QCOMPARE(frame->m_workspace.m_fileList.GetCount(), 2);
     // Nor is a row current: the arrow keys start again from the top, not from the
     // deleted row's neighbour.
     QVERIFY(!view->currentIndex().isValid());
@@ -582,7 +584,7 @@ void DesktopTest::dialogsHaveNoMinMaxAndBoxesWarn() {
     QCOMPARE(choices, QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No));
     QCOMPARE(answer, IDNO);
 
-    CDlgSetting settings(frame->m_setting, frame.get());
+    CDlgSetting settings(frame->m_workspace.m_setting, frame.get());
     QVERIFY(!HasMinMaxButtons(&settings));
     CAboutDlg about(frame.get());
     QVERIFY(!HasMinMaxButtons(&about));

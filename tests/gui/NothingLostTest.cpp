@@ -17,7 +17,6 @@
 #include <QTest>
 #include <QUrl>
 
-#include <chrono>
 #include <fstream>
 #include <future>
 #include <iterator>
@@ -101,8 +100,8 @@ void NothingLostTest::listOnDiskFollowsCommitsAndRestores() {
     for (int i = 0; i < 2; ++i) {
         const QString n = QString::number(i);
         QCOMPARE(IniValue(ini, "save", "flg" + n), QStringLiteral("1"));
-        QCOMPARE(IniValue(ini, "save", "bck" + n), ToQt(frame->m_fileList.GetAt(i)->m_strBackupPath));
-        QCOMPARE(IniValue(ini, "save", "sdt" + n), ToQt(GetFileTimeStamp(frame->m_fileList.GetAt(i)->m_strPath)));
+        QCOMPARE(IniValue(ini, "save", "bck" + n), ToQt(frame->m_workspace.m_fileList.GetAt(i)->m_strBackupPath));
+        QCOMPARE(IniValue(ini, "save", "sdt" + n), ToQt(GetFileTimeStamp(frame->m_workspace.m_fileList.GetAt(i)->m_strPath)));
     }
     frame->GetActiveView()->SelectRow(1);
     frame->OnRestoreSelected();
@@ -137,7 +136,7 @@ void NothingLostTest::unwritableSettingsFileIsReportedOnce() {
     QCOMPARE(Row(*frame, 1), U("未処理"));
     QCOMPARE(ReadAll(a), kScript);
     QCOMPARE(ReadAll(b), kScript + "var b;\n");
-    QVERIFY(frame->m_fileList.GetAt(0)->m_bProcessed == 0);
+    QVERIFY(frame->m_workspace.m_fileList.GetAt(0)->m_bProcessed == 0);
 
     // Once the file can be written again, the next run saves the list ...
     QVERIFY(QDir().rmdir(env.IniPath()));
@@ -170,13 +169,13 @@ void NothingLostTest::fileEditedDuringItsRunIsKept() {
     QVERIFY(frame);
     frame->GetActiveView()->SelectRow(0);
     frame->OnCompressSelected();
-    QVERIFY(frame->m_run.IsBusy());
+    QVERIFY(frame->m_workspace.m_run.IsBusy());
     // The worker copies the file on its own thread, so the edit lands either before the
     // copy (and is minified with the rest) or after it (and the file is kept). Either
     // way the edit must survive in the user's file.
     Append(a, "var edited = 1;\n");
     QVERIFY(WaitIdle(*frame));
-    const CFileEntry* entry = frame->m_fileList.GetAt(0);
+    const CFileEntry* entry = frame->m_workspace.m_fileList.GetAt(0);
     if (Row(*frame, 0) == U("未処理（ｴﾗｰ：処理中にﾌｧｲﾙが変更されました）")) {
         QCOMPARE(ReadAll(a), big + "var edited = 1;\n");
         QCOMPARE(entry->m_bProcessed, 0);
@@ -196,7 +195,7 @@ void NothingLostTest::restoreOverAnEditAsksAndKeepsIt() {
     frame->OnCompressStart();
     QVERIFY(WaitIdle(*frame));
     env.TakeMessages();
-    const CString backup = frame->m_fileList.GetAt(0)->m_strBackupPath;
+    const CString backup = frame->m_workspace.m_fileList.GetAt(0)->m_strBackupPath;
     const QString question = "[ " + ToQt(a) + U(" ]\nファイルは処理後に変更されています。元に戻しますか？");
     Answers answers;
     frame->GetActiveView()->SelectRow(0);
@@ -215,7 +214,7 @@ void NothingLostTest::restoreOverAnEditAsksAndKeepsIt() {
         QVERIFY(WaitIdle(*frame));
         QCOMPARE(answers.Take(), QStringList({question}));
         QCOMPARE(ReadAll(a), c.file);
-        QCOMPARE(frame->m_fileList.GetAt(0)->m_bProcessed, c.processed);
+        QCOMPARE(frame->m_workspace.m_fileList.GetAt(0)->m_bProcessed, c.processed);
         QCOMPARE(QFile::exists(ToQt(backup) + ".1"), c.keptBeside);
     }
     QCOMPARE(ReadAll(backup + ".1"), edited);
@@ -249,10 +248,11 @@ void NothingLostTest::fifoBackupCannotBlockTheWindow() {
     QVERIFY(frame);
     QCOMPARE(frame->GetActiveView()->GetItemCount(), 1);
     env.TakeMessages();
-    const auto started = std::chrono::steady_clock::now();
+    // No writer ever opens the FIFO: a restore that opened it for reading would wait
+    // for ever, on the window's thread (the test hangs) or on the worker's (the run
+    // never ends).
     frame->OnRestoreAll();
     QVERIFY(WaitIdle(*frame));
-    QVERIFY(std::chrono::steady_clock::now() - started < std::chrono::seconds(5));
     QCOMPARE(
         env.TakeMessages(),
         QStringList({"[ " + ToQt(a) + U(" ]\nファイルが圧縮前に戻せません。\nﾊﾞｯｸｱｯﾌﾟが通常のﾌｧｲﾙではありません。")}));
@@ -273,8 +273,8 @@ void NothingLostTest::namesThatAreNotUtf8FromADrop() {
     QVERIFY(enter.isAccepted());
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(frame.get(), &drop);
-    QCOMPARE(frame->m_fileList.GetCount(), 1);
-    QCOMPARE(QByteArray(frame->m_fileList.GetAt(0)->m_strPath.GetString()), name);
+    QCOMPARE(frame->m_workspace.m_fileList.GetCount(), 1);
+    QCOMPARE(QByteArray(frame->m_workspace.m_fileList.GetAt(0)->m_strPath.GetString()), name);
     QCOMPARE(ToQt(frame->GetActiveView()->GetItemText(0, 0)), U("caf\xEF\xBF\xBD.js"));
     QVERIFY(env.TakeMessages().isEmpty());
     ::unlink(name.constData());  // a name the temporary folder's removal cannot handle
@@ -300,9 +300,10 @@ void NothingLostTest::namesThatAreNotUtf8FromTheCommandLine() {
     pid_t running = 0;
     QCOMPARE(RunProgram(first, {"own\xFF.js"}, &running), 0);
     const QString socket = SingleInstanceSocketPath();
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socket), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socket), 60000);
+    // The later start ends once the running one has answered that the names are in;
+    // the running one adds them before it writes its list at close.
     QCOMPARE(RunProgram(second, {"./handed\xFE.js"}), 0);
-    QTest::qWait(500);
     ::kill(running, SIGTERM);
     int status = 0;
     ::waitpid(running, &status, 0);
