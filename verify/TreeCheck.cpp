@@ -326,6 +326,15 @@ bool CTreeComparer::CompareLiteral(std::uint32_t x, std::uint32_t y) {
     case NodeKind::Number:
         if (JsSyntax::NumberValue(ta) == JsSyntax::NumberValue(tb)) return true;
         break;
+    case NodeKind::RegExp: {
+        // the pattern byte for byte, the flags in any order
+        const size_t ea = ta.rfind('/'), eb = tb.rfind('/');
+        std::string fa(ta.substr(ea + 1)), fb(tb.substr(eb + 1));
+        std::sort(fa.begin(), fa.end());
+        std::sort(fb.begin(), fb.end());
+        if (ta.substr(0, ea) == tb.substr(0, eb) && fa == fb) return true;
+        break;
+    }
     case NodeKind::TemplateElement:
         // by value: the raw text a tag sees is compared with the tagged template
         if (JsSyntax::CookedString(JsSyntax::RawTemplate(TemplateBody(ta)), m_encoding) ==
