@@ -10,7 +10,9 @@ namespace JsSyntax {
 
 namespace {
 
-enum : std::uint8_t { kIdS = 1, kIdP = 2, kDig = 4, kHexD = 8, kBlank = 16 };
+// kStringStop: a byte where a plain run of string characters ends (a quote, "\", a
+// line end, or a byte past ASCII); kTemplateStop: the same in a template.
+enum : std::uint8_t { kIdS = 1, kIdP = 2, kDig = 4, kHexD = 8, kBlank = 16, kStringStop = 32, kTemplateStop = 64 };
 
 constexpr std::array<std::uint8_t, 256> MakeClasses() {
     std::array<std::uint8_t, 256> c{};
@@ -20,6 +22,9 @@ constexpr std::array<std::uint8_t, 256> MakeClasses() {
     for (int b : {'a', 'b', 'c', 'd', 'e', 'f', 'A', 'B', 'C', 'D', 'E', 'F'}) c[b] |= kHexD;
     c['$'] = c['_'] = kIdS | kIdP;
     for (int b : {' ', '\t', '\v', '\f'}) c[b] = kBlank;
+    for (int b : {'"', '\'', '\\', '\n', '\r'}) c[b] |= kStringStop;
+    for (int b : {'`', '$', '\\'}) c[b] |= kTemplateStop;
+    for (int b = 0x80; b < 0x100; ++b) c[b] |= kStringStop | kTemplateStop;
     return c;
 }
 
@@ -187,20 +192,23 @@ bool CLexer::IsSpaceAt(std::uint32_t p, std::uint32_t& len) const {
     return cp >= 0x2000 && cp <= 0x200A;
 }
 
+// Passes over a block comment at "/*": true when it holds a line terminator. When it
+// does not end, m_pos stays at the "/*".
 bool CLexer::SkipBlockComment() {
-    const size_t found = m_text.find("*/", m_pos + 2);
-    if (found == std::string_view::npos) return false;
+    const char* const text = m_text.data();
+    const std::uint32_t n = static_cast<std::uint32_t>(m_text.size());
     bool lineEnd = false;
-    for (std::uint32_t p = m_pos + 2; p < found; ++p) {
-        std::uint32_t len;
-        if (IsLineEndAt(p, len)) {
-            lineEnd = true;
-            break;
+    for (std::uint32_t p = m_pos + 2; p + 1 < n; ++p) {
+        const char c = text[p];
+        if (c == '*' && text[p + 1] == '/') {
+            m_pos = p + 2;
+            if (lineEnd) m_lineStart = true;
+            return lineEnd;
         }
+        std::uint32_t len;
+        if (!lineEnd && (c == '\n' || c == '\r' || c == '\xE2') && IsLineEndAt(p, len)) lineEnd = true;
     }
-    m_pos = static_cast<std::uint32_t>(found + 2);
-    if (lineEnd) m_lineStart = true;
-    return lineEnd;
+    return false;
 }
 
 void CLexer::SkipLineComment() {
@@ -215,33 +223,58 @@ void CLexer::SkipLineComment() {
 }
 
 // Skips white space and comments; returns false on a comment that does not end.
+// Runs of spaces and tabs, the bulk of indentation, are passed over in a tight loop;
+// everything else past them is told by its first byte.
 bool CLexer::SkipBlanks(std::uint8_t& flags) {
+    const char* const text = m_text.data();
     const std::uint32_t n = static_cast<std::uint32_t>(m_text.size());
-    while (m_pos < n) {
-        const char c = m_text[m_pos];
-        std::uint32_t len;
+    std::uint32_t p = m_pos;
+    while (p < n) {
+        const char c = text[p];
         if (c == ' ' || c == '\t') {
-            ++m_pos;
-        } else if (c == '\n' || c == '\r' || (c == '\xE2' && IsLineEndAt(m_pos, len))) {
-            IsLineEndAt(m_pos, len);
-            m_pos += len;
+            ++p;
+            continue;
+        }
+        if (c == '\n') {
+            ++p;
             flags |= kNewlineBefore;
             m_lineStart = true;
-        } else if (c == '/' && m_pos + 1 < n && m_text[m_pos + 1] == '/') {
+            continue;
+        }
+        if (static_cast<unsigned char>(c) > '/' && c != '<' && static_cast<unsigned char>(c) < 0x80) break;
+        std::uint32_t len;
+        if (c == '\r' || (c == '\xE2' && IsLineEndAt(p, len))) {
+            IsLineEndAt(p, len);
+            p += len;
+            flags |= kNewlineBefore;
+            m_lineStart = true;
+        } else if (c == '/' && p + 1 < n && text[p + 1] == '/') {
+            m_pos = p;
             SkipLineComment();
-        } else if (c == '/' && m_pos + 1 < n && m_text[m_pos + 1] == '*') {
-            if (m_text.find("*/", m_pos + 2) == std::string_view::npos) return false;
-            if (SkipBlockComment()) flags |= kNewlineBefore;
-        } else if (!m_module && c == '<' && m_text.substr(m_pos, 4) == "<!--") {
+            p = m_pos;
+        } else if (c == '/' && p + 1 < n && text[p + 1] == '*') {
+            m_pos = p;
+            if (!SkipBlockComment()) {
+                if (m_pos == p) return false;  // no "*/"
+            } else {
+                flags |= kNewlineBefore;
+            }
+            p = m_pos;
+        } else if (!m_module && c == '<' && m_text.substr(p, 4) == "<!--") {
+            m_pos = p;
             SkipLineComment();
-        } else if (!m_module && c == '-' && m_lineStart && m_text.substr(m_pos, 3) == "-->") {
+            p = m_pos;
+        } else if (!m_module && c == '-' && m_lineStart && m_text.substr(p, 3) == "-->") {
+            m_pos = p;
             SkipLineComment();
-        } else if ((static_cast<unsigned char>(c) >= 0x80 || c == '\v' || c == '\f') && IsSpaceAt(m_pos, len)) {
-            m_pos += len;
+            p = m_pos;
+        } else if ((static_cast<unsigned char>(c) >= 0x80 || c == '\v' || c == '\f') && IsSpaceAt(p, len)) {
+            p += len;
         } else {
-            return true;
+            break;
         }
     }
+    m_pos = p;
     return true;
 }
 
@@ -301,6 +334,22 @@ Token CLexer::ReadName(std::uint32_t start, bool priv) {
     const std::uint32_t n = static_cast<std::uint32_t>(m_text.size());
     if (priv) ++m_pos;
     const std::uint32_t nameStart = m_pos;
+    // the common case first: a name of ASCII letters, digits, "$" and "_" only
+    if (m_pos < n && (ClassOf(m_text[m_pos]) & kIdS)) {
+        const char* const text = m_text.data();
+        std::uint32_t p = m_pos + 1;
+        while (p < n && (ClassOf(text[p]) & kIdP)) ++p;
+        if (p >= n || (text[p] != '\\' && static_cast<unsigned char>(text[p]) < 0x80)) {
+            m_pos = p;
+            Token t;
+            t.type = priv ? Tok::PrivateName : Tok::Name;
+            t.start = start;
+            t.end = p;
+            t.value = m_text.substr(nameStart, p - nameStart);
+            if (!priv) t.kw = KeywordOf(t.value);
+            return t;
+        }
+    }
     std::string decoded;
     bool escaped = false;
     while (m_pos < n) {
@@ -490,6 +539,7 @@ Token CLexer::ReadString(std::uint32_t start) {
     t.type = Tok::String;
     t.start = start;
     while (true) {
+        while (m_pos < n && !(ClassOf(m_text[m_pos]) & kStringStop)) ++m_pos;
         if (m_pos >= n) return Fail(start, "a string does not end");
         const char c = m_text[m_pos];
         if (c == quote) break;
@@ -521,6 +571,7 @@ Token CLexer::ReadTemplatePart(std::uint32_t start, bool head) {
     Token t;
     t.start = start;
     while (true) {
+        while (m_pos < n && !(ClassOf(m_text[m_pos]) & kTemplateStop)) ++m_pos;
         if (m_pos >= n) return Fail(start, "a template does not end");
         const char c = m_text[m_pos];
         if (c == '`') {
@@ -640,9 +691,35 @@ const PunctsByFirst s_punctsByFirst;
 }  // namespace
 
 Token CLexer::ReadPunct(std::uint32_t start) {
-    const std::string_view rest = m_text.substr(m_pos, 4);
+    const char* const text = m_text.data();
+    const std::uint32_t n = static_cast<std::uint32_t>(m_text.size());
     Token t;
     t.start = start;
+    // the one-character punctuators that begin no longer one
+    Tok single = Tok::Error;
+    switch (text[m_pos]) {
+    case '{': single = Tok::LBrace; break;
+    case '}': single = Tok::RBrace; break;
+    case '(': single = Tok::LParen; break;
+    case ')': single = Tok::RParen; break;
+    case '[': single = Tok::LBracket; break;
+    case ']': single = Tok::RBracket; break;
+    case ';': single = Tok::Semicolon; break;
+    case ',': single = Tok::Comma; break;
+    case '~': single = Tok::Tilde; break;
+    case ':': single = Tok::Colon; break;
+    case '@': single = Tok::At; break;
+    case '.':
+        if (!(m_pos + 2 < n && text[m_pos + 1] == '.' && text[m_pos + 2] == '.')) single = Tok::Dot;
+        break;
+    default: break;
+    }
+    if (single != Tok::Error) {
+        t.type = single;
+        t.end = ++m_pos;
+        return t;
+    }
+    const std::string_view rest = m_text.substr(m_pos, 4);
     if (rest.size() >= 2 && rest[0] == '?' && rest[1] == '.') {
         // "?." before a digit is "?" and a number
         if (!(rest.size() >= 3 && (ClassOf(rest[2]) & kDig))) {
@@ -655,7 +732,7 @@ Token CLexer::ReadPunct(std::uint32_t start) {
     const auto& candidates = s_punctsByFirst.of[static_cast<unsigned char>(rest[0])];
     for (std::uint8_t k = 0; k < candidates.count; ++k) {
         const Punct& p = s_puncts[candidates.index[k]];
-        if (rest.substr(0, p.text.size()) == p.text) {
+        if (rest.size() >= p.text.size() && std::memcmp(rest.data(), p.text.data(), p.text.size()) == 0) {
             t.type = p.tok;
             m_pos += static_cast<std::uint32_t>(p.text.size());
             t.end = m_pos;

@@ -64,6 +64,7 @@ private:
     struct Reference {
         std::uint32_t node;
         std::uint32_t scope;
+        std::uint32_t name;  // its number in m_ids
     };
     struct ClassPrivate {
         std::vector<std::pair<std::string_view, std::uint8_t>> declared;  // name, 1 get 2 set 3 other | 4 static
@@ -83,29 +84,42 @@ private:
         std::uint8_t bits = 0;
         std::uint32_t binding = ~0u;
     };
-    // NameFacts by scope and name, in one open-addressed table.
+    // The names of a text, each given a number once (by an open-addressed table of
+    // their hashes), so that the scope analysis compares numbers, never strings.
+    class CNameIds {
+    public:
+        explicit CNameIds(size_t textSize);
+        std::uint32_t Id(std::string_view name);
+
+    private:
+        struct Slot {
+            std::uint32_t hash = 0;
+            std::uint32_t id = ~0u;  // ~0u: empty
+        };
+        void Grow();
+        std::vector<Slot> m_slots;
+        std::vector<std::string_view> m_names;
+    };
+    // NameFacts by scope and name number, in one open-addressed table.
     class CNameTable {
     public:
-        CNameTable() : m_slots(1024) {}
-        NameFacts& Get(std::uint32_t scope, std::string_view name) { return Get(scope, name, NameHash(name)); }
-        const NameFacts* Find(std::uint32_t scope, std::string_view name) const { return Find(scope, name, NameHash(name)); }
-        // With the name's hash known (a look up the chain of scopes hashes it once).
-        NameFacts& Get(std::uint32_t scope, std::string_view name, std::uint64_t nameHash);
-        const NameFacts* Find(std::uint32_t scope, std::string_view name, std::uint64_t nameHash) const;
-        static std::uint64_t NameHash(std::string_view name);
+        explicit CNameTable(size_t textSize);
+        NameFacts& Get(std::uint32_t scope, std::uint32_t name);
+        const NameFacts* Find(std::uint32_t scope, std::uint32_t name) const;
         // Whether any name is recorded for scope: most scopes of a look up have none.
         bool HasNames(std::uint32_t scope) const { return scope < m_perScope.size() && m_perScope[scope] != 0; }
 
     private:
         struct Slot {
-            std::uint64_t hash = 0;
-            std::string_view name;
             std::uint32_t scope = ~0u;  // ~0u: empty
+            std::uint32_t name = 0;
             NameFacts facts;
         };
-        static std::uint64_t Hash(std::uint32_t scope, std::uint64_t nameHash) {
-            const std::uint64_t h = (nameHash ^ (scope * 0x9E3779B97F4A7C15ull)) * 0xFF51AFD7ED558CCDull;
-            return h ^ (h >> 32);
+        static std::uint32_t Hash(std::uint32_t scope, std::uint32_t name) {
+            std::uint64_t h = (static_cast<std::uint64_t>(scope) << 32 | name) * 0xFF51AFD7ED558CCDull;
+            h ^= h >> 33;
+            h *= 0xC4CEB9FE1A85EC53ull;
+            return static_cast<std::uint32_t>(h ^ (h >> 33));
         }
         void Grow();
         std::vector<Slot> m_slots;
@@ -266,7 +280,8 @@ private:
     void DeclareFunction(std::uint32_t nameNode, bool plain);
     void DeclareLexical(std::uint32_t nameNode, BindingKind kind, bool blockFunction, bool plainFunction);
     std::uint32_t AddBinding(std::uint32_t scope, std::uint32_t nameNode, BindingKind kind);
-    void AddReference(std::uint32_t node) { m_refs.push_back({node, m_scope}); }
+    void AddReference(std::uint32_t node) { m_refs.push_back({node, m_scope, NameId(node)}); }
+    std::uint32_t NameId(std::uint32_t nameNode) { return m_ids.Id(Text(nameNode)); }
     void MoveIntoScope(std::uint32_t newScope, std::uint32_t oldScope, std::uint32_t refMark, std::uint32_t scopeMark);
     void ResolveReferences();
     void PinNames();
@@ -282,6 +297,7 @@ private:
     std::uint32_t m_scope = 0;
     std::vector<Label> m_labels;
     std::vector<Reference> m_refs;
+    CNameIds m_ids;
     CNameTable m_names;
     std::vector<ClassPrivate> m_classes;
     std::vector<std::pair<std::string_view, std::uint32_t>> m_exports;        // exported names

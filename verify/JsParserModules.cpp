@@ -227,7 +227,7 @@ void CParser::ExportBindingNames(std::uint32_t decl) {
 
 void CParser::CheckExports() {
     for (const auto& [name, pos] : m_exportLocals) {
-        const NameFacts* found = m_names.Find(0, name);
+        const NameFacts* found = m_names.Find(0, m_ids.Id(name));
         if (!found || found->binding == ~0u) Fail(pos, "an exported name is not declared");
     }
 }

@@ -5,20 +5,64 @@
 
 namespace JsSyntax {
 
-std::uint64_t CParser::CNameTable::NameHash(std::string_view name) {
-    std::uint64_t h = 0xCBF29CE484222325ull;
-    for (const char c : name) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
+namespace {
+
+size_t PowerOfTwoAtLeast(size_t n) {
+    size_t p = 1024;
+    while (p < n) p <<= 1;
+    return p;
+}
+
+std::uint32_t HashName(std::string_view name) {
+    std::uint32_t h = 0x811C9DC5u;
+    for (const char c : name) h = (h ^ static_cast<unsigned char>(c)) * 0x01000193u;
     return h;
 }
 
-CParser::NameFacts& CParser::CNameTable::Get(std::uint32_t scope, std::string_view name, std::uint64_t nameHash) {
-    if ((m_used + 1) * 2 > m_slots.size()) Grow();
-    const std::uint64_t h = Hash(scope, nameHash);
+}  // namespace
+
+// A text has about one distinct name per 100 bytes and one (scope, name) pair per 50;
+// the tables start at twice that, so that most texts never grow them.
+CParser::CNameIds::CNameIds(size_t textSize) : m_slots(PowerOfTwoAtLeast(textSize / 50)) {
+    m_names.reserve(m_slots.size() / 2);
+}
+
+std::uint32_t CParser::CNameIds::Id(std::string_view name) {
+    if ((m_names.size() + 1) * 2 > m_slots.size()) Grow();
+    const std::uint32_t h = HashName(name);
     const size_t mask = m_slots.size() - 1;
     for (size_t i = h & mask;; i = (i + 1) & mask) {
         Slot& s = m_slots[i];
-        if (s.scope == ~0u) {
+        if (s.id == ~0u) {
             s.hash = h;
+            s.id = static_cast<std::uint32_t>(m_names.size());
+            m_names.push_back(name);
+            return s.id;
+        }
+        if (s.hash == h && m_names[s.id] == name) return s.id;
+    }
+}
+
+void CParser::CNameIds::Grow() {
+    std::vector<Slot> old(m_slots.size() * 2);
+    old.swap(m_slots);
+    const size_t mask = m_slots.size() - 1;
+    for (const Slot& s : old) {
+        if (s.id == ~0u) continue;
+        size_t i = s.hash & mask;
+        while (m_slots[i].id != ~0u) i = (i + 1) & mask;
+        m_slots[i] = s;
+    }
+}
+
+CParser::CNameTable::CNameTable(size_t textSize) : m_slots(PowerOfTwoAtLeast(textSize / 25)) {}
+
+CParser::NameFacts& CParser::CNameTable::Get(std::uint32_t scope, std::uint32_t name) {
+    if ((m_used + 1) * 2 > m_slots.size()) Grow();
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = Hash(scope, name) & mask;; i = (i + 1) & mask) {
+        Slot& s = m_slots[i];
+        if (s.scope == ~0u) {
             s.scope = scope;
             s.name = name;
             ++m_used;
@@ -26,18 +70,16 @@ CParser::NameFacts& CParser::CNameTable::Get(std::uint32_t scope, std::string_vi
             ++m_perScope[scope];
             return s.facts;
         }
-        if (s.hash == h && s.scope == scope && s.name == name) return s.facts;
+        if (s.scope == scope && s.name == name) return s.facts;
     }
 }
 
-const CParser::NameFacts* CParser::CNameTable::Find(std::uint32_t scope, std::string_view name,
-                                                    std::uint64_t nameHash) const {
-    const std::uint64_t h = Hash(scope, nameHash);
+const CParser::NameFacts* CParser::CNameTable::Find(std::uint32_t scope, std::uint32_t name) const {
     const size_t mask = m_slots.size() - 1;
-    for (size_t i = h & mask;; i = (i + 1) & mask) {
+    for (size_t i = Hash(scope, name) & mask;; i = (i + 1) & mask) {
         const Slot& s = m_slots[i];
         if (s.scope == ~0u) return nullptr;
-        if (s.hash == h && s.scope == scope && s.name == name) return &s.facts;
+        if (s.scope == scope && s.name == name) return &s.facts;
     }
 }
 
@@ -47,7 +89,7 @@ void CParser::CNameTable::Grow() {
     const size_t mask = m_slots.size() - 1;
     for (const Slot& s : old) {
         if (s.scope == ~0u) continue;
-        size_t i = s.hash & mask;
+        size_t i = Hash(s.scope, s.name) & mask;
         while (m_slots[i].scope != ~0u) i = (i + 1) & mask;
         m_slots[i] = s;
     }
@@ -115,7 +157,7 @@ void CParser::Declare(std::uint32_t nameNode, BindingKind kind) {
     case BindingKind::Class:
     case BindingKind::Import: DeclareLexical(nameNode, kind, false, false); return;
     case BindingKind::Param: {
-        NameFacts& f = m_names.Get(m_scope, Text(nameNode));
+        NameFacts& f = m_names.Get(m_scope, NameId(nameNode));
         if ((f.bits & kParam) && !m_fn.duplicateParam) m_fn.duplicateParam = N(nameNode).start + 1;
         f.bits |= kParam;
         if (f.binding == ~0u) f.binding = AddBinding(m_scope, nameNode, kind);
@@ -123,7 +165,7 @@ void CParser::Declare(std::uint32_t nameNode, BindingKind kind) {
         return;
     }
     case BindingKind::Catch: {
-        NameFacts& f = m_names.Get(m_scope, Text(nameNode));
+        NameFacts& f = m_names.Get(m_scope, NameId(nameNode));
         if (f.bits & kCatchParam) Fail(N(nameNode).start, "a catch parameter name is used twice");
         f.bits |= kCatchParam;
         if (f.binding == ~0u) f.binding = AddBinding(m_scope, nameNode, kind);
@@ -135,10 +177,9 @@ void CParser::Declare(std::uint32_t nameNode, BindingKind kind) {
 }
 
 void CParser::DeclareVar(std::uint32_t nameNode, bool forOf) {
-    const std::string_view name = Text(nameNode);
-    const std::uint64_t nameHash = CNameTable::NameHash(name);
+    const std::uint32_t name = NameId(nameNode);
     for (std::uint32_t s = m_scope;; s = m_tree.scopes[s].parent) {
-        NameFacts& f = m_names.Get(s, name, nameHash);
+        NameFacts& f = m_names.Get(s, name);
         if (f.bits & (kLexical | kFunctionDecl)) Fail(N(nameNode).start, "a name is declared twice");
         if ((f.bits & kCatchParam) && (forOf || !(f.bits & kSimpleCatch)))
             Fail(N(nameNode).start, "a name is declared twice");
@@ -152,7 +193,7 @@ void CParser::DeclareVar(std::uint32_t nameNode, bool forOf) {
 }
 
 void CParser::DeclareLexical(std::uint32_t nameNode, BindingKind kind, bool blockFunction, bool plainFunction) {
-    const std::string_view name = Text(nameNode);
+    const std::uint32_t name = NameId(nameNode);
     NameFacts& f = m_names.Get(m_scope, name);
     const bool sloppyTwin = blockFunction && plainFunction && !Strict() && (f.bits & ~kFunctionDecl) == 0;
     if (f.bits && !sloppyTwin) Fail(N(nameNode).start, "a name is declared twice");
@@ -166,7 +207,7 @@ void CParser::DeclareLexical(std::uint32_t nameNode, BindingKind kind, bool bloc
 // also seen in the enclosing function where no lexical name of that name is between.
 void CParser::DeclareFunction(std::uint32_t nameNode, bool plain) {
     const ScopeKind k = m_tree.scopes[m_scope].kind;
-    const std::string_view name = Text(nameNode);
+    const std::uint32_t name = NameId(nameNode);
     if (k == ScopeKind::Function || k == ScopeKind::Global) {
         NameFacts& f = m_names.Get(m_scope, name);
         if (f.bits & kLexical) Fail(N(nameNode).start, "a name is declared twice");
@@ -204,18 +245,17 @@ void CParser::MoveIntoScope(std::uint32_t newScope, std::uint32_t oldScope, std:
 }
 
 void CParser::ResolveReferences() {
+    const std::uint32_t arguments = m_ids.Id("arguments");
     for (const Reference& r : m_refs) {
         Node& n = N(r.node);
         if (n.kind != NodeKind::Name) continue;  // became a parameter
         bool throughWith = false;
-        const std::string_view name = Text(r.node);
-        const std::uint64_t nameHash = CNameTable::NameHash(name);
         for (std::uint32_t s = r.scope; s != ~0u; s = m_tree.scopes[s].parent) {
             if (m_tree.scopes[s].kind == ScopeKind::With) throughWith = true;
-            const NameFacts* found = m_names.HasNames(s) ? m_names.Find(s, name, nameHash) : nullptr;
+            const NameFacts* found = m_names.HasNames(s) ? m_names.Find(s, r.name) : nullptr;
             if (!found || found->binding == ~0u) {
                 // The function's own arguments object: no binding of an outer function.
-                if (m_tree.scopes[s].ownArguments && name == "arguments") break;
+                if (m_tree.scopes[s].ownArguments && r.name == arguments) break;
                 continue;
             }
             n.aux = found->binding + 1;

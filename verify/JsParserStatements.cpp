@@ -364,7 +364,7 @@ std::uint32_t CParser::ParseTry() {
         PushScope(ScopeKind::Catch);
         if (Eat(Tok::LParen)) {
             const std::uint32_t param = ParseBindingTarget(BindingKind::Catch);
-            if (N(param).kind == NodeKind::BindingName) m_names.Get(m_scope, Text(param)).bits |= kSimpleCatch;
+            if (N(param).kind == NodeKind::BindingName) m_names.Get(m_scope, NameId(param)).bits |= kSimpleCatch;
             Append(c, cl, param);
             Expect(Tok::RParen, ")");
         }

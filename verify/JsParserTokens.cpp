@@ -13,7 +13,8 @@ struct ParseFailure {};
 }  // namespace
 
 CParser::CParser(std::string_view text, const ParseOptions& options, CSyntaxTree& tree)
-    : m_lex(text, options.encoding, options.module), m_options(options), m_tree(tree) {
+    : m_lex(text, options.encoding, options.module), m_options(options), m_tree(tree), m_ids(text.size()),
+      m_names(text.size()) {
     m_tree.nodes.clear();
     m_tree.scopes.clear();
     m_tree.bindings.clear();
