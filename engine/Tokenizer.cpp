@@ -488,7 +488,11 @@ void CScanner::Run() {
     if (m_st.frames.empty()) {
         CScanFrame top{FrameKind::Block};
         top.yieldIsName = true;  // code outside every function
-        top.awaitIsName = true;
+        // Outside every function "await" stays a keyword: a module may await there (with
+        // no import or export before it), and a "/" after it then begins a regular
+        // expression, whose bytes stay as they are; in a script, where it would be a
+        // name dividing, they mean the same.
+        top.awaitIsName = false;
         m_st.frames.push_back(top);
     }
     if (m_n == 0) return;

@@ -33,6 +33,9 @@ class Runner {
         this.child = fork(join(here, 'differential-runner.cjs'), [], {stdio: ['ignore', 'ignore', 'ignore', 'ipc'],
                                                                       execArgv: ['--max-old-space-size=512', '--stack-size=900']});
         this.pending = null;
+        // A runner that died between two programs fails the next send (EPIPE); its exit,
+        // which follows, starts another one and answers the program as "runner died".
+        this.child.on('error', () => {});
         this.child.on('message', m => { const p = this.pending; this.pending = null; if (p) p.resolve(m); });
         this.child.on('exit', () => {
             const p = this.pending;

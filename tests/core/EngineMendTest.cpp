@@ -196,14 +196,17 @@ const MendRow kRepairRows[] = {
     {"GeneratorMethodAndPlainMethodOfObject",
      {"var o = { *m() { var v = yield", "/a b/g; return v }, n() { return yield", "/ 2 } }"},
      "var o={*m(){var v=yield;/a b/g;return v},n(){return yield/2}}"},
-    // Outside async functions of a script "await" is a name, and a "/" after it divides.
-    {"AwaitNameBeforeDivision", {"var await = 6, g = 2", "var x = await / g / 1"}, "var await=6,g=2;var x=await/g/1"},
+    // In the functions of a script that are not async "await" is a name, and a "/" after
+    // it divides.
+    {"AwaitOutsideFunctionsKeepsWhatFollows",
+     {"var await = 6, g = 2", "var x = await / g / 1"},
+     "var await=6,g=2;var x=await/ g / 1"},
     {"AwaitNameInFunctionIsRenamed",
      {"function f() { var await = 6; return await / 2 / 1 }"},
      "function f(){var a=6;return a/2/1}\r\n"},
     {"AwaitInConciseBodyOfAsyncArrow",
-     {"var f = async () => await /a b/g, z = await / 2 / 1"},
-     "var f=async()=>await/a b/g,z=await/2/1"},
+     {"function t() { var f = async () => await /a b/g, z = await / 2 / 1 }"},
+     "function t(){var f=async()=>await/a b/g,z=await/2/1}\r\n"},
     {"AwaitInBlockBodyOfAsyncArrow",
      {"var h = async x => { return await /a b/g }", "var z = await / 2"},
      "var h=async x=>{return await/a b/g};var z=await/2"},
