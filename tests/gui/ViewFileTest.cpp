@@ -390,7 +390,7 @@ void ViewFileTest::doubleClick() {
     CUlvaroView* view = frame->GetActiveView();
     QCOMPARE(view->GetItemCount(), 2);
     view->SelectRow(selectedBefore);
-    frame->m_run.m_nRunMode = runMode;
+    frame->m_workspace.m_run.m_nRunMode = runMode;
     frame->UpdateCommandUI();
     m_hook.Install();
 
@@ -404,7 +404,7 @@ void ViewFileTest::doubleClick() {
 
     QCOMPARE(int(m_hook.launches.size()), launches);
     if (launches) QCOMPARE(m_hook.launches[0].path, Bytes(root + "/b c.js"));
-    frame->m_run.m_nRunMode = RUN_IDLE;
+    frame->m_workspace.m_run.m_nRunMode = RUN_IDLE;
 }
 
 QTEST_MAIN(ViewFileTest)
