@@ -71,9 +71,14 @@ function shrinkText(text, slot) {
 
 // How INPUT and its minified output differ under node, or null when they do not (or
 // when the input is no program, or the engine refused it).
+// A program that ran out of stack (a RangeError, thrown or caught and printed) is not
+// compared: where the stack runs out, and which error a compile at that depth throws,
+// depend on the size of the frames, which minifying changes.
+const ranOutOfStack = r => r.error === 'RangeError' || /RangeError|call stack/.test(r.output);
+
 async function difference(input, runner, slot, stats = {}) {
     const before = await runner.run(input);
-    if (!before.parsed || before.error === 'timeout' || before.error === 'runner died' || before.error === 'RangeError') {
+    if (!before.parsed || before.error === 'timeout' || before.error === 'runner died' || ranOutOfStack(before)) {
         stats.noProgram = (stats.noProgram || 0) + 1;
         return null;
     }
@@ -88,7 +93,7 @@ async function difference(input, runner, slot, stats = {}) {
     }
     const after = await runner.run(shrunk.output);
     if (!after.parsed) return {kind: 'no program', what: `the output is no program (${after.error}); the input runs`, output: shrunk.output};
-    if (after.error === 'timeout' || after.error === 'runner died') return null;
+    if (after.error === 'timeout' || after.error === 'runner died' || ranOutOfStack(after)) return null;
     if (after.output !== before.output || after.error !== before.error) {
         return {kind: 'differs', what: `input printed ${JSON.stringify(before.output.slice(0, 400))} and threw ${before.error || 'nothing'}; ` +
                       `output printed ${JSON.stringify(after.output.slice(0, 400))} and threw ${after.error || 'nothing'}`,
