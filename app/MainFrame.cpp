@@ -59,12 +59,12 @@ int CMainFrame::OnCreate() {
     // The list is read first: the question about a settings file from elsewhere names
     // its files outside its folder, and nothing may be written before it is answered.
     // A list the settings keep hidden at start is still read, so that it is written back.
-    m_workspace.m_setting.LoadList(m_workspace.m_setting.GetAutoSave() != 0 ? m_workspace.m_fileList : m_workspace.m_hiddenList);
+    m_workspace.m_setting.LoadList(m_workspace.m_setting.GetAutoSave() != 0 ? m_workspace.m_fileList
+                                                                            : m_workspace.m_hiddenList);
     ApplySettingsTrust();
     if (m_workspace.m_setting.GetBackupFolder().IsEmpty() && !SetUpBackupFolder()) return -1;
 
-    resize(700, 400);
-    CenterOnScreen();
+    PlaceWindow();
     setAcceptDrops(true);
     UpdateCommandUI();
     return 0;
@@ -120,8 +120,8 @@ void CMainFrame::DispatchMessage(unsigned msg, WPARAM wParam, LPARAM lParam) {
 // platform a window may never be activated, and the rows must appear anyway.
 void CMainFrame::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    // Centred once more now that the window's frame has its real size.
-    if (!m_bListShown) CenterOnScreen();
+    // Placed once more now that the window's frame has its real size.
+    if (!m_bListShown) m_bPlacementRestored ? KeepOnScreen() : CenterOnScreen();
     OnActivate();
 }
 
@@ -155,6 +155,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
 void CMainFrame::OnClose() {
     m_workspace.m_run.Shutdown();
     SaveFileList();
+    SaveWindowPlacement();
     m_workspace.ReportListSaveFailure();
 }
 

@@ -186,12 +186,17 @@ private:
     void ApplySettingsTrust();
     void WriteOverDeclined(const CString& ini, bool program, bool backup, bool outside);
     void CenterOnScreen();
+    // The window's place and size kept in the settings file (app/WindowPlacement.cpp).
+    void PlaceWindow();
+    void KeepOnScreen();
+    BOOL SaveWindowPlacement();
     void UpdateLockPanes();
     // Adds the paths (files, and folders with their scripts) and says in the status
     // bar how many were added and how many were already listed.
     void AddPaths(const std::vector<CString>& paths);
 
     CUlvaroView* m_pView = nullptr;
+    bool m_bPlacementRestored = false;
     QMenu* m_pListPopup = nullptr;
     CStatusPane* m_pMessagePane = nullptr;
     QLabel* m_pProgressPane = nullptr;

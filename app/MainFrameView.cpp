@@ -13,7 +13,7 @@
 namespace {
 
 const char* const kMessageCannotOpen =
-    "[ %s ]\nこのファイルを開けるアプリケーションがありません。\n%s\n"
+    "[ %s ]\nこのファイルを開けませんでした。\n%s\n"
     "設定の「以下のプログラムで開く」で、ファイルを開くプログラムを指定することもできます。";
 const char* const kOpenerMissing =
     "デスクトップの既定のアプリケーションで開くための %s が見つかりません（パッケージ xdg-utils に入っています）。";

@@ -3,6 +3,8 @@
 // whatever bytes it holds, that a failing or missing opener is told in a box, and the
 // frame's viewing command and double click, seen through the launcher hook or through
 // stand-in programs on the PATH.
+#include <fcntl.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -62,6 +64,8 @@ private slots:
     void nothingCanOpenTheFile();
     void noOpenerOnThePath();
     void noSelectionDoesNothing();
+    void startedProgramsGetNoDescriptors_data();
+    void startedProgramsGetNoDescriptors();
     void doubleClick_data();
     void doubleClick();
 
@@ -209,6 +213,45 @@ void ViewFileTest::openerGetsOneAbsoluteArgument() {
     QVERIFY(reports.empty());
 }
 
+void ViewFileTest::startedProgramsGetNoDescriptors_data() {
+    QTest::addColumn<bool>("opener");
+    QTest::newRow("the desktop's opener") << true;
+    QTest::newRow("a chosen program") << false;
+}
+
+// A program started for viewing holds none of this process's files open (a lock, a
+// socket, the settings file), also those opened without close-on-exec.
+void ViewFileTest::startedProgramsGetNoDescriptors() {
+    QFETCH(bool, opener);
+    const QString script = m_dir->filePath(opener ? kDesktopOpener : "viewer");
+    QFile f(script);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(
+        "#!/bin/sh\nls /proc/$$/fd > \"$(dirname \"$0\")/fds.tmp\" && mv \"$(dirname \"$0\")/fds.tmp\" "
+        "\"$(dirname \"$0\")/fds\"\n");
+    f.close();
+    QVERIFY(f.setPermissions(f.permissions() | QFile::ExeOwner));
+    PathFirst();
+    const int kept = ::open("/dev/null", O_RDONLY);  // no O_CLOEXEC
+    QVERIFY(kept >= 0);
+    QVERIFY(::dup2(kept, 77) == 77);
+
+    if (opener)
+        ShellOpenFile("/srv/a.js", nullptr, nullptr);
+    else
+        ShellOpenWith(Bytes(script), "/srv/a.js", nullptr, nullptr);
+    QTRY_COMPARE_WITH_TIMEOUT(RunningShellLaunches(), 0, 60000);
+    ::close(77);
+    ::close(kept);
+
+    QFile fds(m_dir->filePath("fds"));
+    QVERIFY(fds.open(QIODevice::ReadOnly));
+    const QList<QByteArray> listed = fds.readAll().split('\n');
+    QVERIFY2(listed.contains("0") && listed.contains("2"), fds.fileName().toUtf8());
+    QVERIFY(!listed.contains("77"));
+    QVERIFY(!listed.contains(QByteArray::number(kept)));
+}
+
 void ViewFileTest::viewSelectedFile_data() {
     QTest::addColumn<QString>("open");  // the [Open] section's lines, "|" between them
     QTest::addColumn<QString>("src");   // the entry's path; "@" stands for the temporary folder and "/"
@@ -284,9 +327,8 @@ void ViewFileTest::nothingCanOpenTheFile_data() {
                                     << U("xdg-open が見つかりません");
     QTest::newRow("opener not started") << "type=0" << int(ShellLaunchFailure::OpenerNotStarted) << EACCES << 1
                                         << U("xdg-open を起動できませんでした（エラー番号 13）");
-    QTest::newRow("no application for the type")
-        << "type=0" << int(ShellLaunchFailure::OpenerFailed) << 3 << 1
-        << U("この種類のファイルを開くアプリケーションが見つかりません。");
+    QTest::newRow("no application for the type") << "type=0" << int(ShellLaunchFailure::OpenerFailed) << 3 << 1
+                                                 << U("この種類のファイルを開くアプリケーションが見つかりません。");
     QTest::newRow("the application failed") << "type=0" << int(ShellLaunchFailure::OpenerFailed) << 4 << 1
                                             << U("ファイルを開くアプリケーションが失敗しました。");
     QTest::newRow("file gone") << "type=0" << int(ShellLaunchFailure::OpenerFailed) << 2 << 1
@@ -324,7 +366,7 @@ void ViewFileTest::nothingCanOpenTheFile() {
     QCOMPARE(m_hook.launches.back().kind, ShellLaunchRequest::OpenWithDefault);
     const QStringList messages = env.TakeMessages();
     QCOMPARE(messages.size(), 1);
-    QVERIFY2(messages[0].startsWith("[ " + file + " ]\n" + U("このファイルを開けるアプリケーションがありません。")),
+    QVERIFY2(messages[0].startsWith("[ " + file + " ]\n" + U("このファイルを開けませんでした。")),
              qPrintable(messages[0]));
     QVERIFY2(messages[0].contains(cause), qPrintable(messages[0]));
 }
