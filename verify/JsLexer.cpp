@@ -251,6 +251,7 @@ bool CLexer::SkipBlanks(std::uint8_t& flags) {
         } else if (c == '/' && p + 1 < n && text[p + 1] == '/') {
             m_pos = p;
             SkipLineComment();
+            Record(p);
             p = m_pos;
         } else if (c == '/' && p + 1 < n && text[p + 1] == '*') {
             m_pos = p;
@@ -259,14 +260,17 @@ bool CLexer::SkipBlanks(std::uint8_t& flags) {
             } else {
                 flags |= kNewlineBefore;
             }
+            Record(p);
             p = m_pos;
         } else if (!m_module && c == '<' && m_text.substr(p, 4) == "<!--") {
             m_pos = p;
             SkipLineComment();
+            Record(p);
             p = m_pos;
         } else if (!m_module && c == '-' && m_lineStart && m_text.substr(p, 3) == "-->") {
             m_pos = p;
             SkipLineComment();
+            Record(p);
             p = m_pos;
         } else if ((static_cast<unsigned char>(c) >= 0x80 || c == '\v' || c == '\f') && IsSpaceAt(p, len)) {
             p += len;
@@ -280,7 +284,10 @@ bool CLexer::SkipBlanks(std::uint8_t& flags) {
 
 Token CLexer::Next(bool regexAllowed) {
     std::uint8_t flags = 0;
-    if (m_pos == 0 && m_text.substr(0, 2) == "#!") SkipLineComment();
+    if (m_pos == 0 && m_text.substr(0, 2) == "#!") {
+        SkipLineComment();
+        Record(0);
+    }
     if (!SkipBlanks(flags)) return Fail(m_pos, "a comment does not end");
     m_lineStart = false;
     const std::uint32_t start = m_pos;

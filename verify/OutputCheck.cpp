@@ -12,6 +12,7 @@
 #include "platform/CFile.h"
 #include "platform/UnalignedLoads.h"
 #include "verify/CheckLexer.h"
+#include "verify/CommentCheck.h"
 #include "verify/KeptComments.h"
 #include "verify/SourceTokens.h"
 #include "verify/SyntaxTree.h"
@@ -685,10 +686,10 @@ std::optional<TextEncoding::Encoding> SourceEncoding(std::string_view input, con
     return found.encoding;
 }
 
-// What the tree check reads of the source: in UTF-8 the text after a byte-order mark,
-// else the bytes in their encoding.
-std::string_view TreeText(std::string_view input, TextEncoding::Encoding encoding) {
-    return encoding == TextEncoding::Encoding::Utf8 ? input.substr(ByteOrderMarkLength(input)) : input;
+// What the trees are made of: in UTF-8 the text after a byte-order mark, else the
+// bytes in their encoding.
+std::string_view TreeText(std::string_view text, TextEncoding::Encoding encoding) {
+    return encoding == TextEncoding::Encoding::Utf8 ? text.substr(ByteOrderMarkLength(text)) : text;
 }
 
 JsSyntax::Encoding SyntaxEncoding(TextEncoding::Encoding encoding) {
@@ -698,15 +699,25 @@ JsSyntax::Encoding SyntaxEncoding(TextEncoding::Encoding encoding) {
                                             : JsSyntax::Encoding::SingleByte;
 }
 
+// The source's comments are recorded where it may have some: the output's comments
+// are looked for among them, and kept comments in them.
+std::unique_ptr<TreeCheck::CTreeCheck> NewTreeCheck(std::string_view input, TextEncoding::Encoding encoding,
+                                                    const Options& options) {
+    const std::string_view in = TreeText(input, encoding);
+    return std::make_unique<TreeCheck::CTreeCheck>(in, SyntaxEncoding(encoding),
+                                                   MayHoldComment(in) || (options.keepComments && MayHoldKeptComment(in)));
+}
+
 // The tree check the options hold when it is that of this source, else a new one in local.
 TreeCheck::CTreeCheck& TreeCheckFor(std::string_view input, TextEncoding::Encoding encoding, const Options& options,
-                                    std::optional<TreeCheck::CTreeCheck>& local) {
-    const std::string_view text = TreeText(input, encoding);
+                                    std::unique_ptr<TreeCheck::CTreeCheck>& local) {
+    const std::string_view in = TreeText(input, encoding);
     TreeCheck::CTreeCheck* given = options.treeCheck;
-    if (given && given->Input().data() == text.data() && given->Input().size() == text.size() &&
+    if (given && given->Input().data() == in.data() && given->Input().size() == in.size() &&
         given->Encoding() == SyntaxEncoding(encoding))
         return *given;
-    return local.emplace(text, SyntaxEncoding(encoding));
+    local = NewTreeCheck(input, encoding, options);
+    return *local;
 }
 
 }  // namespace
@@ -714,39 +725,37 @@ TreeCheck::CTreeCheck& TreeCheckFor(std::string_view input, TextEncoding::Encodi
 std::unique_ptr<TreeCheck::CTreeCheck> StartTreeCheck(std::string_view input, const Options& options) {
     const std::optional<TextEncoding::Encoding> encoding = SourceEncoding(input, options);
     if (!encoding) return nullptr;
-    return std::make_unique<TreeCheck::CTreeCheck>(TreeText(input, *encoding), SyntaxEncoding(*encoding));
+    return NewTreeCheck(input, *encoding, options);
 }
 
-// The token check stands in front of the check by syntax trees (TreeCheck.h), which
-// judges every output the token check lets through. The output's tree is parsed on a
-// thread of its own while the tokens are compared.
+// The trees of source and output judge what the output means (TreeCheck.h); what
+// trees do not hold is looked at beside them: the byte-order mark, the encoding of the
+// output and its comments (CommentCheck.h).
 std::string Check(std::string_view input, std::string_view output, const Options& options) {
     using TextEncoding::Encoding;
     const std::optional<Encoding> found = SourceEncoding(input, options);
     if (!found) return ErrorText(input, Result{Difference::InputUnreadable, 0});
     const Encoding encoding = *found;
-    std::optional<TreeCheck::CTreeCheck> local;
+    size_t bom = 0;
     if (encoding == Encoding::Utf8) {
-        const size_t bom = ByteOrderMarkLength(input);
+        bom = ByteOrderMarkLength(input);
         if (ByteOrderMarkLength(output) != bom) return ErrorText(input, Result{Difference::ByteOrderMark, 0});
-        const std::string_view in = input.substr(bom);
-        TreeCheck::CTreeCheck& tree = TreeCheckFor(input, encoding, options, local);
-        tree.ReadOutput(output.substr(bom));
-        std::string text = ErrorText(in, Compare(in, output.substr(bom), SourceReading::BySize, options.keepComments));
-        if (text.empty()) text = tree.Check(output.substr(bom));
-        return text;
+        if (TextEncoding::ValidUtf8Length(output) != output.size())
+            return ErrorText(input, Result{Difference::Encoding, 0});
+    } else if (encoding == Encoding::ShiftJis) {
+        bool doubleBytes = false;
+        if (TextEncoding::ValidShiftJisLength(output, doubleBytes) != output.size())
+            return ErrorText(input, Result{Difference::Encoding, 0});
     }
-    // The tokens in the reading form, the trees on the bytes in their encoding.
-    const std::string in = TextEncoding::ToReadingForm(input, encoding);
-    bool doubleBytes = false;
-    if (encoding == Encoding::ShiftJis && TextEncoding::ValidShiftJisLength(output, doubleBytes) != output.size())
-        return ErrorText(in, Result{Difference::Encoding, 0});
-    TreeCheck::CTreeCheck& tree = TreeCheckFor(input, encoding, options, local);
-    tree.ReadOutput(output);
-    const std::string out = TextEncoding::ToReadingForm(output, encoding);
-    std::string text = ErrorText(in, Compare(in, out, SourceReading::BySize, options.keepComments));
-    if (text.empty()) text = tree.Check(output);
-    return text;
+    const std::string_view in = input.substr(bom), out = output.substr(bom);
+    const JsSyntax::Encoding syntax = SyntaxEncoding(encoding);
+    std::unique_ptr<TreeCheck::CTreeCheck> local;
+    TreeCheck::CTreeCheck& check = TreeCheckFor(input, encoding, options, local);
+    const TreeCheck::Result tree = check.Compare(out, MayHoldComment(out));
+    if (tree.what != TreeCheck::Difference::None) return TreeCheck::ErrorText(in, out, tree, syntax);
+    if (const std::optional<std::uint32_t> at = FirstCommentDifference(check.Trees(), options.keepComments))
+        return "VERIFY\t" + JsSyntax::LineColumn(in, *at, syntax) + " " + Words(Difference::Comments);
+    return {};
 }
 
 std::string ReadWholeFile(const CString& path) {

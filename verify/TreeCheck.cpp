@@ -245,9 +245,11 @@ const char* Words(Difference d) {
 
 // The ways a text may be a program: a script, a module, or a CommonJS module whose
 // top level may return.
-bool ParseAny(std::string_view text, JsSyntax::Encoding encoding, CSyntaxTree& tree, JsSyntax::ParseOptions& chosen) {
+bool ParseAny(std::string_view text, JsSyntax::Encoding encoding, bool comments, CSyntaxTree& tree,
+              JsSyntax::ParseOptions& chosen) {
     JsSyntax::ParseOptions options;
     options.encoding = encoding;
+    options.comments = comments;
     if (JsSyntax::Parse(text, options, tree)) return chosen = options, true;
     const JsSyntax::SyntaxError scriptError = tree.error;
     options.module = true;
@@ -263,12 +265,9 @@ bool ParseAny(std::string_view text, JsSyntax::Encoding encoding, CSyntaxTree& t
 // thread costs about what it saves.
 constexpr size_t kThreadFrom = 64 * 1024;
 
-bool OnThread(CTreeCheck::Reading reading, size_t size) {
-    return reading == CTreeCheck::Reading::OnThreads || (reading == CTreeCheck::Reading::BySize && size >= kThreadFrom);
-}
-
 bool SameOptions(const JsSyntax::ParseOptions& a, const JsSyntax::ParseOptions& b) {
-    return a.encoding == b.encoding && a.module == b.module && a.strict == b.strict && a.returnAtTop == b.returnAtTop;
+    return a.encoding == b.encoding && a.module == b.module && a.strict == b.strict && a.returnAtTop == b.returnAtTop &&
+           a.comments == b.comments;
 }
 
 Result SyntaxFailure(Difference what, const JsSyntax::SyntaxError& error) {
@@ -279,29 +278,19 @@ Result SyntaxFailure(Difference what, const JsSyntax::SyntaxError& error) {
     return r;
 }
 
-// "VERIFY\t<line>:<column> <words>" of a difference.
-std::string ErrorText(std::string_view input, std::string_view output, const Result& r, JsSyntax::Encoding encoding) {
-    if (r.what == Difference::None) return {};
-    const bool inOutput = r.what == Difference::OutputSyntax;
-    const std::string where = JsSyntax::LineColumn(inOutput ? output : input, inOutput ? r.outputPos : r.inputPos, encoding);
-    std::string text = "VERIFY\t" + where + " " + Words(r.what);
-    if (inOutput) text += " (出力の位置)";
-    if (!r.detail.empty()) text += ": " + r.detail;
-    return text;
-}
-
 }  // namespace
 
-CTreeCheck::CTreeCheck(std::string_view input, JsSyntax::Encoding encoding, Reading reading)
-    : m_input(input), m_encoding(encoding), m_reading(reading) {
-    auto parse = [this] { m_in.ok = ParseAny(m_input, m_encoding, m_in.tree, m_in.options); };
-    if (OnThread(reading, input.size())) {
+CTreeCheck::CTreeCheck(std::string_view input, JsSyntax::Encoding encoding, bool inputComments, Reading reading)
+    : m_input(input), m_encoding(encoding) {
+    m_parsed.inputComments = inputComments;
+    auto parse = [this] { m_inputOk = ParseAny(m_input, m_encoding, m_parsed.inputComments, m_parsed.input, m_inputOptions); };
+    if (reading == Reading::OnThread || (reading == Reading::BySize && input.size() >= kThreadFrom)) {
         try {
-            m_in.thread = std::thread([this, parse] {
+            m_reader = std::thread([this, parse] {
                 try {
                     parse();
                 } catch (...) {
-                    m_in.failure = std::current_exception();
+                    m_readerFailure = std::current_exception();
                 }
             });
             return;
@@ -313,72 +302,64 @@ CTreeCheck::CTreeCheck(std::string_view input, JsSyntax::Encoding encoding, Read
 }
 
 CTreeCheck::~CTreeCheck() {
-    if (m_in.thread.joinable()) m_in.thread.join();
-    if (m_out.thread.joinable()) m_out.thread.join();
+    if (m_reader.joinable()) m_reader.join();
 }
 
-void CTreeCheck::Wait(Side& side) {
-    if (side.thread.joinable()) side.thread.join();
-    if (side.failure) std::rethrow_exception(std::exchange(side.failure, nullptr));
+void CTreeCheck::WaitForInput() {
+    if (m_reader.joinable()) m_reader.join();
+    if (m_readerFailure) std::rethrow_exception(std::exchange(m_readerFailure, nullptr));
 }
 
-void CTreeCheck::ReadOutput(std::string_view output) {
-    Wait(m_out);
-    m_outputRead = output;
-    m_outputStarted = true;
+Result CTreeCheck::Compare(std::string_view output, bool outputComments) {
+    m_parsed.outputComments = outputComments;
     // While the input is still being parsed its kind is not known: the output is read
     // as a script, which it mostly is, and again once the input turns out otherwise.
-    m_out.options = JsSyntax::ParseOptions{};
-    m_out.options.encoding = m_encoding;
-    if (!m_in.thread.joinable() && m_in.ok) m_out.options = m_in.options;
-    auto parse = [this] { m_out.ok = JsSyntax::Parse(m_outputRead, m_out.options, m_out.tree); };
-    if (OnThread(m_reading, output.size())) {
-        try {
-            m_out.thread = std::thread([this, parse] {
-                try {
-                    parse();
-                } catch (...) {
-                    m_out.failure = std::current_exception();
-                }
-            });
-            return;
-        } catch (const std::system_error&) {
-        }
+    JsSyntax::ParseOptions options;
+    options.encoding = m_encoding;
+    const bool early = m_reader.joinable();
+    if (!early) options = m_inputOptions;
+    options.comments = outputComments;
+    if (early || m_inputOk) JsSyntax::Parse(output, options, m_parsed.output);
+    WaitForInput();
+    if (!m_inputOk) return SyntaxFailure(Difference::InputSyntax, m_parsed.input.error);
+    // comments of the output are placed among those of the input
+    if (outputComments && !m_parsed.inputComments) {
+        m_parsed.inputComments = true;
+        m_inputOptions.comments = true;
+        JsSyntax::Parse(m_input, m_inputOptions, m_parsed.input);
     }
-    parse();
+    JsSyntax::ParseOptions wanted = m_inputOptions;
+    wanted.comments = outputComments;
+    if (early && !SameOptions(options, wanted)) JsSyntax::Parse(output, wanted, m_parsed.output);
+    if (!m_parsed.output.ok) return SyntaxFailure(Difference::OutputSyntax, m_parsed.output.error);
+    return CTreeComparer(m_parsed.input, m_parsed.output, m_encoding).Run();
 }
 
-Result CTreeCheck::Compare(std::string_view output) {
-    const bool same = m_outputStarted && output.data() == m_outputRead.data() && output.size() == m_outputRead.size();
-    if (!same) {
-        // parsed in place while the input may still be parsed on its thread
-        const Reading reading = m_reading;
-        m_reading = Reading::InPlace;
-        ReadOutput(output);
-        m_reading = reading;
-    }
-    Wait(m_in);
-    Wait(m_out);
-    if (!m_in.ok) return SyntaxFailure(Difference::InputSyntax, m_in.tree.error);
-    if (!SameOptions(m_out.options, m_in.options)) {
-        m_out.options = m_in.options;
-        m_out.ok = JsSyntax::Parse(output, m_out.options, m_out.tree);
-    }
-    if (!m_out.ok) return SyntaxFailure(Difference::OutputSyntax, m_out.tree.error);
-    return CTreeComparer(m_in.tree, m_out.tree, m_encoding).Run();
-}
-
-std::string CTreeCheck::Check(std::string_view output) {
-    const Result r = Compare(output);
-    return ErrorText(m_input, output, r, m_encoding);
-}
+std::string CTreeCheck::Check(std::string_view output) { return ErrorText(m_input, output, Compare(output), m_encoding); }
 
 Result Compare(std::string_view input, std::string_view output, JsSyntax::Encoding encoding) {
     return CTreeCheck(input, encoding).Compare(output);
 }
 
+Result Compare(std::string_view input, std::string_view output, JsSyntax::Encoding encoding, Parsed& parsed) {
+    CTreeCheck check(input, encoding, parsed.inputComments);
+    const Result r = check.Compare(output, parsed.outputComments);
+    parsed = std::move(check.Trees());
+    return r;
+}
+
 std::string Check(std::string_view input, std::string_view output, JsSyntax::Encoding encoding) {
-    return CTreeCheck(input, encoding).Check(output);
+    return ErrorText(input, output, Compare(input, output, encoding), encoding);
+}
+
+std::string ErrorText(std::string_view input, std::string_view output, const Result& r, JsSyntax::Encoding encoding) {
+    if (r.what == Difference::None) return {};
+    const bool inOutput = r.what == Difference::OutputSyntax;
+    const std::string where = JsSyntax::LineColumn(inOutput ? output : input, inOutput ? r.outputPos : r.inputPos, encoding);
+    std::string text = "VERIFY\t" + where + " " + Words(r.what);
+    if (inOutput) text += " (出力の位置)";
+    if (!r.detail.empty()) text += ": " + r.detail;
+    return text;
 }
 
 }  // namespace TreeCheck

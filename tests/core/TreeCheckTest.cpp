@@ -77,10 +77,9 @@ TEST_P(TreeRefusalTest, NamesWhatAndWhere) {
     EXPECT_EQ(text.rfind("VERIFY\t" + row.where + " ", 0), 0u) << text;
     // the output check as a whole never accepts what the tree check refuses
     EXPECT_NE(OutputCheck::Check(row.input, row.output), "");
-    // the same refusal when both texts are parsed on threads of their own, the output
-    // read ahead (as a script while the input's kind is not known yet)
-    TreeCheck::CTreeCheck ahead(row.input, JsSyntax::Encoding::Utf8, TreeCheck::CTreeCheck::Reading::OnThreads);
-    ahead.ReadOutput(row.output);
+    // the same refusal when the input is parsed on a thread of its own, begun before the
+    // output is there (which is read as a script while the input's kind is not known)
+    TreeCheck::CTreeCheck ahead(row.input, JsSyntax::Encoding::Utf8, false, TreeCheck::CTreeCheck::Reading::OnThread);
     EXPECT_EQ(ahead.Check(row.output), text);
 }
 
@@ -98,16 +97,30 @@ TEST(TreeCheck, OutputThatIsNoProgramIsRefusedAtItsPlaceInTheOutput) {
               "VERIFY\t1:7 出力は正しいプログラムではありません (出力の位置): the text ends too early");
 }
 
-TEST(TreeCheck, ComparesTheOutputItIsGivenEvenWhenAnotherWasReadAhead) {
-    for (const auto reading : {TreeCheck::CTreeCheck::Reading::InPlace, TreeCheck::CTreeCheck::Reading::OnThreads}) {
-        const std::string input = "function f(a) { return a + 1 }", good = "function f(b){return b+1}",
-                          bad = "function f(b){return b+2}";
-        TreeCheck::CTreeCheck check(input, JsSyntax::Encoding::Utf8, reading);
-        check.ReadOutput(good);
-        EXPECT_EQ(check.Compare(bad).what, D::Literal);
-        check.ReadOutput(bad);
-        EXPECT_EQ(check.Compare(good).what, D::None);
+TEST(TreeCheck, OneInputIsComparedWithOneOutputAfterAnother) {
+    for (const auto reading : {TreeCheck::CTreeCheck::Reading::InPlace, TreeCheck::CTreeCheck::Reading::OnThread}) {
+        const std::string input = "function f(a) { return a + 1 }";
+        TreeCheck::CTreeCheck check(input, JsSyntax::Encoding::Utf8, false, reading);
+        EXPECT_EQ(check.Compare("function f(b){return b+2}").what, D::Literal);
+        EXPECT_EQ(check.Compare("function f(b){return b+1}").what, D::None);
+        EXPECT_EQ(check.Compare("function f(b){return b+1;c}").what, D::Structure);
     }
+}
+
+TEST(TreeCheck, ModuleBegunOnAThreadIsComparedAsAModule) {
+    const std::string input = "import x from 'm'\nexport const y = x + 1";
+    TreeCheck::CTreeCheck check(input, JsSyntax::Encoding::Utf8, false, TreeCheck::CTreeCheck::Reading::OnThread);
+    EXPECT_EQ(check.Check("import a from'm';export const y=a+1"), "");
+    EXPECT_EQ(check.Compare("import a from'm';export const z=a+1").what, D::PinnedName);
+}
+
+TEST(TreeCheck, OutputCommentsAreRecordedWithTheInputsEvenWhenTheInputBegunWithout) {
+    const std::string input = "a() /* note */\nb()";
+    TreeCheck::CTreeCheck check(input, JsSyntax::Encoding::Utf8, false, TreeCheck::CTreeCheck::Reading::OnThread);
+    EXPECT_EQ(check.Compare("a()/* note */;b()", true).what, D::None);
+    EXPECT_TRUE(check.Trees().inputComments);
+    EXPECT_EQ(check.Trees().input.comments.size(), 1u);
+    EXPECT_EQ(check.Trees().output.comments.size(), 1u);
 }
 
 TEST(TreeCheck, OutputCheckUsesOnlyATreeCheckBegunForTheSameSource) {
@@ -162,8 +175,8 @@ class TreeAcceptTest : public testing::TestWithParam<AcceptedRow> {};
 TEST_P(TreeAcceptTest, Accepts) {
     const TreeCheck::Result r = TreeCheck::Compare(GetParam().input, GetParam().output);
     EXPECT_EQ(r.what, TreeCheck::Difference::None) << TreeCheck::Check(GetParam().input, GetParam().output);
-    TreeCheck::CTreeCheck ahead(GetParam().input, JsSyntax::Encoding::Utf8, TreeCheck::CTreeCheck::Reading::OnThreads);
-    ahead.ReadOutput(GetParam().output);
+    TreeCheck::CTreeCheck ahead(GetParam().input, JsSyntax::Encoding::Utf8, false,
+                                TreeCheck::CTreeCheck::Reading::OnThread);
     EXPECT_EQ(ahead.Check(GetParam().output), "");
 }
 
