@@ -23,7 +23,7 @@ enum class Encoding : std::uint8_t { Utf8, ShiftJis, SingleByte };
 // Appends the UTF-8 bytes of one code point (a lone surrogate as its three-byte form).
 void AppendUtf8(std::string& s, std::uint32_t cp);
 
-// Kinds of tokens. Punctuators come in the order of s_puncts in JsLexer.cpp.
+// Kinds of tokens.
 enum class Tok : std::uint8_t {
     End,
     Name,
@@ -85,7 +85,13 @@ public:
     CLexer(std::string_view text, Encoding encoding, bool module);
 
     // The next token; "/" opens a regular expression where regexAllowed.
-    Token Next(bool regexAllowed);
+    Token Next(bool regexAllowed) {
+        Token t;
+        Read(regexAllowed, t);
+        return t;
+    }
+    // The same into t, which it overwrites.
+    void Read(bool regexAllowed, Token& t);
     // Goes on with a template after the "}" at token t that closes a substitution.
     Token ContinueTemplate(const Token& t);
 
@@ -114,19 +120,19 @@ public:
     std::uint32_t CodePointAt(std::uint32_t p, std::uint32_t& len) const;
 
 private:
-    Token Fail(std::uint32_t at, const char* message);
+    void Fail(Token& t, std::uint32_t at, const char* message);
     bool SkipBlanks(std::uint8_t& flags);
     bool SkipBlockComment();
     void SkipLineComment();
-    Token ReadName(std::uint32_t start, bool priv);
+    void ReadName(std::uint32_t start, bool priv, Token& t);
     bool ReadEscapedCodePoint(std::uint32_t& cp);
-    Token ReadNumber(std::uint32_t start);
+    void ReadNumber(std::uint32_t start, Token& t);
     bool ReadDigits(int base, bool allowSeparators);
-    Token ReadString(std::uint32_t start);
+    void ReadString(std::uint32_t start, Token& t);
     bool ReadEscape(char quote, std::uint8_t& flags, bool inTemplate);
-    Token ReadTemplatePart(std::uint32_t start, bool head);
-    Token ReadRegExp(std::uint32_t start);
-    Token ReadPunct(std::uint32_t start);
+    void ReadTemplatePart(std::uint32_t start, bool head, Token& t);
+    void ReadRegExp(std::uint32_t start, Token& t);
+    void ReadPunct(std::uint32_t start, Token& t);
     bool IsLineEndAt(std::uint32_t p, std::uint32_t& len) const;
     bool IsSpaceAt(std::uint32_t p, std::uint32_t& len) const;
     std::string_view Keep(std::string s);

@@ -100,31 +100,34 @@ private:
         std::vector<Slot> m_slots;
         std::vector<std::string_view> m_names;
     };
-    // NameFacts by scope and name number, in one open-addressed table.
+    // NameFacts by scope and name number: each scope has an open-addressed table of
+    // its own, a run of slots in one array, so that the names of a scope lie together
+    // (those of the scopes being read stay in the cache). A table that fills is moved
+    // to the end of the array at twice the size.
     class CNameTable {
     public:
         explicit CNameTable(size_t textSize);
         NameFacts& Get(std::uint32_t scope, std::uint32_t name);
         const NameFacts* Find(std::uint32_t scope, std::uint32_t name) const;
         // Whether any name is recorded for scope: most scopes of a look up have none.
-        bool HasNames(std::uint32_t scope) const { return scope < m_perScope.size() && m_perScope[scope] != 0; }
+        bool HasNames(std::uint32_t scope) const { return scope < m_tables.size() && m_tables[scope].count != 0; }
 
     private:
         struct Slot {
-            std::uint32_t scope = ~0u;  // ~0u: empty
-            std::uint32_t name = 0;
+            std::uint32_t name = ~0u;  // ~0u: empty
             NameFacts facts;
         };
-        static std::uint32_t Hash(std::uint32_t scope, std::uint32_t name) {
-            std::uint64_t h = (static_cast<std::uint64_t>(scope) << 32 | name) * 0xFF51AFD7ED558CCDull;
-            h ^= h >> 33;
-            h *= 0xC4CEB9FE1A85EC53ull;
-            return static_cast<std::uint32_t>(h ^ (h >> 33));
+        struct Table {
+            std::uint32_t offset = 0;
+            std::uint32_t count = 0;
+            std::uint8_t sizeLog = 0;  // 0: none yet
+        };
+        static size_t Home(std::uint32_t name, std::uint8_t sizeLog) {
+            return (name * 0x9E3779B1u) >> (32 - sizeLog);
         }
-        void Grow();
+        void Grow(Table& t);
+        std::vector<Table> m_tables;  // by scope
         std::vector<Slot> m_slots;
-        size_t m_used = 0;
-        std::vector<std::uint32_t> m_perScope;  // names recorded per scope
     };
 
     // tokens (JsParserTokens.cpp)

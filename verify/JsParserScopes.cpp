@@ -1,5 +1,7 @@
 // The parser's names: which words may be names where, the declarations of every
 // scope with their redeclaration rules, and the resolution of references.
+#include <algorithm>
+
 #include "verify/JsParser.h"
 #include "verify/Literals.h"
 
@@ -55,43 +57,51 @@ void CParser::CNameIds::Grow() {
     }
 }
 
-CParser::CNameTable::CNameTable(size_t textSize) : m_slots(PowerOfTwoAtLeast(textSize / 25)) {}
+CParser::CNameTable::CNameTable(size_t textSize) { m_slots.reserve(PowerOfTwoAtLeast(textSize / 25)); }
 
 CParser::NameFacts& CParser::CNameTable::Get(std::uint32_t scope, std::uint32_t name) {
-    if ((m_used + 1) * 2 > m_slots.size()) Grow();
-    const size_t mask = m_slots.size() - 1;
-    for (size_t i = Hash(scope, name) & mask;; i = (i + 1) & mask) {
-        Slot& s = m_slots[i];
-        if (s.scope == ~0u) {
-            s.scope = scope;
+    if (scope >= m_tables.size()) m_tables.resize(std::max<size_t>(scope + 1, m_tables.size() * 2));
+    Table& t = m_tables[scope];
+    if (t.sizeLog == 0 || (t.count + 1) * 4 > (3u << t.sizeLog)) Grow(t);
+    const size_t mask = (size_t{1} << t.sizeLog) - 1;
+    Slot* const slots = m_slots.data() + t.offset;
+    for (size_t i = Home(name, t.sizeLog);; i = (i + 1) & mask) {
+        Slot& s = slots[i];
+        if (s.name == name) return s.facts;
+        if (s.name == ~0u) {
             s.name = name;
-            ++m_used;
-            if (scope >= m_perScope.size()) m_perScope.resize(scope + 64);
-            ++m_perScope[scope];
+            ++t.count;
             return s.facts;
         }
-        if (s.scope == scope && s.name == name) return s.facts;
     }
 }
 
 const CParser::NameFacts* CParser::CNameTable::Find(std::uint32_t scope, std::uint32_t name) const {
-    const size_t mask = m_slots.size() - 1;
-    for (size_t i = Hash(scope, name) & mask;; i = (i + 1) & mask) {
-        const Slot& s = m_slots[i];
-        if (s.scope == ~0u) return nullptr;
-        if (s.scope == scope && s.name == name) return &s.facts;
+    if (!HasNames(scope)) return nullptr;
+    const Table& t = m_tables[scope];
+    const size_t mask = (size_t{1} << t.sizeLog) - 1;
+    const Slot* const slots = m_slots.data() + t.offset;
+    for (size_t i = Home(name, t.sizeLog);; i = (i + 1) & mask) {
+        const Slot& s = slots[i];
+        if (s.name == name) return &s.facts;
+        if (s.name == ~0u) return nullptr;
     }
 }
 
-void CParser::CNameTable::Grow() {
-    std::vector<Slot> old(m_slots.size() * 2);
-    old.swap(m_slots);
-    const size_t mask = m_slots.size() - 1;
-    for (const Slot& s : old) {
-        if (s.scope == ~0u) continue;
-        size_t i = Hash(s.scope, s.name) & mask;
-        while (m_slots[i].scope != ~0u) i = (i + 1) & mask;
-        m_slots[i] = s;
+void CParser::CNameTable::Grow(Table& t) {
+    const std::uint32_t oldOffset = t.offset;
+    const std::uint8_t oldLog = t.sizeLog;
+    t.sizeLog = oldLog == 0 ? 2 : static_cast<std::uint8_t>(oldLog + 1);
+    t.offset = static_cast<std::uint32_t>(m_slots.size());
+    m_slots.resize(m_slots.size() + (size_t{1} << t.sizeLog));
+    if (oldLog == 0) return;
+    const size_t mask = (size_t{1} << t.sizeLog) - 1;
+    for (size_t k = 0; k < (size_t{1} << oldLog); ++k) {
+        const Slot s = m_slots[oldOffset + k];
+        if (s.name == ~0u) continue;
+        size_t i = Home(s.name, t.sizeLog);
+        while (m_slots[t.offset + i].name != ~0u) i = (i + 1) & mask;
+        m_slots[t.offset + i] = s;
     }
 }
 
@@ -252,7 +262,7 @@ void CParser::ResolveReferences() {
         bool throughWith = false;
         for (std::uint32_t s = r.scope; s != ~0u; s = m_tree.scopes[s].parent) {
             if (m_tree.scopes[s].kind == ScopeKind::With) throughWith = true;
-            const NameFacts* found = m_names.HasNames(s) ? m_names.Find(s, r.name) : nullptr;
+            const NameFacts* found = m_names.Find(s, r.name);
             if (!found || found->binding == ~0u) {
                 // The function's own arguments object: no binding of an outer function.
                 if (m_tree.scopes[s].ownArguments && r.name == arguments) break;

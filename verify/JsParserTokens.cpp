@@ -53,7 +53,7 @@ void CParser::Unexpected() {
 
 void CParser::Next() {
     m_prevEnd = m_tok.end;
-    m_tok = m_lex.Next(false);
+    m_lex.Read(false, m_tok);
     if (m_tok.type == Tok::Error) Unexpected();
 }
 
@@ -61,7 +61,7 @@ void CParser::Next() {
 void CParser::NextRegExpAware() {
     m_lex.Restore({m_tok.start, false});
     const std::uint8_t flags = m_tok.flags;
-    m_tok = m_lex.Next(true);
+    m_lex.Read(true, m_tok);
     m_tok.flags |= flags;
     if (m_tok.type == Tok::Error) Unexpected();
 }
