@@ -73,6 +73,7 @@ public:
             stack.pop_back();
             if (s.countDiffers) return ReportCount(s.x, s.y);
             if (!CompareNode(s.x, s.y)) return m_result;
+            if (JsSyntax::IsLeaf(m_a[s.x].kind)) continue;  // its aux is no part
             // the pairs of parts, pushed so that the first comes off the stack first
             const size_t mark = stack.size();
             std::uint32_t i = NextPart(m_a, s.x, m_a[s.x].first), o = NextPart(m_b, s.y, m_b[s.y].first);
