@@ -61,10 +61,11 @@ private:
         std::string_view name;
         bool loop;
     };
+    // A Name node read as a reference and its scope; until the references are
+    // resolved, the node's aux holds the name's number in m_ids.
     struct Reference {
         std::uint32_t node;
         std::uint32_t scope;
-        std::uint32_t name;  // its number in m_ids
     };
     struct ClassPrivate {
         std::vector<std::pair<std::string_view, std::uint8_t>> declared;  // name, 1 get 2 set 3 other | 4 static
@@ -283,7 +284,10 @@ private:
     void DeclareFunction(std::uint32_t nameNode, bool plain);
     void DeclareLexical(std::uint32_t nameNode, BindingKind kind, bool blockFunction, bool plainFunction);
     std::uint32_t AddBinding(std::uint32_t scope, std::uint32_t nameNode, BindingKind kind);
-    void AddReference(std::uint32_t node) { m_refs.push_back({node, m_scope, NameId(node)}); }
+    void AddReference(std::uint32_t node) {
+        m_tree.nodes[node].aux = NameId(node);
+        m_refs.push_back({node, m_scope});
+    }
     std::uint32_t NameId(std::uint32_t nameNode) { return m_ids.Id(Text(nameNode)); }
     void MoveIntoScope(std::uint32_t newScope, std::uint32_t oldScope, std::uint32_t refMark, std::uint32_t scopeMark);
     void ResolveReferences();

@@ -57,7 +57,7 @@ void CParser::CNameIds::Grow() {
     }
 }
 
-CParser::CNameTable::CNameTable(size_t textSize) { m_slots.reserve(PowerOfTwoAtLeast(textSize / 25)); }
+CParser::CNameTable::CNameTable(size_t textSize) { m_slots.reserve(textSize / 32); }
 
 CParser::NameFacts& CParser::CNameTable::Get(std::uint32_t scope, std::uint32_t name) {
     if (scope >= m_tables.size()) m_tables.resize(std::max<size_t>(scope + 1, m_tables.size() * 2));
@@ -154,7 +154,6 @@ std::uint32_t CParser::AddBinding(std::uint32_t scope, std::uint32_t nameNode, B
     Binding& binding = m_tree.bindings.emplace_back();
     binding.scope = scope;
     binding.node = nameNode;
-    binding.name = Text(nameNode);
     binding.kind = kind;
     return b;
 }
@@ -259,13 +258,15 @@ void CParser::ResolveReferences() {
     for (const Reference& r : m_refs) {
         Node& n = N(r.node);
         if (n.kind != NodeKind::Name) continue;  // became a parameter
+        const std::uint32_t name = n.aux;
+        n.aux = 0;  // free unless a scope holds the name
         bool throughWith = false;
         for (std::uint32_t s = r.scope; s != ~0u; s = m_tree.scopes[s].parent) {
             if (m_tree.scopes[s].kind == ScopeKind::With) throughWith = true;
-            const NameFacts* found = m_names.Find(s, r.name);
+            const NameFacts* found = m_names.Find(s, name);
             if (!found || found->binding == ~0u) {
                 // The function's own arguments object: no binding of an outer function.
-                if (m_tree.scopes[s].ownArguments && r.name == arguments) break;
+                if (m_tree.scopes[s].ownArguments && name == arguments) break;
                 continue;
             }
             n.aux = found->binding + 1;

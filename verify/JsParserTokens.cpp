@@ -20,6 +20,7 @@ CParser::CParser(std::string_view text, const ParseOptions& options, CSyntaxTree
     m_tree.bindings.clear();
     m_tree.decoded.clear();
     m_tree.nodes.emplace_back();  // node 0: none
+    m_refs.reserve(text.size() / 16);  // about one reference per 20 bytes
     m_tree.text = text;
     m_tree.ok = false;
     m_tree.error = {};

@@ -200,10 +200,10 @@ struct Scope {
 
 enum class BindingKind : std::uint8_t { Var, Let, Const, Function, Param, Class, Catch, Import, FunctionName };
 
+// 12 bytes; its name is the text of its node.
 struct Binding {
     std::uint32_t scope = 0;
     std::uint32_t node = 0;  // the first BindingName that declares it
-    std::string_view name;
     BindingKind kind = BindingKind::Var;
     // A binding whose name is seen from outside the program text: a global of a
     // script, an export, a name an eval or with may reach, or a name that gives an

@@ -145,15 +145,16 @@ bool CTreeComparer::MapBinding(std::uint32_t bi, std::uint32_t bo, std::uint32_t
                                Difference onMismatch) {
     const JsSyntax::Binding& in = m_a.bindings[bi];
     const JsSyntax::Binding& out = m_b.bindings[bo];
-    if ((in.pinned || out.pinned) && in.name != out.name)
-        return FailAt(Difference::PinnedName, x, y, std::string(in.name) + " → " + std::string(out.name));
+    const auto names = [&] { return std::string(m_a.Text(in.node)) + " → " + std::string(m_b.Text(out.node)); };
+    if ((in.pinned || out.pinned) && m_a.Text(in.node) != m_b.Text(out.node))
+        return FailAt(Difference::PinnedName, x, y, names());
     if (m_aToB[bi] == ~0u && m_bToA[bo] == ~0u) {
         m_aToB[bi] = bo;
         m_bToA[bo] = bi;
         return true;
     }
     if (m_aToB[bi] == bo && m_bToA[bo] == bi) return true;
-    return FailAt(onMismatch, x, y, std::string(in.name) + " → " + std::string(out.name));
+    return FailAt(onMismatch, x, y, names());
 }
 
 bool CTreeComparer::CompareLiteral(std::uint32_t x, std::uint32_t y) {
