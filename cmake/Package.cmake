@@ -47,6 +47,11 @@ if(TARGET ulvaro)
          ", fonts-ipafont-gothic | fonts-noto-cjk | fonts-vlgothic | fonts-takao-gothic")
 endif()
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "${ulvaro_deps}")
+# Viewing a file with the desktop's default application goes through xdg-open; without
+# it the program says so and the user may name a program of their own.
+if(TARGET ulvaro)
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+endif()
 include(CPack)
 
 # The package test builds the package itself, unpacks it and starts it as another user.

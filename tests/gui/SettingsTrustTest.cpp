@@ -84,7 +84,10 @@ void SettingsTrustTest::settingsFromElsewhereWaitForTheUser() {
                                 "Count=2\nsrc0=" + ToQt(inside) + "\nsrc1=" + outside + "\n")
                                    .toUtf8();
     std::vector<ShellLaunchRequest> launches;
-    SetShellLaunchHook([&](const ShellLaunchRequest& r) { launches.push_back(r); });
+    SetShellLaunchHook([&](const ShellLaunchRequest& r) {
+        launches.push_back(r);
+        return std::optional<ShellLaunchFailure>();
+    });
 
     // Declined: none of the three is used, and the file no longer holds them.
     env.WriteForeignIni(foreign);

@@ -61,6 +61,12 @@ for needed in libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6 qt6-qpa-plugi
     esac
 done
 
+recommends=$(dpkg-deb -f "$deb" Recommends)
+case ", $recommends," in
+    *", xdg-utils,"*) ;;
+    *) fail "the package does not recommend xdg-utils (got: $recommends)" ;;
+esac
+
 root="$tmp/root"
 mkdir "$root" && dpkg -x "$deb" "$root" || fail "dpkg -x failed"
 for file in usr/bin/ulvaro usr/bin/ulvaro-shrink usr/share/applications/ulvaro.desktop \
