@@ -79,16 +79,15 @@ namespace {
 
 // The words by a hash of their length, first and last letters, in a table of 512
 // slots with linear probing, made once.
-inline unsigned WordHash(std::string_view w) {
-    return (static_cast<unsigned>(w.size()) * 61u + static_cast<unsigned char>(w[0]) * 7u +
-            static_cast<unsigned char>(w[w.size() - 1]) * 3u + static_cast<unsigned char>(w[1])) & 511u;
-}
+inline unsigned WordHash(std::uint64_t key, size_t n) { return static_cast<unsigned>(NameKeyHash(key, n) >> 55); }
 
 struct WordTable {
     std::array<std::uint8_t, 512> slot{};  // index into s_words + 1, 0: empty
+    std::array<std::uint64_t, std::size(s_words)> key{};
     WordTable() {
         for (size_t i = 0; i < std::size(s_words); ++i) {
-            unsigned h = WordHash(s_words[i]);
+            key[i] = NameKey(s_words[i]);
+            unsigned h = WordHash(key[i], s_words[i].size());
             while (slot[h]) h = (h + 1) & 511u;
             slot[h] = static_cast<std::uint8_t>(i + 1);
         }
@@ -117,10 +116,14 @@ Kw KeywordOf(std::string_view name) {
     if (name.size() < 2 || name.size() > 11) return Kw::None;
     const auto c = static_cast<unsigned char>(name[0]);
     if (c >= 128 || !(s_wordLengths.of[c] & (1u << name.size()))) return Kw::None;
-    for (unsigned h = WordHash(name);; h = (h + 1) & 511u) {
+    const std::uint64_t key = NameKey(name);
+    for (unsigned h = WordHash(key, name.size());; h = (h + 1) & 511u) {
         const std::uint8_t s = s_wordTable.slot[h];
         if (s == 0) return Kw::None;
-        if (s_words[s - 1] == name) return static_cast<Kw>(s - 1 + static_cast<size_t>(Kw::Await));
+        // the key tells words of up to eight bytes apart
+        if (s_wordTable.key[s - 1] == key && s_words[s - 1].size() == name.size() &&
+            (name.size() <= 8 || s_words[s - 1] == name))
+            return static_cast<Kw>(s - 1 + static_cast<size_t>(Kw::Await));
     }
 }
 

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -153,5 +154,23 @@ bool IsIdPart(std::uint32_t cp);
 
 // The word a name is, or Kw::None.
 Kw KeywordOf(std::string_view name);
+
+// A name's first four and last four bytes as one number (a name shorter than four
+// bytes: its bytes). With the length it tells names of up to eight bytes apart, and
+// it is read without a loop: a quick key for tables of names.
+inline std::uint64_t NameKey(std::string_view name) {
+    const size_t n = name.size();
+    std::uint32_t head = 0, tail = 0;
+    if (n >= 4) {
+        std::memcpy(&head, name.data(), 4);
+        std::memcpy(&tail, name.data() + n - 4, 4);
+    } else {
+        for (size_t i = 0; i < n; ++i) head |= static_cast<std::uint32_t>(static_cast<unsigned char>(name[i])) << (8 * i);
+    }
+    return static_cast<std::uint64_t>(head) | static_cast<std::uint64_t>(tail) << 32;
+}
+
+// A hash of a name of n bytes with NameKey key, in its high bits.
+inline std::uint64_t NameKeyHash(std::uint64_t key, size_t n) { return (key ^ (n * 0x9E3779B1u)) * 0x9E3779B97F4A7C15ull; }
 
 }  // namespace JsSyntax

@@ -94,11 +94,14 @@ private:
 
     private:
         struct Slot {
-            std::uint32_t hash = 0;
+            std::uint64_t key = 0;   // NameKey
+            std::uint32_t size = 0;  // of the name
             std::uint32_t id = ~0u;  // ~0u: empty
         };
+        size_t Home(std::uint64_t key, size_t size) const { return NameKeyHash(key, size) >> m_shift; }
         void Grow();
         std::vector<Slot> m_slots;
+        int m_shift = 0;  // 64 - log2 of the number of slots
         std::vector<std::string_view> m_names;
     };
     // NameFacts by scope and name number: each scope has an open-addressed table of

@@ -15,43 +15,40 @@ size_t PowerOfTwoAtLeast(size_t n) {
     return p;
 }
 
-std::uint32_t HashName(std::string_view name) {
-    std::uint32_t h = 0x811C9DC5u;
-    for (const char c : name) h = (h ^ static_cast<unsigned char>(c)) * 0x01000193u;
-    return h;
-}
-
 }  // namespace
 
-// A text has about one distinct name per 100 bytes and one (scope, name) pair per 50;
-// the tables start at twice that, so that most texts never grow them.
-CParser::CNameIds::CNameIds(size_t textSize) : m_slots(PowerOfTwoAtLeast(textSize / 50)) {
+// The tables start at a size taken from the text's length, room for one distinct
+// name per 128 bytes, which most real code stays below.
+CParser::CNameIds::CNameIds(size_t textSize) : m_slots(PowerOfTwoAtLeast(textSize / 64)) {
+    m_shift = 64 - __builtin_ctzll(m_slots.size());
     m_names.reserve(m_slots.size() / 2);
 }
 
 std::uint32_t CParser::CNameIds::Id(std::string_view name) {
     if ((m_names.size() + 1) * 2 > m_slots.size()) Grow();
-    const std::uint32_t h = HashName(name);
+    const std::uint64_t key = NameKey(name);
+    const auto size = static_cast<std::uint32_t>(name.size());
     const size_t mask = m_slots.size() - 1;
-    for (size_t i = h & mask;; i = (i + 1) & mask) {
+    for (size_t i = Home(key, size);; i = (i + 1) & mask) {
         Slot& s = m_slots[i];
         if (s.id == ~0u) {
-            s.hash = h;
-            s.id = static_cast<std::uint32_t>(m_names.size());
+            s = {key, size, static_cast<std::uint32_t>(m_names.size())};
             m_names.push_back(name);
             return s.id;
         }
-        if (s.hash == h && m_names[s.id] == name) return s.id;
+        // the key tells names of up to eight bytes apart
+        if (s.key == key && s.size == size && (size <= 8 || m_names[s.id] == name)) return s.id;
     }
 }
 
 void CParser::CNameIds::Grow() {
     std::vector<Slot> old(m_slots.size() * 2);
     old.swap(m_slots);
+    m_shift = 64 - __builtin_ctzll(m_slots.size());
     const size_t mask = m_slots.size() - 1;
     for (const Slot& s : old) {
         if (s.id == ~0u) continue;
-        size_t i = s.hash & mask;
+        size_t i = Home(s.key, s.size);
         while (m_slots[i].id != ~0u) i = (i + 1) & mask;
         m_slots[i] = s;
     }
