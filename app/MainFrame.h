@@ -221,7 +221,9 @@ private:
     CStatusPane* m_pMessagePane = nullptr;
     QLabel* m_pProgressPane = nullptr;
     QLabel* m_pLockPanes[3] = {};
-    QTimer m_recheckTimer;
+    // A child of the window (object name "recheckTimer"), so that tests can find it
+    // and give it a tick.
+    QTimer m_recheckTimer{this};
     QTimer m_lockTimer;
     std::vector<std::pair<unsigned, QAction*>> m_actions;       // menu bar and toolbar
     std::vector<std::pair<unsigned, QAction*>> m_popupActions;  // context menu

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "filelist/BackupCatalog.h"
@@ -20,6 +22,18 @@
 #include "util/FileHelpers.h"
 
 namespace {
+
+std::mutex g_testingMutex;
+restore_worker_testing::HoldHook g_holdHook;
+
+void HoldBeforeReplace(const CRestoreJob& job) {
+    restore_worker_testing::HoldHook hook;
+    {
+        std::lock_guard<std::mutex> lock(g_testingMutex);
+        hook = g_holdHook;
+    }
+    if (hook) hook(job);
+}
 
 // Most files put back before the list is saved once.
 constexpr size_t kMaxBatch = 256;
@@ -120,6 +134,13 @@ bool CopyIsOriginal(const std::string& copy, const COwnBackup& backup) {
 
 }  // namespace
 
+namespace restore_worker_testing {
+void SetHoldHook(HoldHook hook) {
+    std::lock_guard<std::mutex> lock(g_testingMutex);
+    g_holdHook = std::move(hook);
+}
+}  // namespace restore_worker_testing
+
 struct CRestoreWorker::Item {
     CRestoreJob job;
     std::string path;
@@ -213,6 +234,7 @@ void CRestoreWorker::RestoreBatch(std::vector<Item>& batch, const COwnBackups& o
         if (!item.copy.empty()) copies.push_back(item.copy);
     }
     const bool durable = batch_files::SyncAll(copies, {});
+    HoldBeforeReplace(batch.front().job);
     ReplaceFiles(batch, copies.size(), durable);
     std::vector<std::string> folders;
     for (const Item& item : batch)

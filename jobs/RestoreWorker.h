@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -76,3 +77,12 @@ private:
     CWorkQueue<CRestoreJob, CRestoreEvent> m_queue;
     std::thread m_thread;
 };
+
+namespace restore_worker_testing {
+// Called on the restore thread once the copies of a batch's backups are on disk and
+// before any file of the batch is replaced, with the batch's first file; it may block
+// to hold the thread there, so that a test acts at that moment. An empty function (the
+// default) does nothing.
+using HoldHook = std::function<void(const CRestoreJob&)>;
+void SetHoldHook(HoldHook hook);
+}  // namespace restore_worker_testing

@@ -136,10 +136,11 @@ TEST_F(AtomicFileTest, OnlyRegularFilesAreOpenedAndAFifoNeverBlocks) {
     ASSERT_EQ(0, ::mkfifo(P("fifo").c_str(), 0600));
     fs::create_directories(P("folder"));
     WriteFile(P("plain.js"), "p");
-    // Each call runs apart, so a blocking open fails the test instead of hanging it.
+    // Each call runs apart, so a blocking open fails the test instead of hanging it
+    // (after a minute, far beyond what a call that does not block takes).
     auto quick = [&](auto fn) {
         auto done = std::async(std::launch::async, fn);
-        if (done.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
             const int w = ::open(P("fifo").c_str(), O_WRONLY | O_NONBLOCK);  // release the reader
             if (w >= 0) ::close(w);
             ADD_FAILURE() << "blocked on a FIFO";

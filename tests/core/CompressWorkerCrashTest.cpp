@@ -222,7 +222,8 @@ TEST_F(CompressWorkerCrashTest, KilledAnywhereEveryPathHoldsACompleteText) {
             EXPECT_EQ(kills, killsDuringRestore);
         }
     }
-    EXPECT_GT(killsWithMinifiedFiles, 5) << "the kills should catch runs in progress";
+    // The first two kills of each mode of runs wait until minified files are in place.
+    EXPECT_GE(killsWithMinifiedFiles, 3 * std::min(kills, 2)) << "the kills should catch runs in progress";
     EXPECT_GT(g_catalogRecordsChecked, 0) << "no kill left a catalog to check";
 }
 

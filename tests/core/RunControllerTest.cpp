@@ -23,7 +23,9 @@
 #include "filelist/BackupCatalog.h"
 #include "filelist/FileList.h"
 #include "filelist/FileStateCheck.h"
+#include "jobs/RestoreWorker.h"
 #include "jobs/SafeFileOps.h"
+#include "tests/core/Gate.h"
 #include "tests/core/TestFiles.h"
 #include "util/FileHash.h"
 #include "util/FileHelpers.h"
@@ -153,32 +155,6 @@ private:
     std::deque<unsigned> m_posted;
 };
 
-// Holds the threads that wait at it until the test opens it.
-class Gate {
-public:
-    explicit Gate(bool open) : m_open(open) {}
-    void Wait() {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_cond.wait(lock, [&] { return m_open; });
-    }
-    void Open() {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_open = true;
-        }
-        m_cond.notify_all();
-    }
-    void Close() {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_open = false;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_cond;
-    bool m_open = false;
-};
-
 class RunControllerTest : public TempFolderTest {
 protected:
     void SetUp() override {
@@ -194,6 +170,7 @@ protected:
         // A test that ended early must not leave a worker's thread held.
         gate_.Open();
         compress_worker_testing::SetHoldHook({});
+        restore_worker_testing::SetHoldHook({});
         run_.reset();
         compress_worker_testing::SetTempFolder("");
         settings_trust_testing::SetStoreFolder("");
@@ -627,9 +604,19 @@ TEST_F(RunControllerTest, ForceStopDuringRestoreAllLeavesEachFileRestoredOrUntou
     run_->OnCompressStart();
     ASSERT_TRUE(frame_.Pump(*run_));
     frame_.TakeMessages();
+    // The first batch is put in place; the stop comes while the second waits before
+    // its files are replaced.
+    int batches = 0;
+    gate_.Close();
+    restore_worker_testing::SetHoldHook([&](const CRestoreJob&) {
+        if (++batches == 2) gate_.Wait();
+    });
     run_->OnRestoreAll();
+    ASSERT_TRUE(gate_.WaitUntilHeld()) << "600 files come in more than one batch";
     run_->OnCompressStop();
+    gate_.Open();
     ASSERT_TRUE(frame_.Pump(*run_));
+    restore_worker_testing::SetHoldHook({});
     EXPECT_EQ(std::vector<std::string>{}, frame_.TakeMessages());
     int restored = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -641,6 +628,7 @@ TEST_F(RunControllerTest, ForceStopDuringRestoreAllLeavesEachFileRestoredOrUntou
             ++restored;
         }
     }
+    EXPECT_GT(restored, 0) << "the first batch was put back";
     EXPECT_LT(restored, 600) << "the stop came before the end";
     ExpectNoLeftovers();
 }

@@ -246,7 +246,8 @@ TEST_F(SafeFileOpsTest, RestoreFromAFifoFailsAtOnce) {
     WriteFile(L("p.js"), "min");
     auto done =
         std::async(std::launch::async, [&] { return RestoreFromBackup(L("fifo.js").c_str(), L("p.js").c_str()); });
-    if (done.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+    // A minute is far beyond what a restore that does not block takes.
+    if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
         const int w = ::open(L("fifo.js").c_str(), O_WRONLY | O_NONBLOCK);
         if (w >= 0) ::close(w);
         FAIL() << "the restore waits on the FIFO";

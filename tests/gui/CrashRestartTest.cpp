@@ -1,9 +1,12 @@
-// The real main frame killed (SIGKILL) at random moments of runs and restores, started
-// again, killed again, many times in a row: after every kill each file holds either its
+// The real main frame killed (SIGKILL) at points of runs and restores, started again,
+// killed again, many times in a row: after every kill each file holds either its
 // original or the minified original, and every entry that the saved list calls
 // processed names a backup holding the file's true original. At the end a restore of
 // everything gives back every original, and every backup the list names is one.
-// The frame is driven by tests/tools/frame_run_loop. ULVARO_KILLS sets the number of
+// The frame is driven by tests/tools/frame_run_loop, which waits at each point it
+// reaches until the test lets it go on. Each kill picks a point and how many times it
+// must be reached, and lands there (while the program waits at it) or just after it
+// (at once after letting it go on). ULVARO_KILLS sets the number of
 // kills (default 30); a big run needs QTEST_FUNCTION_TIMEOUT raised as well. Each
 // start runs in another time zone, the minified files are touched now and then, and
 // every backup that a run's catalog names must hold its file's true original.
@@ -14,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdlib>
+#include <iterator>
 
 #include "engine/ScriptShrinker.h"
 #include "filelist/BackupCatalog.h"
@@ -57,6 +61,9 @@ private:
     // everything holds.
     QString Check(bool finished) const;
     void TouchMinified(int minutes) const;
+    // Lets the loop pass points until it has reached `point` the `times`-th time, and
+    // holds it there; returns the point, empty when the loop ended or never came to it.
+    static QByteArray RunToPoint(QProcess& loop, const QByteArray& point, int times);
 
     QTemporaryDir m_root;
     QMap<QString, QByteArray> m_original;  // path -> original text
@@ -115,6 +122,20 @@ void CrashRestartTest::TouchMinified(int minutes) const {
     }
 }
 
+QByteArray CrashRestartTest::RunToPoint(QProcess& loop, const QByteArray& point, int times) {
+    // The bounds only keep a broken loop (or one that never comes to the point) from
+    // holding the test for ever.
+    for (int passed = 0; passed < 100000; ++passed) {
+        while (!loop.canReadLine())
+            if (!loop.waitForReadyRead(120000)) return QByteArray();
+        const QByteArray reached = loop.readLine().trimmed();
+        if (reached == point && --times == 0) return reached;
+        loop.write("g", 1);
+        if (!loop.waitForBytesWritten(120000)) return QByteArray();
+    }
+    return QByteArray();
+}
+
 void CrashRestartTest::killedAnywhereLosesNothing() {
     QVERIFY(m_root.isValid());
     QVERIFY(QDir(m_root.path()).mkpath("files"));
@@ -137,6 +158,15 @@ void CrashRestartTest::killedAnywhereLosesNothing() {
     }
 
     const int kills = qEnvironmentVariableIsSet("ULVARO_KILLS") ? qEnvironmentVariableIntValue("ULVARO_KILLS") : 30;
+    // The points of the loop, with how often each comes in one round at most.
+    const struct {
+        QByteArray name;
+        int perRound;
+        bool restore;  // a point of a restore
+    } points[] = {
+        {"run", 1, false},    {"engine", 8, false},         {"replace", 2, false},
+        {"restore", 1, true}, {"restore-replace", 8, true},
+    };
     int duringRun = 0, duringRestore = 0;
     for (int k = 0; k < kills; ++k) {
         QProcess loop;
@@ -147,15 +177,22 @@ void CrashRestartTest::killedAnywhereLosesNothing() {
         loop.setProcessEnvironment(environment);
         if (k % 3 == 2) TouchMinified(k);
         loop.start(s_tool, {m_root.path(), QStringLiteral("loop")});
-        QVERIFY(loop.waitForStarted(20000));
-        while (!loop.canReadLine()) QVERIFY2(loop.waitForReadyRead(60000), "the loop did not start");
+        QVERIFY(loop.waitForStarted(120000));
+        while (!loop.canReadLine()) QVERIFY2(loop.waitForReadyRead(120000), "the loop did not start");
         QCOMPARE(loop.readLine().trimmed(), QByteArray("ready"));
-        const int delay = 1 + static_cast<int>(QRandomGenerator::global()->bounded(4000));
-        QVERIFY2(!loop.waitForFinished(delay), "the loop ended by itself");
+        // Every point in turn; reached once or more, in this round or a later one.
+        const auto& target = points[k % std::size(points)];
+        const int times = 1 + static_cast<int>(QRandomGenerator::global()->bounded(2 * target.perRound));
+        const QByteArray reached = RunToPoint(loop, target.name, times);
+        QVERIFY2(!reached.isEmpty(), qPrintable("the loop ended before point " + target.name));
+        // Half the kills find the program waiting at the point, half find it just past it.
+        if (QRandomGenerator::global()->bounded(2) == 1) {
+            loop.write("g", 1);
+            QVERIFY(loop.waitForBytesWritten(120000));
+        }
         loop.kill();
-        QVERIFY(loop.waitForFinished(20000));
-        const QList<QByteArray> phases = loop.readAllStandardOutput().trimmed().split('\n');
-        (phases.last() == "restore" ? duringRestore : duringRun) += 1;
+        QVERIFY(loop.waitForFinished(120000));
+        (target.restore ? duringRestore : duringRun) += 1;
         const QString problem = Check(false);
         QVERIFY2(problem.isEmpty(), qPrintable(QStringLiteral("after kill %1: %2").arg(k + 1).arg(problem)));
     }
@@ -167,7 +204,7 @@ void CrashRestartTest::killedAnywhereLosesNothing() {
     environment.insert(QStringLiteral("TZ"), QStringLiteral("America/New_York"));
     finish.setProcessEnvironment(environment);
     finish.start(s_tool, {m_root.path(), QStringLiteral("finish")});
-    QVERIFY(finish.waitForFinished(120000));
+    QVERIFY(finish.waitForFinished(600000));
     QCOMPARE(finish.exitCode(), 0);
     const QString problem = Check(true);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));

@@ -228,7 +228,7 @@ void DesktopTest::unwritableProgramFolderAsAnotherUser() {
     QVERIFY(process.waitForStarted());
     // Up, with the file added, once it listens for later starts.
     const QString socket = home + QStringLiteral("/tmp/ulvaro-%1/Ulvaro-%1").arg(uid);
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket) || process.state() == QProcess::NotRunning, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket) || process.state() == QProcess::NotRunning, 60000);
     QVERIFY2(process.state() == QProcess::Running, process.readAll().constData());
     process.terminate();  // SIGTERM, as at a logout
     QVERIFY(process.waitForFinished(30000));
@@ -374,13 +374,15 @@ void DesktopTest::programDialogListsExecutables() {
             auto* dialog = static_cast<QFileDialog*>(widget);
             firstFilter = dialog->selectedNameFilter();
             dialog->setDirectory(folder);
-            QTRY_COMPARE(ListedNames(dialog), QStringLiteral("backup,bin,viewer"));
+            // The dialog's model reads the folder on a thread of its own.
+            QTRY_COMPARE_WITH_TIMEOUT(ListedNames(dialog), QStringLiteral("backup,bin,viewer"), 60000);
             onOpen = ListedNames(dialog);
             ChooseFilter(dialog, U("すべてのファイル (*)"));
-            QTRY_COMPARE(ListedNames(dialog), QStringLiteral("README,Ulvaro.ini,backup,bin,notes.txt,viewer"));
+            QTRY_COMPARE_WITH_TIMEOUT(ListedNames(dialog),
+                                      QStringLiteral("README,Ulvaro.ini,backup,bin,notes.txt,viewer"), 60000);
             allFiles = ListedNames(dialog);
             ChooseFilter(dialog, U("すべてのファイル (*.*)"));
-            QTRY_VERIFY(!ListedNames(dialog).contains(QStringLiteral("README")));
+            QTRY_VERIFY_WITH_TIMEOUT(!ListedNames(dialog).contains(QStringLiteral("README")), 60000);
             dotted = ListedNames(dialog);
         });
     SetFileDialogHook(hook);

@@ -1,6 +1,7 @@
 // The saved list at start: each file state gets its row text, the entry's flag and
 // the re-check timer as the check decides; the timer brings rows back once the
-// problem is gone and then stops.
+// problem is gone and then stops. The tests give the timer its ticks themselves
+// (TickRecheckTimer) instead of waiting for its period.
 #include <QTest>
 
 #include "app/UlvaroView.h"
@@ -124,7 +125,7 @@ void FileStateTest::emptyListStartsNoTimer() {
     QVERIFY(!frame->IsTimerRunning(RECHECK_TIMER_ID));
     // A tick with no row finds no problem and stops the timer.
     frame->SetTimer(RECHECK_TIMER_ID, RECHECK_TIMER_PERIOD_MS);
-    frame->OnTimer(RECHECK_TIMER_ID);
+    QVERIFY(TickRecheckTimer(*frame));
     QVERIFY(!frame->IsTimerRunning(RECHECK_TIMER_ID));
 }
 
@@ -148,12 +149,14 @@ void FileStateTest::timerBringsHeldFileBackAndStops() {
     QVERIFY(frame->IsTimerRunning(RECHECK_TIMER_ID));
 
     // The first tick: the changed row now shows its flag's text; the held one stays.
-    QTRY_COMPARE_WITH_TIMEOUT(ToQt(view->GetItemText(1, 1)), QString::fromUtf8("未処理"), 2 * RECHECK_TIMER_PERIOD_MS);
+    QVERIFY(TickRecheckTimer(*frame));
+    QCOMPARE(ToQt(view->GetItemText(1, 1)), QString::fromUtf8("未処理"));
     QCOMPARE(ToQt(view->GetItemText(0, 1)), QString::fromUtf8(STATE_TEXT_IN_USE));
     QVERIFY(frame->IsTimerRunning(RECHECK_TIMER_ID));
 
     holder.Release();
-    QTRY_COMPARE_WITH_TIMEOUT(ToQt(view->GetItemText(0, 1)), QString::fromUtf8("未処理"), 3 * RECHECK_TIMER_PERIOD_MS);
+    QVERIFY(TickRecheckTimer(*frame));
+    QCOMPARE(ToQt(view->GetItemText(0, 1)), QString::fromUtf8("未処理"));
     QVERIFY(!frame->IsTimerRunning(RECHECK_TIMER_ID));
 }
 
@@ -167,11 +170,14 @@ void FileStateTest::timerWaitsForMissingFile() {
     QVERIFY(frame);
     CUlvaroView* view = frame->GetActiveView();
     QCOMPARE(ToQt(view->GetItemText(0, 1)), QString::fromUtf8(STATE_TEXT_NOT_FOUND));
-    frame->OnTimer(RECHECK_TIMER_ID);  // a tick while the file is still missing
+    QVERIFY(TickRecheckTimer(*frame));  // a tick while the file is still missing
+    QCOMPARE(ToQt(view->GetItemText(0, 1)), QString::fromUtf8(STATE_TEXT_NOT_FOUND));
     QVERIFY(frame->IsTimerRunning(RECHECK_TIMER_ID));
     env.MakeFile("later.js", s_original);
-    QTRY_COMPARE_WITH_TIMEOUT(ToQt(view->GetItemText(0, 1)), QString::fromUtf8("未処理"), 3 * RECHECK_TIMER_PERIOD_MS);
+    QVERIFY(TickRecheckTimer(*frame));
+    QCOMPARE(ToQt(view->GetItemText(0, 1)), QString::fromUtf8("未処理"));
     QVERIFY(!frame->IsTimerRunning(RECHECK_TIMER_ID));
+    QVERIFY(!TickRecheckTimer(*frame));  // a stopped timer has no tick to give
 }
 
 QTEST_MAIN(FileStateTest)

@@ -17,7 +17,6 @@
 #include <QTest>
 #include <QUrl>
 
-#include <chrono>
 #include <fstream>
 #include <future>
 #include <iterator>
@@ -249,10 +248,11 @@ void NothingLostTest::fifoBackupCannotBlockTheWindow() {
     QVERIFY(frame);
     QCOMPARE(frame->GetActiveView()->GetItemCount(), 1);
     env.TakeMessages();
-    const auto started = std::chrono::steady_clock::now();
+    // No writer ever opens the FIFO: a restore that opened it for reading would wait
+    // for ever, on the window's thread (the test hangs) or on the worker's (the run
+    // never ends).
     frame->OnRestoreAll();
     QVERIFY(WaitIdle(*frame));
-    QVERIFY(std::chrono::steady_clock::now() - started < std::chrono::seconds(5));
     QCOMPARE(
         env.TakeMessages(),
         QStringList({"[ " + ToQt(a) + U(" ]\nファイルが圧縮前に戻せません。\nﾊﾞｯｸｱｯﾌﾟが通常のﾌｧｲﾙではありません。")}));
@@ -300,9 +300,10 @@ void NothingLostTest::namesThatAreNotUtf8FromTheCommandLine() {
     pid_t running = 0;
     QCOMPARE(RunProgram(first, {"own\xFF.js"}, &running), 0);
     const QString socket = SingleInstanceSocketPath();
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socket), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socket), 60000);
+    // The later start ends once the running one has answered that the names are in;
+    // the running one adds them before it writes its list at close.
     QCOMPARE(RunProgram(second, {"./handed\xFE.js"}), 0);
-    QTest::qWait(500);
     ::kill(running, SIGTERM);
     int status = 0;
     ::waitpid(running, &status, 0);

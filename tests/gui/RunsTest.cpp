@@ -12,7 +12,9 @@
 
 #include "app/UlvaroView.h"
 #include "engine/ScriptShrinker.h"
+#include "jobs/RestoreWorker.h"
 #include "platform/MessageBox.h"
+#include "tests/core/Gate.h"
 #include "tests/gui/support/FrameTestSupport.h"
 #include "util/FileHelpers.h"
 
@@ -36,6 +38,11 @@ QByteArray Minified(CFrameTestEnv& env, const QByteArray& source) {
     engine.ShrinkFile(src, env.Path("ref-out.txt"), error);
     return ReadAll(env.Path("ref-out.txt"));
 }
+
+// Takes the restore worker's hold hook away when a test ends, however it ends.
+struct CRestoreHookReset {
+    ~CRestoreHookReset() { restore_worker_testing::SetHoldHook({}); }
+};
 
 struct stat StatOf(const CString& path) {
     struct stat st {};
@@ -84,8 +91,9 @@ void RunsTest::runOverAllFilesGoesOnAfterAnEngineFailure() {
                                       "失敗したファイル：0 件\n\nサイズ：")),
              qPrintable(messages[1]));
 
-    QVERIFY(
-        QRegularExpression("^\\d{14}_\\d{3}$").match(ToQt(GetFileNameOfPath(frame->m_run.m_strRunBackupFolder))).hasMatch());
+    QVERIFY(QRegularExpression("^\\d{14}_\\d{3}$")
+                .match(ToQt(GetFileNameOfPath(frame->m_run.m_strRunBackupFolder)))
+                .hasMatch());
     QCOMPARE(ToQt(GetFolderOfPath(frame->m_run.m_strRunBackupFolder)), ToQt(env.Path("backup/")));
     struct Expect {
         CString path;
@@ -94,7 +102,8 @@ void RunsTest::runOverAllFilesGoesOnAfterAnEngineFailure() {
     for (const auto& e : done) {
         const CFileEntry* entry = frame->m_fileList.GetAt(e.path == a ? 0 : 2);
         QCOMPARE(ReadAll(e.path), Minified(env, e.original));
-        QCOMPARE(ToQt(entry->m_strBackupPath), ToQt(JoinPath(frame->m_run.m_strRunBackupFolder, GetFileNameOfPath(e.path))));
+        QCOMPARE(ToQt(entry->m_strBackupPath),
+                 ToQt(JoinPath(frame->m_run.m_strRunBackupFolder, GetFileNameOfPath(e.path))));
         QCOMPARE(ReadAll(entry->m_strBackupPath), e.original);
         QVERIFY(entry->m_bProcessed != 0);
         QCOMPARE(ToQt(entry->m_strStamp), ToQt(GetFileTimeStamp(e.path)));
@@ -378,15 +387,20 @@ void RunsTest::restoreAllOfManyFilesKeepsTheWindowTurning() {
     QCOMPARE(files.size(), size_t(600));
     QCOMPARE(ToQt(frame->GetProgressText()), QString());
 
-    // A timer of the window's own thread keeps firing while the files are put back.
+    // A timer of the window's own thread keeps firing while the files are put back:
+    // the first batch is not put in place before the timer has fired.
     int ticksDuringRestore = 0;
     QStringList progress;
+    Gate ticked(false);
+    const CRestoreHookReset reset;
+    restore_worker_testing::SetHoldHook([&](const CRestoreJob&) { ticked.Wait(); });
     QTimer timer;
     timer.setInterval(5);
     connect(&timer, &QTimer::timeout, [&] {
         if (frame->m_run.m_nRunMode != RUN_RESTORE_ALL) return;
         ++ticksDuringRestore;
         progress << ToQt(frame->GetProgressText());
+        ticked.Open();
     });
     timer.start();
     frame->OnCommand(ID_RESTORE_ALL);
@@ -416,8 +430,18 @@ void RunsTest::forceStopDuringRestoreAll() {
     const std::vector<CString> files = MinifiedFiles(env, frame, 600);
     QCOMPARE(files.size(), size_t(600));
     const QByteArray minified = Minified(env, kScript);
+    // The first batch is put in place; the stop comes while the second waits before
+    // its files are replaced.
+    int batches = 0;
+    Gate stopped(false);
+    const CRestoreHookReset reset;
+    restore_worker_testing::SetHoldHook([&](const CRestoreJob&) {
+        if (++batches == 2) stopped.Wait();
+    });
     frame->OnCommand(ID_RESTORE_ALL);
+    QVERIFY2(stopped.WaitUntilHeld(), "600 files come in more than one batch");
     frame->OnCommand(ID_COMPRESS_STOP);
+    stopped.Open();
     QCOMPARE(frame->m_run.m_nRunMode, RUN_IDLE);
     QVERIFY(WaitIdle(*frame));
     QCOMPARE(env.TakeMessages(), QStringList());
@@ -429,6 +453,7 @@ void RunsTest::forceStopDuringRestoreAll() {
         QCOMPARE(Row(*frame, i).left(3), entry->m_bProcessed ? U("処理済") : U("未処理"));
         if (!entry->m_bProcessed) ++restored;
     }
+    QVERIFY(restored > 0);  // the first batch
     QVERIFY(restored < 600);
     QCOMPARE(ToQt(frame->GetProgressText()), QString());
     // The rest can be put back afterwards.

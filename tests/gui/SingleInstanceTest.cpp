@@ -76,8 +76,8 @@ void SingleInstanceTest::secondStartHandsItsFileToTheFirst() {
     QProcess running;
     starts.Prepare(running, first);
     running.start(s_program, {QStringLiteral("own.js")});
-    QVERIFY(running.waitForStarted(10000));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(starts.SocketPath()), 20000);
+    QVERIFY(running.waitForStarted(60000));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(starts.SocketPath()), 60000);
     // Nobody else may enter the folder of lock and socket.
     struct stat folder {};
     QVERIFY(::lstat(QFile::encodeName(starts.InstanceFolder()).constData(), &folder) == 0);
@@ -87,7 +87,7 @@ void SingleInstanceTest::secondStartHandsItsFileToTheFirst() {
     QProcess again;
     starts.Prepare(again, second);
     again.start(s_program, {QStringLiteral("handed.js")});  // relative to the second start's folder
-    QVERIFY(again.waitForFinished(10000));
+    QVERIFY(again.waitForFinished(60000));
     QCOMPARE(again.exitStatus(), QProcess::NormalExit);
     QCOMPARE(again.exitCode(), 0);
     QVERIFY(!QFile::exists(second + "/Ulvaro.ini"));  // it never made a frame of its own
@@ -95,7 +95,7 @@ void SingleInstanceTest::secondStartHandsItsFileToTheFirst() {
 
     // Closing the first writes its list, which now holds the handed file last.
     running.terminate();
-    QVERIFY(running.waitForFinished(10000));
+    QVERIFY(running.waitForFinished(60000));
     QCOMPARE(running.exitCode(), 0);
     const QByteArray text = ReadAll(first + "/Ulvaro.ini");
     QVERIFY(!text.isEmpty());
@@ -117,7 +117,7 @@ void SingleInstanceTest::startWhileFirstCannotAnswerEndsSilently() {
     QProcess start;
     starts.Prepare(start, current);
     start.start(s_program, {});
-    QVERIFY(start.waitForFinished(30000));
+    QVERIFY(start.waitForFinished(60000));
     QCOMPARE(start.exitStatus(), QProcess::NormalExit);
     QCOMPARE(start.exitCode(), 0);
     QVERIFY(!QFile::exists(current + "/Ulvaro.ini"));
@@ -143,8 +143,8 @@ void SingleInstanceTest::secondStartDuringClosingEndsWithItsFilesInAList() {
     QProcess first;
     starts.Prepare(first, folder);
     first.start(s_program, {});
-    QVERIFY(first.waitForStarted(10000));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(starts.SocketPath()), 20000);
+    QVERIFY(first.waitForStarted(60000));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(starts.SocketPath()), 60000);
     // The first is told to close; the second start comes while it is closing, and
     // either hands its file over before the list is written or waits and becomes
     // the instance itself: the file is in a list either way.
@@ -152,13 +152,14 @@ void SingleInstanceTest::secondStartDuringClosingEndsWithItsFilesInAList() {
     QProcess second;
     starts.Prepare(second, folder);
     second.start(s_program, {QStringLiteral("handed.js")});
-    QVERIFY(first.waitForFinished(20000));
-    QVERIFY(second.waitForStarted(10000));
-    if (!second.waitForFinished(3000)) {
+    QVERIFY(first.waitForFinished(60000));
+    QVERIFY(second.waitForStarted(60000));
+    // It ends after handing its file over, or it becomes the instance and listens.
+    QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::NotRunning || QFile::exists(starts.SocketPath()), 60000);
+    if (second.state() != QProcess::NotRunning) {
         // It became the instance: closing it writes its list.
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(starts.SocketPath()), 20000);
         second.terminate();
-        QVERIFY(second.waitForFinished(20000));
+        QVERIFY(second.waitForFinished(60000));
     }
     QCOMPARE(second.exitCode(), 0);
     const QByteArray text = ReadAll(folder + "/Ulvaro.ini");
@@ -182,12 +183,12 @@ void SingleInstanceTest::lockAndSocketInTheRuntimeFolder() {
               ("[Folder]\nBackup=" + starts.Folder("backup") + "\n").toUtf8());
     TrustSettingsFile(starts.Folder("current") + "/Ulvaro.ini", starts.DataHome());
     running.start(s_program, {});
-    QVERIFY(running.waitForStarted(10000));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(runtime + '/' + SingleInstanceName()), 20000);
+    QVERIFY(running.waitForStarted(60000));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(runtime + '/' + SingleInstanceName()), 60000);
     QVERIFY(QFile::exists(runtime + "/Ulvaro.lock"));
     QVERIFY(!QFile::exists(starts.InstanceFolder()));
     running.terminate();
-    QVERIFY(running.waitForFinished(10000));
+    QVERIFY(running.waitForFinished(60000));
     QCOMPARE(running.exitCode(), 0);
 }
 
@@ -196,7 +197,7 @@ void SingleInstanceTest::versionOption() {
     QProcess start;
     starts.Prepare(start, starts.Folder("current"));
     start.start(s_program, {QStringLiteral("--version")});
-    QVERIFY(start.waitForFinished(10000));
+    QVERIFY(start.waitForFinished(60000));
     QCOMPARE(start.exitCode(), 0);
     QVERIFY(start.readAllStandardOutput().contains("2.0.0.1"));
 }

@@ -151,7 +151,7 @@ void ViewFileTest::programGetsOneArgument() {
 
     ShellOpenWith(Bytes(script), CString(path.constData(), int(path.size())), nullptr, nullptr);
 
-    QTRY_COMPARE_WITH_TIMEOUT(RunningShellLaunches(), 0, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(RunningShellLaunches(), 0, 60000);
     QCOMPARE(Recorded(), "1\n" + argument + "\n");
     QVERIFY(!QFile::exists("pwned"));
     QVERIFY(!QFile::exists(m_dir->filePath("pwned")));

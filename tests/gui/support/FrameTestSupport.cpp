@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QTest>
+#include <QTimer>
 
 #include <fstream>
 #include <iterator>
@@ -157,11 +158,17 @@ bool WaitIdle(CMainFrame& frame) {
     return QTest::qWaitFor([&] { return frame.m_run.m_nRunMode == RUN_IDLE && !frame.m_run.IsBusy(); }, 60000);
 }
 
+bool TickRecheckTimer(CMainFrame& frame) {
+    auto* timer = frame.findChild<QTimer*>(QStringLiteral("recheckTimer"), Qt::FindDirectChildrenOnly);
+    if (timer == nullptr || !timer->isActive()) return false;
+    return QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection);
+}
+
 CFileHolder::CFileHolder(const CString& path) {
     m_process.start(QStringLiteral(ULVARO_TOOLS_DIR "/win_hold_file"), {ToQt(path)});
-    if (!m_process.waitForStarted(10000)) return;
+    if (!m_process.waitForStarted(60000)) return;
     while (m_process.canReadLine() == false)
-        if (!m_process.waitForReadyRead(10000)) return;
+        if (!m_process.waitForReadyRead(60000)) return;
     m_holding = m_process.readLine().trimmed() == "held";
     // The next check must see the new holder, not a list of open files taken before.
     open_files_testing::ForgetSnapshot();

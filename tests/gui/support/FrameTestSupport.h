@@ -92,6 +92,9 @@ QString Row(CMainFrame& frame, int row);
 // Handles events until no run or restore is in progress and the workers are done;
 // false after a minute.
 bool WaitIdle(CMainFrame& frame);
+// Gives the frame's re-check timer one tick at once, through the timer's own signal,
+// as if its period had passed; false when the timer is not running.
+bool TickRecheckTimer(CMainFrame& frame);
 
 // Another process holding a file open for reading until Release.
 class CFileHolder {
