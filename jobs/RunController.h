@@ -1,26 +1,10 @@
-// CRunController: the runs and restores of the main window, free of any window code.
-// It owns the run mode, the file in progress, the search for the next unprocessed
-// entry, the choice between committing and throwing away each result, and the texts
-// that rows, status bar and messages show. The window forwards its commands and the
-// workers' messages to it and shows what it reports through CRunFrame.
-//
-// Who owns what:
-//   - the window owns the file list and the settings; the controller reads and changes
-//     the entries through CRunFrame::GetFileList and names each file by its entry's id
-//     (CFileEntry::m_nId), so that no row of the view is ever taken for a file;
-//   - the controller owns the list saver, the run's worker (CCompressWorker, which owns
-//     the engine) and the restore's worker (CRestoreWorker); they are declared so that
-//     the workers end before the saver.
-// Which thread runs what:
-//   - the window's thread runs everything here: commands, the handling of the workers'
-//     events (OnCompressEvents, OnRestoreEvents), the entries' changes;
-//   - the run's worker has two threads: one minifies the files one after another, the
-//     other commits the results in batches (CCompressWorker::CommitBatch has the steps);
-//   - the restore's worker has one thread (and helpers while it replaces files);
-//   - the list saver writes copies of the list on a thread of its own; a batch of the
-//     run waits for such a save before any file of it is replaced.
-// The threads hand over through CWorkQueue (jobs in, events out, one posted message
-// per handful of events) and never touch the list or the window.
+// CRunController: the runs and restores of the workspace (jobs/Workspace.h, which says
+// who owns what and which thread runs what), free of any window code. It owns the run
+// mode, the file in progress, the search for the next unprocessed entry, the choice
+// between committing and throwing away each result, and the texts that rows, status
+// bar and messages show; it names each file by its entry's id (CFileEntry::m_nId) and
+// reaches the list and what is shown through CRunFrame. It owns the list saver and the
+// two workers, declared so that the workers end before the saver.
 //
 // A run over all files keeps up to kWindow files with the worker: the engine works
 // ahead while earlier results are committed in batches, and each row shows its file's
@@ -30,6 +14,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <vector>
 
 #include "filelist/FileEntry.h"
 #include "filelist/FileList.h"
@@ -50,8 +35,13 @@ public:
     // The entries, in the order the rows show them. The controller finds the entries of
     // its files by their ids (CFileList::Find), never by a row of the view.
     virtual CFileList& GetFileList() = 0;
-    // The entry of the selected row; null when no row is selected.
+    // The entry of the selected row (the last one of several); null when no row is selected.
     virtual CFileEntry* GetSelectedEntry() const = 0;
+    // The entries of the selected rows, in list order.
+    virtual std::vector<CFileEntry*> GetSelectedEntries() const {
+        CFileEntry* entry = GetSelectedEntry();
+        return entry != nullptr ? std::vector<CFileEntry*>{entry} : std::vector<CFileEntry*>();
+    }
     // Shows text as the state of the entry's row.
     virtual void SetEntryText(const CFileEntry& entry, const CString& text) = 0;
     virtual void SetStatusText(const CString& text) = 0;
@@ -139,6 +129,7 @@ private:
     void QueueRow(int row);
     void Handle(const CCompressEvent& event);
     void HandleEngineFailed(const CCompressEvent& event);
+    void HandleFileDone(const CCompressEvent& event);
     void ApplyBatch();
     bool ApplyOutcome(const CCompressEvent& event);
     static void MarkRestored(CFileEntry& entry);
@@ -165,20 +156,21 @@ private:
     CListSaver m_saver;
     CCompressWorker m_worker;
     CRestoreWorker m_restorer;
-    std::deque<Slot> m_slots;            // handed to the worker, in row order
-    int m_nInFlight = 0;                 // slots without their last event
-    int m_nNextRow = 0;                  // where the search for the next row goes on
-    int m_nInitialRows = 0;              // rows when the run started
-    std::deque<CCompressEvent> m_batch;  // PREPARED events of the batch under way
+    std::deque<Slot> m_slots;               // handed to the worker, in row order
+    int m_nInFlight = 0;                    // slots without their last event
+    int m_nNextRow = 0;                     // where the search for the next row goes on
+    int m_nInitialRows = 0;                 // rows when the run started
+    std::deque<CCompressEvent> m_batch;     // PREPARED events of the batch under way
     std::map<unsigned, Before> m_prepared;  // entries (by id) named in the saved list, not yet in place
-    bool m_bDraining = false;            // a message box inside a handler lets messages in
-    bool m_bSaveNeeded = false;          // entries changed since the list was saved
-    bool m_bEndToShow = false;           // a run has ended: its box comes after the events
-    bool m_bStopped = false;             // the run or restore under way was stopped
-    CRunSummary m_summary;               // what the current or last run did
-    int m_nRestored = 0;                 // files the current restore put back
-    int m_nRestoreFailed = 0;            // ... and could not
-    CString m_strRestoredPath;           // the last file put back
+    bool m_bDraining = false;               // a message box inside a handler lets messages in
+    bool m_bSaveNeeded = false;             // entries changed since the list was saved
+    bool m_bEndToShow = false;              // a run has ended: its box comes after the events
+    bool m_bStopped = false;                // the run or restore under way was stopped
+    CRunSummary m_summary;                  // what the current or last run did
+    int m_nRestored = 0;                    // files the current restore put back
+    int m_nRestoreFailed = 0;               // ... and could not
+    CString m_strRestoredPath;              // the last file put back
     int m_nDone = 0;
     int m_nTotal = 0;
+    int m_nSelectedTotal = 0;  // files of a run over the selected files
 };
