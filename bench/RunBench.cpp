@@ -87,7 +87,7 @@ double EngineSeconds(const std::vector<CString>& paths, const std::string& scrat
 }
 
 bool WaitIdle(CMainFrame& frame) {
-    return QTest::qWaitFor([&] { return frame.m_run.m_nRunMode == RUN_IDLE && !frame.m_run.IsBusy(); }, 3600 * 1000);
+    return QTest::qWaitFor([&] { return frame.m_workspace.m_run.m_nRunMode == RUN_IDLE && !frame.m_workspace.m_run.IsBusy(); }, 3600 * 1000);
 }
 
 bool Measure(const char* what, const std::string& root, int count, size_t minBytes, size_t maxBytes) {
@@ -113,12 +113,12 @@ bool Measure(const char* what, const std::string& root, int count, size_t minByt
     const double runSeconds = Seconds(clock);
     const qint64 runGap = meter.Stop();
     int processed = 0;
-    for (int i = 0; i < frame->m_fileList.GetCount(); ++i) processed += frame->m_fileList.GetAt(i)->m_bProcessed != 0;
+    for (int i = 0; i < frame->m_workspace.m_fileList.GetCount(); ++i) processed += frame->m_workspace.m_fileList.GetAt(i)->m_bProcessed != 0;
     ok = ok && processed == count;
 
     // What restoring must at least do: copy the backups with their times, and one sync.
     fs::create_directories(folder + "/copied");
-    const std::string cp = "cp -pR " + frame->m_run.m_strRunBackupFolder.Str() + "/. " + folder + "/copied/ && sync";
+    const std::string cp = "cp -pR " + frame->m_workspace.m_run.m_strRunBackupFolder.Str() + "/. " + folder + "/copied/ && sync";
     clock.restart();
     const int cpResult = std::system(cp.c_str());
     const double cpSeconds = Seconds(clock);
@@ -130,7 +130,7 @@ bool Measure(const char* what, const std::string& root, int count, size_t minByt
     const double restoreSeconds = Seconds(clock);
     const qint64 restoreGap = meter.Stop();
     int restored = 0;
-    for (int i = 0; i < frame->m_fileList.GetCount(); ++i) restored += frame->m_fileList.GetAt(i)->m_bProcessed == 0;
+    for (int i = 0; i < frame->m_workspace.m_fileList.GetCount(); ++i) restored += frame->m_workspace.m_fileList.GetAt(i)->m_bProcessed == 0;
     ok = ok && restored == count;
     frame->close();
     frame.reset();
