@@ -118,6 +118,12 @@ std::optional<std::uint32_t> FirstCommentDifference(const TreeCheck::Parsed& par
     const CSyntaxTree& out = parsed.output;
     const size_t inCount = in.comments.size(), outCount = out.comments.size();
     if (outCount == 0 && (!keepComments || inCount == 0)) return std::nullopt;
+    // An output without comments differs only where it lost a kept comment: without
+    // one in the source there is no place to look at.
+    if (outCount == 0 && std::none_of(in.comments.begin(), in.comments.end(), [&](const CommentRange& c) {
+            return IsKeptComment(TextOf(in, c));
+        }))
+        return std::nullopt;
     const std::vector<std::uint32_t> inPlaces = PlacesBefore(in), outPlaces = PlacesBefore(out);
     constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
     // A source comment passed over is one the output lost: never a kept one where they are kept.
