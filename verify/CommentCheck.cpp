@@ -113,9 +113,7 @@ bool MayHoldComment(std::string_view text) {
            text.starts_with("#!");
 }
 
-std::optional<std::uint32_t> FirstCommentDifference(const TreeCheck::Parsed& parsed, bool keepComments) {
-    const CSyntaxTree& in = parsed.input;
-    const CSyntaxTree& out = parsed.output;
+std::optional<std::uint32_t> FirstCommentDifference(const CSyntaxTree& in, const CSyntaxTree& out, bool keepComments) {
     const size_t inCount = in.comments.size(), outCount = out.comments.size();
     if (outCount == 0 && (!keepComments || inCount == 0)) return std::nullopt;
     // An output without comments differs only where it lost a kept comment: without

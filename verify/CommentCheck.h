@@ -14,7 +14,7 @@
 #include <optional>
 #include <string_view>
 
-#include "verify/TreeCheck.h"
+#include "verify/SyntaxTree.h"
 
 namespace OutputCheck {
 
@@ -23,8 +23,8 @@ namespace OutputCheck {
 bool MayHoldComment(std::string_view text);
 
 // The offset in the source of the first place whose comments differ, or none. The
-// trees must hold their comments where a text may have some (Parsed::inputComments,
-// outputComments).
-std::optional<std::uint32_t> FirstCommentDifference(const TreeCheck::Parsed& parsed, bool keepComments);
+// trees must hold their comments (ParseOptions::comments) where a text may have some.
+std::optional<std::uint32_t> FirstCommentDifference(const JsSyntax::CSyntaxTree& input,
+                                                    const JsSyntax::CSyntaxTree& output, bool keepComments);
 
 }  // namespace OutputCheck

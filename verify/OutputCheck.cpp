@@ -686,10 +686,10 @@ std::optional<TextEncoding::Encoding> SourceEncoding(std::string_view input, con
     return found.encoding;
 }
 
-// What the trees are made of: in UTF-8 the text after a byte-order mark, else the
-// bytes in their encoding.
-std::string_view TreeText(std::string_view text, TextEncoding::Encoding encoding) {
-    return encoding == TextEncoding::Encoding::Utf8 ? text.substr(ByteOrderMarkLength(text)) : text;
+// What the tree check reads of the source: in UTF-8 the text after a byte-order mark,
+// else the bytes in their encoding.
+std::string_view TreeText(std::string_view input, TextEncoding::Encoding encoding) {
+    return encoding == TextEncoding::Encoding::Utf8 ? input.substr(ByteOrderMarkLength(input)) : input;
 }
 
 JsSyntax::Encoding SyntaxEncoding(TextEncoding::Encoding encoding) {
@@ -699,25 +699,23 @@ JsSyntax::Encoding SyntaxEncoding(TextEncoding::Encoding encoding) {
                                             : JsSyntax::Encoding::SingleByte;
 }
 
-// The source's comments are recorded where it may have some: the output's comments
-// are looked for among them, and kept comments in them.
-std::unique_ptr<TreeCheck::CTreeCheck> NewTreeCheck(std::string_view input, TextEncoding::Encoding encoding,
-                                                    const Options& options) {
-    const std::string_view in = TreeText(input, encoding);
-    return std::make_unique<TreeCheck::CTreeCheck>(in, SyntaxEncoding(encoding),
-                                                   MayHoldComment(in) || (options.keepComments && MayHoldKeptComment(in)));
+// Whether the source's comments are recorded from the start: where it may hold any.
+// Nearly every output may hold a comment (a "//" in a string is enough), and the
+// source would then be parsed a second time for its comments.
+bool InputComments(std::string_view text, const Options& options) {
+    return MayHoldComment(text) || (options.keepComments && MayHoldKeptComment(text));
 }
 
 // The tree check the options hold when it is that of this source, else a new one in local.
 TreeCheck::CTreeCheck& TreeCheckFor(std::string_view input, TextEncoding::Encoding encoding, const Options& options,
-                                    std::unique_ptr<TreeCheck::CTreeCheck>& local) {
-    const std::string_view in = TreeText(input, encoding);
+                                    std::optional<TreeCheck::CTreeCheck>& local) {
+    const std::string_view text = TreeText(input, encoding);
     TreeCheck::CTreeCheck* given = options.treeCheck;
-    if (given && given->Input().data() == in.data() && given->Input().size() == in.size() &&
+    if (given && given->Input().data() == text.data() && given->Input().size() == text.size() &&
         given->Encoding() == SyntaxEncoding(encoding))
         return *given;
-    local = NewTreeCheck(input, encoding, options);
-    return *local;
+    return local.emplace(text, SyntaxEncoding(encoding), TreeCheck::CTreeCheck::Reading::BySize,
+                         InputComments(text, options));
 }
 
 }  // namespace
@@ -725,7 +723,9 @@ TreeCheck::CTreeCheck& TreeCheckFor(std::string_view input, TextEncoding::Encodi
 std::unique_ptr<TreeCheck::CTreeCheck> StartTreeCheck(std::string_view input, const Options& options) {
     const std::optional<TextEncoding::Encoding> encoding = SourceEncoding(input, options);
     if (!encoding) return nullptr;
-    return NewTreeCheck(input, *encoding, options);
+    const std::string_view text = TreeText(input, *encoding);
+    return std::make_unique<TreeCheck::CTreeCheck>(text, SyntaxEncoding(*encoding), TreeCheck::CTreeCheck::Reading::BySize,
+                                                   InputComments(text, options));
 }
 
 // The trees of source and output judge what the output means (TreeCheck.h); what
@@ -740,21 +740,23 @@ std::string Check(std::string_view input, std::string_view output, const Options
     if (encoding == Encoding::Utf8) {
         bom = ByteOrderMarkLength(input);
         if (ByteOrderMarkLength(output) != bom) return ErrorText(input, Result{Difference::ByteOrderMark, 0});
-        if (TextEncoding::ValidUtf8Length(output) != output.size())
-            return ErrorText(input, Result{Difference::Encoding, 0});
+        if (TextEncoding::ValidUtf8Length(output) != output.size()) return ErrorText(input, Result{Difference::Encoding, 0});
     } else if (encoding == Encoding::ShiftJis) {
         bool doubleBytes = false;
         if (TextEncoding::ValidShiftJisLength(output, doubleBytes) != output.size())
             return ErrorText(input, Result{Difference::Encoding, 0});
     }
-    const std::string_view in = input.substr(bom), out = output.substr(bom);
-    const JsSyntax::Encoding syntax = SyntaxEncoding(encoding);
-    std::unique_ptr<TreeCheck::CTreeCheck> local;
-    TreeCheck::CTreeCheck& check = TreeCheckFor(input, encoding, options, local);
-    const TreeCheck::Result tree = check.Compare(out, MayHoldComment(out));
-    if (tree.what != TreeCheck::Difference::None) return TreeCheck::ErrorText(in, out, tree, syntax);
-    if (const std::optional<std::uint32_t> at = FirstCommentDifference(check.Trees(), options.keepComments))
-        return "VERIFY\t" + JsSyntax::LineColumn(in, *at, syntax) + " " + Words(Difference::Comments);
+    std::optional<TreeCheck::CTreeCheck> local;
+    TreeCheck::CTreeCheck& tree = TreeCheckFor(input, encoding, options, local);
+    const std::string_view in = tree.Input(), out = output.substr(bom);
+    const bool comments = MayHoldComment(out);
+    const TreeCheck::Result r = tree.Compare(out, comments);
+    if (r.what != TreeCheck::Difference::None) return TreeCheck::ErrorText(in, out, r, tree.Encoding());
+    if (comments || InputComments(in, options)) {
+        if (const std::optional<std::uint32_t> at =
+                FirstCommentDifference(tree.InputTree(), tree.OutputTree(), options.keepComments))
+            return "VERIFY\t" + JsSyntax::LineColumn(in, *at, tree.Encoding()) + " " + Words(Difference::Comments);
+    }
     return {};
 }
 

@@ -50,30 +50,21 @@ struct Result {
 
 Result Compare(std::string_view input, std::string_view output, JsSyntax::Encoding encoding = JsSyntax::Encoding::Utf8);
 
-// The trees of a comparison, kept for a look at what trees do not hold: the comments
-// of each text are recorded where asked for.
-struct Parsed {
-    JsSyntax::CSyntaxTree input, output;
-    bool inputComments = false, outputComments = false;
-};
-
-// Compare, with the trees left in parsed.
-Result Compare(std::string_view input, std::string_view output, JsSyntax::Encoding encoding, Parsed& parsed);
-
 // The same check begun before the output is there: the input is parsed from the moment
-// the object is made, a long one on a thread of its own so that the caller can write
-// the output meanwhile; Compare parses the output while the input may still be parsed
-// and waits for it. An exception of the input's parse (out of memory) is raised again
-// by Compare. The input must stay in place while the object lives.
+// the object is made (a long one on a thread of its own, so that the caller can write
+// the output meanwhile), and ReadOutput parses the output on a thread of its own while
+// the caller goes on with other checks. Compare and Check wait for both. An exception
+// of a parse (out of memory) is raised again by Compare. Input and output must stay in
+// place while the object lives.
 class CTreeCheck {
 public:
-    // How the input is parsed: by its size (a long one on a thread of its own), or
+    // How the texts are parsed: by their size (a long one on a thread of its own), or
     // always in place, or always on a thread (for tests).
-    enum class Reading : std::uint8_t { BySize, InPlace, OnThread };
+    enum class Reading : std::uint8_t { BySize, InPlace, OnThreads };
 
-    // inputComments: the input's comments are recorded (Parsed::inputComments).
+    // inputComments: the input's comments are recorded in its tree (CommentCheck.h).
     explicit CTreeCheck(std::string_view input, JsSyntax::Encoding encoding = JsSyntax::Encoding::Utf8,
-                        bool inputComments = false, Reading reading = Reading::BySize);
+                        Reading reading = Reading::BySize, bool inputComments = false);
     ~CTreeCheck();
     CTreeCheck(const CTreeCheck&) = delete;
     CTreeCheck& operator=(const CTreeCheck&) = delete;
@@ -81,22 +72,33 @@ public:
     std::string_view Input() const { return m_input; }
     JsSyntax::Encoding Encoding() const { return m_encoding; }
 
-    // outputComments: the output's comments are recorded, and the input's with them.
-    Result Compare(std::string_view output, bool outputComments = false);
+    // Starts parsing output; Compare of the same output then uses that tree. comments:
+    // the output's comments are recorded in its tree, and so are the input's.
+    void ReadOutput(std::string_view output, bool comments = false);
+    Result Compare(std::string_view output, bool comments = false);
     std::string Check(std::string_view output);
     // The trees of the last Compare.
-    Parsed& Trees() { return m_parsed; }
+    const JsSyntax::CSyntaxTree& InputTree() const { return m_in.tree; }
+    const JsSyntax::CSyntaxTree& OutputTree() const { return m_out.tree; }
 
 private:
-    void WaitForInput();
+    struct Side {
+        JsSyntax::CSyntaxTree tree;
+        JsSyntax::ParseOptions options;
+        bool ok = false;
+        std::thread thread;
+        std::exception_ptr failure;
+    };
+    void Wait(Side& side);
 
     std::string_view m_input;
     JsSyntax::Encoding m_encoding;
-    Parsed m_parsed;
-    JsSyntax::ParseOptions m_inputOptions;  // the kind of program the input is
-    bool m_inputOk = false;
-    std::thread m_reader;
-    std::exception_ptr m_readerFailure;
+    Reading m_reading;
+    Side m_in, m_out;
+    std::string_view m_outputRead;  // the output ReadOutput was given
+    bool m_outputStarted = false;
+    bool m_inputComments;  // the input's tree holds its comments
+    bool m_outputComments = false;
 };
 
 // "" when the output means the same, else "VERIFY\t<line>:<column> <what differs>"

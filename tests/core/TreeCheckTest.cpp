@@ -25,6 +25,8 @@ const RefusedRow kRefusedRows[] = {
     {"OtherNumber", "x = 10", "x=1", D::Literal, "1:5"},
     {"RegExpByteForByte", "x = /[a]/", "x=/a/", D::Literal, "1:5"},
     {"TemplateRawText", "t = String.raw`\\x41`", "t=String.raw`A`", D::Literal, "1:15"},
+    {"TemplateValue", "t = `a\\nb`", "t=`a\\tb`", D::Literal, "1:5"},
+    {"RawTextOfNestedTaggedTemplate", "t = `${tag`\\x41`}`", "t=`${tag`A`}`", D::Literal, "1:11"},
     {"OtherDirective", "function f() { 'a'; return 1 }", "function f(){'b';return 1}", D::Directive, "1:16"},
     {"DirectiveWithLineContinuation", "function f() { 'use \\\nstrict'; return this }",
      "function f(){'use strict';return this}", D::Strictness, "1:1"},
@@ -52,6 +54,24 @@ const RefusedRow kRefusedRows[] = {
     {"NameReachedByEvalRenamed", "function f() { var a = 1; eval('a') }", "function f(){var b=1;eval('a')}",
      D::PinnedName, "1:20"},
     {"ExportRenamed", "export const value = 1", "export const a=1", D::PinnedName, "1:14"},
+    // The name of a function or class expression is its name property and the name its
+    // code refers to itself by.
+    {"FunctionExpressionNameRenamed", "function f() { var q = function p() { return p }; return q }",
+     "function f(){var a=function b(){return b};return a}", D::PinnedName, "1:33"},
+    {"ClassExpressionNameRenamed", "function f() { var A = class B { m() { return B } }; return A }",
+     "function f(){var a=class c{m(){return c}};return a}", D::PinnedName, "1:30"},
+    {"OwnNameOfFunctionExpressionTakenByOuterVar", "function f() { var p = function p() { return p }; p = 1 }",
+     "function f(){var a=function p(){return a};a=1}", D::PinnedName, "1:46"},
+    {"KeyOfAnotherValue", "x = {'a': 1}", "x={b:1}", D::Property, "1:6"},
+    {"ProtoShorthandWrittenOut", "function f(__proto__) { return {__proto__} }",
+     "function f(a){return{__proto__:a}}", D::Operator, "1:33"},
+    {"ExportedUnderAnotherName", "let value = 1; export { value }", "let a=1;export{a as v}", D::Property, "1:25"},
+    {"FoldedToAnotherString", "x = 'a' + 'b'", "x=\"ba\"", D::Structure, "1:5"},
+    {"UndefinedThatWithMayHide", "with (o) x = undefined", "with(o)x=void 0", D::Structure, "1:14"},
+    {"LocalUndefined", "function f(undefined) { return undefined }", "function f(a){return void 0}", D::Structure,
+     "1:32"},
+    {"DirectiveChanged", "function f() { 'use strict'; return this }", "function f(){'use  strict';return this}",
+     D::Strictness, "1:1"},
     // the smallest cases of the faults that a token check let through
     {"ArrowBodyThenBracket", "var f = () => {}\n[1].map(console.log)", "var f=()=>{}[1].map(console.log)",
      D::OutputSyntax, "1:13"},
@@ -77,9 +97,10 @@ TEST_P(TreeRefusalTest, NamesWhatAndWhere) {
     EXPECT_EQ(text.rfind("VERIFY\t" + row.where + " ", 0), 0u) << text;
     // the output check as a whole never accepts what the tree check refuses
     EXPECT_NE(OutputCheck::Check(row.input, row.output), "");
-    // the same refusal when the input is parsed on a thread of its own, begun before the
-    // output is there (which is read as a script while the input's kind is not known)
-    TreeCheck::CTreeCheck ahead(row.input, JsSyntax::Encoding::Utf8, false, TreeCheck::CTreeCheck::Reading::OnThread);
+    // the same refusal when both texts are parsed on threads of their own, the output
+    // read ahead (as a script while the input's kind is not known yet)
+    TreeCheck::CTreeCheck ahead(row.input, JsSyntax::Encoding::Utf8, TreeCheck::CTreeCheck::Reading::OnThreads);
+    ahead.ReadOutput(row.output);
     EXPECT_EQ(ahead.Check(row.output), text);
 }
 
@@ -97,30 +118,31 @@ TEST(TreeCheck, OutputThatIsNoProgramIsRefusedAtItsPlaceInTheOutput) {
               "VERIFY\t1:7 出力は正しいプログラムではありません (出力の位置): the text ends too early");
 }
 
-TEST(TreeCheck, OneInputIsComparedWithOneOutputAfterAnother) {
-    for (const auto reading : {TreeCheck::CTreeCheck::Reading::InPlace, TreeCheck::CTreeCheck::Reading::OnThread}) {
-        const std::string input = "function f(a) { return a + 1 }";
-        TreeCheck::CTreeCheck check(input, JsSyntax::Encoding::Utf8, false, reading);
-        EXPECT_EQ(check.Compare("function f(b){return b+2}").what, D::Literal);
-        EXPECT_EQ(check.Compare("function f(b){return b+1}").what, D::None);
-        EXPECT_EQ(check.Compare("function f(b){return b+1;c}").what, D::Structure);
+TEST(TreeCheck, ComparesTheOutputItIsGivenEvenWhenAnotherWasReadAhead) {
+    for (const auto reading : {TreeCheck::CTreeCheck::Reading::InPlace, TreeCheck::CTreeCheck::Reading::OnThreads}) {
+        const std::string input = "function f(a) { return a + 1 }", good = "function f(b){return b+1}",
+                          bad = "function f(b){return b+2}";
+        TreeCheck::CTreeCheck check(input, JsSyntax::Encoding::Utf8, reading);
+        check.ReadOutput(good);
+        EXPECT_EQ(check.Compare(bad).what, D::Literal);
+        check.ReadOutput(bad);
+        EXPECT_EQ(check.Compare(good).what, D::None);
     }
 }
 
 TEST(TreeCheck, ModuleBegunOnAThreadIsComparedAsAModule) {
     const std::string input = "import x from 'm'\nexport const y = x + 1";
-    TreeCheck::CTreeCheck check(input, JsSyntax::Encoding::Utf8, false, TreeCheck::CTreeCheck::Reading::OnThread);
+    TreeCheck::CTreeCheck check(input, JsSyntax::Encoding::Utf8, TreeCheck::CTreeCheck::Reading::OnThreads);
     EXPECT_EQ(check.Check("import a from'm';export const y=a+1"), "");
     EXPECT_EQ(check.Compare("import a from'm';export const z=a+1").what, D::PinnedName);
 }
 
 TEST(TreeCheck, OutputCommentsAreRecordedWithTheInputsEvenWhenTheInputBegunWithout) {
     const std::string input = "a() /* note */\nb()";
-    TreeCheck::CTreeCheck check(input, JsSyntax::Encoding::Utf8, false, TreeCheck::CTreeCheck::Reading::OnThread);
+    TreeCheck::CTreeCheck check(input, JsSyntax::Encoding::Utf8, TreeCheck::CTreeCheck::Reading::OnThreads);
     EXPECT_EQ(check.Compare("a()/* note */;b()", true).what, D::None);
-    EXPECT_TRUE(check.Trees().inputComments);
-    EXPECT_EQ(check.Trees().input.comments.size(), 1u);
-    EXPECT_EQ(check.Trees().output.comments.size(), 1u);
+    EXPECT_EQ(check.InputTree().comments.size(), 1u);
+    EXPECT_EQ(check.OutputTree().comments.size(), 1u);
 }
 
 TEST(TreeCheck, OutputCheckUsesOnlyATreeCheckBegunForTheSameSource) {
@@ -166,6 +188,18 @@ const AcceptedRow kAcceptedRows[] = {
     {"ArrowBodyThenLine", "var f = () => {}\n[1].map(g)", "var f=()=>{};[1].map(g)"},
     // the decoded names outlive the parse that read them (found by the parser's fuzzer)
     {"EscapedNamesComparedByValue", "x\n\nf\\uaC04; var \\u0061b = 1; o.\\u0063", "x;f\xEA\xB0\x84;var ab=1;o.c"},
+    {"OuterVarRenamedBesideFunctionsOwnName", "function f() { var p = function p(x) { return p }; return p }",
+     "function f(){var a=function p(x){return p};return a}"},
+    {"ClassExpressionKeepsItsName", "function f() { var A = class B { m() { return B } }; return A }",
+     "function f(){var a=class B{m(){return B}};return a}"},
+    {"DirectiveInOtherQuotes", "function f() { 'use strict'; return this }", "function f(){\"use strict\";return this}"},
+    // An untagged template is its value: escapes and line breaks are spelled either way.
+    {"TemplateEscapeWrittenOut", "t = `a\\nb\\x41${c}\\u{42}`", "t=`a\nbA${c}B`"},
+    // Keys, export names and constants written otherwise, as other minifiers write them.
+    {"KeysWrittenAsStringsOrNumbers", "x = {'a': 1, \"b-c\": 2, 1: 3, 0x10: 4}; class A { 'm'() {} }",
+     "x={a:1,\"b-c\":2,\"1\":3,16:4};class A{m(){}}"},
+    {"ExportedUnderItsOwnName", "let value = 1; export { value }", "let a=1;export{a as value}"},
+    {"ConstantsFolded", "x = !0 + !1; y = 'a' + 'b' + 'c'; z = undefined", "x=true+false;y=\"abc\";z=void 0"},
     {"MethodNamedLikeKeyword", "function f() { class P { catch() { var r } } return r }",
      "function f(){class a{catch(){var b}}return r}"},
 };
@@ -175,8 +209,8 @@ class TreeAcceptTest : public testing::TestWithParam<AcceptedRow> {};
 TEST_P(TreeAcceptTest, Accepts) {
     const TreeCheck::Result r = TreeCheck::Compare(GetParam().input, GetParam().output);
     EXPECT_EQ(r.what, TreeCheck::Difference::None) << TreeCheck::Check(GetParam().input, GetParam().output);
-    TreeCheck::CTreeCheck ahead(GetParam().input, JsSyntax::Encoding::Utf8, false,
-                                TreeCheck::CTreeCheck::Reading::OnThread);
+    TreeCheck::CTreeCheck ahead(GetParam().input, JsSyntax::Encoding::Utf8, TreeCheck::CTreeCheck::Reading::OnThreads);
+    ahead.ReadOutput(GetParam().output);
     EXPECT_EQ(ahead.Check(GetParam().output), "");
 }
 
