@@ -7,6 +7,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QGuiApplication>
+#include <QItemSelectionModel>
 #include <QMimeData>
 #include <QScreen>
 #include <QUrl>
@@ -44,9 +45,10 @@ CMainFrame::~CMainFrame() {
 int CMainFrame::OnCreate() {
     // The frame's contents: the list view.
     m_pView = new CUlvaroView(this);
+    m_pView->SetListModel(new CFileListModel(m_fileList, m_pView));
     setCentralWidget(m_pView);
     m_pView->OnInitialUpdate();
-    connect(m_pView, &QTableWidget::itemSelectionChanged, this, &CMainFrame::UpdateCommandUI);
+    connect(m_pView->selectionModel(), &QItemSelectionModel::selectionChanged, this, &CMainFrame::UpdateCommandUI);
 
     CreateMenus();
     if (!CreateToolBar()) return -1;

@@ -132,6 +132,7 @@ public:
     // CRunFrame: what the run controller sees of the window.
     CFileList& GetFileList() override { return m_fileList; }
     CFileEntry* GetSelectedEntry() const override;
+    std::vector<CFileEntry*> GetSelectedEntries() const override;
     void SetEntryText(const CFileEntry& entry, const CString& text) override;
     void SetStatusText(const CString& text) override;
     void SetProgress(int done, int total) override;

@@ -307,7 +307,16 @@ BOOL CMainFrame::IsCommandEnabled(unsigned id) const {
     const BOOL idle = m_run.m_nRunMode == RUN_IDLE;
     const BOOL busy = m_run.IsBusy();
     const int row = m_pView ? m_pView->GetSelectedIndex() : -1;
-    const CFileEntry* selected = row >= 0 ? m_pView->GetItemData(row) : nullptr;
+    // Commands on the selected rows need one row they apply to.
+    BOOL anyUnprocessed = FALSE, anyProcessed = FALSE;
+    if (m_pView != nullptr) {
+        for (const CFileEntry* entry : m_pView->GetSelectedEntries()) {
+            if (entry->m_bProcessed != 0)
+                anyProcessed = TRUE;
+            else
+                anyUnprocessed = TRUE;
+        }
+    }
     const BOOL hasEntries = m_fileList.GetCount() > 0;
     switch (id) {
     case ID_FILE_ADD: return idle;
@@ -317,12 +326,12 @@ BOOL CMainFrame::IsCommandEnabled(unsigned id) const {
     case ID_LIST_CLEAR: return idle && !busy && hasEntries;
     case ID_LIST_DELETE: return idle && !busy && row >= 0;
     case ID_COMPRESS_START: return idle && !busy && hasEntries;
-    case ID_COMPRESS_SELECTED: return idle && !busy && selected != nullptr && selected->m_bProcessed == 0;
+    case ID_COMPRESS_SELECTED: return idle && !busy && anyUnprocessed;
     case ID_COMPRESS_STOP: return !idle;
     case ID_SETTING: return idle;
     case ID_FILE_VIEW: return idle && row >= 0;
     case ID_RESTORE_ALL: return idle && !busy && m_fileList.HasProcessed();
-    case ID_RESTORE_FILE: return idle && !busy && selected != nullptr && selected->m_bProcessed != 0;
+    case ID_RESTORE_FILE: return idle && !busy && anyProcessed;
     case ID_BACKUP_HISTORY: return idle && !busy;
     default: return TRUE;  // the framework's commands: always available
     }

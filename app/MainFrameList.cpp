@@ -145,15 +145,24 @@ void CMainFrame::OnClearList() {
 }
 
 void CMainFrame::OnDeleteRow() {
-    const int row = m_pView->GetSelectedIndex();
-    if (row == -1) {
+    const std::vector<CFileEntry*> entries = m_pView->GetSelectedEntries();
+    if (entries.empty()) {
         AfxMessageBox("行を選択して下さい。", MB_OK);
         return;
     }
-    CFileEntry* entry = m_pView->GetItemData(row);
-    if (entry != nullptr && !ConfirmForget(entry->m_bProcessed != 0 ? 1 : 0)) return;
-    if (entry != nullptr) m_fileList.RemoveAt(entry->m_nIndex);
-    m_pView->DeleteItem(row);
+    int processed = 0;
+    for (const CFileEntry* entry : entries)
+        if (entry->m_bProcessed != 0) ++processed;
+    if (!ConfirmForget(processed)) return;
+    // By id: each removal moves the rows and places behind it.
+    std::vector<unsigned> ids;
+    for (const CFileEntry* entry : entries) ids.push_back(entry->m_nId);
+    for (const unsigned id : ids) {
+        if (CFileEntry* entry = m_fileList.Find(id)) {
+            m_pView->GetListModel()->Remove(id);
+            m_fileList.RemoveAt(entry->m_nIndex);
+        }
+    }
     // No other row takes over the selection: a second delete must not remove a file
     // the user never chose.
     m_pView->SelectRow(-1);
@@ -180,14 +189,14 @@ void CMainFrame::OnTimer(unsigned id) {
         switch (CheckFileState(entry, text)) {
         case FILESTATE_OK:
             m_pView->SetItemText(
-                row, 1,
+                row, CFileListModel::COLUMN_STATE,
                 entry->m_bProcessed != 0 ? m_pView->FormatProcessedText(entry) : CString(STATE_TEXT_UNPROCESSED));
             break;
         case FILESTATE_CHANGED:
             // The check has made the entry unprocessed; the next tick shows it.
             break;
         default:
-            m_pView->SetItemText(row, 1, text);
+            m_pView->SetItemText(row, CFileListModel::COLUMN_STATE, text);
             problem = TRUE;
             break;
         }

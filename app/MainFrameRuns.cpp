@@ -32,9 +32,13 @@ CFileEntry* CMainFrame::GetSelectedEntry() const {
     return row >= 0 ? m_pView->GetItemData(row) : nullptr;
 }
 
+std::vector<CFileEntry*> CMainFrame::GetSelectedEntries() const {
+    return m_pView != nullptr ? m_pView->GetSelectedEntries() : std::vector<CFileEntry*>();
+}
+
 void CMainFrame::SetEntryText(const CFileEntry& entry, const CString& text) {
     const int row = m_pView != nullptr ? m_pView->FindRow(&entry) : -1;
-    if (row >= 0) m_pView->SetItemText(row, 1, text);
+    if (row >= 0) m_pView->SetItemText(row, CFileListModel::COLUMN_STATE, text);
 }
 
 void CMainFrame::SetStatusText(const CString& text) { SetMessageText(text); }

@@ -4,8 +4,10 @@
 #include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QItemSelection>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <algorithm>
 
 #include "app/MainFrame.h"
 #include "filelist/FileStateCheck.h"
@@ -14,16 +16,7 @@
 
 namespace {
 
-// Column heading and the sample text whose width the column must fit.
-struct ColumnText {
-    const char* heading;
-    const char* sample;
-};
-const ColumnText s_columns[] = {
-    {"ファイル", "12345678901234567890"},
-    {"状態", "123456789012345678901234567890123456789012345678901234567890"},
-};
-constexpr int COLUMN_COUNT = 2;
+constexpr int COLUMN_COUNT = CFileListModel::COLUMN_COUNT;
 
 const char* const s_fontFace = "ＭＳ ゴシック";
 constexpr int s_fontPoints = 12;
@@ -43,12 +36,12 @@ void RegisterFontSubstitutes() {
 
 }  // namespace
 
-CUlvaroView::CUlvaroView(QWidget* parent) : QTableWidget(parent) {
+CUlvaroView::CUlvaroView(QWidget* parent) : QTableView(parent) {
     RegisterFontSubstitutes();
     m_font = QFont(QString::fromUtf8(s_fontFace), s_fontPoints);
     m_font.setStyleHint(QFont::TypeWriter);
     setObjectName(QStringLiteral("fileListView"));
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSortingEnabled(false);
@@ -61,15 +54,14 @@ CUlvaroView::CUlvaroView(QWidget* parent) : QTableWidget(parent) {
     horizontalHeader()->setStretchLastSection(true);
 }
 
+void CUlvaroView::SetListModel(CFileListModel* model) {
+    m_pModel = model;
+    setModel(model);
+}
+
 void CUlvaroView::OnInitialUpdate() {
     setFont(m_font);
-    setColumnCount(COLUMN_COUNT);
-    for (int column = 0; column < COLUMN_COUNT; ++column) {
-        auto* heading = new QTableWidgetItem(QString::fromUtf8(s_columns[column].heading));
-        heading->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        setHorizontalHeaderItem(column, heading);
-        setColumnWidth(column, MeasuredColumnWidth(column));
-    }
+    for (int column = 0; column < COLUMN_COUNT; ++column) setColumnWidth(column, MeasuredColumnWidth(column));
     const QFontMetrics metrics(m_font);
     verticalHeader()->setMinimumSectionSize(metrics.height());
     verticalHeader()->setDefaultSectionSize(metrics.height() + 4);
@@ -78,8 +70,8 @@ void CUlvaroView::OnInitialUpdate() {
 
 int CUlvaroView::MeasuredColumnWidth(int column) const {
     const QFontMetrics metrics(font());
-    const int heading = metrics.horizontalAdvance(QString::fromUtf8(s_columns[column].heading));
-    const int sample = metrics.horizontalAdvance(QString::fromUtf8(s_columns[column].sample));
+    const int heading = metrics.horizontalAdvance(QString::fromUtf8(CFileListModel::Heading(column)));
+    const int sample = metrics.horizontalAdvance(QString::fromUtf8(CFileListModel::Sample(column)));
     return std::max(heading, sample) + metrics.horizontalAdvance(QStringLiteral("12"));
 }
 
@@ -88,10 +80,7 @@ BOOL CUlvaroView::AddFileItem(CFileEntry* entry) { return AddRow(entry, nullptr)
 BOOL CUlvaroView::AddFileItem(CFileEntry* entry, const CString& text) { return AddRow(entry, &text); }
 
 BOOL CUlvaroView::AddRow(CFileEntry* entry, const CString* text) {
-    if (entry == nullptr) return FALSE;
-    const int row = rowCount();
-    insertRow(row);
-    if (rowCount() != row + 1) return FALSE;
+    if (entry == nullptr || m_pModel == nullptr) return FALSE;
     CString state;
     if (text != nullptr) {
         state = *text;
@@ -100,17 +89,7 @@ BOOL CUlvaroView::AddRow(CFileEntry* entry, const CString* text) {
     } else {
         state = STATE_TEXT_UNPROCESSED;
     }
-    auto* name = new QTableWidgetItem(TextToQt(GetFileNameOfPath(entry->m_strPath)));
-    name->setData(Qt::UserRole, QVariant::fromValue(static_cast<void*>(entry)));
-    setItem(row, 0, name);
-    setItem(row, 1, new QTableWidgetItem(TextToQt(state)));
-    // A row without its entry would mislead every command that reads it: take it
-    // away again rather than leave it half made.
-    if (GetItemData(row) != entry || item(row, 1) == nullptr) {
-        removeRow(row);
-        return FALSE;
-    }
-    return TRUE;
+    return m_pModel->Append(entry->m_nId, state) ? TRUE : FALSE;
 }
 
 CString CUlvaroView::FormatProcessedText(const CFileEntry* entry) const { return ::FormatProcessedText(*entry); }
@@ -122,51 +101,72 @@ int CUlvaroView::GetSelectedIndex() const {
     return selected;
 }
 
-int CUlvaroView::FindRow(const CFileEntry* entry) const {
-    if (entry == nullptr) return -1;
-    if (entry->m_nIndex < GetItemCount() && GetItemData(entry->m_nIndex) == entry) return entry->m_nIndex;
-    for (int row = 0; row < GetItemCount(); ++row)
-        if (GetItemData(row) == entry) return row;
-    return -1;
+std::vector<int> CUlvaroView::GetSelectedRows() const {
+    std::vector<int> rows;
+    if (selectionModel() == nullptr) return rows;
+    for (const QModelIndex& index : selectionModel()->selectedRows()) rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }
 
-CFileEntry* CUlvaroView::GetItemData(int row) const {
-    const QTableWidgetItem* name = item(row, 0);
-    if (name == nullptr) return nullptr;
-    return static_cast<CFileEntry*>(name->data(Qt::UserRole).value<void*>());
+std::vector<CFileEntry*> CUlvaroView::GetSelectedEntries() const {
+    std::vector<CFileEntry*> entries;
+    for (const int row : GetSelectedRows())
+        if (CFileEntry* entry = GetItemData(row)) entries.push_back(entry);
+    return entries;
 }
+
+int CUlvaroView::FindRow(const CFileEntry* entry) const {
+    return entry != nullptr && m_pModel != nullptr ? m_pModel->RowOf(entry->m_nId) : -1;
+}
+
+CFileEntry* CUlvaroView::GetItemData(int row) const { return m_pModel != nullptr ? m_pModel->EntryAt(row) : nullptr; }
 
 CString CUlvaroView::GetItemText(int row, int column) const {
-    const QTableWidgetItem* cell = item(row, column);
-    return cell ? TextFromQt(cell->text()) : CString();
+    return m_pModel != nullptr ? m_pModel->Text(row, column) : CString();
 }
 
+// Only the state column is written; the others come from the entry.
 BOOL CUlvaroView::SetItemText(int row, int column, const CString& text) {
-    QTableWidgetItem* cell = item(row, column);
-    if (cell == nullptr) return FALSE;
-    cell->setText(TextToQt(text));
+    if (m_pModel == nullptr || column != CFileListModel::COLUMN_STATE) return FALSE;
+    const unsigned id = m_pModel->IdAt(row);
+    if (id == 0) return FALSE;
+    m_pModel->SetState(id, text);
     return TRUE;
 }
 
 BOOL CUlvaroView::DeleteItem(int row) {
-    if (row < 0 || row >= rowCount()) return FALSE;
-    removeRow(row);
+    if (m_pModel == nullptr || row < 0 || row >= m_pModel->rowCount()) return FALSE;
+    m_pModel->RemoveAt(row);
     return TRUE;
 }
 
 BOOL CUlvaroView::DeleteAllItems() {
-    setRowCount(0);
+    if (m_pModel != nullptr) m_pModel->Clear();
     return TRUE;
 }
 
 void CUlvaroView::SelectRow(int row) {
-    if (row < 0 || row >= rowCount()) {
+    if (row < 0 || row >= GetItemCount()) {
         clearSelection();
         // Nor a current row, which the arrow keys or a later change would select.
         selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
         return;
     }
-    selectRow(row);
+    // Not selectRow: it reads the keyboard's modifiers, and a Shift or Ctrl still
+    // counted as held would extend or toggle the selection instead.
+    const QModelIndex index = model()->index(row, 0);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void CUlvaroView::SelectRows(const std::vector<int>& rows) {
+    SelectRow(-1);
+    QItemSelection selection;
+    for (const int row : rows)
+        if (row >= 0 && row < GetItemCount()) selection.select(model()->index(row, 0), model()->index(row, 0));
+    selectionModel()->select(selection, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    if (!rows.empty() && rows.back() >= 0 && rows.back() < GetItemCount())
+        selectionModel()->setCurrentIndex(model()->index(rows.back(), 0), QItemSelectionModel::NoUpdate);
 }
 
 void CUlvaroView::contextMenuEvent(QContextMenuEvent* event) {
@@ -180,13 +180,13 @@ void CUlvaroView::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    // Delete removes the selected row from the list, as the menu's command does.
+    // Delete removes the selected rows from the list, as the menu's command does.
     if (event->key() == Qt::Key_Delete && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         if (auto* frame = qobject_cast<CMainFrame*>(window())) frame->OnCommand(ID_LIST_DELETE);
         event->accept();
         return;
     }
-    QTableWidget::keyPressEvent(event);
+    QTableView::keyPressEvent(event);
 }
 
 QPoint CUlvaroView::KeyboardMenuPoint() {
@@ -206,7 +206,7 @@ void CUlvaroView::mouseDoubleClickEvent(QMouseEvent* event) {
     // The press before has already selected the row under the mouse, or nothing when
     // the mouse is over empty space.
     OnLButtonDblClk();
-    QTableWidget::mouseDoubleClickEvent(event);
+    QTableView::mouseDoubleClickEvent(event);
 }
 
 void CUlvaroView::OnLButtonDblClk() {

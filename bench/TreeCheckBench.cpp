@@ -1,13 +1,16 @@
 // Throughput of the check by syntax trees alone, in process: bytes of input checked
 // per second by wall time (the output is parsed too, a long input on a second thread),
-// on generated code of 1, 4 and 16 MB and on three large real files. Each pair is the
+// on generated code of 1, 4 and 16 MB and on four large real files. Each pair is the
 // input and the engine's output for it where the check accepts that output, else the
 // input and itself (the trees are then walked in full as well). The counter
 // tree_memory_x is the memory of the trees of the input and of the engine's output
 // over the input's size.
 //
+// BM_ParseRealFile is the parse of the input alone, the share of the parser.
+//
 // Real files: those named in ULVARO_BENCH_FILES (separated by ":"), else jquery.js,
-// vue.global.js and d3.js of the real-library corpus in ~/.cache/ulvaro-corpus.
+// vue.global.js, d3.js and typescript.js as bench/compare-process installs them in
+// ~/.cache/ulvaro-bench, or as the real-library corpus does in ~/.cache/ulvaro-corpus.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -76,6 +79,16 @@ void BM_TreeCheckGenerated(benchmark::State& state) {
     Run(state, pairs[mb]);
 }
 
+// The first folder of root/*/node_modules that holds name, or "".
+std::string FindInstalled(const std::filesystem::path& root, const char* name) {
+    std::error_code ec;
+    for (const auto& dir : std::filesystem::directory_iterator(root, ec)) {
+        const auto path = dir.path() / "node_modules" / name;
+        if (std::filesystem::exists(path)) return path.string();
+    }
+    return {};
+}
+
 std::vector<std::string> RealFiles() {
     std::vector<std::string> files;
     if (const char* list = std::getenv("ULVARO_BENCH_FILES")) {
@@ -88,25 +101,21 @@ std::vector<std::string> RealFiles() {
         return files;
     }
     const char* home = std::getenv("HOME");
-    const std::filesystem::path corpus = std::filesystem::path(home ? home : "") / ".cache/ulvaro-corpus";
-    std::error_code ec;
-    for (const char* name : {"jquery/dist/jquery.js", "vue/dist/vue.global.js", "d3/d3.js"})
-        for (const auto& dir : std::filesystem::directory_iterator(corpus, ec)) {
-            const auto path = dir.path() / "node_modules" / name;
-            if (std::filesystem::exists(path)) {
-                files.push_back(path.string());
-                break;
-            }
-        }
+    const std::filesystem::path cache = std::filesystem::path(home ? home : "") / ".cache";
+    for (const char* name : {"jquery/dist/jquery.js", "vue/dist/vue.global.js", "d3/d3.js", "typescript/lib/typescript.js"}) {
+        std::string path = FindInstalled(cache / "ulvaro-bench", name);
+        if (path.empty()) path = FindInstalled(cache / "ulvaro-corpus", name);
+        if (!path.empty()) files.push_back(path);
+    }
     return files;
 }
 
-void BM_TreeCheckRealFile(benchmark::State& state) {
+const Pair* RealPair(benchmark::State& state) {
     static const std::vector<std::string> files = RealFiles();
     const auto i = static_cast<size_t>(state.range(0));
     if (i >= files.size()) {
         state.SkipWithError("no such real file (see ULVARO_BENCH_FILES)");
-        return;
+        return nullptr;
     }
     static std::vector<Pair> pairs(8);
     if (pairs[i].input.empty()) {
@@ -114,11 +123,28 @@ void BM_TreeCheckRealFile(benchmark::State& state) {
         pairs[i] = MakePair(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
     }
     state.SetLabel(std::filesystem::path(files[i]).filename().string());
-    Run(state, pairs[i]);
+    return &pairs[i];
+}
+
+void BM_TreeCheckRealFile(benchmark::State& state) {
+    if (const Pair* p = RealPair(state)) Run(state, *p);
+}
+
+// The parse of the input alone, on one thread: the part of the check that the
+// parser's speed decides.
+void BM_ParseRealFile(benchmark::State& state) {
+    const Pair* p = RealPair(state);
+    if (!p) return;
+    for (auto _ : state) {
+        JsSyntax::CSyntaxTree tree;
+        benchmark::DoNotOptimize(JsSyntax::Parse(p->input, {}, tree));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(p->input.size()));
 }
 
 }  // namespace
 
 BENCHMARK(BM_TreeCheckGenerated)->Arg(1)->Arg(4)->Arg(16)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TreeCheckRealFile)->DenseRange(0, 2)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TreeCheckRealFile)->DenseRange(0, 3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseRealFile)->DenseRange(0, 3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

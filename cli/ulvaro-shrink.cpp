@@ -43,7 +43,11 @@ int ReadSource(const char* src, std::string& text) {
         ::close(fd);
         return ReportFailure(src, CFailure{FAILURE_NOT_REGULAR});
     }
-    if (!stdio) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!stdio) {
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        // read into room of the file's size, not into a string that doubles as it grows
+        text.reserve(static_cast<size_t>(st.st_size) + 1);
+    }
     char buf[1 << 16];
     for (;;) {
         const ssize_t n = ::read(fd, buf, sizeof buf);

@@ -1,6 +1,7 @@
 // A run of the engine: read and tokenize the source, join and shorten, write. Every
 // exception of the three steps becomes the result 0 and one error text.
 #include <exception>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -12,6 +13,7 @@
 #include "util/FailureTexts.h"
 #include "verify/KeptComments.h"
 #include "verify/OutputCheck.h"
+#include "verify/TreeCheck.h"
 
 namespace {
 
@@ -84,6 +86,13 @@ int CScriptShrinker::ShrinkText(const std::string& in, std::string& out, CString
             return 0;
         }
         m_lastEncoding = found.encoding;
+        OutputCheck::Options options;
+        options.keepComments = m_options.keepComments;
+        options.encoding = found.encoding;
+        // The check's parse of the source goes on (on a thread of its own for a long
+        // text) while the engine writes the output.
+        const std::unique_ptr<TreeCheck::CTreeCheck> treeCheck = OutputCheck::StartTreeCheck(text, options);
+        options.treeCheck = treeCheck.get();
         if (found.encoding == TextEncoding::Encoding::Utf8) {
             const size_t bom = ByteOrderMarkLength(text);
             ShrinkBody(text.substr(bom), out);
@@ -96,9 +105,6 @@ int CScriptShrinker::ShrinkText(const std::string& in, std::string& out, CString
             if (!TextEncoding::FromReadingForm(written, found.encoding, out)) throw std::runtime_error("encoding");
         }
         // A second reading of source and output: an output that differs is refused.
-        OutputCheck::Options options;
-        options.keepComments = m_options.keepComments;
-        options.encoding = found.encoding;
         const std::string difference = OutputCheck::Check(text, out, options);
         if (!difference.empty()) {
             out.clear();

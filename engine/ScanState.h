@@ -194,6 +194,7 @@ struct CScanState {
     // run to the line's end; a module (with an import or export) has none.
     bool htmlComments = false;
     bool sawModule = false;  // an import or export declaration was read
+    int htmlCommentsRead = 0;  // "<!--" and "-->" read as comments
 
     // Places where the text is no JavaScript as the scanner reads it: a string that a
     // line break or the end leaves open, a "/" where an operand begins that closes no

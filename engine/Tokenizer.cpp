@@ -835,6 +835,7 @@ bool CScanner::IsHtmlCommentAt(size_t begin) const {
 
 size_t CScanner::ScanPunct(size_t begin) {
     if (m_st.htmlComments && m_st.templates == 0 && IsHtmlCommentAt(begin)) [[unlikely]] {
+        ++m_st.htmlCommentsRead;
         m_pos = begin;
         ScanLineComment();
         return m_pos;
@@ -1395,23 +1396,47 @@ void ScanText(std::string_view text, CScanState& state, CTokenList* tokens, CTex
 
 namespace {
 
-// Whether a text is a script with "<!--" or "-->" in it, which may begin comments: it
-// has them, and no import or export declaration makes it a module.
-bool HasHtmlComments(std::string_view text) {
-    if (text.find("<!--") == std::string_view::npos && text.find("-->") == std::string_view::npos) return false;
+bool MayHoldHtmlComments(std::string_view text) {
+    return text.find("<!--") != std::string_view::npos || text.find("-->") != std::string_view::npos;
+}
+
+// Whether an import or export declaration makes the text a module, read as a text
+// without HTML-like comments.
+bool IsModule(std::string_view text) {
     CScanState probe;
     ScanText(text, probe, nullptr, nullptr);
-    return !probe.sawModule;
+    return probe.sawModule;
 }
 
 }  // namespace
 
+// A text with "<!--" or "-->" in it is read as a script, where they begin comments,
+// unless an import or export declaration makes it a module, which has none. It is read
+// once as a script: where none of them began a comment it reads the same either way
+// and has told whether it is a module; otherwise it is looked at as a module would be,
+// and read again when it is one.
 void CScriptShrinker::TokenizeText(CTokenList& tokens, std::string_view text, CScanState& state, CTextRanges* comments,
                                    std::vector<int>* commentTokens) {
-    if (state.atFileStart) state.htmlComments = HasHtmlComments(text);
     tokens.SetText(text);
     tokens.ReserveForSource(text.size());
-    ScanText(text, state, &tokens, comments, commentTokens);
+    if (!state.atFileStart || !MayHoldHtmlComments(text)) {
+        if (state.atFileStart) state.htmlComments = false;
+        ScanText(text, state, &tokens, comments, commentTokens);
+    } else {
+        const CScanState before = state;
+        state.htmlComments = true;
+        ScanText(text, state, &tokens, comments, commentTokens);
+        const bool module = state.htmlCommentsRead == 0 ? state.sawModule : IsModule(text);
+        if (module && state.htmlCommentsRead != 0) {
+            state = before;
+            state.htmlComments = false;
+            tokens.RemoveAll();
+            if (comments) comments->clear();
+            if (commentTokens) commentTokens->clear();
+            ScanText(text, state, &tokens, comments, commentTokens);
+        }
+        state.htmlComments = !module;
+    }
     // The end of the text closes nothing that is still open.
     if (state.mode != ScanMode::Code || state.templates != 0 || state.frames.size() > 1) ++state.anomalies;
 }

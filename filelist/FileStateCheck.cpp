@@ -8,6 +8,7 @@
 #include "filelist/BackupCatalog.h"
 #include "util/FailureTexts.h"
 #include "util/FileHelpers.h"
+#include "util/NumberText.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ int CheckFileState(CFileEntry& entry, CString& text) {
     // Only a processed file can be "changed": someone edited its minified text since.
     if (entry.m_bProcessed != 0 && ChangedSinceProcessed(entry)) {
         entry.m_bProcessed = 0;
+        entry.ForgetGzipSizes();
         text = STATE_TEXT_CHANGED;
         return FILESTATE_CHANGED;
     }
@@ -84,6 +86,7 @@ CString FormatProcessedText(const CFileEntry& entry) {
     const int before = GetFileSizeOfPath(entry.m_strBackupPath);
     const int after = GetFileSizeOfPath(entry.m_strPath);
     CString text;
-    text.Format(STATE_FORMAT_PROCESSED, before, after, ReductionPercent(before, after));
+    text.Format(STATE_FORMAT_PROCESSED, WithThousands(before).GetString(), WithThousands(after).GetString(),
+                ReductionPercent(before, after));
     return text;
 }

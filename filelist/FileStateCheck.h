@@ -19,7 +19,7 @@ constexpr int FILESTATE_BACKUP_IN_USE = 5;
 // row's state text (FILESTATE_OK leaves it as it was).
 int CheckFileState(CFileEntry& entry, CString& text);
 
-// "処理済(%d byte -> %d byte %d%%)" with the sizes of the backup and of the file and
+// "処理済(%s byte -> %s byte %d%%)" with the sizes of the backup and of the file and
 // the reduction in percent (0 when the backup's size is 0 or cannot be read).
 CString FormatProcessedText(const CFileEntry& entry);
 // The percentage of that text: 100 - after * 100 / before, truncated, in 64 bits.

@@ -4,7 +4,7 @@
 
 // The file holds its own text (never processed, restored, or a result thrown away).
 inline constexpr char STATE_TEXT_UNPROCESSED[] = "未処理";
-// The file is being minified.
+// The file is in the engine (or its result on its way into place).
 inline constexpr char STATE_TEXT_IN_PROGRESS[] = "処理中";
 // The engine refused the file.
 inline constexpr char STATE_TEXT_ENGINE_FAILED[] = "未処理（異常発生のため）";
@@ -18,8 +18,11 @@ inline constexpr char STATE_TEXT_NOT_FOUND[] = "ｴﾗｰ：ﾌｧｲﾙが見�
 inline constexpr char STATE_TEXT_CHANGED[] = "未処理（前回からﾌｧｲﾙが更新されているため、未処理とします。）";
 inline constexpr char STATE_TEXT_IN_USE[] = "ｴﾗｰ：ﾌｧｲﾙが他のﾌﾟﾛｸﾞﾗﾑで開かれています。";
 inline constexpr char STATE_TEXT_BACKUP_PROBLEM[] = "処理済（ｴﾗｰ：ﾊﾞｯｸｱｯﾌﾟﾌｧｲﾙが見つかりません。）";
-// Processed, with the backup's size, the file's size and the saving in percent.
-inline constexpr char STATE_FORMAT_PROCESSED[] = "処理済(%d byte -> %d byte %d%%)";
+// Processed, with the backup's size, the file's size (both with thousands separators)
+// and the saving in percent.
+inline constexpr char STATE_FORMAT_PROCESSED[] = "処理済(%s byte -> %s byte %d%%)";
+// Handed to the worker, waiting for its turn in the engine.
+inline constexpr char STATE_TEXT_WAITING[] = "待機中";
 
 // Status bar: the file in progress ("%s" is its full path).
 inline constexpr char STATUS_FORMAT_IN_PROGRESS[] = "%s を処理中";

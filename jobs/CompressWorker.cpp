@@ -264,6 +264,13 @@ int CCompressWorker::DoWork() {
 // The engine's work on one file: a private copy of the file in the temporary folder
 // is minified into a private output file beside it.
 CCompressWorker::Item CCompressWorker::Minify(const CCompressJob& job) {
+    // The window shows which file is in the engine and which are still waiting.
+    if (!job.preCheck.IsFailure()) {
+        CCompressEvent started;
+        started.kind = CCompressEvent::STARTED;
+        started.job = job;
+        Emit(std::move(started));
+    }
     Hold(compress_worker_testing::Point::BEFORE_ENGINE, job);
     Item item;
     item.job = job;

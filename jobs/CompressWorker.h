@@ -56,6 +56,7 @@ struct CCompressEvent {
         NOT_SMALLER,         // the minified text would not be smaller: the file stays as it is
         OWN_OUTPUT,          // the file already holds a minified text of a run; strText: its backup
         SAME_FILE,           // another entry of the run is the same file: this one stays as it is
+        STARTED,             // the engine takes the file now; its outcome follows
     };
     Kind kind = DISCARDED;
     CCompressJob job;

@@ -56,9 +56,9 @@ CString Formatted(const char* format, const CString& value) {
 }
 
 // A file that could not be put back, with the cause.
-CString RestoreFailedText(int mode, const CString& path, const CFailure& failure) {
+CString RestoreFailedText(int mode, int total, const CString& path, const CFailure& failure) {
     CString text;
-    if (mode == RUN_RESTORE_SELECTED)
+    if (mode == RUN_RESTORE_SELECTED && total == 1)
         text.Format(kMessageRestoreFailed, FailureText(failure).GetString());
     else
         text.Format(kMessageRestoreAllFailed, path.GetString(), FailureText(failure).GetString());
@@ -169,6 +169,7 @@ BOOL CRunController::OpenRun(int mode, int row) {
         return FALSE;
     }
     m_nRunMode = mode;
+    m_nSelectedTotal = 0;
     m_slots.clear();
     m_batch.clear();
     m_prepared.clear();
@@ -207,15 +208,18 @@ void CRunController::OnCompressSelected() {
         m_frame.ShowMessage(kMessageBusy);
         return;
     }
-    const CFileEntry* entry = m_frame.GetSelectedEntry();
     // A processed file would be minified twice and its backup path would then name
-    // the minified text: the original would be out of reach.
-    if (entry == nullptr || entry->m_bProcessed != 0) return;
-    const int row = entry->m_nIndex;
-    if (!OpenRun(RUN_SELECTED, row)) return;
-    m_nTotal = 1;
-    m_nNextRow = row + 1;
-    QueueRow(row);
+    // the minified text: the original would be out of reach. Those are left out.
+    std::vector<int> rows;
+    for (const CFileEntry* entry : m_frame.GetSelectedEntries())
+        if (entry->m_bProcessed == 0) rows.push_back(entry->m_nIndex);
+    if (rows.empty()) return;
+    std::sort(rows.begin(), rows.end());
+    if (!OpenRun(RUN_SELECTED, rows.front())) return;
+    m_nTotal = static_cast<int>(rows.size());
+    m_nSelectedTotal = m_nTotal;
+    m_nNextRow = rows.back() + 1;
+    for (const int row : rows) QueueRow(row);
     ShowProgress();
     EndIfDone();
     m_frame.RunStateChanged();
@@ -265,7 +269,8 @@ void CRunController::QueueRow(int row) {
     // The file must be there, readable and free when its turn comes; when it is not,
     // it fails alone (with its cause) and the run goes on with the next file.
     job.preCheck = FindReadFailure(job.strPath);
-    if (!job.preCheck.IsFailure()) m_frame.SetEntryText(*entry, STATE_TEXT_IN_PROGRESS);
+    // "処理中" comes when the engine takes the file (STARTED).
+    if (!job.preCheck.IsFailure()) m_frame.SetEntryText(*entry, STATE_TEXT_WAITING);
     m_nCurrentItem = row;
     if (!m_worker.Queue(job)) return;
     m_slots.push_back(Slot{row, job.nId, job.strPath, false});
@@ -382,6 +387,11 @@ void CRunController::Handle(const CCompressEvent& event) {
         m_frame.SetStatusText("");
         break;
     case CCompressEvent::OWN_OUTPUT: OwnOutput(event); break;
+    case CCompressEvent::STARTED:
+        // Also after a force stop: the engine finishes the file before it is thrown away.
+        if (const Slot* slot = FindSlot(job.nRow); slot != nullptr && !slot->done)
+            SetText(job.nId, STATE_TEXT_IN_PROGRESS);
+        break;
     case CCompressEvent::BACKUP_ROOT_FAILED:
         // The files of the batch come back as DISCARDED.
         m_nRunMode = RUN_IDLE;
@@ -399,10 +409,10 @@ void CRunController::HandleEngineFailed(const CCompressEvent& event) {
     std::memcpy(m_szWorkerError, event.strText.GetString(), len);
     m_szWorkerError[len] = '\0';
     const CString error(m_szWorkerError);
-    if (m_nRunMode == RUN_SELECTED) {
+    if (m_nRunMode == RUN_SELECTED && m_nSelectedTotal <= 1) {
         m_nRunMode = RUN_IDLE;
         m_frame.ShowMessage(Formatted(kMessageEngineFailed, error));
-    } else if (m_nRunMode == RUN_ALL) {
+    } else if (m_nRunMode == RUN_ALL || m_nRunMode == RUN_SELECTED) {
         m_frame.ShowMessage(Formatted(kMessageEngineFailedGoOn, error));
     }
     SetText(event.job.nId, STATE_TEXT_ENGINE_FAILED);
@@ -424,12 +434,15 @@ bool CRunController::ApplyOutcome(const CCompressEvent& event) {
         entry->m_strStamp = event.strStamp;
         entry->m_nStampNs = event.nStampNs;
         entry->m_committed = GetFileIdentity(entry->m_strPath);
+        entry->m_nGzipBefore = event.nGzipBefore;
+        entry->m_nGzipAfter = event.nGzipAfter;
     } else if (event.kind != CCompressEvent::COMMITTED && before != m_prepared.end() && entry != nullptr) {
         entry->m_strBackupPath = before->second.backup;
         entry->m_strStamp = before->second.stamp;
         entry->m_nStampNs = before->second.stampNs;
         entry->m_bProcessed = before->second.processed;
         entry->m_committed = before->second.committed;
+        entry->ForgetGzipSizes();
         changed = true;
     }
     if (before != m_prepared.end()) m_prepared.erase(before);
@@ -440,6 +453,7 @@ bool CRunController::ApplyOutcome(const CCompressEvent& event) {
 void CRunController::MarkRestored(CFileEntry& entry) {
     entry.m_bProcessed = FALSE;
     entry.m_committed = CFileIdentity();
+    entry.ForgetGzipSizes();
 }
 
 // The file holds a minified text that a run wrote and its catalog records: it is
@@ -451,6 +465,7 @@ void CRunController::OwnOutput(const CCompressEvent& event) {
     if (entry == nullptr) return;
     entry->m_strBackupPath = event.strText;
     entry->m_bProcessed = TRUE;
+    entry->ForgetGzipSizes();
     entry->m_strStamp = GetFileTimeStamp(entry->m_strPath);
     entry->m_committed = GetFileIdentity(entry->m_strPath);
     entry->m_nStampNs = entry->m_committed.valid ? entry->m_committed.mtimeNs : -1;
@@ -472,6 +487,7 @@ void CRunController::ApplyBatch() {
                                            entry->m_bProcessed, entry->m_committed};
         entry->m_strBackupPath = event.strText;
         entry->m_bProcessed = TRUE;
+        entry->ForgetGzipSizes();
         // The stamp the minified file will carry: an original still in place after a
         // crash differs from it and counts as unprocessed.
         entry->m_strStamp = event.strStamp;
@@ -571,16 +587,19 @@ void CRunController::OnRestoreAll() {
 
 void CRunController::OnRestoreSelected() {
     if (m_nRunMode != RUN_IDLE || IsBusy()) return;
-    const CFileEntry* entry = m_frame.GetSelectedEntry();
-    if (entry == nullptr) {
+    const std::vector<CFileEntry*> selected = m_frame.GetSelectedEntries();
+    if (selected.empty()) {
         m_frame.ShowMessage(kMessageSelectFile);
         return;
     }
-    if (entry->m_bProcessed == 0) {
+    std::deque<CRestoreJob> jobs;
+    for (const CFileEntry* entry : selected)
+        if (entry->m_bProcessed != 0) jobs.push_back(RestoreJobOf(*entry));
+    if (jobs.empty()) {
         m_frame.ShowMessage(kMessageNotCompressed);
         return;
     }
-    StartRestore(RUN_RESTORE_SELECTED, {RestoreJobOf(*entry)});
+    StartRestore(RUN_RESTORE_SELECTED, jobs);
 }
 
 void CRunController::OnRestoreEvents() {
@@ -607,9 +626,9 @@ void CRunController::ReportRestoreEnd(int mode) {
     CString report;
     if (m_bStopped) {
         report.Format("圧縮前に戻す処理を中止しました（戻したファイル：%d 件）", m_nRestored);
-    } else if (mode == RUN_RESTORE_SELECTED && m_nRestored > 0) {
+    } else if (mode == RUN_RESTORE_SELECTED && m_nTotal == 1 && m_nRestored > 0) {
         report = "[ " + m_strRestoredPath + " ] を圧縮前に戻しました。";
-    } else if (mode == RUN_RESTORE_ALL) {
+    } else if (mode == RUN_RESTORE_ALL || mode == RUN_RESTORE_SELECTED) {
         report.Format("圧縮前に戻しました：%d 件（戻せなかったファイル：%d 件）", m_nRestored, m_nRestoreFailed);
     }
     m_frame.SetStatusText(report);
@@ -641,7 +660,7 @@ void CRunController::HandleRestore(const CRestoreEvent& event) {
         ++m_nRestoreFailed;
         // The list on disk shows what was restored before the user is asked to wait.
         SaveListNow();
-        m_frame.ShowMessage(RestoreFailedText(m_nRunMode, job.strPath, event.failure));
+        m_frame.ShowMessage(RestoreFailedText(m_nRunMode, m_nTotal, job.strPath, event.failure));
         break;
     case CRestoreEvent::DAMAGED:
         --m_nInFlight;
@@ -678,7 +697,8 @@ void CRunController::RestoreChanged(const CRestoreJob& job) {
     SaveListNow();
     if (!m_frame.AskYesNo(Formatted(kMessageAskRestoreChanged, job.strPath))) return;
     if (KeepFurtherBackup(job.strPath, job.strBackup).IsEmpty() || !RestoreFromBackup(job.strBackup, job.strPath)) {
-        m_frame.ShowMessage(RestoreFailedText(m_nRunMode, job.strPath, RestoreFailureNow(job.strBackup, job.strPath)));
+        m_frame.ShowMessage(
+            RestoreFailedText(m_nRunMode, m_nTotal, job.strPath, RestoreFailureNow(job.strBackup, job.strPath)));
         return;
     }
     MarkRestored(*entry);

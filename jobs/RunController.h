@@ -30,6 +30,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <vector>
 
 #include "filelist/FileEntry.h"
 #include "filelist/FileList.h"
@@ -50,8 +51,13 @@ public:
     // The entries, in the order the rows show them. The controller finds the entries of
     // its files by their ids (CFileList::Find), never by a row of the view.
     virtual CFileList& GetFileList() = 0;
-    // The entry of the selected row; null when no row is selected.
+    // The entry of the selected row (the last one of several); null when no row is selected.
     virtual CFileEntry* GetSelectedEntry() const = 0;
+    // The entries of the selected rows, in list order.
+    virtual std::vector<CFileEntry*> GetSelectedEntries() const {
+        CFileEntry* entry = GetSelectedEntry();
+        return entry != nullptr ? std::vector<CFileEntry*>{entry} : std::vector<CFileEntry*>();
+    }
     // Shows text as the state of the entry's row.
     virtual void SetEntryText(const CFileEntry& entry, const CString& text) = 0;
     virtual void SetStatusText(const CString& text) = 0;
@@ -165,20 +171,21 @@ private:
     CListSaver m_saver;
     CCompressWorker m_worker;
     CRestoreWorker m_restorer;
-    std::deque<Slot> m_slots;            // handed to the worker, in row order
-    int m_nInFlight = 0;                 // slots without their last event
-    int m_nNextRow = 0;                  // where the search for the next row goes on
-    int m_nInitialRows = 0;              // rows when the run started
-    std::deque<CCompressEvent> m_batch;  // PREPARED events of the batch under way
+    std::deque<Slot> m_slots;               // handed to the worker, in row order
+    int m_nInFlight = 0;                    // slots without their last event
+    int m_nNextRow = 0;                     // where the search for the next row goes on
+    int m_nInitialRows = 0;                 // rows when the run started
+    std::deque<CCompressEvent> m_batch;     // PREPARED events of the batch under way
     std::map<unsigned, Before> m_prepared;  // entries (by id) named in the saved list, not yet in place
-    bool m_bDraining = false;            // a message box inside a handler lets messages in
-    bool m_bSaveNeeded = false;          // entries changed since the list was saved
-    bool m_bEndToShow = false;           // a run has ended: its box comes after the events
-    bool m_bStopped = false;             // the run or restore under way was stopped
-    CRunSummary m_summary;               // what the current or last run did
-    int m_nRestored = 0;                 // files the current restore put back
-    int m_nRestoreFailed = 0;            // ... and could not
-    CString m_strRestoredPath;           // the last file put back
+    bool m_bDraining = false;               // a message box inside a handler lets messages in
+    bool m_bSaveNeeded = false;             // entries changed since the list was saved
+    bool m_bEndToShow = false;              // a run has ended: its box comes after the events
+    bool m_bStopped = false;                // the run or restore under way was stopped
+    CRunSummary m_summary;                  // what the current or last run did
+    int m_nRestored = 0;                    // files the current restore put back
+    int m_nRestoreFailed = 0;               // ... and could not
+    CString m_strRestoredPath;              // the last file put back
     int m_nDone = 0;
     int m_nTotal = 0;
+    int m_nSelectedTotal = 0;  // files of a run over the selected files
 };

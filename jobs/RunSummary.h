@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/CString.h"
+#include "util/NumberText.h"
 
 class CRunSummary {
 public:
@@ -41,6 +42,3 @@ private:
     bool m_bGzipKnown = true;  // every minified file's gzip sizes could be counted
     std::vector<Failure> m_failures;
 };
-
-// n with a comma between each group of three digits: 1234567 -> "1,234,567".
-CString WithThousands(long long n);

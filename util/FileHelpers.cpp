@@ -35,6 +35,25 @@ CString GetFileNameOfPath(const CString& path) { return path.Mid(path.ReverseFin
 
 CString GetFolderOfPath(const CString& path) { return path.Left(path.ReverseFind('/') + 1); }
 
+namespace {
+// A folder without its closing "/", the root staying "/".
+std::string WithoutClosingSlash(std::string folder) {
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
+}
+}  // namespace
+
+CString FolderAsShown(const CString& path, const CString& current) {
+    const std::string folder = WithoutClosingSlash(GetFolderOfPath(path).Str());
+    if (folder.empty()) return ".";
+    const std::string base = WithoutClosingSlash(current.Str());
+    if (base.empty()) return CString(folder.c_str());
+    if (folder == base) return ".";
+    const std::string prefix = base == "/" ? base : base + "/";
+    if (folder.compare(0, prefix.size(), prefix) == 0) return CString(folder.substr(prefix.size()).c_str());
+    return CString(folder.c_str());
+}
+
 CString GetModulePath() {
     std::string buf(256, '\0');
     for (;;) {

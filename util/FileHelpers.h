@@ -23,6 +23,11 @@ CString JoinPath(const CString& folder, const CString& name);
 CString GetFileNameOfPath(const CString& path);
 // The part up to and including the last "/"; empty for a bare name.
 CString GetFolderOfPath(const CString& path);
+// The folder of path as the list shows it: relative to `current` where it lies inside
+// it ("." for `current` itself and for a bare name), else the whole folder; without
+// the closing "/" (but "/" for the root). A plain comparison of the texts: both are
+// taken as the real paths they are.
+CString FolderAsShown(const CString& path, const CString& current);
 // Full path of the running program, or empty.
 CString GetModulePath();
 // Folder of the running program ending with "/" when the user may write to it,

@@ -1,6 +1,7 @@
 #include "util/GzipSize.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -61,8 +62,14 @@ long long GzipSizeOfBytes(const char* data, size_t size) {
 }
 
 long long GzipSizeOfFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking on a fifo or a device: only a regular file has a size to count.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
     CGzipCounter counter;
     std::vector<char> buf(1 << 16);
     bool ok = true;

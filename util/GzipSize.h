@@ -5,6 +5,6 @@
 #include <cstddef>
 #include <string>
 
-// -1 when the file cannot be read.
+// -1 when the file cannot be read or is not a regular file (a fifo is never waited for).
 long long GzipSizeOfFile(const std::string& path);
 long long GzipSizeOfBytes(const char* data, size_t size);

@@ -677,26 +677,63 @@ namespace {
 
 size_t ByteOrderMarkLength(std::string_view text) { return text.starts_with("\xEF\xBB\xBF") ? 3 : 0; }
 
+// The encoding the source is read in: the options' or the one found from its bytes.
+std::optional<TextEncoding::Encoding> SourceEncoding(std::string_view input, const Options& options) {
+    if (options.encoding) return options.encoding;
+    const TextEncoding::Detected found = TextEncoding::Detect(input, TextEncoding::Choice::Auto);
+    if (!found.known) return std::nullopt;
+    return found.encoding;
+}
+
+// What the tree check reads of the source: in UTF-8 the text after a byte-order mark,
+// else the bytes in their encoding.
+std::string_view TreeText(std::string_view input, TextEncoding::Encoding encoding) {
+    return encoding == TextEncoding::Encoding::Utf8 ? input.substr(ByteOrderMarkLength(input)) : input;
+}
+
+JsSyntax::Encoding SyntaxEncoding(TextEncoding::Encoding encoding) {
+    using TextEncoding::Encoding;
+    return encoding == Encoding::Utf8       ? JsSyntax::Encoding::Utf8
+           : encoding == Encoding::ShiftJis ? JsSyntax::Encoding::ShiftJis
+                                            : JsSyntax::Encoding::SingleByte;
+}
+
+// The tree check the options hold when it is that of this source, else a new one in local.
+TreeCheck::CTreeCheck& TreeCheckFor(std::string_view input, TextEncoding::Encoding encoding, const Options& options,
+                                    std::optional<TreeCheck::CTreeCheck>& local) {
+    const std::string_view text = TreeText(input, encoding);
+    TreeCheck::CTreeCheck* given = options.treeCheck;
+    if (given && given->Input().data() == text.data() && given->Input().size() == text.size() &&
+        given->Encoding() == SyntaxEncoding(encoding))
+        return *given;
+    return local.emplace(text, SyntaxEncoding(encoding));
+}
+
 }  // namespace
 
+std::unique_ptr<TreeCheck::CTreeCheck> StartTreeCheck(std::string_view input, const Options& options) {
+    const std::optional<TextEncoding::Encoding> encoding = SourceEncoding(input, options);
+    if (!encoding) return nullptr;
+    return std::make_unique<TreeCheck::CTreeCheck>(TreeText(input, *encoding), SyntaxEncoding(*encoding));
+}
+
 // The token check stands in front of the check by syntax trees (TreeCheck.h), which
-// judges every output the token check lets through.
+// judges every output the token check lets through. The output's tree is parsed on a
+// thread of its own while the tokens are compared.
 std::string Check(std::string_view input, std::string_view output, const Options& options) {
     using TextEncoding::Encoding;
-    Encoding encoding = Encoding::Utf8;
-    if (options.encoding) {
-        encoding = *options.encoding;
-    } else {
-        const TextEncoding::Detected found = TextEncoding::Detect(input, TextEncoding::Choice::Auto);
-        if (!found.known) return ErrorText(input, Result{Difference::InputUnreadable, 0});
-        encoding = found.encoding;
-    }
+    const std::optional<Encoding> found = SourceEncoding(input, options);
+    if (!found) return ErrorText(input, Result{Difference::InputUnreadable, 0});
+    const Encoding encoding = *found;
+    std::optional<TreeCheck::CTreeCheck> local;
     if (encoding == Encoding::Utf8) {
         const size_t bom = ByteOrderMarkLength(input);
         if (ByteOrderMarkLength(output) != bom) return ErrorText(input, Result{Difference::ByteOrderMark, 0});
         const std::string_view in = input.substr(bom);
+        TreeCheck::CTreeCheck& tree = TreeCheckFor(input, encoding, options, local);
+        tree.ReadOutput(output.substr(bom));
         std::string text = ErrorText(in, Compare(in, output.substr(bom), SourceReading::BySize, options.keepComments));
-        if (text.empty()) text = TreeCheck::Check(in, output.substr(bom));
+        if (text.empty()) text = tree.Check(output.substr(bom));
         return text;
     }
     // The tokens in the reading form, the trees on the bytes in their encoding.
@@ -704,11 +741,11 @@ std::string Check(std::string_view input, std::string_view output, const Options
     bool doubleBytes = false;
     if (encoding == Encoding::ShiftJis && TextEncoding::ValidShiftJisLength(output, doubleBytes) != output.size())
         return ErrorText(in, Result{Difference::Encoding, 0});
+    TreeCheck::CTreeCheck& tree = TreeCheckFor(input, encoding, options, local);
+    tree.ReadOutput(output);
     const std::string out = TextEncoding::ToReadingForm(output, encoding);
     std::string text = ErrorText(in, Compare(in, out, SourceReading::BySize, options.keepComments));
-    const JsSyntax::Encoding syntax =
-        encoding == Encoding::ShiftJis ? JsSyntax::Encoding::ShiftJis : JsSyntax::Encoding::SingleByte;
-    if (text.empty()) text = TreeCheck::Check(input, output, syntax);
+    if (text.empty()) text = tree.Check(output);
     return text;
 }
 

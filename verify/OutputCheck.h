@@ -20,12 +20,17 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/CString.h"
 #include "platform/TextEncoding.h"
+
+namespace TreeCheck {
+class CTreeCheck;
+}
 
 namespace OutputCheck {
 
@@ -65,7 +70,16 @@ struct Options {
     bool keepComments = true;  // the kept comments stay where they stand
     // The encoding the source is read in; without one, the one found from its bytes.
     std::optional<TextEncoding::Encoding> encoding;
+    // The check by syntax trees of this source, begun by StartTreeCheck before the
+    // output was written, so that the source was parsed meanwhile; without it (or for
+    // another source) Check begins one itself.
+    TreeCheck::CTreeCheck* treeCheck = nullptr;
 };
+
+// The check by syntax trees that Check makes of input, begun now: a long source is
+// parsed on a thread of its own while the caller writes the output. Null when the
+// source is in no encoding known (Check refuses it then).
+std::unique_ptr<TreeCheck::CTreeCheck> StartTreeCheck(std::string_view input, const Options& options);
 
 // Compare and ErrorText together, in the encoding of the options: source and output
 // are compared in their reading form (platform/TextEncoding.h), where every character

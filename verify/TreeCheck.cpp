@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "verify/Literals.h"
@@ -59,28 +61,36 @@ public:
     CTreeComparer(const CSyntaxTree& a, const CSyntaxTree& b, JsSyntax::Encoding encoding)
         : m_a(a), m_b(b), m_encoding(encoding), m_aToB(a.bindings.size(), ~0u), m_bToA(b.bindings.size(), ~0u) {}
 
+    // The walk in source order, without recursion: a stack of the pairs of parents
+    // whose parts are being compared, each with the next pair of parts. A difference
+    // in the number of parts is reported once the common parts are compared.
     Result Run() {
-        // (input node, output node, whether it stands for a difference in the number of
-        // their parts, reported once the common parts are compared)
-        struct Step {
-            std::uint32_t x, y;
-            bool countDiffers;
+        struct Cursor {
+            std::uint32_t px, py;  // the parents
+            std::uint32_t x, y;    // their next parts, 0 past the last
+            bool list;             // a list of statements, where ";" means nothing
         };
-        std::vector<Step> stack;
-        stack.push_back({m_a.root, m_b.root, false});
+        std::vector<Cursor> stack;
+        stack.reserve(64);
+        const auto push = [&](std::uint32_t x, std::uint32_t y) {
+            const bool list = IsStatementList(m_a[x].kind);
+            stack.push_back({x, y, NextPart(m_a, list, m_a[x].first), NextPart(m_b, list, m_b[y].first), list});
+        };
+        if (!CompareNode(m_a.root, m_b.root)) return m_result;
+        push(m_a.root, m_b.root);
         while (!stack.empty()) {
-            const Step s = stack.back();
-            stack.pop_back();
-            if (s.countDiffers) return ReportCount(s.x, s.y);
-            if (!CompareNode(s.x, s.y)) return m_result;
-            if (JsSyntax::IsLeaf(m_a[s.x].kind)) continue;  // its aux is no part
-            // the pairs of parts, pushed so that the first comes off the stack first
-            const size_t mark = stack.size();
-            std::uint32_t i = NextPart(m_a, s.x, m_a[s.x].first), o = NextPart(m_b, s.y, m_b[s.y].first);
-            for (; i && o; i = NextPart(m_a, s.x, m_a[i].next), o = NextPart(m_b, s.y, m_b[o].next))
-                stack.push_back({i, o, false});
-            if (i || o) stack.insert(stack.begin() + static_cast<std::ptrdiff_t>(mark), {s.x, s.y, true});
-            std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(mark) + ((i || o) ? 1 : 0), stack.end());
+            Cursor& c = stack.back();
+            if (!c.x || !c.y) {
+                if (c.x || c.y) return ReportCount(c.px, c.py);
+                stack.pop_back();
+                continue;
+            }
+            const std::uint32_t x = c.x, y = c.y;
+            c.x = NextPart(m_a, c.list, m_a[x].next);
+            c.y = NextPart(m_b, c.list, m_b[y].next);
+            if (!CompareNode(x, y)) return m_result;
+            // a leaf's first part is its aux
+            if (!JsSyntax::IsLeaf(m_a[x].kind) && (m_a[x].first || m_b[y].first)) push(x, y);
         }
         return m_result;
     }
@@ -98,21 +108,21 @@ private:
                     std::string(KindName(m_a[x].kind)) + (missing ? ": a part is missing" : ": a part is added"));
     }
 
-    // The part of node parent from c on that carries meaning: in a list of statements
-    // an empty statement ";" means nothing.
-    static std::uint32_t NextPart(const CSyntaxTree& t, std::uint32_t parent, std::uint32_t c) {
-        const NodeKind k = t[parent].kind;
-        if (k != NodeKind::Program && k != NodeKind::Block && k != NodeKind::FunctionBody && k != NodeKind::Case &&
-            k != NodeKind::StaticBlock)
-            return c;
-        while (c && t[c].kind == NodeKind::Empty) c = t[c].next;
+    static bool IsStatementList(NodeKind k) {
+        return k == NodeKind::Program || k == NodeKind::Block || k == NodeKind::FunctionBody || k == NodeKind::Case ||
+               k == NodeKind::StaticBlock;
+    }
+
+    // The part from c on that carries meaning: in a list of statements an empty
+    // statement ";" means nothing.
+    static std::uint32_t NextPart(const CSyntaxTree& t, bool list, std::uint32_t c) {
+        if (list)
+            while (c && t[c].kind == NodeKind::Empty) c = t[c].next;
         return c;
     }
 
     static void Parts(const CSyntaxTree& t, std::uint32_t i, std::vector<std::uint32_t>& out) {
-        const NodeKind k = t[i].kind;
-        const bool list = k == NodeKind::Program || k == NodeKind::Block || k == NodeKind::FunctionBody ||
-                          k == NodeKind::Case || k == NodeKind::StaticBlock;
+        const bool list = IsStatementList(t[i].kind);
         for (std::uint32_t c = t[i].first; c; c = t[c].next)
             if (!list || t[c].kind != NodeKind::Empty) out.push_back(c);
     }
@@ -251,46 +261,28 @@ bool ParseAny(std::string_view text, JsSyntax::Encoding encoding, CSyntaxTree& t
     return false;
 }
 
-constexpr size_t kThreadFrom = 256 * 1024;
+// From this size on a text is parsed on a thread of its own: below it, starting a
+// thread costs about what it saves.
+constexpr size_t kThreadFrom = 64 * 1024;
 
-}  // namespace
-
-Result Compare(std::string_view input, std::string_view output, JsSyntax::Encoding encoding) {
-    CSyntaxTree in, out;
-    JsSyntax::ParseOptions options;
-    bool inputOk = false;
-    // A long input is parsed on a thread of its own while the output is parsed as a
-    // script, which it mostly is; otherwise the output is parsed as the input was.
-    if (input.size() >= kThreadFrom) {
-        std::thread reader([&] { inputOk = ParseAny(input, encoding, in, options); });
-        JsSyntax::ParseOptions script;
-        script.encoding = encoding;
-        const bool outOk = JsSyntax::Parse(output, script, out);
-        reader.join();
-        if (inputOk && (options.module || options.returnAtTop || !outOk)) JsSyntax::Parse(output, options, out);
-    } else {
-        inputOk = ParseAny(input, encoding, in, options);
-        if (inputOk) JsSyntax::Parse(output, options, out);
-    }
-    if (!inputOk) {
-        Result r;
-        r.what = Difference::InputSyntax;
-        r.inputPos = in.error.pos;
-        r.detail = in.error.reason;
-        return r;
-    }
-    if (!out.ok) {
-        Result r;
-        r.what = Difference::OutputSyntax;
-        r.outputPos = out.error.pos;
-        r.detail = out.error.reason;
-        return r;
-    }
-    return CTreeComparer(in, out, encoding).Run();
+bool OnThread(CTreeCheck::Reading reading, size_t size) {
+    return reading == CTreeCheck::Reading::OnThreads || (reading == CTreeCheck::Reading::BySize && size >= kThreadFrom);
 }
 
-std::string Check(std::string_view input, std::string_view output, JsSyntax::Encoding encoding) {
-    const Result r = Compare(input, output, encoding);
+bool SameOptions(const JsSyntax::ParseOptions& a, const JsSyntax::ParseOptions& b) {
+    return a.encoding == b.encoding && a.module == b.module && a.strict == b.strict && a.returnAtTop == b.returnAtTop;
+}
+
+Result SyntaxFailure(Difference what, const JsSyntax::SyntaxError& error) {
+    Result r;
+    r.what = what;
+    (what == Difference::InputSyntax ? r.inputPos : r.outputPos) = error.pos;
+    r.detail = error.reason;
+    return r;
+}
+
+// "VERIFY\t<line>:<column> <words>" of a difference.
+std::string ErrorText(std::string_view input, std::string_view output, const Result& r, JsSyntax::Encoding encoding) {
     if (r.what == Difference::None) return {};
     const bool inOutput = r.what == Difference::OutputSyntax;
     const std::string where = JsSyntax::LineColumn(inOutput ? output : input, inOutput ? r.outputPos : r.inputPos, encoding);
@@ -298,6 +290,97 @@ std::string Check(std::string_view input, std::string_view output, JsSyntax::Enc
     if (inOutput) text += " (出力の位置)";
     if (!r.detail.empty()) text += ": " + r.detail;
     return text;
+}
+
+}  // namespace
+
+CTreeCheck::CTreeCheck(std::string_view input, JsSyntax::Encoding encoding, Reading reading)
+    : m_input(input), m_encoding(encoding), m_reading(reading) {
+    auto parse = [this] { m_in.ok = ParseAny(m_input, m_encoding, m_in.tree, m_in.options); };
+    if (OnThread(reading, input.size())) {
+        try {
+            m_in.thread = std::thread([this, parse] {
+                try {
+                    parse();
+                } catch (...) {
+                    m_in.failure = std::current_exception();
+                }
+            });
+            return;
+        } catch (const std::system_error&) {
+            // no thread to be had: parsed in place
+        }
+    }
+    parse();
+}
+
+CTreeCheck::~CTreeCheck() {
+    if (m_in.thread.joinable()) m_in.thread.join();
+    if (m_out.thread.joinable()) m_out.thread.join();
+}
+
+void CTreeCheck::Wait(Side& side) {
+    if (side.thread.joinable()) side.thread.join();
+    if (side.failure) std::rethrow_exception(std::exchange(side.failure, nullptr));
+}
+
+void CTreeCheck::ReadOutput(std::string_view output) {
+    Wait(m_out);
+    m_outputRead = output;
+    m_outputStarted = true;
+    // While the input is still being parsed its kind is not known: the output is read
+    // as a script, which it mostly is, and again once the input turns out otherwise.
+    m_out.options = JsSyntax::ParseOptions{};
+    m_out.options.encoding = m_encoding;
+    if (!m_in.thread.joinable() && m_in.ok) m_out.options = m_in.options;
+    auto parse = [this] { m_out.ok = JsSyntax::Parse(m_outputRead, m_out.options, m_out.tree); };
+    if (OnThread(m_reading, output.size())) {
+        try {
+            m_out.thread = std::thread([this, parse] {
+                try {
+                    parse();
+                } catch (...) {
+                    m_out.failure = std::current_exception();
+                }
+            });
+            return;
+        } catch (const std::system_error&) {
+        }
+    }
+    parse();
+}
+
+Result CTreeCheck::Compare(std::string_view output) {
+    const bool same = m_outputStarted && output.data() == m_outputRead.data() && output.size() == m_outputRead.size();
+    if (!same) {
+        // parsed in place while the input may still be parsed on its thread
+        const Reading reading = m_reading;
+        m_reading = Reading::InPlace;
+        ReadOutput(output);
+        m_reading = reading;
+    }
+    Wait(m_in);
+    Wait(m_out);
+    if (!m_in.ok) return SyntaxFailure(Difference::InputSyntax, m_in.tree.error);
+    if (!SameOptions(m_out.options, m_in.options)) {
+        m_out.options = m_in.options;
+        m_out.ok = JsSyntax::Parse(output, m_out.options, m_out.tree);
+    }
+    if (!m_out.ok) return SyntaxFailure(Difference::OutputSyntax, m_out.tree.error);
+    return CTreeComparer(m_in.tree, m_out.tree, m_encoding).Run();
+}
+
+std::string CTreeCheck::Check(std::string_view output) {
+    const Result r = Compare(output);
+    return ErrorText(m_input, output, r, m_encoding);
+}
+
+Result Compare(std::string_view input, std::string_view output, JsSyntax::Encoding encoding) {
+    return CTreeCheck(input, encoding).Compare(output);
+}
+
+std::string Check(std::string_view input, std::string_view output, JsSyntax::Encoding encoding) {
+    return CTreeCheck(input, encoding).Check(output);
 }
 
 }  // namespace TreeCheck

@@ -14,10 +14,13 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "verify/JsLexer.h"
+#include "verify/SyntaxTree.h"
 
 namespace TreeCheck {
 
@@ -46,6 +49,50 @@ struct Result {
 };
 
 Result Compare(std::string_view input, std::string_view output, JsSyntax::Encoding encoding = JsSyntax::Encoding::Utf8);
+
+// The same check begun before the output is there: the input is parsed from the moment
+// the object is made (a long one on a thread of its own, so that the caller can write
+// the output meanwhile), and ReadOutput parses the output on a thread of its own while
+// the caller goes on with other checks. Compare and Check wait for both. An exception
+// of a parse (out of memory) is raised again by Compare. Input and output must stay in
+// place while the object lives.
+class CTreeCheck {
+public:
+    // How the texts are parsed: by their size (a long one on a thread of its own), or
+    // always in place, or always on a thread (for tests).
+    enum class Reading : std::uint8_t { BySize, InPlace, OnThreads };
+
+    explicit CTreeCheck(std::string_view input, JsSyntax::Encoding encoding = JsSyntax::Encoding::Utf8,
+                        Reading reading = Reading::BySize);
+    ~CTreeCheck();
+    CTreeCheck(const CTreeCheck&) = delete;
+    CTreeCheck& operator=(const CTreeCheck&) = delete;
+
+    std::string_view Input() const { return m_input; }
+    JsSyntax::Encoding Encoding() const { return m_encoding; }
+
+    // Starts parsing output; Compare of the same output then uses that tree.
+    void ReadOutput(std::string_view output);
+    Result Compare(std::string_view output);
+    std::string Check(std::string_view output);
+
+private:
+    struct Side {
+        JsSyntax::CSyntaxTree tree;
+        JsSyntax::ParseOptions options;
+        bool ok = false;
+        std::thread thread;
+        std::exception_ptr failure;
+    };
+    void Wait(Side& side);
+
+    std::string_view m_input;
+    JsSyntax::Encoding m_encoding;
+    Reading m_reading;
+    Side m_in, m_out;
+    std::string_view m_outputRead;  // the output ReadOutput was given
+    bool m_outputStarted = false;
+};
 
 // "" when the output means the same, else "VERIFY\t<line>:<column> <what differs>"
 // with the line and column in the input (for an output that does not parse, in the

@@ -197,6 +197,7 @@ const MendRow kRepairRows[] = {
     {"HtmlCloseCommentAfterMultiLineComment", {"x = 1 /*", "*/ --> c", "f(x)"}, "x=1;f(x)"},
     {"DecrementThenGreaterInsideLine", {"c = a-->b"}, "c=a-->b"},
     {"HtmlOpenCommentInModuleIsOperators", {"export var a = 1", "var b = a <!--c"}, "export var a=1;var b=a< !--c"},
+    {"DecrementThenGreaterInModule", {"export var a = 1", "c = a-->b"}, "export var a=1;c=a-->b"},
     // Unicode spaces between tokens are white space.
     {"UnicodeSpacesBetweenTokens",
      {"var\xE3\x80\x80x = 1;\xC2\xA0"

@@ -105,6 +105,28 @@ TEST(PathTextTest, JoinsAndSplitsWithSlashOnly) {
     }
 }
 
+// The list's folder column: inside the current folder relative to it, elsewhere whole.
+TEST(PathTextTest, FolderAsShownIsRelativeOnlyInsideTheCurrentFolder) {
+    struct Case {
+        const char* path;
+        const char* current;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"/home/u/r/ok.js", "/home/u/r", "."},
+        {"/home/u/r/ro/locked.js", "/home/u/r", "ro"},
+        {"/home/u/r/a/b/c.js", "/home/u/r/", "a/b"},
+        {"/home/u/rx/c.js", "/home/u/r", "/home/u/rx"},  // a longer name is no sub-folder
+        {"/home/u/c.js", "/home/u/r", "/home/u"},
+        {"/etc/x.js", "/", "etc"},
+        {"/x.js", "/", "."},
+        {"/x.js", "/home", "/"},
+        {"bare.js", "/home", "."},
+        {"/home/u/r/a.js", "", "/home/u/r"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FolderAsShown(c.path, c.current), CString(c.shown)) << c.path;
+}
+
 TEST(PathTextTest, ModulePathIsTheRunningProgram) {
     const CString path = GetModulePath();
     EXPECT_EQ(GetFileNameOfPath(path), CString("core_tests"));

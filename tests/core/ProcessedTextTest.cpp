@@ -43,7 +43,7 @@ TEST_F(ProcessedTextFiles, FormatsSizesAndPercent) {
     entry.m_strBackupPath = Make("before.js", 1000);
     entry.m_strPath = Make("after.js", 600);
     entry.m_bProcessed = 1;
-    EXPECT_EQ(FormatProcessedText(entry), CString("処理済(1000 byte -> 600 byte 40%)"));
+    EXPECT_EQ(FormatProcessedText(entry), CString("処理済(1,000 byte -> 600 byte 40%)"));
 }
 
 TEST_F(ProcessedTextFiles, EmptyBackupShowsZeroPercent) {

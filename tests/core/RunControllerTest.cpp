@@ -298,7 +298,8 @@ TEST_F(RunControllerTest, RunPutsMinifiedTextsInPlaceAndKeepsFaithfulBackups) {
 
         run_->OnCompressStart();
         EXPECT_EQ(RUN_ALL, run_->m_nRunMode);
-        EXPECT_EQ("処理中", frame_.rows[0]);
+        // Handed to the worker; "処理中" once the engine has it.
+        EXPECT_EQ("待機中", frame_.rows[0]);
         EXPECT_EQ(File(c.name) + " を処理中", frame_.status);
         EXPECT_EQ("0 / 1", frame_.progress);
         ASSERT_TRUE(frame_.Pump(*run_));
@@ -488,8 +489,9 @@ TEST_F(RunControllerTest, BackupRootDeletedBetweenTwoBatches) {
                 gate_.Wait();
         });
         run_->OnCompressStart();
+        // The engine tells that it has the large file before it is held there.
         for (;;) {
-            if (!frame_.rows.empty() && frame_.rows[0].rfind("処理済", 0) == 0) break;
+            if (!frame_.rows.empty() && frame_.rows[0].rfind("処理済", 0) == 0 && frame_.rows[1] == "処理中") break;
             const unsigned msg = frame_.WaitForPost();
             ASSERT_NE(0u, msg);
             frame_.Dispatch(*run_, msg);

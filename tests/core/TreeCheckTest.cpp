@@ -77,6 +77,11 @@ TEST_P(TreeRefusalTest, NamesWhatAndWhere) {
     EXPECT_EQ(text.rfind("VERIFY\t" + row.where + " ", 0), 0u) << text;
     // the output check as a whole never accepts what the tree check refuses
     EXPECT_NE(OutputCheck::Check(row.input, row.output), "");
+    // the same refusal when both texts are parsed on threads of their own, the output
+    // read ahead (as a script while the input's kind is not known yet)
+    TreeCheck::CTreeCheck ahead(row.input, JsSyntax::Encoding::Utf8, TreeCheck::CTreeCheck::Reading::OnThreads);
+    ahead.ReadOutput(row.output);
+    EXPECT_EQ(ahead.Check(row.output), text);
 }
 
 INSTANTIATE_TEST_SUITE_P(TreeCheck, TreeRefusalTest, testing::ValuesIn(kRefusedRows),
@@ -91,6 +96,34 @@ TEST(TreeCheck, InputThatIsNoProgramIsRefusedWithTheParsersReason) {
 TEST(TreeCheck, OutputThatIsNoProgramIsRefusedAtItsPlaceInTheOutput) {
     EXPECT_EQ(TreeCheck::Check("a = 1\nb = 2", "a=1;b="),
               "VERIFY\t1:7 出力は正しいプログラムではありません (出力の位置): the text ends too early");
+}
+
+TEST(TreeCheck, ComparesTheOutputItIsGivenEvenWhenAnotherWasReadAhead) {
+    for (const auto reading : {TreeCheck::CTreeCheck::Reading::InPlace, TreeCheck::CTreeCheck::Reading::OnThreads}) {
+        const std::string input = "function f(a) { return a + 1 }", good = "function f(b){return b+1}",
+                          bad = "function f(b){return b+2}";
+        TreeCheck::CTreeCheck check(input, JsSyntax::Encoding::Utf8, reading);
+        check.ReadOutput(good);
+        EXPECT_EQ(check.Compare(bad).what, D::Literal);
+        check.ReadOutput(bad);
+        EXPECT_EQ(check.Compare(good).what, D::None);
+    }
+}
+
+TEST(TreeCheck, OutputCheckUsesOnlyATreeCheckBegunForTheSameSource) {
+    const std::string source = "var y = 2", other = "var x = 1";
+    OutputCheck::Options options;
+    const auto begun = OutputCheck::StartTreeCheck(source, options);
+    const auto stranger = OutputCheck::StartTreeCheck(other, options);
+    ASSERT_TRUE(begun && stranger);
+    options.treeCheck = begun.get();
+    EXPECT_EQ(OutputCheck::Check(source, "var y=2", options), "");
+    EXPECT_NE(OutputCheck::Check(source, "var y=3", options), "");
+    // a tree check of another text (a copy of the source, or another source) is not used
+    const std::string copy = source;
+    options.treeCheck = stranger.get();
+    EXPECT_EQ(OutputCheck::Check(copy, "var y=2", options), "");
+    EXPECT_NE(OutputCheck::Check(copy, "var y=3", options), "");
 }
 
 struct AcceptedRow {
@@ -129,6 +162,9 @@ class TreeAcceptTest : public testing::TestWithParam<AcceptedRow> {};
 TEST_P(TreeAcceptTest, Accepts) {
     const TreeCheck::Result r = TreeCheck::Compare(GetParam().input, GetParam().output);
     EXPECT_EQ(r.what, TreeCheck::Difference::None) << TreeCheck::Check(GetParam().input, GetParam().output);
+    TreeCheck::CTreeCheck ahead(GetParam().input, JsSyntax::Encoding::Utf8, TreeCheck::CTreeCheck::Reading::OnThreads);
+    ahead.ReadOutput(GetParam().output);
+    EXPECT_EQ(ahead.Check(GetParam().output), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(TreeCheck, TreeAcceptTest, testing::ValuesIn(kAcceptedRows),

@@ -67,7 +67,7 @@ void AddRemoveTest::addThroughDialog() {
     env.QueueDialogAnswer({c, a, b});
     frame->FindAction(ID_FILE_ADD)->trigger();
     QCOMPARE(RowNames(*frame), QStringList({"c.js", "a.js", "b.js"}));
-    QCOMPARE(ToQt(frame->GetActiveView()->GetItemText(1, 1)), QString::fromUtf8("未処理"));
+    QCOMPARE(ToQt(frame->GetActiveView()->GetItemText(1, CFileListModel::COLUMN_STATE)), QString::fromUtf8("未処理"));
     VerifyRowsMatchList(*frame);
     const CFileEntry* entry = frame->m_fileList.GetAt(0);
     QVERIFY(entry->m_strBackupPath.IsEmpty() && entry->m_strStamp.IsEmpty() && entry->m_bProcessed == 0);

@@ -109,7 +109,7 @@ void FileStateTest::savedListStates() {
     CUlvaroView* view = frame->GetActiveView();
     QCOMPARE(view->GetItemCount(), 1);
     QCOMPARE(ToQt(view->GetItemText(0, 0)), situation == EmptyPath ? QString() : QStringLiteral("a.js"));
-    QCOMPARE(ToQt(view->GetItemText(0, 1)), text);
+    QCOMPARE(ToQt(view->GetItemText(0, CFileListModel::COLUMN_STATE)), text);
     QCOMPARE(view->GetItemData(0), frame->m_fileList.GetAt(0));
     QCOMPARE(frame->m_fileList.GetAt(0)->m_bProcessed, flagAfter);
     QCOMPARE(bool(frame->IsTimerRunning(RECHECK_TIMER_ID)), timer);
@@ -144,19 +144,19 @@ void FileStateTest::timerBringsHeldFileBackAndStops() {
     auto frame = env.CreateFrame();
     QVERIFY(frame);
     CUlvaroView* view = frame->GetActiveView();
-    QCOMPARE(ToQt(view->GetItemText(0, 1)), QString::fromUtf8(STATE_TEXT_IN_USE));
-    QCOMPARE(ToQt(view->GetItemText(1, 1)), QString::fromUtf8(STATE_TEXT_CHANGED));
+    QCOMPARE(ToQt(view->GetItemText(0, CFileListModel::COLUMN_STATE)), QString::fromUtf8(STATE_TEXT_IN_USE));
+    QCOMPARE(ToQt(view->GetItemText(1, CFileListModel::COLUMN_STATE)), QString::fromUtf8(STATE_TEXT_CHANGED));
     QVERIFY(frame->IsTimerRunning(RECHECK_TIMER_ID));
 
     // The first tick: the changed row now shows its flag's text; the held one stays.
     QVERIFY(TickRecheckTimer(*frame));
-    QCOMPARE(ToQt(view->GetItemText(1, 1)), QString::fromUtf8("未処理"));
-    QCOMPARE(ToQt(view->GetItemText(0, 1)), QString::fromUtf8(STATE_TEXT_IN_USE));
+    QCOMPARE(ToQt(view->GetItemText(1, CFileListModel::COLUMN_STATE)), QString::fromUtf8("未処理"));
+    QCOMPARE(ToQt(view->GetItemText(0, CFileListModel::COLUMN_STATE)), QString::fromUtf8(STATE_TEXT_IN_USE));
     QVERIFY(frame->IsTimerRunning(RECHECK_TIMER_ID));
 
     holder.Release();
     QVERIFY(TickRecheckTimer(*frame));
-    QCOMPARE(ToQt(view->GetItemText(0, 1)), QString::fromUtf8("未処理"));
+    QCOMPARE(ToQt(view->GetItemText(0, CFileListModel::COLUMN_STATE)), QString::fromUtf8("未処理"));
     QVERIFY(!frame->IsTimerRunning(RECHECK_TIMER_ID));
 }
 
@@ -169,13 +169,13 @@ void FileStateTest::timerWaitsForMissingFile() {
     auto frame = env.CreateFrame();
     QVERIFY(frame);
     CUlvaroView* view = frame->GetActiveView();
-    QCOMPARE(ToQt(view->GetItemText(0, 1)), QString::fromUtf8(STATE_TEXT_NOT_FOUND));
+    QCOMPARE(ToQt(view->GetItemText(0, CFileListModel::COLUMN_STATE)), QString::fromUtf8(STATE_TEXT_NOT_FOUND));
     QVERIFY(TickRecheckTimer(*frame));  // a tick while the file is still missing
-    QCOMPARE(ToQt(view->GetItemText(0, 1)), QString::fromUtf8(STATE_TEXT_NOT_FOUND));
+    QCOMPARE(ToQt(view->GetItemText(0, CFileListModel::COLUMN_STATE)), QString::fromUtf8(STATE_TEXT_NOT_FOUND));
     QVERIFY(frame->IsTimerRunning(RECHECK_TIMER_ID));
     env.MakeFile("later.js", s_original);
     QVERIFY(TickRecheckTimer(*frame));
-    QCOMPARE(ToQt(view->GetItemText(0, 1)), QString::fromUtf8("未処理"));
+    QCOMPARE(ToQt(view->GetItemText(0, CFileListModel::COLUMN_STATE)), QString::fromUtf8("未処理"));
     QVERIFY(!frame->IsTimerRunning(RECHECK_TIMER_ID));
     QVERIFY(!TickRecheckTimer(*frame));  // a stopped timer has no tick to give
 }

@@ -235,20 +235,24 @@ void MainFrameTest::listViewLook() {
     auto frame = env.CreateFrame();
     QVERIFY(frame);
     CUlvaroView* view = frame->GetActiveView();
-    QCOMPARE(view->columnCount(), 2);
-    QCOMPARE(view->horizontalHeaderItem(0)->text(), QString::fromUtf8("ファイル"));
-    QCOMPARE(view->horizontalHeaderItem(1)->text(), QString::fromUtf8("状態"));
+    QStringList headings;
+    for (int column = 0; column < view->model()->columnCount(); ++column)
+        headings << view->model()->headerData(column, Qt::Horizontal).toString();
+    QCOMPARE(headings, QStringList({U("ファイル"), U("フォルダ"), U("状態"), U("gzip 後")}));
     const QFontMetrics metrics(view->font());
     const int twenty = metrics.horizontalAdvance(QStringLiteral("12345678901234567890"));
     const int two = metrics.horizontalAdvance(QStringLiteral("12"));
     QCOMPARE(view->columnWidth(0), std::max(twenty, metrics.horizontalAdvance(QString::fromUtf8("ファイル"))) + two);
     const int sixty =
         metrics.horizontalAdvance(QStringLiteral("123456789012345678901234567890123456789012345678901234567890"));
-    // The state column is at least as wide as its measure and stretches with the window.
-    QVERIFY(view->columnWidth(1) >= sixty + two);
+    // The folder column is as wide as the name's, the state column as its measure; the
+    // gzip column, last, stretches with the window.
+    QCOMPARE(view->columnWidth(CFileListModel::COLUMN_FOLDER), view->columnWidth(0));
+    QVERIFY(view->columnWidth(CFileListModel::COLUMN_STATE) >= sixty + two);
+    QVERIFY(view->columnWidth(3) >= view->MeasuredColumnWidth(3));
     QVERIFY(view->horizontalHeader()->stretchLastSection());
-    QCOMPARE(view->MeasuredColumnWidth(1), sixty + two);
-    QCOMPARE(view->selectionMode(), QAbstractItemView::SingleSelection);
+    QCOMPARE(view->MeasuredColumnWidth(CFileListModel::COLUMN_STATE), sixty + two);
+    QCOMPARE(view->selectionMode(), QAbstractItemView::ExtendedSelection);
     QCOMPARE(view->selectionBehavior(), QAbstractItemView::SelectRows);
     QVERIFY(view->showGrid());
     QVERIFY(!view->horizontalHeader()->sectionsClickable());
@@ -343,7 +347,7 @@ void MainFrameTest::contextMenuOnRightClick() {
         for (const QAction* action : menu->actions()) enabled << action->isEnabled();
         menu->close();
     });
-    const QPoint at = view->visualItemRect(view->item(0, 0)).center();
+    const QPoint at = view->visualRect(view->model()->index(0, 0)).center();
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
     QApplication::sendEvent(view->viewport(), &event);
 

@@ -171,7 +171,8 @@ void RunsTest::runOverTheSelectedFile() {
     frame->GetActiveView()->SelectRow(1);
     QVERIFY(frame->IsCommandEnabled(ID_COMPRESS_SELECTED));
     frame->OnCommand(ID_COMPRESS_SELECTED);
-    QCOMPARE(Row(*frame, 1), U("処理中"));
+    // Handed to the worker; "処理中" once the engine has it.
+    QCOMPARE(Row(*frame, 1), U("待機中"));
     QCOMPARE(ToQt(frame->GetMessageText()), ToQt(b) + U(" を処理中"));
     QVERIFY(WaitIdle(*frame));
     QCOMPARE(env.TakeMessages(), QStringList());
@@ -194,7 +195,7 @@ void RunsTest::forceStopThrowsTheResultAwayAndHoldsBackNewRuns() {
     QVERIFY(frame->m_run.IsBusy());
     frame->OnCommand(ID_COMPRESS_STOP);
     QCOMPARE(frame->m_run.m_nRunMode, RUN_IDLE);
-    QCOMPARE(Row(*frame, 0), U("処理中"));
+    QCOMPARE(Row(*frame, 0), U("待機中"));
     // The stopped file is still with the worker: no new run may start.
     frame->GetActiveView()->SelectRow(1);
     QVERIFY(!frame->IsCommandEnabled(ID_COMPRESS_START));

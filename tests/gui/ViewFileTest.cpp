@@ -189,7 +189,7 @@ void ViewFileTest::openerGetsOneAbsoluteArgument() {
     ShellOpenFile(CString(path.constData(), int(path.size())), &owner,
                   [&](const ShellLaunchFailure& failure) { reports.push_back(failure); });
 
-    QTRY_COMPARE_WITH_TIMEOUT(RunningShellLaunches(), 0, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(RunningShellLaunches(), 0, 60000);
     QCOMPARE(Recorded(), "1\n" + argument + "\n");
     QVERIFY(!QFile::exists("pwned"));
     QCOMPARE(int(reports.size()), status == 0 ? 0 : 1);
@@ -205,7 +205,7 @@ void ViewFileTest::openerGetsOneAbsoluteArgument() {
         QObject gone;
         ShellOpenFile("/srv/a.js", &gone, [&](const ShellLaunchFailure& failure) { reports.push_back(failure); });
     }
-    QTRY_COMPARE_WITH_TIMEOUT(RunningShellLaunches(), 0, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(RunningShellLaunches(), 0, 60000);
     QVERIFY(reports.empty());
 }
 

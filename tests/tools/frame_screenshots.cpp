@@ -1,8 +1,9 @@
 // Pictures of the window for a person to look at: the list after a folder was added
-// and a run went over it (a file that cannot be read fails when not run as root), and
-// the run's summary box.
+// and a run went over it (a file that cannot be read fails when not run as root), the
+// same list in a wider window with several rows selected, and the run's summary box.
 //   xvfb-run -a frame_screenshots <empty folder>
-// writes <folder>/list.png and <folder>/summary.png. Runs on the screen it is given (an
+// writes <folder>/list.png, <folder>/list-wide.png and <folder>/summary.png. The folder
+// is made the current folder, so the list's folder column is relative to it. Runs on the screen it is given (an
 // X server such as Xvfb), so that fonts and frames are drawn as a desktop draws them.
 #include <sys/stat.h>
 #include <QApplication>
@@ -17,6 +18,7 @@
 
 #include "app/MainFrame.h"
 #include "app/UlvaroApp.h"
+#include "app/UlvaroView.h"
 #include "jobs/CompressWorker.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
@@ -53,7 +55,9 @@ int main(int argc, char** argv) {
     Write(root + "/Ulvaro.ini", ("[Folder]\nBackup=" + root + "/backup\n[save]\nAutoSave=1\n").toUtf8());
     SetProfileFileName(CString(QFile::encodeName(root + "/Ulvaro.ini").constData()));
     compress_worker_testing::SetTempFolder(CString(QFile::encodeName(root + "/temp").constData()));
+    QDir::setCurrent(root);
     Write(root + "/site/app.js", Script(400));
+    Write(root + "/site/lib/app.js", Script(2500));
     Write(root + "/site/lib/util.js", Script(1200));
     Write(root + "/site/lib/format.mjs", Script(60));
     Write(root + "/site/vendor/jquery.min.js", "var a=1;");
@@ -74,6 +78,11 @@ int main(int argc, char** argv) {
     if (!QTest::qWaitFor([&] { return frame.m_run.m_nRunMode == RUN_IDLE && !frame.m_run.IsBusy(); }, 60000)) return 1;
     QTest::qWait(300);
     frame.grab().save(root + "/list.png");
+    // Wide enough for every column, with two rows selected.
+    frame.resize(1250, 400);
+    frame.GetActiveView()->SelectRows({0, 2});
+    QTest::qWait(300);
+    frame.grab().save(root + "/list-wide.png");
 
     // The summary once more, in the program's own box this time.
     SetMessageBoxHook(nullptr);

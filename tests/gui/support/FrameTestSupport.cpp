@@ -152,7 +152,9 @@ std::unique_ptr<CMainFrame> MakeFrame(CFrameTestEnv& env, const std::vector<CStr
     return frame;
 }
 
-QString Row(CMainFrame& frame, int row) { return ToQt(frame.GetActiveView()->GetItemText(row, 1)); }
+QString Row(CMainFrame& frame, int row) {
+    return ToQt(frame.GetActiveView()->GetItemText(row, CFileListModel::COLUMN_STATE));
+}
 
 bool WaitIdle(CMainFrame& frame) {
     return QTest::qWaitFor([&] { return frame.m_run.m_nRunMode == RUN_IDLE && !frame.m_run.IsBusy(); }, 60000);
