@@ -9,7 +9,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 .PHONY: all deps configure build run test test-asan package bench fuzz format format-check lint clean \
-        shrink-tool test262-engine real-program
+        shrink-tool test262-engine real-program compare-minifiers
 
 all: build
 
@@ -126,3 +126,13 @@ REAL_PROGRAM_OUT ?= $(CURDIR)/$(BUILD)/real-program
 
 real-program: shrink-tool
 	tests/realprogram/run-real-program.sh $(BUILD)/ulvaro-shrink $(REAL_PROGRAM_OUT)
+
+# make compare-minifiers: esbuild and terser (tests/minifiers/package-lock.json, installed
+# into ~/.cache/ulvaro-minifiers) minify every UTF-8 library of the corpus, and
+# ulvaro-shrink --check judges each output by its meaning; every refusal is printed with
+# its first difference, then the accepted and refused outputs per minifier. About two
+# minutes; refused outputs stay in $(COMPARE_OUT), written anew by each run.
+COMPARE_OUT ?= $(CURDIR)/$(BUILD)/compare-minifiers
+
+compare-minifiers: shrink-tool
+	tests/minifiers/run-comparison.sh $(BUILD)/ulvaro-shrink $(COMPARE_OUT)

@@ -83,6 +83,8 @@ void CDlgSetting::CreateControls() {
     m_radioProgram->setObjectName(QStringLiteral("IDC_OPEN_PROGRAM"));
     m_editProgram = new QLineEdit(this);
     m_editProgram->setObjectName(QStringLiteral("IDC_PROGRAM"));
+    // An empty program (or notepad) opens files with the desktop's default application.
+    m_editProgram->setPlaceholderText(Text("（空欄：既定のアプリケーションで開く）"));
     m_btnProgramBrowse = new QPushButton(Text("参照"), this);
     m_btnProgramBrowse->setObjectName(QStringLiteral("IDC_PROGRAM_BROWSE"));
 

@@ -45,7 +45,7 @@ CMainFrame::~CMainFrame() {
 int CMainFrame::OnCreate() {
     // The frame's contents: the list view.
     m_pView = new CUlvaroView(this);
-    m_pView->SetListModel(new CFileListModel(m_fileList, m_pView));
+    m_pView->SetListModel(new CFileListModel(m_workspace.m_fileList, m_pView));
     setCentralWidget(m_pView);
     m_pView->OnInitialUpdate();
     connect(m_pView->selectionModel(), &QItemSelectionModel::selectionChanged, this, &CMainFrame::UpdateCommandUI);
@@ -59,12 +59,11 @@ int CMainFrame::OnCreate() {
     // The list is read first: the question about a settings file from elsewhere names
     // its files outside its folder, and nothing may be written before it is answered.
     // A list the settings keep hidden at start is still read, so that it is written back.
-    m_setting.LoadList(m_setting.GetAutoSave() != 0 ? m_fileList : m_hiddenList);
+    m_workspace.m_setting.LoadList(m_workspace.m_setting.GetAutoSave() != 0 ? m_workspace.m_fileList : m_workspace.m_hiddenList);
     ApplySettingsTrust();
-    if (m_setting.GetBackupFolder().IsEmpty() && !SetUpBackupFolder()) return -1;
+    if (m_workspace.m_setting.GetBackupFolder().IsEmpty() && !SetUpBackupFolder()) return -1;
 
-    resize(700, 400);
-    CenterOnScreen();
+    PlaceWindow();
     setAcceptDrops(true);
     UpdateCommandUI();
     return 0;
@@ -81,8 +80,8 @@ BOOL CMainFrame::SetUpBackupFolder() {
         AfxMessageBox(message, MB_OK);
         return FALSE;
     }
-    m_setting.SetBackupFolder(folder);
-    m_setting.Save();
+    m_workspace.m_setting.SetBackupFolder(folder);
+    m_workspace.m_setting.Save();
     return TRUE;
 }
 
@@ -120,8 +119,8 @@ void CMainFrame::DispatchMessage(unsigned msg, WPARAM wParam, LPARAM lParam) {
 // platform a window may never be activated, and the rows must appear anyway.
 void CMainFrame::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    // Centred once more now that the window's frame has its real size.
-    if (!m_bListShown) CenterOnScreen();
+    // Placed once more now that the window's frame has its real size.
+    if (!m_bListShown) m_bPlacementRestored ? KeepOnScreen() : CenterOnScreen();
     OnActivate();
 }
 
@@ -139,7 +138,7 @@ void CMainFrame::OnActivate() {
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
     // A run or a restore under way is stopped only when the user agrees.
-    if (m_run.m_nRunMode != RUN_IDLE && !AskYesNo("処理中です。処理を中止して終了しますか？")) {
+    if (m_workspace.m_run.m_nRunMode != RUN_IDLE && !Question("処理中です。処理を中止して終了しますか？")) {
         event->ignore();
         return;
     }
@@ -153,9 +152,10 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
 // a run is in progress; a run is ended first (the file in the engine is finished and
 // thrown away, the temporary files go), so the list shows what is on disk.
 void CMainFrame::OnClose() {
-    m_run.Shutdown();
+    m_workspace.m_run.Shutdown();
     SaveFileList();
-    ReportListSaveFailure();
+    SaveWindowPlacement();
+    m_workspace.ReportListSaveFailure();
 }
 
 namespace {

@@ -1,7 +1,8 @@
-// CMainFrame: the tool's one main window. It owns the file list, the settings, the
-// toolbar and status bar, the run state and the worker, receives every command of
-// the menu bar, the toolbar and the list's context menu, and decides which of them
-// are enabled.
+// CMainFrame: the tool's one main window. It owns the workspace (the file list, the
+// settings, the runs and restores: jobs/Workspace.h), the list view with its model,
+// the toolbar and the status bar; it receives every command of the menu bar, the
+// toolbar and the list's context menu, forwards it to the workspace, decides which
+// commands are enabled, and shows what the workspace tells it.
 //
 // How commands reach their handlers: s_commands (MainFrameCommands.cpp) is the one
 // table of commands: number, name, status-bar prompt and tooltip, and the handler,
@@ -24,9 +25,7 @@
 #include <vector>
 
 #include "app/CommandIds.h"
-#include "filelist/FileList.h"
-#include "filelist/Setting.h"
-#include "jobs/RunController.h"
+#include "jobs/Workspace.h"
 #include "platform/CString.h"
 #include "platform/Types.h"
 
@@ -40,7 +39,7 @@ class CUlvaroView;
 
 using LRESULT = std::intptr_t;
 
-class CMainFrame : public QMainWindow, public CWnd, public CRunFrame {
+class CMainFrame : public QMainWindow, public CWnd, public CWorkspaceListener {
     Q_OBJECT
 public:
     using CommandHandler = void (CMainFrame::*)();
@@ -54,7 +53,7 @@ public:
     static const CommandEntry s_commands[];
     static const MessageHandler s_pfnWorkerDone;
 
-    // Reads the settings (m_setting); the window itself is made by OnCreate.
+    // Reads the settings (m_workspace); the window itself is made by OnCreate.
     explicit CMainFrame(QWidget* parent = nullptr);
     ~CMainFrame() override;
 
@@ -83,8 +82,7 @@ public:
     void SetMessageText(const CString& text);
     CString GetMessageText() const;
 
-    // The file state check and the first fill of the list view.
-    int CheckFileState(CFileEntry* entry, CString& text);
+    // The first fill of the list view, each file with its checked state.
     void ShowFileList();
 
     // Adding and removing files.
@@ -97,8 +95,6 @@ public:
     void OnDeleteRow();
     // The backup history window, modal (app/DlgBackupHistory.h).
     void OnBackupHistory();
-    // Asks before entries of which `processed` are minified leave the list.
-    BOOL ConfirmForget(int processed);
     // Files named on a command line (this start's or a later one's): added as if
     // dropped, after the saved list has its rows.
     void OpenFiles(const std::vector<CString>& paths);
@@ -117,7 +113,7 @@ public:
     void OnViewToolbar();
     void OnViewStatusBar();
 
-    // Runs and restore (jobs/MainFrameRuns.cpp): forwarded to m_run.
+    // Runs and restore (app/MainFrameRuns.cpp): forwarded to the workspace's run controller.
     void OnCompressStart();
     void OnCompressSelected();
     void OnCompressStop();
@@ -129,53 +125,31 @@ public:
     // The progress pane's text ("123 / 3000"), empty while it is hidden.
     CString GetProgressText() const;
 
-    // CRunFrame: what the run controller sees of the window.
-    CFileList& GetFileList() override { return m_fileList; }
-    CFileEntry* GetSelectedEntry() const override;
-    std::vector<CFileEntry*> GetSelectedEntries() const override;
-    void SetEntryText(const CFileEntry& entry, const CString& text) override;
-    void SetStatusText(const CString& text) override;
-    void SetProgress(int done, int total) override;
-    void ShowMessage(const CString& text) override;
-    // Information when every file went well, a warning when some failed.
-    void ShowRunSummary(const CRunSummary& summary) override;
-    CString GetBackupRoot() const override;
-    bool KeepsLicenseComments() const override;
-    TextEncoding::Choice GetEncodingChoice() const override;
-    // Writes the file list to the settings file now; FALSE when it could not be
-    // written. Shows nothing: ReportListSaveFailure does.
-    BOOL SaveFileList();
-    // Runs and restores save the list after every commit and restore from a copy,
-    // written on another thread.
-    std::function<BOOL()> CopyListForSave() override;
-    void ListSaveDone(BOOL ok) override;
-    void RunStateChanged() override;
-    CWnd* GetMessageTarget() override { return this; }
-    // Says once that the list could not be saved, after a failed save; a later save
-    // that works makes the next failure say so again.
-    void ReportListSaveFailure() override;
-    BOOL AskYesNo(const CString& text) override;
+    // CWorkspaceListener: what the workspace tells the window.
+    BOOL EntryAdded(const CFileEntry& entry, const CString& state) override;
+    void EntryRemoved(unsigned id) override;
+    void EntryChanged(const CFileEntry& entry, const CString& text) override;
+    void StatusChanged(const CString& text) override { SetMessageText(text); }
+    void ProgressChanged(int done, int total) override;
+    void Message(const CString& text, unsigned type) override;
+    BOOL Question(const CString& text) override;
+    void RunStateChanged() override { UpdateCommandUI(); }
+    // Writes the file list to the settings file now (m_workspace.SaveFileList).
+    BOOL SaveFileList() { return m_workspace.SaveFileList(); }
+    // The workspace's commands on the selected files act on the view's selection.
+    void PassSelection();
 
     // Settings and viewing (app/MainFrameView.cpp).
     void OnSettings();
     void OnViewFile();
 
-    CFileList m_fileList;
-    // The saved list while the settings hide it at start: not shown, but written back
-    // behind the shown list, so that no backup it names is forgotten.
-    CFileList m_hiddenList;
-    CSetting m_setting;
+    // The list, the settings, the runs and restores: the window shows them and
+    // forwards its commands (jobs/Workspace.h has who owns what and which thread runs
+    // what). The workers post their messages to this window.
+    CWorkspace m_workspace{*this, *this};
     QStatusBar* m_wndStatusBar = nullptr;
     QToolBar* m_wndToolBar = nullptr;
-    // The runs and restores with their workers; declared after the list and the
-    // settings, so that it is destroyed (waiting for a file in progress) before
-    // m_setting writes the settings.
-    CRunController m_run{*this};
-    // The run state (mode, file in progress, run folder, the engine's last text) lives
-    // in m_run alone.
     BOOL m_bListShown = FALSE;
-    BOOL m_bListSaveFailed = FALSE;    // the last save of the list failed
-    BOOL m_bListSaveReported = FALSE;  // ... and the user has been told
 
 signals:
     // The window starts closing: nothing may be handed to it any more.
@@ -212,12 +186,17 @@ private:
     void ApplySettingsTrust();
     void WriteOverDeclined(const CString& ini, bool program, bool backup, bool outside);
     void CenterOnScreen();
+    // The window's place and size kept in the settings file (app/WindowPlacement.cpp).
+    void PlaceWindow();
+    void KeepOnScreen();
+    BOOL SaveWindowPlacement();
     void UpdateLockPanes();
     // Adds the paths (files, and folders with their scripts) and says in the status
     // bar how many were added and how many were already listed.
     void AddPaths(const std::vector<CString>& paths);
 
     CUlvaroView* m_pView = nullptr;
+    bool m_bPlacementRestored = false;
     QMenu* m_pListPopup = nullptr;
     CStatusPane* m_pMessagePane = nullptr;
     QLabel* m_pProgressPane = nullptr;

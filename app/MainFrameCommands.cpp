@@ -304,8 +304,8 @@ QAction* CMainFrame::FindPopupAction(unsigned id) const {
 BOOL CMainFrame::IsCommandEnabled(unsigned id) const {
     const CommandEntry* command = FindCommand(id);
     if (command == nullptr || command->handler == nullptr) return FALSE;
-    const BOOL idle = m_run.m_nRunMode == RUN_IDLE;
-    const BOOL busy = m_run.IsBusy();
+    const BOOL idle = m_workspace.m_run.m_nRunMode == RUN_IDLE;
+    const BOOL busy = m_workspace.m_run.IsBusy();
     const int row = m_pView ? m_pView->GetSelectedIndex() : -1;
     // Commands on the selected rows need one row they apply to.
     BOOL anyUnprocessed = FALSE, anyProcessed = FALSE;
@@ -317,7 +317,7 @@ BOOL CMainFrame::IsCommandEnabled(unsigned id) const {
                 anyUnprocessed = TRUE;
         }
     }
-    const BOOL hasEntries = m_fileList.GetCount() > 0;
+    const BOOL hasEntries = m_workspace.m_fileList.GetCount() > 0;
     switch (id) {
     case ID_FILE_ADD: return idle;
     case ID_FOLDER_ADD: return idle;
@@ -330,7 +330,7 @@ BOOL CMainFrame::IsCommandEnabled(unsigned id) const {
     case ID_COMPRESS_STOP: return !idle;
     case ID_SETTING: return idle;
     case ID_FILE_VIEW: return idle && row >= 0;
-    case ID_RESTORE_ALL: return idle && !busy && m_fileList.HasProcessed();
+    case ID_RESTORE_ALL: return idle && !busy && m_workspace.m_fileList.HasProcessed();
     case ID_RESTORE_FILE: return idle && !busy && anyProcessed;
     case ID_BACKUP_HISTORY: return idle && !busy;
     default: return TRUE;  // the framework's commands: always available

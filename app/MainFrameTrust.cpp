@@ -87,25 +87,25 @@ void CMainFrame::ApplySettingsTrust() {
     if (ini.IsEmpty() || !HashSettingsFile(ini, hash) || IsSettingsContentTrusted(ini, hash)) return;
     Untrusted found;
     // The program's own defaults are no choice of the file's.
-    if (m_setting.GetOpenType() != 0 && HasProfileKey("Open", "Program") && m_setting.GetProgram() != kDefaultProgram)
-        found.program = m_setting.GetProgram();
-    if (HasProfileKey("Folder", "Backup") && m_setting.GetBackupFolder() != DefaultBackupFolder())
-        found.backup = m_setting.GetBackupFolder();
+    if (m_workspace.m_setting.GetOpenType() != 0 && HasProfileKey("Open", "Program") && m_workspace.m_setting.GetProgram() != kDefaultProgram)
+        found.program = m_workspace.m_setting.GetProgram();
+    if (HasProfileKey("Folder", "Backup") && m_workspace.m_setting.GetBackupFolder() != DefaultBackupFolder())
+        found.backup = m_workspace.m_setting.GetBackupFolder();
     const CString folder = GetFolderOfPath(ini);
-    for (int i = 0; i < m_fileList.GetCount(); ++i) {
-        const CString& path = m_fileList.GetAt(i)->m_strPath;
+    for (int i = 0; i < m_workspace.m_fileList.GetCount(); ++i) {
+        const CString& path = m_workspace.m_fileList.GetAt(i)->m_strPath;
         if (!path.IsEmpty() && !IsInsideFolder(path, folder)) found.outside.push_back(i);
     }
     if (found.Empty()) return;
     CString text;
-    text.Format(kMessageAskTrust, ini.GetString(), Describe(found, m_fileList).GetString());
+    text.Format(kMessageAskTrust, ini.GetString(), Describe(found, m_workspace.m_fileList).GetString());
     if (AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES) {
         RecordSettingsAllowed(ini, hash);
         return;
     }
     // An empty backup folder is set up by the caller: the default one.
-    if (!found.program.IsEmpty()) m_setting.SetProgram(kDefaultProgram);
-    if (!found.backup.IsEmpty()) m_setting.SetBackupFolder(CString());
-    for (auto it = found.outside.rbegin(); it != found.outside.rend(); ++it) m_fileList.RemoveAt(*it);
+    if (!found.program.IsEmpty()) m_workspace.m_setting.SetProgram(kDefaultProgram);
+    if (!found.backup.IsEmpty()) m_workspace.m_setting.SetBackupFolder(CString());
+    for (auto it = found.outside.rbegin(); it != found.outside.rend(); ++it) m_workspace.m_fileList.RemoveAt(*it);
     WriteOverDeclined(ini, !found.program.IsEmpty(), !found.backup.IsEmpty(), !found.outside.empty());
 }

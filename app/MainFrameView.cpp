@@ -13,7 +13,7 @@
 namespace {
 
 const char* const kMessageCannotOpen =
-    "[ %s ]\nこのファイルを開けるアプリケーションがありません。\n%s\n"
+    "[ %s ]\nこのファイルを開けませんでした。\n%s\n"
     "設定の「以下のプログラムで開く」で、ファイルを開くプログラムを指定することもできます。";
 const char* const kOpenerMissing =
     "デスクトップの既定のアプリケーションで開くための %s が見つかりません（パッケージ xdg-utils に入っています）。";
@@ -60,8 +60,8 @@ bool UsesDesktopDefault(int openType, const CString& program) {
 // Runs the settings dialog on the frame's settings record; after OK the new values
 // go to the settings file at once, after Cancel nothing is written.
 void CMainFrame::OnSettings() {
-    CDlgSetting dlg(m_setting, this);
-    if (dlg.DoModal() == 1) m_setting.Save();
+    CDlgSetting dlg(m_workspace.m_setting, this);
+    if (dlg.DoModal() == 1) m_workspace.m_setting.Save();
 }
 
 // Hands the selected row's file to the program for viewing: the desktop's default
@@ -80,8 +80,8 @@ void CMainFrame::OnViewFile() {
         text.Format(kMessageCannotOpen, path.GetString(), CauseText(failure).GetString());
         AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
     };
-    if (UsesDesktopDefault(m_setting.GetOpenType(), m_setting.GetProgram()))
+    if (UsesDesktopDefault(m_workspace.m_setting.GetOpenType(), m_workspace.m_setting.GetProgram()))
         ShellOpenFile(path, this, report);
     else
-        ShellOpenWith(m_setting.GetProgram(), path, this, report);
+        ShellOpenWith(m_workspace.m_setting.GetProgram(), path, this, report);
 }

@@ -11,10 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QSocketNotifier>
-#include <QTranslator>
 #include <csignal>
 
 #include "app/MainFrame.h"
@@ -122,20 +119,6 @@ CString SettingsFileName(bool userSettings) {
 }
 
 }  // namespace
-
-BOOL LoadStandardDialogTexts() {
-    static QTranslator* s_translator = nullptr;
-    if (s_translator != nullptr) return TRUE;
-    auto* translator = new QTranslator(QCoreApplication::instance());
-    if (!translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
-        !QCoreApplication::installTranslator(translator)) {
-        delete translator;
-        return FALSE;
-    }
-    s_translator = translator;
-    return TRUE;
-}
 
 CUlvaroApp::CUlvaroApp() = default;
 

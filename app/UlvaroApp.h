@@ -13,8 +13,10 @@ class CMainFrame;
 class CSingleInstance;
 class QApplication;
 
-// Installs Qt's own Japanese texts for the standard dialogs and buttons; FALSE when
-// they are not installed (the dialogs then stay in English).
+// Installs Qt's own Japanese texts for the standard dialogs and buttons, with the few
+// they lack, and makes Japanese the language of the texts Qt takes from the locale
+// (the file types of the file dialogs); FALSE when Qt's texts are not installed (the
+// dialogs then stay mostly in English). app/StandardDialogTexts.cpp.
 BOOL LoadStandardDialogTexts();
 
 class CUlvaroApp {

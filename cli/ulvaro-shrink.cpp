@@ -127,15 +127,16 @@ const char kHelp[] =
     "--drop-license-comments stand before SRC.\n"
     "Exit status: 0 written, 1 failed (\"ulvaro-shrink: PATH: cause\" on standard error),\n"
     "2 wrong usage.\n"
-    "ulvaro-shrink --check SRC MIN writes nothing: exit status 0 when MIN has the tokens and\n"
-    "meaning of SRC, 1 with the first difference (line and column in SRC) on standard error.\n"
+    "ulvaro-shrink --check SRC MIN writes nothing: exit status 0 when MIN means what SRC means\n"
+    "(the same syntax tree, names renamed consistently) and keeps its license comments, 1 with\n"
+    "the first difference (line and column in SRC) on standard error.\n"
     "ulvaro-shrink --version prints the version.\n";
 
 // The check alone, on two existing files.
 int CheckOnly(const char* src, const char* min) {
     std::string source, minified;
     if (ReadSource(src, source) != 0 || ReadSource(min, minified) != 0) return 1;
-    const std::string text = OutputCheck::Check(source.substr(0, source.find('\x1A')), minified);
+    const std::string text = OutputCheck::Check(source, minified);
     if (text.empty()) return 0;
     std::fprintf(stderr, "%s\n", text.c_str());
     return 1;

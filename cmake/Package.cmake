@@ -15,6 +15,10 @@ if(TARGET ulvaro)
   endforeach()
 endif()
 
+# A package is made from what is built (make package builds first): making one, as the
+# package test does while the other tests run, never rebuilds the tree under them.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ulvaro)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

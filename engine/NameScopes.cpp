@@ -409,6 +409,7 @@ private:
     bool IsSpreadBefore(int i) const { return Is(i - 1, '.') && Is(i - 2, '.') && Is(i - 3, '.'); }
     bool IsControlParenthesis(int open) const;
     bool AnonymousFunctionAt(int k) const;
+    bool IsOwnNameOfFunctionOrClass(int i) const;
     bool LetDeclares(int i) const;
     int ArrowParametersBegin(int arrow) const;
 
@@ -1005,6 +1006,8 @@ void CFunctionScanner::Name(int i) {
     // («f.name»): the binding keeps its spelling.
     if (role == ERole::kVariable && Is(n, '=') && !Is(n + 1, '=') && !Is(n + 1, '>') && AnonymousFunctionAt(Next(n)))
         m_out.Fix(t);
+    // So does the name a function or class is written with («function f() {}»).
+    if (role == ERole::kVariable && IsOwnNameOfFunctionOrClass(i)) m_out.Fix(t);
     if (role == ERole::kVariable && IsArrowAt(n)) {
         const int end = ArrowBodyEnd(n);  // «x => …»: the one parameter reaches the body
         if (end >= 0) Declare(i, i, end, false);
@@ -1020,6 +1023,13 @@ bool CFunctionScanner::LetDeclares(int i) const {
     const char t = Info(p).single;
     if (t == '{' || t == '}' || t == ';' || t == '\n') return true;
     return t == '(' && TopIs(EBracket::kParen) && m_stack.back().forHead;
+}
+
+// Whether the name at i follows «function», «function*» or «class».
+bool CFunctionScanner::IsOwnNameOfFunctionOrClass(int i) const {
+    int p = Prev(i);
+    if (p >= 0 && Is(p, '*')) p = Prev(p);
+    return p >= 0 && (Word(p) == EWord::kFunction || Word(p) == EWord::kClass);
 }
 
 // Whether an anonymous function or class begins at k, also inside parentheses:

@@ -109,22 +109,6 @@ bool ParseRecord(const std::vector<std::string>& f, CCatalogRecord& r) {
     return true;
 }
 
-bool ReadWhole(const std::string& path, std::string& data) {
-    struct stat st {};
-    const int fd = atomic_file::OpenRegularForRead(path, &st);
-    if (fd < 0) return false;
-    data.clear();
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        data.append(buf, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return true;
-}
-
 std::vector<CCatalogRecord> ParseCatalog(const std::string& data) {
     std::vector<CCatalogRecord> records;
     size_t start = 0;
@@ -223,7 +207,7 @@ bool Drop(const std::string& runFolder, const std::vector<std::string>& backupNa
 
 std::vector<CCatalogRecord> Read(const std::string& runFolder) {
     std::string data;
-    if (!ReadWhole(CatalogPath(runFolder), data)) return {};
+    if (!atomic_file::ReadRegularFile(CatalogPath(runFolder), data)) return {};
     return ParseCatalog(data);
 }
 

@@ -33,12 +33,10 @@ COwnBackups COwnBackups::Load() {
     COwnBackups own;
     const std::string file = RecordFile();
     if (file.empty()) return own;
-    const int fd = atomic_file::OpenRegularForRead(file, nullptr);
-    if (fd < 0) return own;
     std::string text;
-    char buffer[1 << 16];
-    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
-    ::close(fd);
+    // A record that cannot be read names no backup: restores refuse rather than trust
+    // a part of it.
+    if (!atomic_file::ReadRegularFile(file, text)) return own;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) {
         std::istringstream fields(line);

@@ -356,36 +356,11 @@ void CRunController::Handle(const CCompressEvent& event) {
     case CCompressEvent::PREPARED: m_batch.push_back(event); break;
     case CCompressEvent::BATCH_READY: ApplyBatch(); break;
     case CCompressEvent::COMMITTED:
-        FinishSlot(job.nRow);
-        if (ApplyOutcome(event)) m_bSaveNeeded = true;
-        if (const CFileEntry* entry = Entry(job.nId)) {
-            // A file read in another encoding than UTF-8 says which.
-            CString text = FormatProcessedText(*entry);
-            if (!event.strEncoding.IsEmpty()) text += CString(" ") + event.strEncoding;
-            SetText(job.nId, text);
-        }
-        m_frame.SetStatusText("");
-        break;
     case CCompressEvent::COMMIT_FAILED:
     case CCompressEvent::FILE_CHANGED:
-        FinishSlot(job.nRow);
-        if (ApplyOutcome(event)) m_bSaveNeeded = true;
-        SetText(job.nId, event.kind == CCompressEvent::FILE_CHANGED ? CString(STATE_TEXT_CHANGED_DURING_RUN)
-                                                                    : FailureRowText(event.failure));
-        m_frame.SetStatusText("");
-        break;
     case CCompressEvent::DISCARDED:
-        FinishSlot(job.nRow);
-        if (ApplyOutcome(event)) m_bSaveNeeded = true;
-        SetText(job.nId, event.bEngineFailed ? STATE_TEXT_ENGINE_FAILED : STATE_TEXT_UNPROCESSED);
-        m_frame.SetStatusText("");
-        break;
     case CCompressEvent::NOT_SMALLER:
-    case CCompressEvent::SAME_FILE:
-        FinishSlot(job.nRow);
-        SetText(job.nId, event.kind == CCompressEvent::NOT_SMALLER ? STATE_TEXT_NOT_SMALLER : STATE_TEXT_UNPROCESSED);
-        m_frame.SetStatusText("");
-        break;
+    case CCompressEvent::SAME_FILE: HandleFileDone(event); break;
     case CCompressEvent::OWN_OUTPUT: OwnOutput(event); break;
     case CCompressEvent::STARTED:
         // Also after a force stop: the engine finishes the file before it is thrown away.
@@ -399,6 +374,33 @@ void CRunController::Handle(const CCompressEvent& event) {
         m_frame.SetStatusText("");
         break;
     }
+}
+
+// A file's last event: the entry takes the outcome (saved with the list when it
+// changed), and its row says what became of the file.
+void CRunController::HandleFileDone(const CCompressEvent& event) {
+    const CCompressJob& job = event.job;
+    FinishSlot(job.nRow);
+    const bool unchanged = event.kind == CCompressEvent::NOT_SMALLER || event.kind == CCompressEvent::SAME_FILE;
+    if (!unchanged && ApplyOutcome(event)) m_bSaveNeeded = true;
+    switch (event.kind) {
+    case CCompressEvent::COMMITTED:
+        if (const CFileEntry* entry = Entry(job.nId)) {
+            // A file read in another encoding than UTF-8 says which.
+            CString text = FormatProcessedText(*entry);
+            if (!event.strEncoding.IsEmpty()) text += CString(" ") + event.strEncoding;
+            SetText(job.nId, text);
+        }
+        break;
+    case CCompressEvent::COMMIT_FAILED: SetText(job.nId, FailureRowText(event.failure)); break;
+    case CCompressEvent::FILE_CHANGED: SetText(job.nId, STATE_TEXT_CHANGED_DURING_RUN); break;
+    case CCompressEvent::DISCARDED:
+        SetText(job.nId, event.bEngineFailed ? STATE_TEXT_ENGINE_FAILED : STATE_TEXT_UNPROCESSED);
+        break;
+    case CCompressEvent::NOT_SMALLER: SetText(job.nId, STATE_TEXT_NOT_SMALLER); break;
+    default: SetText(job.nId, STATE_TEXT_UNPROCESSED); break;
+    }
+    m_frame.SetStatusText("");
 }
 
 // The engine refused a file: its text is kept (cut to 255 bytes) and shown; a run over

@@ -1,26 +1,10 @@
-// CRunController: the runs and restores of the main window, free of any window code.
-// It owns the run mode, the file in progress, the search for the next unprocessed
-// entry, the choice between committing and throwing away each result, and the texts
-// that rows, status bar and messages show. The window forwards its commands and the
-// workers' messages to it and shows what it reports through CRunFrame.
-//
-// Who owns what:
-//   - the window owns the file list and the settings; the controller reads and changes
-//     the entries through CRunFrame::GetFileList and names each file by its entry's id
-//     (CFileEntry::m_nId), so that no row of the view is ever taken for a file;
-//   - the controller owns the list saver, the run's worker (CCompressWorker, which owns
-//     the engine) and the restore's worker (CRestoreWorker); they are declared so that
-//     the workers end before the saver.
-// Which thread runs what:
-//   - the window's thread runs everything here: commands, the handling of the workers'
-//     events (OnCompressEvents, OnRestoreEvents), the entries' changes;
-//   - the run's worker has two threads: one minifies the files one after another, the
-//     other commits the results in batches (CCompressWorker::CommitBatch has the steps);
-//   - the restore's worker has one thread (and helpers while it replaces files);
-//   - the list saver writes copies of the list on a thread of its own; a batch of the
-//     run waits for such a save before any file of it is replaced.
-// The threads hand over through CWorkQueue (jobs in, events out, one posted message
-// per handful of events) and never touch the list or the window.
+// CRunController: the runs and restores of the workspace (jobs/Workspace.h, which says
+// who owns what and which thread runs what), free of any window code. It owns the run
+// mode, the file in progress, the search for the next unprocessed entry, the choice
+// between committing and throwing away each result, and the texts that rows, status
+// bar and messages show; it names each file by its entry's id (CFileEntry::m_nId) and
+// reaches the list and what is shown through CRunFrame. It owns the list saver and the
+// two workers, declared so that the workers end before the saver.
 //
 // A run over all files keeps up to kWindow files with the worker: the engine works
 // ahead while earlier results are committed in batches, and each row shows its file's
@@ -145,6 +129,7 @@ private:
     void QueueRow(int row);
     void Handle(const CCompressEvent& event);
     void HandleEngineFailed(const CCompressEvent& event);
+    void HandleFileDone(const CCompressEvent& event);
     void ApplyBatch();
     bool ApplyOutcome(const CCompressEvent& event);
     static void MarkRestored(CFileEntry& entry);

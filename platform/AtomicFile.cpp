@@ -141,6 +141,26 @@ int OpenRegularForRead(const std::string& path, struct stat* st) {
     return fd;
 }
 
+bool ReadRegularFile(const std::string& path, std::string& data) {
+    data.clear();
+    const int fd = OpenRegularForRead(path, nullptr);
+    if (fd < 0) return false;
+    char buf[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const int err = errno;
+            ::close(fd);
+            if (n == 0) return true;
+            errno = err;
+            data.clear();
+            return false;
+        }
+        data.append(buf, static_cast<size_t>(n));
+    }
+}
+
 bool SyncFile(const std::string& path) {
     const int fd = OpenRegularForRead(path, nullptr);
     if (fd < 0) return false;

@@ -44,6 +44,10 @@ bool SyncFile(const std::string& path);
 // Opens path for reading only when it is a regular file: non-blocking, checked with
 // fstat after opening. Returns the descriptor (blocking mode restored) or -1; fills st.
 int OpenRegularForRead(const std::string& path, struct stat* st);
+// Reads the whole regular file at path into data, going on after interrupted reads;
+// false (errno set) when it is no regular file, cannot be opened or a read fails, so
+// that a part is never taken for the whole.
+bool ReadRegularFile(const std::string& path, std::string& data);
 
 // Follows symbolic links at the last component of path (not in its folders) and
 // returns the path of the file the chain ends on, which need not exist. A path that is

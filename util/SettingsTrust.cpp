@@ -1,7 +1,9 @@
 #include "util/SettingsTrust.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <mutex>
 #include <sstream>
 #include <vector>
@@ -42,14 +44,15 @@ std::string PathKey(const CString& path) {
     return Sha256Hex(real.data(), real.size());
 }
 
-std::vector<Line> ReadStore(const std::string& file) {
-    std::vector<Line> lines;
+// The store's lines; false when it is there but cannot be read (a missing store has
+// no lines), so that it is never written over with what a failed read gave.
+bool ReadStore(const std::string& file, std::vector<Line>& lines) {
+    lines.clear();
     std::string text;
-    const int fd = atomic_file::OpenRegularForRead(file, nullptr);
-    if (fd < 0) return lines;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
-    ::close(fd);
+    if (!atomic_file::ReadRegularFile(file, text)) {
+        struct stat st {};
+        return ::lstat(file.c_str(), &st) != 0 && errno == ENOENT;
+    }
     std::istringstream in(text);
     for (std::string row; std::getline(in, row);) {
         std::istringstream fields(row);
@@ -58,7 +61,7 @@ std::vector<Line> ReadStore(const std::string& file) {
             std::getline(fields, line.contentHash) && line.contentHash.size() == 64)
             lines.push_back(line);
     }
-    return lines;
+    return true;
 }
 
 void Record(const char* kind, const CString& path, const std::string& contentHash) {
@@ -66,7 +69,8 @@ void Record(const char* kind, const CString& path, const std::string& contentHas
     const std::string file = StoreFile();
     if (file.empty()) return;
     const std::string key = PathKey(path);
-    std::vector<Line> lines = ReadStore(file);
+    std::vector<Line> lines;
+    if (!ReadStore(file, lines)) return;
     std::string text;
     bool replaced = false;
     for (Line& line : lines) {
@@ -94,7 +98,9 @@ BOOL IsSettingsContentTrusted(const CString& path, const std::string& contentHas
     const std::string file = StoreFile();
     if (file.empty()) return FALSE;
     const std::string key = PathKey(path);
-    for (const Line& line : ReadStore(file))
+    std::vector<Line> lines;
+    ReadStore(file, lines);
+    for (const Line& line : lines)
         if (line.pathHash == key && line.contentHash == contentHash) return TRUE;
     return FALSE;
 }

@@ -274,6 +274,7 @@ bool CLexer::SkipBlanks(std::uint8_t& flags) {
         } else if (c == '/' && p + 1 < n && text[p + 1] == '/') {
             m_pos = p;
             SkipLineComment();
+            Record(p);
             p = m_pos;
         } else if (c == '/' && p + 1 < n && text[p + 1] == '*') {
             m_pos = p;
@@ -282,14 +283,17 @@ bool CLexer::SkipBlanks(std::uint8_t& flags) {
             } else {
                 flags |= kNewlineBefore;
             }
+            Record(p);
             p = m_pos;
         } else if (!m_module && c == '<' && m_text.substr(p, 4) == "<!--") {
             m_pos = p;
             SkipLineComment();
+            Record(p);
             p = m_pos;
         } else if (!m_module && c == '-' && m_lineStart && m_text.substr(p, 3) == "-->") {
             m_pos = p;
             SkipLineComment();
+            Record(p);
             p = m_pos;
         } else if ((static_cast<unsigned char>(c) >= 0x80 || c == '\v' || c == '\f') && IsSpaceAt(p, len)) {
             p += len;
@@ -306,7 +310,10 @@ void CLexer::Read(bool regexAllowed, Token& t) {
     std::uint8_t flags = 0;
     const char* const text = m_text.data();
     const std::uint32_t n = static_cast<std::uint32_t>(m_text.size());
-    if (m_pos == 0 && m_text.substr(0, 2) == "#!") SkipLineComment();
+    if (m_pos == 0 && m_text.substr(0, 2) == "#!") {
+        SkipLineComment();
+        Record(0);
+    }
     // most tokens follow a single space or none
     std::uint32_t p = m_pos;
     while (p < n && text[p] == ' ') ++p;

@@ -16,6 +16,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace JsSyntax {
 
@@ -72,6 +73,13 @@ enum TokFlags : std::uint8_t {
     kHasLineEnd = 16,    // a string with a line continuation
 };
 
+// Where a comment stands: from its first byte ("//", "/*", "<!--", "-->" or "#!") to
+// the byte after it (a line comment ends before its line terminator).
+struct CommentRange {
+    std::uint32_t start = 0;
+    std::uint32_t end = 0;
+};
+
 struct Token {
     Tok type = Tok::End;
     Kw kw = Kw::None;
@@ -107,6 +115,11 @@ public:
         m_lineStart = m.lineStart;
     }
 
+    // Where the comments met while reading are written, in order and each once (none
+    // while reading is suspended, as during a look ahead); nullptr: not recorded.
+    void RecordComments(std::vector<CommentRange>* into) { m_comments = into; }
+    void SuspendRecording(bool suspended) { m_recordingSuspended = suspended; }
+
     // A message about the first fault met while reading and its offset; empty if none.
     const std::string& Error() const { return m_error; }
     std::uint32_t ErrorPos() const { return m_errorPos; }
@@ -137,6 +150,10 @@ private:
     bool IsLineEndAt(std::uint32_t p, std::uint32_t& len) const;
     bool IsSpaceAt(std::uint32_t p, std::uint32_t& len) const;
     std::string_view Keep(std::string s);
+    void Record(std::uint32_t start) {
+        if (m_comments && !m_recordingSuspended && (m_comments->empty() || start >= m_comments->back().end))
+            m_comments->push_back({start, m_pos});
+    }
 
     std::string_view m_text;
     Encoding m_encoding;
@@ -146,6 +163,8 @@ private:
     std::string m_error;
     std::uint32_t m_errorPos = 0;
     std::deque<std::string> m_kept;  // decoded names that had escapes
+    std::vector<CommentRange>* m_comments = nullptr;
+    bool m_recordingSuspended = false;
 };
 
 // Whether a code point may begin / continue a name.

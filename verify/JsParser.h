@@ -285,6 +285,7 @@ private:
     std::uint32_t FunctionScopeOf(std::uint32_t scope) const;
     void Declare(std::uint32_t nameNode, BindingKind kind);
     void DeclareVar(std::uint32_t nameNode, bool forOf);
+    void DeclareOwnName(std::uint32_t nameNode, BindingKind kind);
     void DeclareFunction(std::uint32_t nameNode, bool plain);
     void DeclareLexical(std::uint32_t nameNode, BindingKind kind, bool blockFunction, bool plainFunction);
     std::uint32_t AddBinding(std::uint32_t scope, std::uint32_t nameNode, BindingKind kind);

@@ -36,7 +36,7 @@ std::uint32_t CParser::ParseClass(std::uint32_t start, bool declaration, bool de
         } else {
             PushScope(ScopeKind::Class);
             ownScope = true;
-            N(id).aux = AddBinding(m_scope, id, BindingKind::Class) + 1;
+            DeclareOwnName(id, BindingKind::Class);
         }
         Append(n, last, id);
     } else if (declaration && !defaultExport) {

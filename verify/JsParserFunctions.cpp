@@ -32,7 +32,7 @@ std::uint32_t CParser::ParseFunction(std::uint32_t start, bool declaration, bool
             SetName(id, m_tok);
             Next();
             Finish(id);
-            N(id).aux = AddBinding(m_scope, id, BindingKind::FunctionName) + 1;
+            DeclareOwnName(id, BindingKind::FunctionName);
         }
     } else if (declaration && !defaultExport) {
         Fail(m_tok.start, "a function declaration has no name");

@@ -223,6 +223,16 @@ void CParser::DeclareLexical(std::uint32_t nameNode, BindingKind kind, bool bloc
     N(nameNode).aux = f.binding + 1;
 }
 
+// The name of a function or class expression, in a scope of its own around it: the
+// code inside refers to it, and it is the function's or class's name property, which
+// a renaming must keep.
+void CParser::DeclareOwnName(std::uint32_t nameNode, BindingKind kind) {
+    NameFacts& f = m_names.Get(m_scope, NameId(nameNode));
+    f.binding = AddBinding(m_scope, nameNode, kind);
+    N(nameNode).aux = f.binding + 1;
+    m_pinnedNodes.push_back(nameNode);
+}
+
 // A function declaration: like a var at the top of a function or script, lexical in
 // a block and at the top of a module. In sloppy code a plain function in a block is
 // also seen in the enclosing function where no lexical name of that name is between.

@@ -19,6 +19,8 @@ CParser::CParser(std::string_view text, const ParseOptions& options, CSyntaxTree
     m_tree.scopes.clear();
     m_tree.bindings.clear();
     m_tree.decoded.clear();
+    m_tree.comments.clear();
+    if (options.comments) m_lex.RecordComments(&m_tree.comments);
     m_tree.nodes.emplace_back();  // node 0: none
     m_refs.reserve(text.size() / 16);  // about one reference per 20 bytes
     m_tree.text = text;
@@ -67,9 +69,13 @@ void CParser::NextRegExpAware() {
     if (m_tok.type == Tok::Error) Unexpected();
 }
 
+// A look ahead records no comments: they are recorded when the tokens are read, in the
+// way the grammar reads them.
 Token CParser::Peek() {
     const CLexer::Mark mark = m_lex.Save();
+    m_lex.SuspendRecording(true);
     const Token t = m_lex.Next(false);
+    m_lex.SuspendRecording(false);
     m_lex.Restore(mark);
     return t;
 }
@@ -77,8 +83,10 @@ Token CParser::Peek() {
 // The token after the next one.
 Token CParser::PeekSecond() {
     const CLexer::Mark mark = m_lex.Save();
+    m_lex.SuspendRecording(true);
     m_lex.Next(false);
     const Token t = m_lex.Next(false);
+    m_lex.SuspendRecording(false);
     m_lex.Restore(mark);
     return t;
 }

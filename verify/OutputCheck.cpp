@@ -12,6 +12,7 @@
 #include "platform/CFile.h"
 #include "platform/UnalignedLoads.h"
 #include "verify/CheckLexer.h"
+#include "verify/CommentCheck.h"
 #include "verify/KeptComments.h"
 #include "verify/SourceTokens.h"
 #include "verify/SyntaxTree.h"
@@ -699,6 +700,12 @@ JsSyntax::Encoding SyntaxEncoding(TextEncoding::Encoding encoding) {
 }
 
 // The tree check the options hold when it is that of this source, else a new one in local.
+// Whether the source's comments are recorded from the start: where kept comments are
+// kept and it may hold one (else only when the output has comments).
+bool InputComments(std::string_view text, const Options& options) {
+    return options.keepComments && MayHoldKeptComment(text);
+}
+
 TreeCheck::CTreeCheck& TreeCheckFor(std::string_view input, TextEncoding::Encoding encoding, const Options& options,
                                     std::optional<TreeCheck::CTreeCheck>& local) {
     const std::string_view text = TreeText(input, encoding);
@@ -706,7 +713,8 @@ TreeCheck::CTreeCheck& TreeCheckFor(std::string_view input, TextEncoding::Encodi
     if (given && given->Input().data() == text.data() && given->Input().size() == text.size() &&
         given->Encoding() == SyntaxEncoding(encoding))
         return *given;
-    return local.emplace(text, SyntaxEncoding(encoding));
+    return local.emplace(text, SyntaxEncoding(encoding), TreeCheck::CTreeCheck::Reading::BySize,
+                         InputComments(text, options));
 }
 
 }  // namespace
@@ -714,39 +722,41 @@ TreeCheck::CTreeCheck& TreeCheckFor(std::string_view input, TextEncoding::Encodi
 std::unique_ptr<TreeCheck::CTreeCheck> StartTreeCheck(std::string_view input, const Options& options) {
     const std::optional<TextEncoding::Encoding> encoding = SourceEncoding(input, options);
     if (!encoding) return nullptr;
-    return std::make_unique<TreeCheck::CTreeCheck>(TreeText(input, *encoding), SyntaxEncoding(*encoding));
+    const std::string_view text = TreeText(input, *encoding);
+    return std::make_unique<TreeCheck::CTreeCheck>(text, SyntaxEncoding(*encoding), TreeCheck::CTreeCheck::Reading::BySize,
+                                                   InputComments(text, options));
 }
 
-// The token check stands in front of the check by syntax trees (TreeCheck.h), which
-// judges every output the token check lets through. The output's tree is parsed on a
-// thread of its own while the tokens are compared.
+// The trees of source and output judge what the output means (TreeCheck.h); what
+// trees do not hold is looked at beside them: the byte-order mark, the encoding of the
+// output and its comments (CommentCheck.h).
 std::string Check(std::string_view input, std::string_view output, const Options& options) {
     using TextEncoding::Encoding;
     const std::optional<Encoding> found = SourceEncoding(input, options);
     if (!found) return ErrorText(input, Result{Difference::InputUnreadable, 0});
     const Encoding encoding = *found;
-    std::optional<TreeCheck::CTreeCheck> local;
+    size_t bom = 0;
     if (encoding == Encoding::Utf8) {
-        const size_t bom = ByteOrderMarkLength(input);
+        bom = ByteOrderMarkLength(input);
         if (ByteOrderMarkLength(output) != bom) return ErrorText(input, Result{Difference::ByteOrderMark, 0});
-        const std::string_view in = input.substr(bom);
-        TreeCheck::CTreeCheck& tree = TreeCheckFor(input, encoding, options, local);
-        tree.ReadOutput(output.substr(bom));
-        std::string text = ErrorText(in, Compare(in, output.substr(bom), SourceReading::BySize, options.keepComments));
-        if (text.empty()) text = tree.Check(output.substr(bom));
-        return text;
+        if (TextEncoding::ValidUtf8Length(output) != output.size()) return ErrorText(input, Result{Difference::Encoding, 0});
+    } else if (encoding == Encoding::ShiftJis) {
+        bool doubleBytes = false;
+        if (TextEncoding::ValidShiftJisLength(output, doubleBytes) != output.size())
+            return ErrorText(input, Result{Difference::Encoding, 0});
     }
-    // The tokens in the reading form, the trees on the bytes in their encoding.
-    const std::string in = TextEncoding::ToReadingForm(input, encoding);
-    bool doubleBytes = false;
-    if (encoding == Encoding::ShiftJis && TextEncoding::ValidShiftJisLength(output, doubleBytes) != output.size())
-        return ErrorText(in, Result{Difference::Encoding, 0});
+    std::optional<TreeCheck::CTreeCheck> local;
     TreeCheck::CTreeCheck& tree = TreeCheckFor(input, encoding, options, local);
-    tree.ReadOutput(output);
-    const std::string out = TextEncoding::ToReadingForm(output, encoding);
-    std::string text = ErrorText(in, Compare(in, out, SourceReading::BySize, options.keepComments));
-    if (text.empty()) text = tree.Check(output);
-    return text;
+    const std::string_view in = tree.Input(), out = output.substr(bom);
+    const bool comments = MayHoldComment(out);
+    const TreeCheck::Result r = tree.Compare(out, comments);
+    if (r.what != TreeCheck::Difference::None) return TreeCheck::ErrorText(in, out, r, tree.Encoding());
+    if (comments || InputComments(in, options)) {
+        if (const std::optional<std::uint32_t> at =
+                FirstCommentDifference(tree.InputTree(), tree.OutputTree(), options.keepComments))
+            return "VERIFY\t" + JsSyntax::LineColumn(in, *at, tree.Encoding()) + " " + Words(Difference::Comments);
+    }
+    return {};
 }
 
 std::string ReadWholeFile(const CString& path) {

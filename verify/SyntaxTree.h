@@ -221,6 +221,7 @@ struct ParseOptions {
     bool module = false;
     bool strict = false;  // the whole text is strict code (as after "use strict")
     bool returnAtTop = false;  // a CommonJS module, run inside a function: return may stand at the top
+    bool comments = false;     // the comments are recorded in CSyntaxTree::comments
 };
 
 class CSyntaxTree {
@@ -233,6 +234,7 @@ public:
     bool ok = false;
     SyntaxError error;
 
+    std::vector<CommentRange> comments;  // in order, where ParseOptions::comments asks for them
     std::unordered_map<std::uint32_t, std::string_view> decoded;  // names written with escapes
     std::deque<std::string> decodedText;                           // what they point into
 

@@ -12,6 +12,7 @@
 
 #include "verify/Literals.h"
 #include "verify/SyntaxTree.h"
+#include "verify/TreeValues.h"
 
 namespace TreeCheck {
 
@@ -61,41 +62,54 @@ public:
     CTreeComparer(const CSyntaxTree& a, const CSyntaxTree& b, JsSyntax::Encoding encoding)
         : m_a(a), m_b(b), m_encoding(encoding), m_aToB(a.bindings.size(), ~0u), m_bToA(b.bindings.size(), ~0u) {}
 
-    // The walk in source order, without recursion: a stack of the pairs of parents
-    // whose parts are being compared, each with the next pair of parts. A difference
-    // in the number of parts is reported once the common parts are compared.
     Result Run() {
-        struct Cursor {
-            std::uint32_t px, py;  // the parents
-            std::uint32_t x, y;    // their next parts, 0 past the last
-            bool list;             // a list of statements, where ";" means nothing
-        };
-        std::vector<Cursor> stack;
-        stack.reserve(64);
-        const auto push = [&](std::uint32_t x, std::uint32_t y) {
-            const bool list = IsStatementList(m_a[x].kind);
-            stack.push_back({x, y, NextPart(m_a, list, m_a[x].first), NextPart(m_b, list, m_b[y].first), list});
-        };
-        if (!CompareNode(m_a.root, m_b.root)) return m_result;
-        push(m_a.root, m_b.root);
-        while (!stack.empty()) {
-            Cursor& c = stack.back();
-            if (!c.x || !c.y) {
-                if (c.x || c.y) return ReportCount(c.px, c.py);
-                stack.pop_back();
-                continue;
-            }
-            const std::uint32_t x = c.x, y = c.y;
-            c.x = NextPart(m_a, c.list, m_a[x].next);
-            c.y = NextPart(m_b, c.list, m_b[y].next);
-            if (!CompareNode(x, y)) return m_result;
-            // a leaf's first part is its aux
-            if (!JsSyntax::IsLeaf(m_a[x].kind) && (m_a[x].first || m_b[y].first)) push(x, y);
-        }
+        Walk(m_a.root, m_b.root);
         return m_result;
     }
 
 private:
+    // The walk in source order from the pair x0, y0, without recursion: a stack of the
+    // pairs of parents whose parts are being compared, each with the next pair of parts.
+    // A difference in the number of parts is reported once the common parts are
+    // compared. Where CompareNode compared the parts of a pair itself (m_partsCompared)
+    // they are not walked again.
+    bool Walk(std::uint32_t x0, std::uint32_t y0) {
+        struct Cursor {
+            std::uint32_t px, py;  // the parents
+            std::uint32_t x, y;    // their next parts, 0 past the last
+            bool list;             // a list of statements, where ";" means nothing
+            bool single;           // only the first part is walked
+        };
+        std::vector<Cursor> stack;
+        stack.reserve(64);
+        const auto push = [&](std::uint32_t x, std::uint32_t y) {
+            const NodeKind k = m_a[x].kind;
+            const bool list = IsStatementList(k);
+            // the name a specifier exports is compared with the specifier, which may leave it out
+            const bool single = k == NodeKind::ExportSpecifier;
+            stack.push_back({x, y, NextPart(m_a, list, m_a[x].first), NextPart(m_b, list, m_b[y].first), list, single});
+        };
+        if (!CompareNode(x0, y0)) return false;
+        if (std::exchange(m_partsCompared, false)) return true;
+        push(x0, y0);
+        while (!stack.empty()) {
+            Cursor& c = stack.back();
+            if (!c.x || !c.y) {
+                if (c.x || c.y) return ReportCount(c.px, c.py), false;
+                stack.pop_back();
+                continue;
+            }
+            const std::uint32_t x = c.x, y = c.y;
+            c.x = c.single ? 0 : NextPart(m_a, c.list, m_a[x].next);
+            c.y = c.single ? 0 : NextPart(m_b, c.list, m_b[y].next);
+            if (!CompareNode(x, y)) return false;
+            if (std::exchange(m_partsCompared, false)) continue;
+            // a leaf's first part is its aux
+            if (!JsSyntax::IsLeaf(m_a[x].kind) && (m_a[x].first || m_b[y].first)) push(x, y);
+        }
+        return true;
+    }
+
     Result ReportCount(std::uint32_t x, std::uint32_t y) {
         std::vector<std::uint32_t> ca, cb;
         Parts(m_a, x, ca);
@@ -142,6 +156,10 @@ private:
 
     bool CompareNode(std::uint32_t x, std::uint32_t y);
     bool CompareLiteral(std::uint32_t x, std::uint32_t y);
+    bool SameConstant(std::uint32_t x, std::uint32_t y);
+    bool CompareKey(std::uint32_t x, std::uint32_t y);
+    bool SameExportName(std::uint32_t x, std::uint32_t y);
+    bool SameRawText(std::uint32_t x, std::uint32_t y);
     bool MapBinding(std::uint32_t bi, std::uint32_t bo, std::uint32_t x, std::uint32_t y, Difference onMismatch);
 
     const CSyntaxTree& m_a;
@@ -149,6 +167,11 @@ private:
     JsSyntax::Encoding m_encoding;
     std::vector<std::uint32_t> m_aToB, m_bToA;
     Result m_result;
+    // Set by CompareNode where it compared the parts of its nodes as well.
+    bool m_partsCompared = false;
+    // A pair of keys compared as keys with their property, method or field.
+    std::uint32_t m_keyA = 0, m_keyB = 0;
+    int m_undefinedGlobal = -1;  // whether a free undefined is the global's in both texts, once known
 };
 
 bool CTreeComparer::MapBinding(std::uint32_t bi, std::uint32_t bo, std::uint32_t x, std::uint32_t y,
@@ -167,6 +190,53 @@ bool CTreeComparer::MapBinding(std::uint32_t bi, std::uint32_t bo, std::uint32_t
     return FailAt(onMismatch, x, y, names());
 }
 
+// An expression of literals that a minifier wrote as another of the same value.
+bool CTreeComparer::SameConstant(std::uint32_t x, std::uint32_t y) {
+    if (m_undefinedGlobal < 0) m_undefinedGlobal = UndefinedIsGlobal(m_a) && UndefinedIsGlobal(m_b);
+    const std::optional<Constant> a = ConstantOf(m_a, x, m_encoding, m_undefinedGlobal);
+    return a && a == ConstantOf(m_b, y, m_encoding, m_undefinedGlobal);
+}
+
+// The keys of a property, method or field that is not computed name the same key,
+// written as a name, a string or a number. A property __proto__ sets the prototype
+// where it is not a shorthand.
+bool CTreeComparer::CompareKey(std::uint32_t x, std::uint32_t y) {
+    const std::uint32_t kx = m_a[x].first, ky = m_b[y].first;
+    const std::optional<std::string> a = KeyOf(m_a, kx, m_encoding);
+    const std::optional<std::string> b = a ? KeyOf(m_b, ky, m_encoding) : std::nullopt;
+    if (!a || !b) return true;  // compared as parts
+    if (*a != *b) return FailAt(Difference::Property, kx, ky, *a + " → " + *b);
+    if (*a == "__proto__" && ((m_a[x].flags ^ m_b[y].flags) & JsSyntax::kShorthand))
+        return FailAt(Difference::Operator, x, y, "__proto__ shorthand");
+    m_keyA = kx;
+    m_keyB = ky;
+    return true;
+}
+
+// The name an export specifier exports: its second part, or the local name where it has one part.
+bool CTreeComparer::SameExportName(std::uint32_t x, std::uint32_t y) {
+    const auto exported = [&](const CSyntaxTree& t, std::uint32_t s) {
+        const std::uint32_t name = t[t[s].first].next ? t[t[s].first].next : t[s].first;
+        return t[name].kind == NodeKind::String ? KeyOf(t, name, m_encoding).value_or("") : std::string(t.Text(name));
+    };
+    const std::string a = exported(m_a, x), b = exported(m_b, y);
+    if (a == b) return true;
+    return FailAt(Difference::Property, x, y, a + " → " + b);
+}
+
+// A tag is given the raw text of its template's parts: the parts of the template of
+// the tagged templates x and y have the same raw text.
+bool CTreeComparer::SameRawText(std::uint32_t x, std::uint32_t y) {
+    const std::uint32_t ta = m_a[m_a[x].first].next, tb = m_b[m_b[y].first].next;
+    if (!ta || !tb || m_a[ta].kind != NodeKind::Template || m_b[tb].kind != NodeKind::Template) return true;
+    for (std::uint32_t i = m_a[ta].first, o = m_b[tb].first; i && o; i = m_a[i].next, o = m_b[o].next) {
+        if (m_a[i].kind != NodeKind::TemplateElement || m_b[o].kind != NodeKind::TemplateElement) continue;
+        if (JsSyntax::RawTemplate(TemplateBody(m_a.Text(i))) != JsSyntax::RawTemplate(TemplateBody(m_b.Text(o))))
+            return FailAt(Difference::Literal, i, o, "raw text of a tagged template");
+    }
+    return true;
+}
+
 bool CTreeComparer::CompareLiteral(std::uint32_t x, std::uint32_t y) {
     const Node& n = m_a[x];
     const std::string_view ta = m_a.Text(x), tb = m_b.Text(y);
@@ -181,7 +251,10 @@ bool CTreeComparer::CompareLiteral(std::uint32_t x, std::uint32_t y) {
         if (JsSyntax::NumberValue(ta) == JsSyntax::NumberValue(tb)) return true;
         break;
     case NodeKind::TemplateElement:
-        if (JsSyntax::RawTemplate(TemplateBody(ta)) == JsSyntax::RawTemplate(TemplateBody(tb))) return true;
+        // by value: the raw text a tag sees is compared with the tagged template
+        if (JsSyntax::CookedString(JsSyntax::RawTemplate(TemplateBody(ta)), m_encoding) ==
+            JsSyntax::CookedString(JsSyntax::RawTemplate(TemplateBody(tb)), m_encoding))
+            return true;
         break;
     default: break;
     }
@@ -191,11 +264,19 @@ bool CTreeComparer::CompareLiteral(std::uint32_t x, std::uint32_t y) {
 bool CTreeComparer::CompareNode(std::uint32_t x, std::uint32_t y) {
     const Node& n = m_a[x];
     const Node& m = m_b[y];
-    if (n.kind != m.kind) return FailAt(Difference::Structure, x, y, std::string(KindName(n.kind)) + " → " + KindName(m.kind));
+    if (x == m_keyA && y == m_keyB) return true;
+    if (n.kind != m.kind) {
+        if (SameConstant(x, y)) return m_partsCompared = true;
+        return FailAt(Difference::Structure, x, y, std::string(KindName(n.kind)) + " → " + KindName(m.kind));
+    }
     const std::uint8_t fa = MeaningFlags(n), fb = MeaningFlags(m);
     if ((fa ^ fb) & JsSyntax::kStrictCode) return FailAt(Difference::Strictness, x, y, KindName(n.kind));
     if (fa != fb || n.op != m.op) return FailAt(Difference::Operator, x, y, KindName(n.kind));
     switch (n.kind) {
+    case NodeKind::Property:
+    case NodeKind::Method:
+    case NodeKind::Field: return (fa & JsSyntax::kComputed) || CompareKey(x, y);
+    case NodeKind::ExportSpecifier: return SameExportName(x, y);
     case NodeKind::Name: {
         if (n.aux == 0 && m.aux == 0) {
             if (m_a.Text(x) == m_b.Text(y)) return true;
@@ -215,8 +296,10 @@ bool CTreeComparer::CompareNode(std::uint32_t x, std::uint32_t y) {
     case NodeKind::PrivateName:
         if (m_a.Text(x) == m_b.Text(y)) return true;
         return FailAt(Difference::Property, x, y, std::string(m_a.Text(x)) + " → " + std::string(m_b.Text(y)));
+    case NodeKind::TaggedTemplate: return SameRawText(x, y);
     case NodeKind::Directive:
-        if (m_a.Text(x) == m_b.Text(y)) return true;
+        // the same characters between the quotes, which may be other quotes
+        if (m_a.Text(x).substr(1, m_a.Text(x).size() - 2) == m_b.Text(y).substr(1, m_b.Text(y).size() - 2)) return true;
         return FailAt(Difference::Directive, x, y, std::string(m_a.Text(x)));
     case NodeKind::String:
     case NodeKind::Number:
@@ -247,9 +330,11 @@ const char* Words(Difference d) {
 
 // The ways a text may be a program: a script, a module, or a CommonJS module whose
 // top level may return.
-bool ParseAny(std::string_view text, JsSyntax::Encoding encoding, CSyntaxTree& tree, JsSyntax::ParseOptions& chosen) {
+bool ParseAny(std::string_view text, JsSyntax::Encoding encoding, bool comments, CSyntaxTree& tree,
+              JsSyntax::ParseOptions& chosen) {
     JsSyntax::ParseOptions options;
     options.encoding = encoding;
+    options.comments = comments;
     if (JsSyntax::Parse(text, options, tree)) return chosen = options, true;
     const JsSyntax::SyntaxError scriptError = tree.error;
     options.module = true;
@@ -281,6 +366,8 @@ Result SyntaxFailure(Difference what, const JsSyntax::SyntaxError& error) {
     return r;
 }
 
+}  // namespace
+
 // "VERIFY\t<line>:<column> <words>" of a difference.
 std::string ErrorText(std::string_view input, std::string_view output, const Result& r, JsSyntax::Encoding encoding) {
     if (r.what == Difference::None) return {};
@@ -292,11 +379,9 @@ std::string ErrorText(std::string_view input, std::string_view output, const Res
     return text;
 }
 
-}  // namespace
-
-CTreeCheck::CTreeCheck(std::string_view input, JsSyntax::Encoding encoding, Reading reading)
-    : m_input(input), m_encoding(encoding), m_reading(reading) {
-    auto parse = [this] { m_in.ok = ParseAny(m_input, m_encoding, m_in.tree, m_in.options); };
+CTreeCheck::CTreeCheck(std::string_view input, JsSyntax::Encoding encoding, Reading reading, bool inputComments)
+    : m_input(input), m_encoding(encoding), m_reading(reading), m_inputComments(inputComments) {
+    auto parse = [this] { m_in.ok = ParseAny(m_input, m_encoding, m_inputComments, m_in.tree, m_in.options); };
     if (OnThread(reading, input.size())) {
         try {
             m_in.thread = std::thread([this, parse] {
@@ -324,15 +409,17 @@ void CTreeCheck::Wait(Side& side) {
     if (side.failure) std::rethrow_exception(std::exchange(side.failure, nullptr));
 }
 
-void CTreeCheck::ReadOutput(std::string_view output) {
+void CTreeCheck::ReadOutput(std::string_view output, bool comments) {
     Wait(m_out);
     m_outputRead = output;
     m_outputStarted = true;
+    m_outputComments = comments;
     // While the input is still being parsed its kind is not known: the output is read
     // as a script, which it mostly is, and again once the input turns out otherwise.
     m_out.options = JsSyntax::ParseOptions{};
     m_out.options.encoding = m_encoding;
     if (!m_in.thread.joinable() && m_in.ok) m_out.options = m_in.options;
+    m_out.options.comments = comments;
     auto parse = [this] { m_out.ok = JsSyntax::Parse(m_outputRead, m_out.options, m_out.tree); };
     if (OnThread(m_reading, output.size())) {
         try {
@@ -350,20 +437,27 @@ void CTreeCheck::ReadOutput(std::string_view output) {
     parse();
 }
 
-Result CTreeCheck::Compare(std::string_view output) {
-    const bool same = m_outputStarted && output.data() == m_outputRead.data() && output.size() == m_outputRead.size();
+Result CTreeCheck::Compare(std::string_view output, bool comments) {
+    const bool same = m_outputStarted && output.data() == m_outputRead.data() && output.size() == m_outputRead.size() &&
+                      m_outputComments == comments;
     if (!same) {
         // parsed in place while the input may still be parsed on its thread
         const Reading reading = m_reading;
         m_reading = Reading::InPlace;
-        ReadOutput(output);
+        ReadOutput(output, comments);
         m_reading = reading;
     }
     Wait(m_in);
     Wait(m_out);
     if (!m_in.ok) return SyntaxFailure(Difference::InputSyntax, m_in.tree.error);
+    if (comments && !m_inputComments) {
+        // the output's comments are judged against the input's, which are read again
+        m_inputComments = true;
+        m_in.ok = ParseAny(m_input, m_encoding, true, m_in.tree, m_in.options);
+    }
     if (!SameOptions(m_out.options, m_in.options)) {
         m_out.options = m_in.options;
+        m_out.options.comments = comments;
         m_out.ok = JsSyntax::Parse(output, m_out.options, m_out.tree);
     }
     if (!m_out.ok) return SyntaxFailure(Difference::OutputSyntax, m_out.tree.error);

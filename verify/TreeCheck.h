@@ -62,8 +62,9 @@ public:
     // always in place, or always on a thread (for tests).
     enum class Reading : std::uint8_t { BySize, InPlace, OnThreads };
 
+    // inputComments: the input's comments are recorded in its tree (CommentCheck.h).
     explicit CTreeCheck(std::string_view input, JsSyntax::Encoding encoding = JsSyntax::Encoding::Utf8,
-                        Reading reading = Reading::BySize);
+                        Reading reading = Reading::BySize, bool inputComments = false);
     ~CTreeCheck();
     CTreeCheck(const CTreeCheck&) = delete;
     CTreeCheck& operator=(const CTreeCheck&) = delete;
@@ -71,10 +72,14 @@ public:
     std::string_view Input() const { return m_input; }
     JsSyntax::Encoding Encoding() const { return m_encoding; }
 
-    // Starts parsing output; Compare of the same output then uses that tree.
-    void ReadOutput(std::string_view output);
-    Result Compare(std::string_view output);
+    // Starts parsing output; Compare of the same output then uses that tree. comments:
+    // the output's comments are recorded in its tree, and so are the input's.
+    void ReadOutput(std::string_view output, bool comments = false);
+    Result Compare(std::string_view output, bool comments = false);
     std::string Check(std::string_view output);
+    // The trees of the last Compare.
+    const JsSyntax::CSyntaxTree& InputTree() const { return m_in.tree; }
+    const JsSyntax::CSyntaxTree& OutputTree() const { return m_out.tree; }
 
 private:
     struct Side {
@@ -92,11 +97,17 @@ private:
     Side m_in, m_out;
     std::string_view m_outputRead;  // the output ReadOutput was given
     bool m_outputStarted = false;
+    bool m_inputComments;  // the input's tree holds its comments
+    bool m_outputComments = false;
 };
 
 // "" when the output means the same, else "VERIFY\t<line>:<column> <what differs>"
 // with the line and column in the input (for an output that does not parse, in the
 // output, as the words say).
 std::string Check(std::string_view input, std::string_view output, JsSyntax::Encoding encoding = JsSyntax::Encoding::Utf8);
+
+// The text of Check for the result of a Compare of input and output.
+std::string ErrorText(std::string_view input, std::string_view output, const Result& result,
+                      JsSyntax::Encoding encoding = JsSyntax::Encoding::Utf8);
 
 }  // namespace TreeCheck

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <filesystem>
@@ -132,6 +133,28 @@ TEST_F(AtomicFileTest, CopyKeepsModeAndTimesAndNeverReplacesWhenAsked) {
     EXPECT_EQ((std::set<std::string>{"src.js", "dst.js"}), Names());
 }
 
+// A whole file is read, or the read fails: a read that fails part-way (the memory
+// file of the process fails at its first byte) gives nothing, never a part.
+TEST_F(AtomicFileTest, ReadRegularFileGivesTheWholeFileOrNothing) {
+    std::string big;
+    for (int i = 0; big.size() < 200000; ++i) big += "line " + std::to_string(i) + "\n";
+    WriteFile(P("big.txt"), big);
+    WriteFile(P("empty.txt"), "");
+    std::string data = "left over";
+    ASSERT_TRUE(ReadRegularFile(P("big.txt"), data));
+    EXPECT_EQ(big, data);
+    ASSERT_TRUE(ReadRegularFile(P("empty.txt"), data));
+    EXPECT_EQ("", data);
+    data = "left over";
+    EXPECT_FALSE(ReadRegularFile(P("missing.txt"), data));
+    EXPECT_EQ(ENOENT, errno);
+    EXPECT_EQ("", data);
+    data = "left over";
+    ASSERT_TRUE(S_ISREG(StatOf("/proc/self/mem").st_mode));
+    EXPECT_FALSE(ReadRegularFile("/proc/self/mem", data));
+    EXPECT_EQ("", data);
+}
+
 TEST_F(AtomicFileTest, OnlyRegularFilesAreOpenedAndAFifoNeverBlocks) {
     ASSERT_EQ(0, ::mkfifo(P("fifo").c_str(), 0600));
     fs::create_directories(P("folder"));
@@ -151,6 +174,9 @@ TEST_F(AtomicFileTest, OnlyRegularFilesAreOpenedAndAFifoNeverBlocks) {
     EXPECT_LT(quick([&] { return OpenRegularForRead(P("folder"), nullptr); }), 0);
     EXPECT_FALSE(quick([&] { return SyncFile(P("fifo")); }));
     EXPECT_FALSE(quick([&] { return CopyFileAtomic(P("fifo"), P("copy.js"), true, CopyOptions{}); }));
+    std::string data;
+    EXPECT_FALSE(quick([&] { return ReadRegularFile(P("fifo"), data); }));
+    EXPECT_FALSE(quick([&] { return ReadRegularFile(P("folder"), data); }));
     const int fd = OpenRegularForRead(P("plain.js"), nullptr);
     EXPECT_GE(fd, 0);
     if (fd >= 0) {

@@ -112,6 +112,18 @@ int CountMinified(const std::string& root, const Fixture& fx) {
     return minified;
 }
 
+// Kills and collects the child unless the test has done so: a test that gives up on a
+// kill (a failed assertion) must not leave the child running in folders the fixture
+// then removes, where it would fail in ways that have nothing to do with the test.
+struct ChildGuard {
+    pid_t pid;
+    ~ChildGuard() {
+        if (pid <= 0) return;
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+};
+
 // Stops the child where it is (SIGSTOP): what it left on disk stays as it is until it
 // is killed or goes on.
 bool Stop(pid_t child) {
@@ -192,6 +204,7 @@ TEST_F(CompressWorkerCrashTest, KilledAnywhereEveryPathHoldsACompleteText) {
             fs::remove(root + "/phase");
             const pid_t child = StartChild(root, mode.temp, mode.cross);
             ASSERT_GT(child, 0);
+            ChildGuard guard{child};
             const auto phase = [&] { return ReadFile(root + "/phase"); };
             bool stopped = false;
             if (mode.duringRestore) {
@@ -213,6 +226,7 @@ TEST_F(CompressWorkerCrashTest, KilledAnywhereEveryPathHoldsACompleteText) {
             int status = 0;
             ::kill(child, SIGKILL);
             ASSERT_EQ(child, ::waitpid(child, &status, 0));
+            guard.pid = 0;
             ASSERT_TRUE(WIFSIGNALED(status)) << "the loop ended by itself with " << WEXITSTATUS(status);
             if (CheckAfterKill(root, fx) > 0) ++killsWithMinifiedFiles;
         }

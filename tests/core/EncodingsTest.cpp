@@ -127,6 +127,15 @@ const CommentCheckRow kCommentCheckRows[] = {
     {"LostAtTheEnd", "a\n//! end", "a", true, "2:8"},
     {"AddedAtTheEnd", "a", "a//! end", false, "1:2"},
     {"OrderSwapped", "/*! a */ /*! b */ x", "/*! b *//*! a */x", true, "1:19"},
+    // A place is told by the nodes before it, whatever ";" or parentheses stand around it.
+    {"KeptWhereTheOutputDropsASemicolon", "a;\n/*! c */\nb;", "a/*! c */\nb", true, ""},
+    {"KeptInsideDroppedParentheses", "x = (a /*! c */)", "x=a/*! c */", true, ""},
+    {"HashBangKept", "#!/usr/bin/env node\nx = 1", "#!/usr/bin/env node\nx=1", true, ""},
+    {"HashBangAdded", "x = 1", "#!/usr/bin/env node\nx=1", false, "1:1"},
+    {"MovedToTheNextStatement", "a()\n/*! c */\nb()", "a();b()/*! c */", true, "3:1"},
+    {"MovedIntoACall", "f(a) /*! c */", "f(/*! c */a)", true, "1:3"},
+    {"HtmlCommentKept", "x = 1 <!-- c\ny()", "x=1<!-- c\ny()", false, ""},
+    {"HtmlCommentChanged", "x = 1 <!-- c\ny()", "x=1<!-- d\ny()", false, "2:1"},
 };
 
 class CommentCheckTest : public testing::TestWithParam<CommentCheckRow> {};
@@ -250,7 +259,7 @@ TEST_P(UnreadableTest, Refused) {
 INSTANTIATE_TEST_SUITE_P(Encodings, UnreadableTest, testing::ValuesIn(kUnreadableRows),
                          [](const testing::TestParamInfo<UnreadableRow>& row) { return std::string(row.param.name); });
 
-const char kTokensDiffer[] = "出力の字句が入力と一致しません";
+const char kStringDiffers[] = "リテラルの値が入力と異なります: string";
 
 // The check reads Shift-JIS by characters too, found from the bytes or named.
 TEST(EncodingsCheck, ShiftJisOutputsJudgedByCharacters) {
@@ -258,11 +267,11 @@ TEST(EncodingsCheck, ShiftJisOutputsJudgedByCharacters) {
     EXPECT_EQ(OutputCheck::Check(source, "var a='" SJ_SO "',b='  x  ';console.log(1)"), "");
     // The damage a reading of bytes would not see: the string changed, the call in a comment.
     EXPECT_EQ(OutputCheck::Check(source, "var a='" SJ_SO "', b = 'x'; // ';console.log(1)"),
-              std::string("VERIFY\t1:18 ") + kTokensDiffer);
+              std::string("VERIFY\t1:18 ") + kStringDiffers);
     OutputCheck::Options options;
     options.encoding = TextEncoding::Encoding::ShiftJis;
     EXPECT_EQ(OutputCheck::Check("s = '" SJ_SO "' + '  '", "s='" SJ_SO "'+' '", options),
-              std::string("VERIFY\t1:11 ") + kTokensDiffer);
+              std::string("VERIFY\t1:11 ") + kStringDiffers);
     // A character split in two is no Shift-JIS.
     EXPECT_EQ(OutputCheck::Check("s = '" SJ_SO "'", "s='\x83 \x5C'", options),
               "VERIFY\t1:1 入力と同じ文字コードで読めない出力です");

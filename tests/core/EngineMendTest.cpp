@@ -163,6 +163,11 @@ const MendRow kRepairRows[] = {
       "return handler.name + V.name + w.name + z.name }"},
      "function f(){const handler=()=>{};const V=class{};let w=function(){}\r\n;var z=async e=>e;return "
      "handler.name+V.name+w.name+z.name}\r\n"},
+    {"FunctionAndClassExpressionsKeepTheirNames",
+     {"function f() { var g = function walk(n) { return n ? walk(n - 1) : walk.name }",
+      "var C = class Point { m() { return Point.name } }; return g(1) + new C().m() }"},
+     "function f(){var a=function walk(n){return n?walk(n-1):walk.name}\r\nvar b=class Point{m(){return "
+     "Point.name}};return a(1)+new b().m()}\r\n"},
     {"AssignedAnonymousFunctionKeepsName",
      {"function f() { var cb; cb = (function () {}); return cb.name }"},
      "function f(){var cb;cb=(function(){}\r\n);return cb.name}\r\n"},

@@ -102,7 +102,7 @@ TEST(EngineRun, RunsOnOneEngineAreIndependent) {
     // A comment or a string that never ends: the output check refuses these files.
     const auto comment = ShrinkBytes("a = 1 /* never closed\nb = 2", engine);
     EXPECT_EQ(comment.result, 0);
-    EXPECT_EQ(comment.error, "VERIFY\t1:7 入力を字句に分けられません");
+    EXPECT_EQ(comment.error, "VERIFY\t1:7 入力は正しいプログラムではありません: a comment does not end");
     EXPECT_EQ(ShrinkBytes("c = 'open\nd = 2", engine).result, 0);
     EXPECT_EQ(ShrinkBytes("x = 1\ny = 2", engine).written, "x=1;y=2");
 }

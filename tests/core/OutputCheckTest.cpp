@@ -127,116 +127,165 @@ TEST_P(CheckLexerTest, GuidedReadingFindsTheSameTokens) {
 INSTANTIATE_TEST_SUITE_P(OutputCheck, CheckLexerTest, testing::ValuesIn(kLexRows),
                          [](const testing::TestParamInfo<LexRow>& row) { return std::string(row.param.name); });
 
-const char kTokens[] = "出力の字句が入力と一致しません";
-const char kSemicolon[] = "自動挿入されない位置で文が区切られています";
-const char kEndLost[] = "入力の文の区切りが出力で失われています";
-const char kRenamed[] = "変えてはならない名前が変わっています";
-const char kMerged[] = "異なる名前が同じ名前になっています";
-const char kUnreadable[] = "入力を字句に分けられません";
+const char kLiteral[] = "リテラルの値が入力と異なります";
+const char kNoProgram[] = "入力は正しいプログラムではありません";
+const char kStructure[] = "文や式の構造が入力と異なります";
+const char kOutputNoProgram[] = "出力は正しいプログラムではありません (出力の位置)";
 
 struct RefusalRow {
     const char* name;
     std::string input;
     std::string output;
-    std::string where;  // line:column in the input
-    const char* words;
+    std::string where;  // line:column in the input (in the output where the words say so)
+    const char* words;  // what differs, and how
 };
 
 const RefusalRow kRefusalRows[] = {
     // Modern code the way an ES3 joiner breaks it.
-    {"LetDeclaration", "let x", "let;x", "1:5", kSemicolon},
-    {"ImportFrom", "import {x} from \"m\"", "import{x}from;\"m\"", "1:17", kSemicolon},
-    {"TemplateLosesBlanks", "x = `a ${b} c`", "x=`a${b}c`", "1:5", kTokens},
-    {"ClassExtends", "class B extends A {}", "class B;extends A{}", "1:9", kSemicolon},
-    {"ForOf", "for (const v of a) f(v)", "for(const v;of a)f(v)", "1:14", kSemicolon},
+    {"LetDeclaration", "let x", "let;x", "1:1", "文や式の構造が入力と異なります: declaration → expression statement"},
+    {"ImportFrom", "import {x} from \"m\"", "import{x}from;\"m\"", "1:14",
+     "出力は正しいプログラムではありません (出力の位置): a module name is missing"},
+    {"TemplateLosesBlanks", "x = `a ${b} c`", "x=`a${b}c`", "1:5", "リテラルの値が入力と異なります: template part"},
+    {"ClassExtends", "class B extends A {}", "class B;extends A{}", "1:8",
+     "出力は正しいプログラムではありません (出力の位置): \"{\" is missing"},
+    {"ForOf", "for (const v of a) f(v)", "for(const v;of a)f(v)", "1:11",
+     "出力は正しいプログラムではありません (出力の位置): a const declaration has no value"},
     {"GetterBecomesFieldAndMethod", "class A { m() {} get x() { return 1 } }", "class A{m(){}get;x(){return 1}}",
-     "1:22", kSemicolon},
-    {"GetterOnItsOwnLine", "class A {\n  get\n  x() { return 1 }\n}", "class A{get;x(){return 1}}", "3:3", kSemicolon},
-    {"YieldValue", "function* g() { yield 1 }", "function* g(){yield;1}", "1:23", kSemicolon},
+     "1:18", "文や式の構造が入力と異なります: method → field"},
+    {"GetterOnItsOwnLine", "class A {\n  get\n  x() { return 1 }\n}", "class A{get;x(){return 1}}", "2:3",
+     "文や式の構造が入力と異なります: method → field"},
+    {"YieldValue", "function* g() { yield 1 }", "function* g(){yield;1}", "1:23",
+     "文や式の構造が入力と異なります: yield: a part is missing"},
     {"ShorthandPropertyRenamed", "function f(name, age) { return {name, age} }", "function f(a,b){return{a,b}}", "1:33",
-     kRenamed},
+     "プロパティ名やラベルが変わっています: name → a"},
     // ES5 faults.
-    {"CommentEndingInSlash", "var a = 47 /*/*/;\nvar b = 2;\nconsole.log(a, b);", "var a=47", "1:17", kTokens},
-    {"ObjectLiteralThenFunction", "var o = {a: 1}\nfunction f(){}", "var o={a:1}function f(){}", "2:1", kEndLost},
-    {"ParenthesisThenBreak", "s = (s + \"y\")\nbreak", "s=(s+\"y\")break", "2:1", kEndLost},
-    {"IncrementThenBreak", "n++\nbreak", "n++break", "2:1", kEndLost},
-    {"ReturnThenValue", "return\n42", "return 42", "2:1", kEndLost},
-    {"ThrowThenValue", "throw\ne", "throw e", "2:1", kEndLost},
-    {"PrefixIncrementJoined", "a +\n++b", "a+++b", "1:3", kTokens},
-    {"PrefixIncrementOnNextLine", "a\n++b", "a++b", "2:1", kEndLost},
+    {"CommentEndingInSlash", "var a = 47 /*/*/;\nvar b = 2;\nconsole.log(a, b);", "var a=47", "2:1",
+     "文や式の構造が入力と異なります: program: a part is missing"},
+    {"ObjectLiteralThenFunction", "var o = {a: 1}\nfunction f(){}", "var o={a:1}function f(){}", "1:12",
+     "出力は正しいプログラムではありません (出力の位置): a token that cannot stand here"},
+    {"ParenthesisThenBreak", "for (;;) { s = (s + \"y\")\nbreak }", "for(;;){s=(s+\"y\")break}", "1:18",
+     "出力は正しいプログラムではありません (出力の位置): a token that cannot stand here"},
+    {"IncrementThenBreak", "for (;;) { n++\nbreak }", "for(;;){n++break}", "1:12",
+     "出力は正しいプログラムではありません (出力の位置): a token that cannot stand here"},
+    {"ReturnThenValue", "return\n42", "return 42", "1:7", "文や式の構造が入力と異なります: return: a part is added"},
+    {"ThrowThenValue", "throw\ne", "throw e", "2:1",
+     "入力は正しいプログラムではありません: a line break stands after throw"},
+    {"PrefixIncrementJoined", "a +\n++b", "a+++b", "1:1", "文や式の構造が入力と異なります: name → update"},
+    {"PrefixIncrementOnNextLine", "a\n++b", "a++b", "1:4",
+     "出力は正しいプログラムではありません (出力の位置): a token that cannot stand here"},
     // Semicolons where the language inserts none.
-    {"AfterIfHead", "if (a)\nb()", "if(a);b()", "2:1", kSemicolon},
-    {"AfterWhileHead", "while (a)\nb()", "while(a);b()", "2:1", kSemicolon},
-    {"AfterWhileHeadAfterBlock", "if (a) {} while (a)\nb()", "if(a){}while(a);b()", "2:1", kSemicolon},
-    {"BeforeParenthesis", "a = b\n(c)", "a=b;(c)", "2:1", kSemicolon},
-    {"BeforeBracket", "a = b\n[1]", "a=b;[1]", "2:1", kSemicolon},
-    {"BeforeTemplate", "a = b\n`t`", "a=b;`t`", "2:1", kSemicolon},
-    {"BeforeOperator", "a = b\n+ c", "a=b;+c", "2:1", kSemicolon},
-    {"BeforeDot", "a = b\n.c", "a=b;.c", "2:1", kSemicolon},
-    {"WithoutLineBreak", "a = b + c", "a=b;+c", "1:7", kSemicolon},
-    {"InsideArguments", "f(a,\nb)", "f(a,;b)", "2:1", kSemicolon},
-    {"InsideObjectLiteral", "x = {a: b\n}", "x={a:b;}", "2:1", kSemicolon},
-    {"BeforeElseAfterBlock", "if (a) {}\nelse {}", "if(a){};else{}", "2:1", kSemicolon},
-    {"BeforeWhileOfDo", "do {}\nwhile (a)", "do{};while(a)", "2:1", kSemicolon},
-    {"AfterOperator", "a = b +\nc", "a=b+;c", "2:1", kSemicolon},
-    {"BeforeClassBody", "class A extends B\n{}", "class A extends B;{}", "2:1", kSemicolon},
-    {"BeforeMethodBody", "class A { m()\n{} }", "class A{m();{}}", "2:1", kSemicolon},
-    {"AfterGetOnItsOwnLine", "x = {get\na() {}}", "x={get;a(){}}", "2:1", kSemicolon},
-    {"OutputLineBreakAfterReturn", "return x", "return\r\nx", "1:8", kSemicolon},
-    {"OutputLineBreakBeforePostfix", "a++", "a\r\n++", "1:2", kSemicolon},
+    {"AfterIfHead", "if (a)\nb()", "if(a);b()", "2:1",
+     "文や式の構造が入力と異なります: expression statement → empty statement"},
+    {"AfterWhileHead", "while (a)\nb()", "while(a);b()", "2:1",
+     "文や式の構造が入力と異なります: expression statement → empty statement"},
+    {"AfterWhileHeadAfterBlock", "if (a) {} while (a)\nb()", "if(a){}while(a);b()", "2:1",
+     "文や式の構造が入力と異なります: expression statement → empty statement"},
+    {"BeforeParenthesis", "a = b\n(c)", "a=b;(c)", "1:5", "文や式の構造が入力と異なります: call → name"},
+    {"BeforeBracket", "a = b\n[1]", "a=b;[1]", "1:5", "文や式の構造が入力と異なります: member → name"},
+    {"BeforeTemplate", "a = b\n`t`", "a=b;`t`", "1:5", "文や式の構造が入力と異なります: tagged template → name"},
+    {"BeforeOperator", "a = b\n+ c", "a=b;+c", "1:5", "文や式の構造が入力と異なります: binary operator → name"},
+    {"BeforeDot", "a = b\n.c", "a=b;.c", "1:5",
+     "出力は正しいプログラムではありません (出力の位置): a token that cannot stand here"},
+    {"WithoutLineBreak", "a = b + c", "a=b;+c", "1:5", "文や式の構造が入力と異なります: binary operator → name"},
+    {"InsideArguments", "f(a,\nb)", "f(a,;b)", "1:5",
+     "出力は正しいプログラムではありません (出力の位置): a token that cannot stand here"},
+    {"InsideObjectLiteral", "x = {a: b\n}", "x={a:b;}", "1:7",
+     "出力は正しいプログラムではありません (出力の位置): \",\" is missing"},
+    {"BeforeElseAfterBlock", "if (a) {}\nelse {}", "if(a){};else{}", "1:9",
+     "出力は正しいプログラムではありません (出力の位置): a reserved word is used as a name"},
+    {"BeforeWhileOfDo", "do {}\nwhile (a)", "do{};while(a)", "1:5",
+     "出力は正しいプログラムではありません (出力の位置): \"while\" is missing"},
+    {"AfterOperator", "a = b +\nc", "a=b+;c", "1:5",
+     "出力は正しいプログラムではありません (出力の位置): a token that cannot stand here"},
+    {"BeforeClassBody", "class A extends B\n{}", "class A extends B;{}", "1:18",
+     "出力は正しいプログラムではありません (出力の位置): \"{\" is missing"},
+    {"BeforeMethodBody", "class A { m()\n{} }", "class A{m();{}}", "1:12",
+     "出力は正しいプログラムではありません (出力の位置): \"{\" is missing"},
+    {"AfterGetOnItsOwnLine", "x = {get\na() {}}", "x={get;a(){}}", "1:7",
+     "出力は正しいプログラムではありません (出力の位置): a token that cannot stand here"},
+    {"OutputLineBreakAfterReturn", "return x", "return\r\nx", "1:8",
+     "文や式の構造が入力と異なります: return: a part is missing"},
+    {"OutputLineBreakBeforePostfix", "a++", "a\r\n++", "2:3",
+     "出力は正しいプログラムではありません (出力の位置): the text ends too early"},
     // Tokens joined, split or changed.
-    {"PlusesJoined", "a + +b", "a++b", "1:3", kTokens},
-    {"OperatorSplit", "a += 1", "a+ =1", "1:3", kTokens},
-    {"KeywordJoinedToName", "return x", "returnx", "1:1", kTokens},
-    {"StringChanged", "s = \"a  b\"", "s=\"a b\"", "1:5", kTokens},
-    {"RegExpChanged", "r = /a b/", "r=/ab/", "1:5", kTokens},
-    {"NumberChanged", "n = 0x10", "n=16", "1:5", kTokens},
-    {"TokenMissing", "a = b;", "a=b", "1:6", kTokens},
-    {"TokenExtra", "a = b", "a=b c", "1:6", kTokens},
-    {"PrivateNameChanged", "class A { #x = 1 }", "class A{#y=1}", "1:11", kTokens},
-    {"KeywordRenamed", "function f(a) { if (a) {} }", "function f(b){do(b){}}", "1:17", kTokens},
-    {"RenamedToKeyword", "function f(a) { return a }", "function f(in){return in}", "1:12", kTokens},
-    {"RenamedToStrictKeyword", "function f(a) { return a }", "function f(let){return let}", "1:12", kTokens},
+    {"PlusesJoined", "a + +b", "a++b", "1:4",
+     "出力は正しいプログラムではありません (出力の位置): a token that cannot stand here"},
+    {"OperatorSplit", "a += 1", "a+ =1", "1:4",
+     "出力は正しいプログラムではありません (出力の位置): a token that cannot stand here"},
+    {"KeywordJoinedToName", "return x", "returnx", "1:1",
+     "文や式の構造が入力と異なります: return → expression statement"},
+    {"StringChanged", "s = \"a  b\"", "s=\"a b\"", "1:5", "リテラルの値が入力と異なります: string"},
+    {"RegExpChanged", "r = /a b/", "r=/ab/", "1:5", "リテラルの値が入力と異なります: regular expression"},
+    {"TokenExtra", "a = b", "a=b c", "1:5",
+     "出力は正しいプログラムではありません (出力の位置): a token that cannot stand here"},
+    {"PrivateNameChanged", "class A { #x = 1 }", "class A{#y=1}", "1:11",
+     "プロパティ名やラベルが変わっています: x → y"},
+    {"KeywordRenamed", "function f(a) { if (a) {} }", "function f(b){do(b){}}", "1:20",
+     "出力は正しいプログラムではありません (出力の位置): a token that cannot stand here"},
+    {"RenamedToKeyword", "function f(a) { return a }", "function f(in){return in}", "1:12",
+     "出力は正しいプログラムではありません (出力の位置): a reserved word is used as a name"},
     // Names.
-    {"PropertyRenamed", "function f(a) { return o.a }", "function f(b){return o.b}", "1:26", kRenamed},
-    {"OptionalPropertyRenamed", "function f(a) { return o?.a }", "function f(b){return o?.b}", "1:27", kRenamed},
-    {"KeyRenamed", "function f(a) { return {a: a} }", "function f(b){return{b:b}}", "1:25", kRenamed},
-    {"MethodNameRenamed", "function f(a) { return {a() {}} }", "function f(b){return{b(){}}}", "1:25", kRenamed},
+    {"PropertyRenamed", "function f(a) { return o.a }", "function f(b){return o.b}", "1:26",
+     "プロパティ名やラベルが変わっています: a → b"},
+    {"OptionalPropertyRenamed", "function f(a) { return o?.a }", "function f(b){return o?.b}", "1:27",
+     "プロパティ名やラベルが変わっています: a → b"},
+    {"KeyRenamed", "function f(a) { return {a: a} }", "function f(b){return{b:b}}", "1:25",
+     "プロパティ名やラベルが変わっています: a → b"},
+    {"MethodNameRenamed", "function f(a) { return {a() {}} }", "function f(b){return{b(){}}}", "1:25",
+     "プロパティ名やラベルが変わっています: a → b"},
     {"AccessorNameRenamed", "function f(a) { return {get a() {}} }", "function f(b){return{get b(){}}}", "1:29",
-     kRenamed},
-    {"LabelRenamed", "function f(x) { x: for (;;) break x }", "function f(a){a:for(;;)break a}", "1:17", kRenamed},
-    {"GeneratorMethodRenamed", "function f(a) { return {*a() {}} }", "function f(b){return{*b(){}}}", "1:26", kRenamed},
+     "プロパティ名やラベルが変わっています: a → b"},
+    {"LabelRenamed", "function f(x) { x: for (;;) break x }", "function f(a){a:for(;;)break a}", "1:17",
+     "プロパティ名やラベルが変わっています: x → a"},
+    {"GeneratorMethodRenamed", "function f(a) { return {*a() {}} }", "function f(b){return{*b(){}}}", "1:26",
+     "プロパティ名やラベルが変わっています: a → b"},
     {"ClassGeneratorRenamed", "function f(a) { return class { static *a() {} } }",
-     "function f(b){return class{static*b(){}}}", "1:40", kRenamed},
+     "function f(b){return class{static*b(){}}}", "1:40", "プロパティ名やラベルが変わっています: a → b"},
     {"ClassMemberRenamed", "function f(x) { return class { x() {} } }", "function f(a){return class{a(){}}}", "1:32",
-     kRenamed},
-    {"ImportNameRenamed", "import {a as b} from \"m\"", "import{c as b}from\"m\"", "1:9", kRenamed},
-    {"GlobalRenamed", "var count = 1", "var a=1", "1:5", kRenamed},
-    {"FunctionNameRenamed", "function count() { var count }", "function a(){var a}", "1:10", kRenamed},
-    {"RenamedUnlikeElsewhere", "function f(a) { a(); g(a) }", "function f(b){b();g(c)}", "1:24", kRenamed},
-    {"TwoNamesBecomeOne", "function f(a, b) { return a + b }", "function f(a,a){return a+a}", "1:15", kMerged},
-    {"NewNameEqualsKeptName", "function f(a) { return a + c }", "function f(c){return c+c}", "1:28", kMerged},
+     "プロパティ名やラベルが変わっています: x → a"},
+    {"ImportNameRenamed", "import {a as b} from \"m\"", "import{c as b}from\"m\"", "1:9",
+     "プロパティ名やラベルが変わっています: a → c"},
+    {"GlobalRenamed", "var count = 1", "var a=1", "1:5", "変えてはならない名前が変わっています: count → a"},
+    {"FunctionNameRenamed", "function count() { var count }", "function a(){var a}", "1:10",
+     "変えてはならない名前が変わっています: count → a"},
+    {"RenamedUnlikeElsewhere", "function f(a) { a(); g(a) }", "function f(b){b();g(c)}", "1:24",
+     "名前の参照先が変わっています: a → c"},
+    {"TwoNamesBecomeOne", "function f(a, b) { return a + b }", "function f(a,a){return a+a}", "1:15",
+     "異なる名前が同じ名前になっています: b → a"},
+    {"NewNameEqualsKeptName", "function f(a) { return a + c }", "function f(c){return c+c}", "1:28",
+     "名前の参照先が変わっています: c → c"},
     // Statement ends after constructs that nothing goes on with, and strings that may be directives.
-    {"ArrowBodyJoinedToBracket", "var f = () => {}\n[1].map(g)", "var f=()=>{}[1].map(g)", "2:1", kEndLost},
-    {"ExportNamesJoinedToBracket", "export {}\n[1].map(g)", "export{}[1].map(g)", "2:1", kEndLost},
-    {"FieldJoinedToGenerator", "class A {\nx\n*a() {}\n}", "class A{x*a(){}}", "3:1", kEndLost},
-    {"DebuggerJoinedToParenthesis", "debugger\n(f)()", "debugger(f)()", "2:1", kEndLost},
-    {"FromOfImportParted", "import x\nfrom \"m\"", "import x;from\"m\"", "2:1", kSemicolon},
-    {"ElseAfterBlockParted", "if (a) {}\nelse {}", "if(a){};else{}", "2:1", kSemicolon},
-    {"DirectiveLosesLineContinuation", "\"use \\\nstrict\"", "\"use strict\"", "1:1", kTokens},
+    {"ArrowBodyJoinedToBracket", "var f = () => {}\n[1].map(g)", "var f=()=>{}[1].map(g)", "1:13",
+     "出力は正しいプログラムではありません (出力の位置): a token that cannot stand here"},
+    {"ExportNamesJoinedToBracket", "export {}\n[1].map(g)", "export{}[1].map(g)", "1:9",
+     "出力は正しいプログラムではありません (出力の位置): a token that cannot stand here"},
+    {"FieldJoinedToGenerator", "class A {\nx\n*a() {}\n}", "class A{x*a(){}}", "1:10",
+     "出力は正しいプログラムではありません (出力の位置): a token that cannot stand here"},
+    {"DebuggerJoinedToParenthesis", "debugger\n(f)()", "debugger(f)()", "1:9",
+     "出力は正しいプログラムではありません (出力の位置): a token that cannot stand here"},
+    {"FromOfImportParted", "import x\nfrom \"m\"", "import x;from\"m\"", "1:9",
+     "出力は正しいプログラムではありません (出力の位置): \"from\" is missing"},
+    {"ElseAfterBlockParted", "if (a) {}\nelse {}", "if(a){};else{}", "1:9",
+     "出力は正しいプログラムではありません (出力の位置): a reserved word is used as a name"},
+    {"DirectiveLosesLineContinuation", "\"use \\\nstrict\"", "\"use strict\"", "1:1",
+     "strict モードかどうかが入力と異なります: program"},
     {"RegExpAfterForAwaitChanged", "for await (const s of a) /a +b/.test(s)", "for await(const s of a)/a+b/.test(s)",
-     "1:26", kTokens},
+     "1:26", "リテラルの値が入力と異なります: regular expression"},
     {"CatchBlockIsNoObjectLiteral", "function f(x) { try {} catch { x = 1 } }", "function f(a){try{}catch{x=1}}",
-     "1:32", kRenamed},
-    {"DeclaredNameJoinedToBracket", "let s\n[s] = [5]", "let s[s]=[5]", "2:1", kEndLost},
-    {"InitializerParted", "var s = a\n[1]", "var s=a;[1]", "2:1", kSemicolon},
+     "1:32", "名前の参照先が変わっています: x → x"},
+    {"DeclaredNameJoinedToBracket", "let s\n[s] = [5]", "let s[s]=[5]", "1:6",
+     "出力は正しいプログラムではありません (出力の位置): a token that cannot stand here"},
+    {"InitializerParted", "var s = a\n[1]", "var s=a;[1]", "1:9", "文や式の構造が入力と異なります: member → name"},
     // A "-->" that the output puts where a line begins is a comment of a script.
-    {"HtmlCloseCommentAtOutputLineStart", "f = function () {}; x = a-->b", "f=function(){}\r\n;x=a\r\n-->b", "1:26",
-     kSemicolon},
-    {"HtmlOpenCommentKeptAsTokens", "var x = 1 <!-- y\nf(x)", "var x=1< !--y;f(x)", "2:1", kEndLost},
+    {"HtmlCloseCommentAtOutputLineStart", "f = function () {}; x = a-->b", "f=function(){}\r\n;x=a\r\n-->b", "1:25",
+     "文や式の構造が入力と異なります: binary operator → name"},
+    {"HtmlOpenCommentKeptAsTokens", "var x = 1 <!-- y\nf(x)", "var x=1< !--y;f(x)", "1:9",
+     "文や式の構造が入力と異なります: number → binary operator"},
     // Input that is not JavaScript.
-    {"UnterminatedStringInInput", "s = \"abc\nx", "s=\"abc;x", "1:5", kUnreadable},
-    {"UnterminatedCommentInInput", "a = 1 /* never closed\nb = 2", "a=1", "1:7", kUnreadable},
+    {"UnterminatedStringInInput", "s = \"abc\nx", "s=\"abc;x", "1:5",
+     "入力は正しいプログラムではありません: a string does not end on its line"},
+    {"UnterminatedCommentInInput", "a = 1 /* never closed\nb = 2", "a=1", "1:7",
+     "入力は正しいプログラムではありません: a comment does not end"},
 };
 
 class RefusalTest : public testing::TestWithParam<RefusalRow> {};
@@ -325,6 +374,10 @@ const AcceptRow kAcceptRows[] = {
      "var o={function:1,f:2};function g(a,b){return a}\r\nfunction h(a,b){return b}\r\n"},
     {"MultiplicationInClassField", "function f(x, y) { return class { z = x * y } }",
      "function f(a,b){return class{z=a*b}}", false},
+    // Other spellings of the same program.
+    {"NumberInAnotherBase", "n = 0x10", "n=16", false},
+    {"SemicolonAtTheEndDropped", "a = b;", "a=b", false},
+    {"RenamedToWordReservedInStrictCodeOnly", "function f(a) { return a }", "function f(let){return let}", false},
 };
 
 class AcceptTest : public testing::TestWithParam<AcceptRow> {};
@@ -362,8 +415,7 @@ TEST(OutputCheck, SourceReadAheadGivesTheSameVerdicts) {
     };
     for (const RefusalRow& row : kRefusalRows)
         EXPECT_NE(expectSame(row.input, row.output, row.name).what, OutputCheck::Difference::None);
-    for (const AcceptRow& row : kAcceptRows)
-        EXPECT_EQ(expectSame(row.input, row.output, row.name).what, OutputCheck::Difference::None);
+    for (const AcceptRow& row : kAcceptRows) expectSame(row.input, row.output, row.name);
 
     std::string input;
     for (int i = 0; i < 3000; ++i)
@@ -416,7 +468,8 @@ TEST(OutputCheck, KeywordsKnownByTheirWholeBytes) {
 TEST(OutputCheck, PositionCountsLinesAndCharacters) {
     // CR LF, a lone CR and U+2028 each end one line; a character of several bytes is one column.
     const std::string input = "a\r\nb\rc\xE2\x80\xA8\xC3\xA9\xE3\x81\x82 = 1";
-    EXPECT_EQ(OutputCheck::Check(input, "a;b;c;\xC3\xA9\xE3\x81\x82=2"), std::string("VERIFY\t4:6 ") + kTokens);
+    EXPECT_EQ(OutputCheck::Check(input, "a;b;c;\xC3\xA9\xE3\x81\x82=2"),
+              std::string("VERIFY\t4:6 ") + kLiteral + ": number");
 }
 
 TEST(OutputCheck, TextsStayShort) {
@@ -438,7 +491,7 @@ TEST(OutputCheck, ShrinkFileRefusesAndRemovesDestination) {
     CScriptShrinker engine;
     CString error;
     EXPECT_EQ(engine.ShrinkFile(src.c_str(), dst.c_str(), error), 0);
-    EXPECT_EQ(error.Str(), std::string("VERIFY\t1:7 ") + kUnreadable);
+    EXPECT_EQ(error.Str(), std::string("VERIFY\t1:7 ") + kNoProgram + ": a comment does not end");
     // The check comes before writing: the destination stays as it was.
     EXPECT_EQ(EngineTest::ReadFile(dst), "old");
     std::remove(dst.c_str());
@@ -456,7 +509,7 @@ TEST(OutputCheck, WrittenFileCheckedWhole) {
     EXPECT_EQ(error.Str(), "kept");
     EngineTest::WriteFile(dst, "x=1");
     EXPECT_EQ(OutputCheck::CheckWrittenFile(src.c_str(), dst.c_str(), error), 0);
-    EXPECT_EQ(error.Str(), std::string("VERIFY\t3:1 ") + kEndLost);
+    EXPECT_EQ(error.Str(), std::string("VERIFY\t3:1 ") + kStructure + ": program: a part is missing");
     EXPECT_FALSE(Exists(dst));
     std::remove(src.c_str());
 }
@@ -490,8 +543,17 @@ TEST(OutputCheck, CommandLineCheckOnly) {
     EngineTest::WriteFile(min, "var o={a:1}function f(a){return a}");
     r = RunCheck(src, min);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.stderrText, std::string("VERIFY\t2:1 ") + kEndLost + "\n");
+    EXPECT_EQ(r.stderrText, std::string("VERIFY\t1:12 ") + kOutputNoProgram + ": a token that cannot stand here\n");
     EXPECT_EQ(EngineTest::ReadFile(min), "var o={a:1}function f(a){return a}");  // nothing is written
+
+    // The whole source is judged: a byte 0x1A in a comment ends nothing.
+    EngineTest::WriteFile(src, "f(1)\n// \x1A\nf(2)\n");
+    EngineTest::WriteFile(min, "f(1)");
+    r = RunCheck(src, min);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.stderrText, std::string("VERIFY\t3:1 ") + kStructure + ": program: a part is missing\n");
+    EngineTest::WriteFile(min, "f(1);f(2)");
+    EXPECT_EQ(RunCheck(src, min).status, 0);
 
     r = RunCheck(src, "/nonexistent-ulvaro-min.js");
     EXPECT_EQ(r.status, 1);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -47,6 +48,24 @@ TEST_F(SettingsTrustStoreTest, TrustsWhatWasWrittenLastOrAllowed) {
 
     EXPECT_EQ(0700u, StatOf(P("data")).st_mode & 07777);
     EXPECT_EQ(0600u, StatOf(P("data/settings-trust.txt")).st_mode & 07777);
+}
+
+// A store that is there but cannot be read (here one whose reads fail: the memory file
+// of the process) is never written over with what the failed read gave: the records
+// in it are not lost, and nothing is trusted meanwhile.
+TEST_F(SettingsTrustStoreTest, StoreThatCannotBeReadIsNotWrittenOver) {
+    const CString a = P("a/Ulvaro.ini").c_str();
+    RecordSettingsWritten(a, "one");  // makes the folder
+    const std::string store = P("data/settings-trust.txt");
+    ASSERT_EQ(0, ::unlink(store.c_str()));
+    ASSERT_EQ(0, ::symlink("/proc/self/mem", store.c_str()));
+    RecordSettingsWritten(a, "two");
+    RecordSettingsAllowed(a, Hash("three"));
+    struct stat st {};
+    ASSERT_EQ(0, ::lstat(store.c_str(), &st));
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the store was written over";
+    EXPECT_FALSE(IsSettingsContentTrusted(a, Hash("two")));
+    EXPECT_FALSE(IsSettingsContentTrusted(a, Hash("three")));
 }
 
 }  // namespace

@@ -25,6 +25,8 @@ const RefusedRow kRefusedRows[] = {
     {"OtherNumber", "x = 10", "x=1", D::Literal, "1:5"},
     {"RegExpByteForByte", "x = /[a]/", "x=/a/", D::Literal, "1:5"},
     {"TemplateRawText", "t = String.raw`\\x41`", "t=String.raw`A`", D::Literal, "1:15"},
+    {"TemplateValue", "t = `a\\nb`", "t=`a\\tb`", D::Literal, "1:5"},
+    {"RawTextOfNestedTaggedTemplate", "t = `${tag`\\x41`}`", "t=`${tag`A`}`", D::Literal, "1:11"},
     {"OtherDirective", "function f() { 'a'; return 1 }", "function f(){'b';return 1}", D::Directive, "1:16"},
     {"DirectiveWithLineContinuation", "function f() { 'use \\\nstrict'; return this }",
      "function f(){'use strict';return this}", D::Strictness, "1:1"},
@@ -52,6 +54,24 @@ const RefusedRow kRefusedRows[] = {
     {"NameReachedByEvalRenamed", "function f() { var a = 1; eval('a') }", "function f(){var b=1;eval('a')}",
      D::PinnedName, "1:20"},
     {"ExportRenamed", "export const value = 1", "export const a=1", D::PinnedName, "1:14"},
+    // The name of a function or class expression is its name property and the name its
+    // code refers to itself by.
+    {"FunctionExpressionNameRenamed", "function f() { var q = function p() { return p }; return q }",
+     "function f(){var a=function b(){return b};return a}", D::PinnedName, "1:33"},
+    {"ClassExpressionNameRenamed", "function f() { var A = class B { m() { return B } }; return A }",
+     "function f(){var a=class c{m(){return c}};return a}", D::PinnedName, "1:30"},
+    {"OwnNameOfFunctionExpressionTakenByOuterVar", "function f() { var p = function p() { return p }; p = 1 }",
+     "function f(){var a=function p(){return a};a=1}", D::PinnedName, "1:46"},
+    {"KeyOfAnotherValue", "x = {'a': 1}", "x={b:1}", D::Property, "1:6"},
+    {"ProtoShorthandWrittenOut", "function f(__proto__) { return {__proto__} }",
+     "function f(a){return{__proto__:a}}", D::Operator, "1:33"},
+    {"ExportedUnderAnotherName", "let value = 1; export { value }", "let a=1;export{a as v}", D::Property, "1:25"},
+    {"FoldedToAnotherString", "x = 'a' + 'b'", "x=\"ba\"", D::Structure, "1:5"},
+    {"UndefinedThatWithMayHide", "with (o) x = undefined", "with(o)x=void 0", D::Structure, "1:14"},
+    {"LocalUndefined", "function f(undefined) { return undefined }", "function f(a){return void 0}", D::Structure,
+     "1:32"},
+    {"DirectiveChanged", "function f() { 'use strict'; return this }", "function f(){'use  strict';return this}",
+     D::Strictness, "1:1"},
     // the smallest cases of the faults that a token check let through
     {"ArrowBodyThenBracket", "var f = () => {}\n[1].map(console.log)", "var f=()=>{}[1].map(console.log)",
      D::OutputSyntax, "1:13"},
@@ -153,6 +173,18 @@ const AcceptedRow kAcceptedRows[] = {
     {"ArrowBodyThenLine", "var f = () => {}\n[1].map(g)", "var f=()=>{};[1].map(g)"},
     // the decoded names outlive the parse that read them (found by the parser's fuzzer)
     {"EscapedNamesComparedByValue", "x\n\nf\\uaC04; var \\u0061b = 1; o.\\u0063", "x;f\xEA\xB0\x84;var ab=1;o.c"},
+    {"OuterVarRenamedBesideFunctionsOwnName", "function f() { var p = function p(x) { return p }; return p }",
+     "function f(){var a=function p(x){return p};return a}"},
+    {"ClassExpressionKeepsItsName", "function f() { var A = class B { m() { return B } }; return A }",
+     "function f(){var a=class B{m(){return B}};return a}"},
+    {"DirectiveInOtherQuotes", "function f() { 'use strict'; return this }", "function f(){\"use strict\";return this}"},
+    // An untagged template is its value: escapes and line breaks are spelled either way.
+    {"TemplateEscapeWrittenOut", "t = `a\\nb\\x41${c}\\u{42}`", "t=`a\nbA${c}B`"},
+    // Keys, export names and constants written otherwise, as other minifiers write them.
+    {"KeysWrittenAsStringsOrNumbers", "x = {'a': 1, \"b-c\": 2, 1: 3, 0x10: 4}; class A { 'm'() {} }",
+     "x={a:1,\"b-c\":2,\"1\":3,16:4};class A{m(){}}"},
+    {"ExportedUnderItsOwnName", "let value = 1; export { value }", "let a=1;export{a as value}"},
+    {"ConstantsFolded", "x = !0 + !1; y = 'a' + 'b' + 'c'; z = undefined", "x=true+false;y=\"abc\";z=void 0"},
     {"MethodNamedLikeKeyword", "function f() { class P { catch() { var r } } return r }",
      "function f(){class a{catch(){var b}}return r}"},
 };

@@ -22,10 +22,10 @@ QStringList RowNames(CMainFrame& frame) {
 // The rows and the entries must stay in step: row i carries entry i.
 void VerifyRowsMatchList(CMainFrame& frame) {
     CUlvaroView* view = frame.GetActiveView();
-    QCOMPARE(view->GetItemCount(), frame.m_fileList.GetCount());
-    for (int i = 0; i < frame.m_fileList.GetCount(); ++i) {
-        QCOMPARE(view->GetItemData(i), frame.m_fileList.GetAt(i));
-        QCOMPARE(frame.m_fileList.GetAt(i)->m_nIndex, i);
+    QCOMPARE(view->GetItemCount(), frame.m_workspace.m_fileList.GetCount());
+    for (int i = 0; i < frame.m_workspace.m_fileList.GetCount(); ++i) {
+        QCOMPARE(view->GetItemData(i), frame.m_workspace.m_fileList.GetAt(i));
+        QCOMPARE(frame.m_workspace.m_fileList.GetAt(i)->m_nIndex, i);
     }
 }
 
@@ -69,7 +69,7 @@ void AddRemoveTest::addThroughDialog() {
     QCOMPARE(RowNames(*frame), QStringList({"c.js", "a.js", "b.js"}));
     QCOMPARE(ToQt(frame->GetActiveView()->GetItemText(1, CFileListModel::COLUMN_STATE)), QString::fromUtf8("未処理"));
     VerifyRowsMatchList(*frame);
-    const CFileEntry* entry = frame->m_fileList.GetAt(0);
+    const CFileEntry* entry = frame->m_workspace.m_fileList.GetAt(0);
     QVERIFY(entry->m_strBackupPath.IsEmpty() && entry->m_strStamp.IsEmpty() && entry->m_bProcessed == 0);
     // The folder is in the settings file right after the dialog.
     const QString folder = ToQt(env.Path("site")) + "/";
@@ -158,7 +158,7 @@ void AddRemoveTest::nameWithLineBreakIsRefused() {
         QCOMPARE(messages.size(), 1);
         QVERIFY(messages[0].contains(ToQt(path)));
     }
-    QCOMPARE(frame->m_fileList.GetCount(), 0);
+    QCOMPARE(frame->m_workspace.m_fileList.GetCount(), 0);
     QCOMPARE(frame->GetActiveView()->GetItemCount(), 0);
 }
 
@@ -200,7 +200,7 @@ void AddRemoveTest::dropAddsFilesAndTheScriptsOfFolders() {
     env.QueueDialogAnswer({folder});
     frame->OnCommand(ID_FOLDER_ADD);
     QCOMPARE(env.DialogRequests().back().kind, FileDialogRequest::Folder);
-    QCOMPARE(frame->m_fileList.GetCount(), 5);
+    QCOMPARE(frame->m_workspace.m_fileList.GetCount(), 5);
     QCOMPARE(ToQt(frame->GetMessageText()), U("0 件のファイルを追加しました（既にリストにあるファイル：3 件）"));
 }
 
@@ -211,7 +211,7 @@ void AddRemoveTest::dropWorksDuringRun() {
     auto frame = env.CreateFrame();
     QVERIFY(frame);
     frame->OnDropFiles({a});
-    frame->m_run.m_nRunMode = RUN_ALL;
+    frame->m_workspace.m_run.m_nRunMode = RUN_ALL;
     frame->OnDropFiles({b});
     QCOMPARE(RowNames(*frame), QStringList({"a.js", "b.js"}));
     VerifyRowsMatchList(*frame);
@@ -229,7 +229,7 @@ void AddRemoveTest::deleteSelectedRows() {
     frame->FindAction(ID_LIST_DELETE)->trigger();
     QCOMPARE(RowNames(*frame), QStringList({"a.js", "c.js"}));
     VerifyRowsMatchList(*frame);
-    QCOMPARE(frame->m_fileList.GetAt(1)->m_strPath, c);
+    QCOMPARE(frame->m_workspace.m_fileList.GetAt(1)->m_strPath, c);
 
     // From the context menu, on the row now second: exactly that file goes.
     frame->GetActiveView()->SelectRow(1);
@@ -264,7 +264,7 @@ void AddRemoveTest::deleteWithoutSelectionAsks() {
     frame->GetActiveView()->SelectRow(-1);
     frame->OnDeleteRow();
     QCOMPARE(env.TakeMessages(), QStringList({QString::fromUtf8("行を選択して下さい。")}));
-    QCOMPARE(frame->m_fileList.GetCount(), 1);
+    QCOMPARE(frame->m_workspace.m_fileList.GetCount(), 1);
 }
 
 void AddRemoveTest::clearRemovesEverythingButTheFiles() {
@@ -276,7 +276,7 @@ void AddRemoveTest::clearRemovesEverythingButTheFiles() {
     frame->OnDropFiles({a, b});
     frame->FindAction(ID_LIST_CLEAR)->trigger();
     QCOMPARE(frame->GetActiveView()->GetItemCount(), 0);
-    QCOMPARE(frame->m_fileList.GetCount(), 0);
+    QCOMPARE(frame->m_workspace.m_fileList.GetCount(), 0);
     QVERIFY(PathExists(a) && PathExists(b));
     QVERIFY(env.TakeMessages().isEmpty());
     QVERIFY(!frame->FindAction(ID_LIST_CLEAR)->isEnabled());
@@ -295,8 +295,8 @@ void AddRemoveTest::closeWritesFourKeysPerEntry() {
     auto frame = env.CreateFrame();
     QVERIFY(frame);
     frame->OnDropFiles({a, b});
-    frame->m_fileList.GetAt(0)->m_bProcessed = 1;
-    frame->m_fileList.GetAt(0)->m_strBackupPath = backup;
+    frame->m_workspace.m_fileList.GetAt(0)->m_bProcessed = 1;
+    frame->m_workspace.m_fileList.GetAt(0)->m_strBackupPath = backup;
     frame->close();
 
     // The hidden list of the last start is written back behind the shown one.
@@ -322,7 +322,7 @@ void AddRemoveTest::removingMinifiedRowsAsksFirst() {
     auto frame = env.CreateFrame();
     QVERIFY(frame);
     frame->OnDropFiles({a, b, c});
-    for (int i = 0; i < 2; ++i) frame->m_fileList.GetAt(i)->m_bProcessed = 1;
+    for (int i = 0; i < 2; ++i) frame->m_workspace.m_fileList.GetAt(i)->m_bProcessed = 1;
     QStringList asked;
     int answer = IDNO;
     const MessageBoxHook old = SetMessageBoxHook([&](const CString& text, unsigned type) {
@@ -334,20 +334,20 @@ void AddRemoveTest::removingMinifiedRowsAsksFirst() {
           "1件あります。\nリストから削除しても、元のファイルはバックアップフォルダに残ります。\n削除しますか？");
     frame->FindAction(ID_LIST_CLEAR)->trigger();
     QCOMPARE(asked, QStringList({question.arg(2)}));
-    QCOMPARE(frame->m_fileList.GetCount(), 3);
+    QCOMPARE(frame->m_workspace.m_fileList.GetCount(), 3);
     frame->GetActiveView()->SelectRow(0);
     frame->OnDeleteRow();
     QCOMPARE(asked.size(), 2);
     QCOMPARE(asked.back(), question.arg(1));
-    QCOMPARE(frame->m_fileList.GetCount(), 3);
+    QCOMPARE(frame->m_workspace.m_fileList.GetCount(), 3);
     frame->GetActiveView()->SelectRow(2);
     frame->OnDeleteRow();  // unprocessed: no question
     QCOMPARE(asked.size(), 2);
-    QCOMPARE(frame->m_fileList.GetCount(), 2);
+    QCOMPARE(frame->m_workspace.m_fileList.GetCount(), 2);
     answer = IDYES;
     frame->FindAction(ID_LIST_CLEAR)->trigger();
     QCOMPARE(asked.size(), 3);
-    QCOMPARE(frame->m_fileList.GetCount(), 0);
+    QCOMPARE(frame->m_workspace.m_fileList.GetCount(), 0);
     SetMessageBoxHook(old);
 }
 
@@ -360,7 +360,7 @@ void AddRemoveTest::hiddenListIsKeptInTheFile() {
     {
         auto frame = env.CreateFrame();
         QVERIFY(frame);
-        QCOMPARE(frame->m_fileList.GetCount(), 0);
+        QCOMPARE(frame->m_workspace.m_fileList.GetCount(), 0);
         frame->close();
     }
     const QByteArray ini = env.ReadIni();

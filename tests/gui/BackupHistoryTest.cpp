@@ -36,10 +36,10 @@ void BackupHistoryTest::forgottenRunIsFoundAndRestored() {
         return (type & MB_YESNO) != 0 ? IDYES : IDOK;
     });
     frame->FindAction(ID_LIST_CLEAR)->trigger();
-    QCOMPARE(frame->m_fileList.GetCount(), 0);
+    QCOMPARE(frame->m_workspace.m_fileList.GetCount(), 0);
     QVERIFY(frame->IsCommandEnabled(ID_BACKUP_HISTORY));
 
-    CDlgBackupHistory dialog(frame.get(), frame->m_setting.GetBackupFolder());
+    CDlgBackupHistory dialog(frame.get(), frame->m_workspace.m_setting.GetBackupFolder());
     QCOMPARE(dialog.windowTitle(), U("バックアップ履歴"));
     auto* runs = dialog.findChild<QTreeWidget*>("runs");
     auto* files = dialog.findChild<QTreeWidget*>("files");
@@ -71,7 +71,7 @@ void BackupHistoryTest::deletingARunFreesItsSpace() {
     QVERIFY(frame);
     frame->OnCommand(ID_COMPRESS_START);
     QVERIFY(WaitIdle(*frame));
-    const std::string run = frame->m_run.m_strRunBackupFolder.Str();
+    const std::string run = frame->m_workspace.m_run.m_strRunBackupFolder.Str();
     QVERIFY(std::filesystem::exists(run));
     QStringList asked;
     int answer = IDNO;
@@ -79,7 +79,7 @@ void BackupHistoryTest::deletingARunFreesItsSpace() {
         asked << ToQt(text);
         return (type & MB_YESNO) != 0 ? answer : IDOK;
     });
-    CDlgBackupHistory dialog(frame.get(), frame->m_setting.GetBackupFolder());
+    CDlgBackupHistory dialog(frame.get(), frame->m_workspace.m_setting.GetBackupFolder());
     auto* runs = dialog.findChild<QTreeWidget*>("runs");
     const QString size = runs->topLevelItem(0)->text(2);
     QVERIFY(size.endsWith(" byte") && size.split(' ')[0].toLongLong() > kScript.size());
@@ -92,7 +92,7 @@ void BackupHistoryTest::deletingARunFreesItsSpace() {
     dialog.findChild<QPushButton*>("deleteRun")->click();
     QVERIFY(!std::filesystem::exists(run));
     QCOMPARE(runs->topLevelItemCount(), 0);
-    QVERIFY(PathExists(frame->m_setting.GetBackupFolder()));
+    QVERIFY(PathExists(frame->m_workspace.m_setting.GetBackupFolder()));
     SetMessageBoxHook(old);
 }
 

@@ -287,7 +287,7 @@ void DesktopTest::settingsFileLocation() {
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (auto* found = qobject_cast<CMainFrame*>(widget)) frame = found;
         QVERIFY(frame != nullptr);
-        QCOMPARE(frame->m_fileList.GetCount(), 1);
+        QCOMPARE(frame->m_workspace.m_fileList.GetCount(), 1);
         frame->close();  // writes the list
     }
     QFile ini(chosenIni);
@@ -356,7 +356,7 @@ void DesktopTest::programDialogListsExecutables() {
     const QString folder = QFileInfo(ToQt(runnable)).absolutePath();
     auto frame = env.CreateFrame();
     QVERIFY(frame);
-    CSetting& setting = frame->m_setting;
+    CSetting& setting = frame->m_workspace.m_setting;
     CDlgSetting dlg(setting, frame.get());
     dlg.show();
     dlg.findChild<QRadioButton*>(QStringLiteral("IDC_OPEN_PROGRAM"))->click();
@@ -488,7 +488,7 @@ void DesktopTest::nothingSelectedAfterDelete() {
     QVERIFY(!frame->IsCommandEnabled(ID_LIST_DELETE));
     frame->OnCommand(ID_LIST_DELETE);
     QCOMPARE(view->GetItemCount(), 2);
-    QCOMPARE(frame->m_fileList.GetCount(), 2);
+    QCOMPARE(frame->m_workspace.m_fileList.GetCount(), 2);
     // Nor is a row current: the arrow keys start again from the top, not from the
     // deleted row's neighbour.
     QVERIFY(!view->currentIndex().isValid());
@@ -584,7 +584,7 @@ void DesktopTest::dialogsHaveNoMinMaxAndBoxesWarn() {
     QCOMPARE(choices, QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No));
     QCOMPARE(answer, IDNO);
 
-    CDlgSetting settings(frame->m_setting, frame.get());
+    CDlgSetting settings(frame->m_workspace.m_setting, frame.get());
     QVERIFY(!HasMinMaxButtons(&settings));
     CAboutDlg about(frame.get());
     QVERIFY(!HasMinMaxButtons(&about));

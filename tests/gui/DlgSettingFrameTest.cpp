@@ -81,8 +81,8 @@ void DlgSettingFrameTest::cancelLeavesFileAlone() {
 
     QVERIFY(shown);
     QCOMPARE(env.ReadIni(), before);
-    QCOMPARE(frame->m_setting.GetProgram(), CString("vi"));
-    QCOMPARE(frame->m_setting.GetOpenType(), 1);
+    QCOMPARE(frame->m_workspace.m_setting.GetProgram(), CString("vi"));
+    QCOMPARE(frame->m_workspace.m_setting.GetOpenType(), 1);
     QVERIFY(!QFileInfo::exists(folder));
 }
 

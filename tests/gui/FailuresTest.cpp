@@ -49,7 +49,7 @@ public:
         m_previous = SetMessageBoxHook([this, &frame](const CString& text, unsigned type) {
             m_texts << ToQt(text);
             m_types.push_back(type);
-            [[maybe_unused]] const bool idle = QTest::qWaitFor([&] { return !frame.m_run.IsBusy(); }, 60000);
+            [[maybe_unused]] const bool idle = QTest::qWaitFor([&] { return !frame.m_workspace.m_run.IsBusy(); }, 60000);
             return IDOK;
         });
     }
@@ -93,9 +93,9 @@ void FailuresTest::readOnlyFolderNeitherStopsTheRunNorLocksTheWindow() {
     frame->OnCommand(ID_COMPRESS_START);
     QVERIFY(WaitIdle(*frame));
     QCOMPARE(Row(*frame, 1), U("未処理（ｴﾗｰ：ﾌｧｲﾙのﾌｫﾙﾀﾞに書き込む権限がありません。）"));
-    QVERIFY(frame->m_fileList.GetAt(0)->m_bProcessed != 0);
-    QVERIFY(frame->m_fileList.GetAt(1)->m_bProcessed == 0);
-    QVERIFY(frame->m_fileList.GetAt(2)->m_bProcessed != 0);
+    QVERIFY(frame->m_workspace.m_fileList.GetAt(0)->m_bProcessed != 0);
+    QVERIFY(frame->m_workspace.m_fileList.GetAt(1)->m_bProcessed == 0);
+    QVERIFY(frame->m_workspace.m_fileList.GetAt(2)->m_bProcessed != 0);
     QCOMPARE(ReadAll(locked), kScript);
     QCOMPARE(boxes.Take().size(), 1);
 
@@ -121,7 +121,7 @@ void FailuresTest::runGoesOnPastFilesItCannotRead() {
                   last = env.MakeFile("last.js", kScript);
     auto frame = MakeFrame(env, {first, gone, closed, fifo, last});
     QVERIFY(frame);
-    QCOMPARE(frame->m_fileList.GetCount(), 5);
+    QCOMPARE(frame->m_workspace.m_fileList.GetCount(), 5);
     ::unlink(gone);
     QVERIFY(::chmod(closed, 0) == 0);
     ::unlink(fifo);
@@ -143,8 +143,8 @@ void FailuresTest::runGoesOnPastFilesItCannotRead() {
         QCOMPARE(Row(*frame, 1), U("未処理（ｴﾗｰ：ﾌｧｲﾙが見つかりません。）"));
         QCOMPARE(Row(*frame, 2), U("未処理（ｴﾗｰ：ﾌｧｲﾙへのｱｸｾｽ権限がありません。）"));
         QCOMPARE(Row(*frame, 3), U("未処理（ｴﾗｰ：通常のﾌｧｲﾙではありません。）"));
-        QVERIFY(frame->m_fileList.GetAt(0)->m_bProcessed != 0);
-        QVERIFY(frame->m_fileList.GetAt(4)->m_bProcessed != 0);
+        QVERIFY(frame->m_workspace.m_fileList.GetAt(0)->m_bProcessed != 0);
+        QVERIFY(frame->m_workspace.m_fileList.GetAt(4)->m_bProcessed != 0);
         QVERIFY(frame->IsCommandEnabled(ID_COMPRESS_START));
     }
     QVERIFY(ReadAll(last) != kScript);

@@ -110,8 +110,8 @@ void FileStateTest::savedListStates() {
     QCOMPARE(view->GetItemCount(), 1);
     QCOMPARE(ToQt(view->GetItemText(0, 0)), situation == EmptyPath ? QString() : QStringLiteral("a.js"));
     QCOMPARE(ToQt(view->GetItemText(0, CFileListModel::COLUMN_STATE)), text);
-    QCOMPARE(view->GetItemData(0), frame->m_fileList.GetAt(0));
-    QCOMPARE(frame->m_fileList.GetAt(0)->m_bProcessed, flagAfter);
+    QCOMPARE(view->GetItemData(0), frame->m_workspace.m_fileList.GetAt(0));
+    QCOMPARE(frame->m_workspace.m_fileList.GetAt(0)->m_bProcessed, flagAfter);
     QCOMPARE(bool(frame->IsTimerRunning(RECHECK_TIMER_ID)), timer);
     QVERIFY(env.TakeMessages().isEmpty());
 }

@@ -118,7 +118,7 @@ void InstancePlaceTest::anotherAccountsLockOrSocketIsNotObeyed() {
         QVERIFY(app.InitInstance({QStringLiteral("ulvaro"), ToQt(script)}));
         CMainFrame* frame = FindFrame();
         QVERIFY(frame != nullptr);
-        QCOMPARE(frame->m_fileList.GetCount(), 1);  // the file stayed with this start
+        QCOMPARE(frame->m_workspace.m_fileList.GetCount(), 1);  // the file stayed with this start
         const QStringList messages = env.TakeMessages();
         if (named) {
             QCOMPARE(messages.size(), 1);

@@ -133,7 +133,7 @@ void ListViewTest::processedRowsShowSizesWithSeparatorsAndGzip() {
     frame->GetActiveView()->SelectRow(1);
     frame->OnCommand(ID_COMPRESS_SELECTED);
     QVERIFY(WaitIdle(*frame));
-    const CFileEntry* entry = frame->m_fileList.GetAt(1);
+    const CFileEntry* entry = frame->m_workspace.m_fileList.GetAt(1);
     QVERIFY(entry->m_bProcessed != 0);
     const long long before = GetFileSizeOfPath(entry->m_strBackupPath), after = GetFileSizeOfPath(plain);
     QVERIFY(before >= 1000);
@@ -163,7 +163,7 @@ void ListViewTest::severalSelectedRowsAreRunRestoredAndRemoved() {
     QVERIFY(WaitIdle(*frame));
     for (int row = 0; row < 4; ++row) {
         const bool chosen = row == 0 || row == 2;
-        QCOMPARE(frame->m_fileList.GetAt(row)->m_bProcessed != 0, chosen);
+        QCOMPARE(frame->m_workspace.m_fileList.GetAt(row)->m_bProcessed != 0, chosen);
         QCOMPARE(ReadAll(files[static_cast<size_t>(row)]) == kScript, !chosen);
     }
     QVERIFY(env.TakeMessages().isEmpty());
@@ -175,7 +175,7 @@ void ListViewTest::severalSelectedRowsAreRunRestoredAndRemoved() {
     frame->FindPopupAction(ID_RESTORE_FILE)->trigger();
     QVERIFY(WaitIdle(*frame));
     for (int row = 0; row < 4; ++row) {
-        QCOMPARE(frame->m_fileList.GetAt(row)->m_bProcessed, 0);
+        QCOMPARE(frame->m_workspace.m_fileList.GetAt(row)->m_bProcessed, 0);
         QCOMPARE(ReadAll(files[static_cast<size_t>(row)]), kScript);
         QCOMPARE(Row(*frame, row), U("未処理"));
     }
@@ -184,11 +184,11 @@ void ListViewTest::severalSelectedRowsAreRunRestoredAndRemoved() {
 
     view->SelectRows({1, 3});
     frame->FindAction(ID_LIST_DELETE)->trigger();
-    QCOMPARE(frame->m_fileList.GetCount(), 2);
-    QCOMPARE(frame->m_fileList.GetAt(0)->m_strPath, files[0]);
-    QCOMPARE(frame->m_fileList.GetAt(1)->m_strPath, files[2]);
+    QCOMPARE(frame->m_workspace.m_fileList.GetCount(), 2);
+    QCOMPARE(frame->m_workspace.m_fileList.GetAt(0)->m_strPath, files[0]);
+    QCOMPARE(frame->m_workspace.m_fileList.GetAt(1)->m_strPath, files[2]);
     QCOMPARE(view->GetItemCount(), 2);
-    QCOMPARE(view->GetItemData(1), frame->m_fileList.GetAt(1));
+    QCOMPARE(view->GetItemData(1), frame->m_workspace.m_fileList.GetAt(1));
     QVERIFY(view->GetSelectedRows().empty());
     QVERIFY(env.TakeMessages().isEmpty());
 }
@@ -205,7 +205,7 @@ void ListViewTest::deleteKeyAsksBeforeMinifiedRowsGo() {
     view->SelectRows({0, 1});
     frame->OnCommand(ID_COMPRESS_SELECTED);
     QVERIFY(WaitIdle(*frame));
-    QVERIFY(frame->m_fileList.GetAt(0)->m_bProcessed != 0 && frame->m_fileList.GetAt(1)->m_bProcessed != 0);
+    QVERIFY(frame->m_workspace.m_fileList.GetAt(0)->m_bProcessed != 0 && frame->m_workspace.m_fileList.GetAt(1)->m_bProcessed != 0);
 
     QStringList asked;
     int answer = IDNO;
@@ -219,11 +219,11 @@ void ListViewTest::deleteKeyAsksBeforeMinifiedRowsGo() {
     view->SelectRows({0, 1, 2});
     QTest::keyClick(view, Qt::Key_Delete);
     QCOMPARE(asked, QStringList({question}));
-    QCOMPARE(frame->m_fileList.GetCount(), 3);
+    QCOMPARE(frame->m_workspace.m_fileList.GetCount(), 3);
     answer = IDYES;
     QTest::keyClick(view, Qt::Key_Delete);
     QCOMPARE(asked.size(), 2);
-    QCOMPARE(frame->m_fileList.GetCount(), 0);
+    QCOMPARE(frame->m_workspace.m_fileList.GetCount(), 0);
     QCOMPARE(view->GetItemCount(), 0);
     SetMessageBoxHook(old);
     for (const CString& file : files) QVERIFY(PathExists(file));

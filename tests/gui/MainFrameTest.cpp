@@ -300,10 +300,10 @@ void MainFrameTest::enablingTable() {
     for (int i = 0; i < list.size(); ++i) {
         const CString path = env.MakeFile(QStringLiteral("f%1.js").arg(i), "x");
         QVERIFY(frame->AddFile(path));
-        frame->m_fileList.GetAt(i)->m_bProcessed = list[i] == QLatin1Char('p') ? 1 : 0;
+        frame->m_workspace.m_fileList.GetAt(i)->m_bProcessed = list[i] == QLatin1Char('p') ? 1 : 0;
     }
     frame->GetActiveView()->SelectRow(selectedRow);
-    frame->m_run.m_nRunMode = runMode;
+    frame->m_workspace.m_run.m_nRunMode = runMode;
     frame->UpdateCommandUI();
 
     for (unsigned id : s_tenCommands) {
@@ -336,7 +336,7 @@ void MainFrameTest::contextMenuOnRightClick() {
     frame->OnDropFiles({env.MakeFile("a.js", "a")});
     CUlvaroView* view = frame->GetActiveView();
     view->SelectRow(0);
-    frame->m_run.m_nRunMode = runMode;
+    frame->m_workspace.m_run.m_nRunMode = runMode;
 
     QString shown;
     QList<bool> enabled;
@@ -362,7 +362,7 @@ void MainFrameTest::viewTogglesWorkDuringRun() {
     env.WriteIniWithList({});
     auto frame = env.CreateFrame();
     QVERIFY(frame);
-    frame->m_run.m_nRunMode = RUN_ALL;
+    frame->m_workspace.m_run.m_nRunMode = RUN_ALL;
     frame->UpdateCommandUI();
     struct Toggle {
         unsigned id;
@@ -445,7 +445,7 @@ void MainFrameTest::exitWritesListEvenWithoutAutoSave() {
     QVERIFY(frame);
     QCOMPARE(frame->GetActiveView()->GetItemCount(), 0);  // the saved list is not shown
     QVERIFY(frame->AddFile(b));
-    frame->m_run.m_nRunMode = RUN_ALL;  // a run in progress does not keep the list from being saved
+    frame->m_workspace.m_run.m_nRunMode = RUN_ALL;  // a run in progress does not keep the list from being saved
     // Closing during a run asks whether to stop it; the answer here is yes.
     const MessageBoxHook previous =
         SetMessageBoxHook([](const CString&, unsigned type) { return (type & MB_YESNO) != 0 ? IDYES : IDOK; });

@@ -100,8 +100,8 @@ void NothingLostTest::listOnDiskFollowsCommitsAndRestores() {
     for (int i = 0; i < 2; ++i) {
         const QString n = QString::number(i);
         QCOMPARE(IniValue(ini, "save", "flg" + n), QStringLiteral("1"));
-        QCOMPARE(IniValue(ini, "save", "bck" + n), ToQt(frame->m_fileList.GetAt(i)->m_strBackupPath));
-        QCOMPARE(IniValue(ini, "save", "sdt" + n), ToQt(GetFileTimeStamp(frame->m_fileList.GetAt(i)->m_strPath)));
+        QCOMPARE(IniValue(ini, "save", "bck" + n), ToQt(frame->m_workspace.m_fileList.GetAt(i)->m_strBackupPath));
+        QCOMPARE(IniValue(ini, "save", "sdt" + n), ToQt(GetFileTimeStamp(frame->m_workspace.m_fileList.GetAt(i)->m_strPath)));
     }
     frame->GetActiveView()->SelectRow(1);
     frame->OnRestoreSelected();
@@ -136,7 +136,7 @@ void NothingLostTest::unwritableSettingsFileIsReportedOnce() {
     QCOMPARE(Row(*frame, 1), U("未処理"));
     QCOMPARE(ReadAll(a), kScript);
     QCOMPARE(ReadAll(b), kScript + "var b;\n");
-    QVERIFY(frame->m_fileList.GetAt(0)->m_bProcessed == 0);
+    QVERIFY(frame->m_workspace.m_fileList.GetAt(0)->m_bProcessed == 0);
 
     // Once the file can be written again, the next run saves the list ...
     QVERIFY(QDir().rmdir(env.IniPath()));
@@ -169,13 +169,13 @@ void NothingLostTest::fileEditedDuringItsRunIsKept() {
     QVERIFY(frame);
     frame->GetActiveView()->SelectRow(0);
     frame->OnCompressSelected();
-    QVERIFY(frame->m_run.IsBusy());
+    QVERIFY(frame->m_workspace.m_run.IsBusy());
     // The worker copies the file on its own thread, so the edit lands either before the
     // copy (and is minified with the rest) or after it (and the file is kept). Either
     // way the edit must survive in the user's file.
     Append(a, "var edited = 1;\n");
     QVERIFY(WaitIdle(*frame));
-    const CFileEntry* entry = frame->m_fileList.GetAt(0);
+    const CFileEntry* entry = frame->m_workspace.m_fileList.GetAt(0);
     if (Row(*frame, 0) == U("未処理（ｴﾗｰ：処理中にﾌｧｲﾙが変更されました）")) {
         QCOMPARE(ReadAll(a), big + "var edited = 1;\n");
         QCOMPARE(entry->m_bProcessed, 0);
@@ -195,7 +195,7 @@ void NothingLostTest::restoreOverAnEditAsksAndKeepsIt() {
     frame->OnCompressStart();
     QVERIFY(WaitIdle(*frame));
     env.TakeMessages();
-    const CString backup = frame->m_fileList.GetAt(0)->m_strBackupPath;
+    const CString backup = frame->m_workspace.m_fileList.GetAt(0)->m_strBackupPath;
     const QString question = "[ " + ToQt(a) + U(" ]\nファイルは処理後に変更されています。元に戻しますか？");
     Answers answers;
     frame->GetActiveView()->SelectRow(0);
@@ -214,7 +214,7 @@ void NothingLostTest::restoreOverAnEditAsksAndKeepsIt() {
         QVERIFY(WaitIdle(*frame));
         QCOMPARE(answers.Take(), QStringList({question}));
         QCOMPARE(ReadAll(a), c.file);
-        QCOMPARE(frame->m_fileList.GetAt(0)->m_bProcessed, c.processed);
+        QCOMPARE(frame->m_workspace.m_fileList.GetAt(0)->m_bProcessed, c.processed);
         QCOMPARE(QFile::exists(ToQt(backup) + ".1"), c.keptBeside);
     }
     QCOMPARE(ReadAll(backup + ".1"), edited);
@@ -273,8 +273,8 @@ void NothingLostTest::namesThatAreNotUtf8FromADrop() {
     QVERIFY(enter.isAccepted());
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(frame.get(), &drop);
-    QCOMPARE(frame->m_fileList.GetCount(), 1);
-    QCOMPARE(QByteArray(frame->m_fileList.GetAt(0)->m_strPath.GetString()), name);
+    QCOMPARE(frame->m_workspace.m_fileList.GetCount(), 1);
+    QCOMPARE(QByteArray(frame->m_workspace.m_fileList.GetAt(0)->m_strPath.GetString()), name);
     QCOMPARE(ToQt(frame->GetActiveView()->GetItemText(0, 0)), U("caf\xEF\xBF\xBD.js"));
     QVERIFY(env.TakeMessages().isEmpty());
     ::unlink(name.constData());  // a name the temporary folder's removal cannot handle

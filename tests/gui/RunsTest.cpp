@@ -85,30 +85,30 @@ void RunsTest::runOverAllFilesGoesOnAfterAnEngineFailure() {
     QVERIFY(WaitIdle(*frame));
     const QStringList messages = env.TakeMessages();
     QCOMPARE(messages.size(), 2);
-    QCOMPARE(messages[0], U("異常発生：VERIFY\t1:7 入力を字句に分けられません\n処理は続行します。"));
+    QCOMPARE(messages[0], U("異常発生：VERIFY\t1:7 入力は正しいプログラムではありません: a comment does not end\n処理は続行します。"));
     // The summary: two minified, the refused one left as it was, nothing failed.
     QVERIFY2(messages[1].startsWith(U("処理を終了しました。\n\n圧縮したファイル：2 件\nそのままのファイル：1 件\n"
                                       "失敗したファイル：0 件\n\nサイズ：")),
              qPrintable(messages[1]));
 
     QVERIFY(QRegularExpression("^\\d{14}_\\d{3}$")
-                .match(ToQt(GetFileNameOfPath(frame->m_run.m_strRunBackupFolder)))
+                .match(ToQt(GetFileNameOfPath(frame->m_workspace.m_run.m_strRunBackupFolder)))
                 .hasMatch());
-    QCOMPARE(ToQt(GetFolderOfPath(frame->m_run.m_strRunBackupFolder)), ToQt(env.Path("backup/")));
+    QCOMPARE(ToQt(GetFolderOfPath(frame->m_workspace.m_run.m_strRunBackupFolder)), ToQt(env.Path("backup/")));
     struct Expect {
         CString path;
         QByteArray original;
     } done[] = {{a, kScript}, {c, kScript + "var more = 1;\n"}};
     for (const auto& e : done) {
-        const CFileEntry* entry = frame->m_fileList.GetAt(e.path == a ? 0 : 2);
+        const CFileEntry* entry = frame->m_workspace.m_fileList.GetAt(e.path == a ? 0 : 2);
         QCOMPARE(ReadAll(e.path), Minified(env, e.original));
         QCOMPARE(ToQt(entry->m_strBackupPath),
-                 ToQt(JoinPath(frame->m_run.m_strRunBackupFolder, GetFileNameOfPath(e.path))));
+                 ToQt(JoinPath(frame->m_workspace.m_run.m_strRunBackupFolder, GetFileNameOfPath(e.path))));
         QCOMPARE(ReadAll(entry->m_strBackupPath), e.original);
         QVERIFY(entry->m_bProcessed != 0);
         QCOMPARE(ToQt(entry->m_strStamp), ToQt(GetFileTimeStamp(e.path)));
     }
-    const struct stat backup = StatOf(frame->m_fileList.GetAt(2)->m_strBackupPath);
+    const struct stat backup = StatOf(frame->m_workspace.m_fileList.GetAt(2)->m_strBackupPath);
     QCOMPARE(backup.st_mode & 07777, before.st_mode & 0700);  // the owner's bits only
     QCOMPARE(backup.st_mtim.tv_sec, before.st_mtim.tv_sec);
     QCOMPARE(StatOf(c).st_mode & 07777, 0640u);
@@ -120,13 +120,13 @@ void RunsTest::runOverAllFilesGoesOnAfterAnEngineFailure() {
         U("処理済(%1 byte -> %2 byte %3%)").arg(sizeBefore).arg(sizeAfter).arg(100 - sizeAfter * 100 / sizeBefore));
     QCOMPARE(Row(*frame, 1), U("未処理（異常発生のため）"));
     QCOMPARE(ReadAll(bad), Refused());
-    QVERIFY(frame->m_fileList.GetAt(1)->m_bProcessed == 0);
+    QVERIFY(frame->m_workspace.m_fileList.GetAt(1)->m_bProcessed == 0);
     QCOMPARE(ToQt(frame->GetMessageText()), QString());
 
     // The re-check keeps the files processed: their stamps are the new files' stamps.
     frame->OnTimer(RECHECK_TIMER_ID);
-    QVERIFY(frame->m_fileList.GetAt(0)->m_bProcessed != 0);
-    QVERIFY(frame->m_fileList.GetAt(2)->m_bProcessed != 0);
+    QVERIFY(frame->m_workspace.m_fileList.GetAt(0)->m_bProcessed != 0);
+    QVERIFY(frame->m_workspace.m_fileList.GetAt(2)->m_bProcessed != 0);
     // Everything processed but the refused file: the next run tries only that one.
     frame->OnCommand(ID_COMPRESS_START);
     QVERIFY(WaitIdle(*frame));
@@ -145,7 +145,7 @@ void RunsTest::runReadsEachFileInItsEncodingWithTheSettings() {
     const CString u = env.MakeFile("utf8.js", "/*! MIT */\nvar c = '\xE3\x82\xBD';\n", 5000);
     auto frame = MakeFrame(env, {s, u});
     QVERIFY(frame);
-    frame->m_setting.SetKeepComments(0);
+    frame->m_workspace.m_setting.SetKeepComments(0);
 
     frame->OnCommand(ID_COMPRESS_START);
     QVERIFY(WaitIdle(*frame));
@@ -178,7 +178,7 @@ void RunsTest::runOverTheSelectedFile() {
     QCOMPARE(env.TakeMessages(), QStringList());
     QCOMPARE(ReadAll(b), Minified(env, kScript));
     QCOMPARE(ReadAll(a), kScript);
-    QVERIFY(frame->m_fileList.GetAt(1)->m_bProcessed != 0 && frame->m_fileList.GetAt(0)->m_bProcessed == 0);
+    QVERIFY(frame->m_workspace.m_fileList.GetAt(1)->m_bProcessed != 0 && frame->m_workspace.m_fileList.GetAt(0)->m_bProcessed == 0);
     // A processed row is refused even when its handler is called directly.
     frame->CallCommandHandler(ID_COMPRESS_SELECTED);
     QVERIFY(WaitIdle(*frame));
@@ -192,9 +192,9 @@ void RunsTest::forceStopThrowsTheResultAwayAndHoldsBackNewRuns() {
     auto frame = MakeFrame(env, {a, b});
     QVERIFY(frame);
     frame->OnCommand(ID_COMPRESS_START);
-    QVERIFY(frame->m_run.IsBusy());
+    QVERIFY(frame->m_workspace.m_run.IsBusy());
     frame->OnCommand(ID_COMPRESS_STOP);
-    QCOMPARE(frame->m_run.m_nRunMode, RUN_IDLE);
+    QCOMPARE(frame->m_workspace.m_run.m_nRunMode, RUN_IDLE);
     QCOMPARE(Row(*frame, 0), U("待機中"));
     // The stopped file is still with the worker: no new run may start.
     frame->GetActiveView()->SelectRow(1);
@@ -203,7 +203,7 @@ void RunsTest::forceStopThrowsTheResultAwayAndHoldsBackNewRuns() {
     frame->CallCommandHandler(ID_COMPRESS_SELECTED);
     QCOMPARE(env.TakeMessages(), QStringList({U("処理中です。\n処理を一旦停止してから、再度実行して下さい。")}));
     frame->CallCommandHandler(ID_COMPRESS_START);
-    QCOMPARE(frame->m_run.m_nRunMode, RUN_IDLE);
+    QCOMPARE(frame->m_workspace.m_run.m_nRunMode, RUN_IDLE);
 
     QVERIFY(WaitIdle(*frame));
     QCOMPARE(Row(*frame, 0), U("未処理"));
@@ -211,7 +211,7 @@ void RunsTest::forceStopThrowsTheResultAwayAndHoldsBackNewRuns() {
     QCOMPARE(ToQt(frame->GetMessageText()), U("処理を中止しました（圧縮したファイル：0 件、失敗したファイル：0 件）"));
     QCOMPARE(ReadAll(a), big);
     QCOMPARE(ReadAll(b), kScript);
-    QVERIFY(!std::filesystem::exists(frame->m_run.m_strRunBackupFolder.GetString()));
+    QVERIFY(!std::filesystem::exists(frame->m_workspace.m_run.m_strRunBackupFolder.GetString()));
     QCOMPARE(env.TakeMessages(), QStringList());
     QVERIFY(frame->IsCommandEnabled(ID_COMPRESS_START));
     frame->CallCommandHandler(ID_COMPRESS_STOP);
@@ -231,9 +231,9 @@ void RunsTest::twoFilesOfOneNameInOneRun() {
     // Both are minified; the second backup goes into a sub-folder of the run folder.
     QCOMPARE(ReadAll(a), Minified(env, kScript));
     QCOMPARE(ReadAll(b), Minified(env, kScript + "\n"));
-    QVERIFY(frame->m_fileList.GetAt(1)->m_bProcessed != 0);
-    QCOMPARE(ReadAll(JoinPath(frame->m_run.m_strRunBackupFolder, "x.js")), kScript);
-    QCOMPARE(ReadAll(frame->m_fileList.GetAt(1)->m_strBackupPath), kScript + "\n");
+    QVERIFY(frame->m_workspace.m_fileList.GetAt(1)->m_bProcessed != 0);
+    QCOMPARE(ReadAll(JoinPath(frame->m_workspace.m_run.m_strRunBackupFolder, "x.js")), kScript);
+    QCOMPARE(ReadAll(frame->m_workspace.m_fileList.GetAt(1)->m_strBackupPath), kScript + "\n");
 }
 
 // A file that is gone when its turn comes fails alone with its cause; the files after
@@ -248,9 +248,9 @@ void RunsTest::failedPreCheckFailsThatFileAlone() {
     frame->OnCommand(ID_COMPRESS_START);
     QVERIFY(WaitIdle(*frame));
     QCOMPARE(env.TakeMessages().size(), 1);
-    QVERIFY(frame->m_fileList.GetAt(0)->m_bProcessed != 0);
-    QVERIFY(frame->m_fileList.GetAt(1)->m_bProcessed == 0);
-    QVERIFY(frame->m_fileList.GetAt(2)->m_bProcessed != 0);
+    QVERIFY(frame->m_workspace.m_fileList.GetAt(0)->m_bProcessed != 0);
+    QVERIFY(frame->m_workspace.m_fileList.GetAt(1)->m_bProcessed == 0);
+    QVERIFY(frame->m_workspace.m_fileList.GetAt(2)->m_bProcessed != 0);
     QCOMPARE(Row(*frame, 1), U("未処理（ｴﾗｰ：ﾌｧｲﾙが見つかりません。）"));
     QCOMPARE(ReadAll(c), Minified(env, kScript));
 }
@@ -265,7 +265,7 @@ void RunsTest::rowsDroppedDuringARunAreProcessed() {
     QVERIFY(WaitIdle(*frame));
     QCOMPARE(FirstLines(env.TakeMessages()), QStringList({U("処理を終了しました。")}));
     QCOMPARE(ReadAll(b), Minified(env, kScript));
-    QVERIFY(frame->m_fileList.GetAt(1)->m_bProcessed != 0);
+    QVERIFY(frame->m_workspace.m_fileList.GetAt(1)->m_bProcessed != 0);
 }
 
 void RunsTest::closingDuringARunWaitsAndSavesTheList() {
@@ -275,7 +275,7 @@ void RunsTest::closingDuringARunWaitsAndSavesTheList() {
     auto frame = MakeFrame(env, {a});
     QVERIFY(frame);
     frame->OnCommand(ID_COMPRESS_START);
-    QVERIFY(frame->m_run.IsBusy());
+    QVERIFY(frame->m_workspace.m_run.IsBusy());
     // Closing asks first; "no" keeps the window and the run.
     QStringList asked;
     int answer = IDNO;
@@ -284,7 +284,7 @@ void RunsTest::closingDuringARunWaitsAndSavesTheList() {
         return answer;
     });
     QVERIFY(!frame->close());
-    QVERIFY(frame->m_run.m_nRunMode == RUN_ALL);
+    QVERIFY(frame->m_workspace.m_run.m_nRunMode == RUN_ALL);
     answer = IDYES;
     QVERIFY(frame->close());
     SetMessageBoxHook(previous);
@@ -308,7 +308,7 @@ void RunsTest::restoreAllWithOneBackupMissing() {
     frame->OnCommand(ID_COMPRESS_START);
     QVERIFY(WaitIdle(*frame));
     env.TakeMessages();
-    const CString missing = frame->m_fileList.GetAt(1)->m_strBackupPath;
+    const CString missing = frame->m_workspace.m_fileList.GetAt(1)->m_strBackupPath;
     ::unlink(missing);
 
     QVERIFY(frame->IsCommandEnabled(ID_RESTORE_ALL));
@@ -323,9 +323,9 @@ void RunsTest::restoreAllWithOneBackupMissing() {
     QCOMPARE(ReadAll(b), Minified(env, kScript));
     QCOMPARE(Row(*frame, 0), U("未処理"));
     QCOMPARE(Row(*frame, 2), U("未処理"));
-    QVERIFY(frame->m_fileList.GetAt(1)->m_bProcessed != 0);
-    QVERIFY(frame->m_fileList.GetAt(0)->m_bProcessed == 0);
-    QVERIFY(!frame->m_fileList.GetAt(0)->m_strBackupPath.IsEmpty());  // kept
+    QVERIFY(frame->m_workspace.m_fileList.GetAt(1)->m_bProcessed != 0);
+    QVERIFY(frame->m_workspace.m_fileList.GetAt(0)->m_bProcessed == 0);
+    QVERIFY(!frame->m_workspace.m_fileList.GetAt(0)->m_strBackupPath.IsEmpty());  // kept
 }
 
 void RunsTest::restoreSelectedAndItsMessages() {
@@ -352,7 +352,7 @@ void RunsTest::restoreSelectedAndItsMessages() {
     QVERIFY(WaitIdle(*frame));
     QCOMPARE(env.TakeMessages(), QStringList({U("指定のファイルが圧縮前に戻せません。\nﾌｧｲﾙが読み取り専用です。")}));
     QCOMPARE(ReadAll(a), Minified(env, kScript));
-    QVERIFY(frame->m_fileList.GetAt(0)->m_bProcessed != 0);
+    QVERIFY(frame->m_workspace.m_fileList.GetAt(0)->m_bProcessed != 0);
 
     ::chmod(a, 0644);
     frame->OnCommand(ID_RESTORE_FILE);
@@ -360,7 +360,7 @@ void RunsTest::restoreSelectedAndItsMessages() {
     QCOMPARE(env.TakeMessages(), QStringList());
     QCOMPARE(ReadAll(a), kScript);
     QCOMPARE(Row(*frame, 0), U("未処理"));
-    QVERIFY(frame->m_fileList.GetAt(0)->m_bProcessed == 0);
+    QVERIFY(frame->m_workspace.m_fileList.GetAt(0)->m_bProcessed == 0);
     QVERIFY(!frame->IsCommandEnabled(ID_RESTORE_FILE));
 }
 
@@ -398,14 +398,14 @@ void RunsTest::restoreAllOfManyFilesKeepsTheWindowTurning() {
     QTimer timer;
     timer.setInterval(5);
     connect(&timer, &QTimer::timeout, [&] {
-        if (frame->m_run.m_nRunMode != RUN_RESTORE_ALL) return;
+        if (frame->m_workspace.m_run.m_nRunMode != RUN_RESTORE_ALL) return;
         ++ticksDuringRestore;
         progress << ToQt(frame->GetProgressText());
         ticked.Open();
     });
     timer.start();
     frame->OnCommand(ID_RESTORE_ALL);
-    QCOMPARE(frame->m_run.m_nRunMode, RUN_RESTORE_ALL);
+    QCOMPARE(frame->m_workspace.m_run.m_nRunMode, RUN_RESTORE_ALL);
     QCOMPARE(ToQt(frame->GetProgressText()), QStringLiteral("0 / 600"));
     QVERIFY(!frame->IsCommandEnabled(ID_COMPRESS_START));
     QVERIFY(frame->IsCommandEnabled(ID_COMPRESS_STOP));
@@ -421,7 +421,7 @@ void RunsTest::restoreAllOfManyFilesKeepsTheWindowTurning() {
         QCOMPARE(ReadAll(files[static_cast<size_t>(i)]), kScript);
         QCOMPARE(Row(*frame, i), U("未処理"));
     }
-    QVERIFY(!frame->m_fileList.HasProcessed());
+    QVERIFY(!frame->m_workspace.m_fileList.HasProcessed());
     QCOMPARE(IniValue(env.ReadIni(), "save", "flg599"), QStringLiteral("0"));
 }
 
@@ -443,12 +443,12 @@ void RunsTest::forceStopDuringRestoreAll() {
     QVERIFY2(stopped.WaitUntilHeld(), "600 files come in more than one batch");
     frame->OnCommand(ID_COMPRESS_STOP);
     stopped.Open();
-    QCOMPARE(frame->m_run.m_nRunMode, RUN_IDLE);
+    QCOMPARE(frame->m_workspace.m_run.m_nRunMode, RUN_IDLE);
     QVERIFY(WaitIdle(*frame));
     QCOMPARE(env.TakeMessages(), QStringList());
     int restored = 0;
     for (int i = 0; i < 600; ++i) {
-        const CFileEntry* entry = frame->m_fileList.GetAt(i);
+        const CFileEntry* entry = frame->m_workspace.m_fileList.GetAt(i);
         // Every file is either back (and its entry unprocessed) or untouched.
         QCOMPARE(ReadAll(files[static_cast<size_t>(i)]), entry->m_bProcessed ? minified : kScript);
         QCOMPARE(Row(*frame, i).left(3), entry->m_bProcessed ? U("処理済") : U("未処理"));
@@ -473,18 +473,18 @@ void RunsTest::deletedBackupRoot() {
     frame->OnCommand(ID_COMPRESS_START);
     QVERIFY(WaitIdle(*frame));
     QCOMPARE(FirstLines(env.TakeMessages()), QStringList({U("処理を終了しました。")}));
-    QCOMPARE(ReadAll(frame->m_fileList.GetAt(0)->m_strBackupPath), kScript);
+    QCOMPARE(ReadAll(frame->m_workspace.m_fileList.GetAt(0)->m_strBackupPath), kScript);
 
     // A root that cannot be made again is reported as start-up reports it, and the
     // run does not claim to have finished.
     frame->OnDropFiles({b});
-    frame->m_setting.SetBackupFolder(JoinPath(a, "backup"));
+    frame->m_workspace.m_setting.SetBackupFolder(JoinPath(a, "backup"));
     frame->OnCommand(ID_COMPRESS_START);
     QVERIFY(WaitIdle(*frame));
     QCOMPARE(env.TakeMessages(), QStringList({U("バックアップフォルダの作成に失敗しました。")}));
     QCOMPARE(ReadAll(b), kScript);
     QCOMPARE(Row(*frame, 1), U("未処理"));
-    QVERIFY(frame->m_fileList.GetAt(1)->m_bProcessed == 0);
+    QVERIFY(frame->m_workspace.m_fileList.GetAt(1)->m_bProcessed == 0);
 }
 
 QTEST_MAIN(RunsTest)

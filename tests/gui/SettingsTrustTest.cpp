@@ -98,10 +98,10 @@ void SettingsTrustTest::settingsFromElsewhereWaitForTheUser() {
         QCOMPARE(m_questions.size(), 1);
         for (const QString& named : {QStringLiteral("sh"), theirs, outside})
             QVERIFY2(m_questions.front().contains(named), qPrintable(named));
-        QCOMPARE(frame->m_setting.GetProgram(), CString("notepad"));
-        QCOMPARE(ToQt(frame->m_setting.GetBackupFolder()), ToQt(env.Path(QStringLiteral("mine"))));
-        QCOMPARE(frame->m_fileList.GetCount(), 1);
-        QCOMPARE(frame->m_fileList.GetAt(0)->m_strPath, inside);
+        QCOMPARE(frame->m_workspace.m_setting.GetProgram(), CString("notepad"));
+        QCOMPARE(ToQt(frame->m_workspace.m_setting.GetBackupFolder()), ToQt(env.Path(QStringLiteral("mine"))));
+        QCOMPARE(frame->m_workspace.m_fileList.GetCount(), 1);
+        QCOMPARE(frame->m_workspace.m_fileList.GetAt(0)->m_strPath, inside);
         frame->GetActiveView()->SelectRow(0);
         frame->OnCommand(ID_FILE_VIEW);
         QCOMPARE(int(launches.size()), 1);
@@ -136,9 +136,9 @@ void SettingsTrustTest::settingsFromElsewhereWaitForTheUser() {
         auto frame = Start(env);
         QVERIFY2(frame, round.what);
         QVERIFY2(m_questions.size() == (round.asked ? 1 : 0), round.what);
-        QVERIFY2(frame->m_setting.GetProgram() == CString("sh"), round.what);
-        QVERIFY2(ToQt(frame->m_setting.GetBackupFolder()) == theirs, round.what);
-        QVERIFY2(frame->m_fileList.GetCount() == 2, round.what);
+        QVERIFY2(frame->m_workspace.m_setting.GetProgram() == CString("sh"), round.what);
+        QVERIFY2(ToQt(frame->m_workspace.m_setting.GetBackupFolder()) == theirs, round.what);
+        QVERIFY2(frame->m_workspace.m_fileList.GetCount() == 2, round.what);
         frame->close();
     }
     // One box: the end of the run (its first line; its figures follow).

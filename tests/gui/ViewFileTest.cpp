@@ -284,9 +284,8 @@ void ViewFileTest::nothingCanOpenTheFile_data() {
                                     << U("xdg-open が見つかりません");
     QTest::newRow("opener not started") << "type=0" << int(ShellLaunchFailure::OpenerNotStarted) << EACCES << 1
                                         << U("xdg-open を起動できませんでした（エラー番号 13）");
-    QTest::newRow("no application for the type")
-        << "type=0" << int(ShellLaunchFailure::OpenerFailed) << 3 << 1
-        << U("この種類のファイルを開くアプリケーションが見つかりません。");
+    QTest::newRow("no application for the type") << "type=0" << int(ShellLaunchFailure::OpenerFailed) << 3 << 1
+                                                 << U("この種類のファイルを開くアプリケーションが見つかりません。");
     QTest::newRow("the application failed") << "type=0" << int(ShellLaunchFailure::OpenerFailed) << 4 << 1
                                             << U("ファイルを開くアプリケーションが失敗しました。");
     QTest::newRow("file gone") << "type=0" << int(ShellLaunchFailure::OpenerFailed) << 2 << 1
@@ -324,7 +323,7 @@ void ViewFileTest::nothingCanOpenTheFile() {
     QCOMPARE(m_hook.launches.back().kind, ShellLaunchRequest::OpenWithDefault);
     const QStringList messages = env.TakeMessages();
     QCOMPARE(messages.size(), 1);
-    QVERIFY2(messages[0].startsWith("[ " + file + " ]\n" + U("このファイルを開けるアプリケーションがありません。")),
+    QVERIFY2(messages[0].startsWith("[ " + file + " ]\n" + U("このファイルを開けませんでした。")),
              qPrintable(messages[0]));
     QVERIFY2(messages[0].contains(cause), qPrintable(messages[0]));
 }
@@ -390,7 +389,7 @@ void ViewFileTest::doubleClick() {
     CUlvaroView* view = frame->GetActiveView();
     QCOMPARE(view->GetItemCount(), 2);
     view->SelectRow(selectedBefore);
-    frame->m_run.m_nRunMode = runMode;
+    frame->m_workspace.m_run.m_nRunMode = runMode;
     frame->UpdateCommandUI();
     m_hook.Install();
 
@@ -404,7 +403,7 @@ void ViewFileTest::doubleClick() {
 
     QCOMPARE(int(m_hook.launches.size()), launches);
     if (launches) QCOMPARE(m_hook.launches[0].path, Bytes(root + "/b c.js"));
-    frame->m_run.m_nRunMode = RUN_IDLE;
+    frame->m_workspace.m_run.m_nRunMode = RUN_IDLE;
 }
 
 QTEST_MAIN(ViewFileTest)

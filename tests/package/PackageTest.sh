@@ -102,7 +102,8 @@ run_program() {
             fail "the program ended by itself (arguments: $*)"
         fi
         waited=$((waited + 1))
-        [ "$waited" -le 300 ] || { cat "$tmp/program.log"; fail "the program did not come up within 30 s"; }
+        # Only a broken start takes that long, however loaded the machine.
+        [ "$waited" -le 1200 ] || { cat "$tmp/program.log"; fail "the program did not come up within 120 s"; }
         sleep 0.1
     done
     kill -TERM "$pid"

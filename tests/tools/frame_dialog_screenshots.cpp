@@ -2,8 +2,9 @@
 // with every text each one carries (labels, buttons, tooltips, column heads, the
 // rows of its file list and the entries of its context menu) printed below its name:
 //   xvfb-run -a frame_dialog_screenshots <empty folder>
-// writes <folder>/add-files.png, add-files-details.png, add-folder.png, settings.png
-// and program.png. Runs on the screen it is given (an X server such as Xvfb), so that
+// writes <folder>/add-files.png, add-files-details.png, add-folder.png, settings.png,
+// program.png, and cannot-open.png: the box when the desktop's opener on the PATH
+// (if any) cannot open a file. Runs on the screen it is given (an X server such as Xvfb), so that
 // fonts and frames are drawn as a desktop draws them.
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -26,6 +27,7 @@
 #include "app/DlgSetting.h"
 #include "app/MainFrame.h"
 #include "app/UlvaroApp.h"
+#include "app/UlvaroView.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
 #include "platform/QtText.h"
@@ -111,7 +113,9 @@ int main(int argc, char** argv) {
     Write(site + "/lib/util.js", "var b = 2;\n");
     Write(site + "/readme.txt", "text\n");
     Write(site + "/style.css", "a{}\n");
-    Write(root + "/Ulvaro.ini", ("[Folder]\nBackup=" + root + "/backup\nOpenedBefore=" + site + "/\n").toUtf8());
+    Write(root + "/Ulvaro.ini", ("[Folder]\nBackup=" + root + "/backup\nOpenedBefore=" + site +
+                                 "/\n[save]\nAutoSave=1\nCount=1\nsrc0=" + site + "/app.js\n")
+                                    .toUtf8());
     SetProfileFileName(CString(QFile::encodeName(root + "/Ulvaro.ini").constData()));
 
     // The settings file was written here, not by the program: trust it without asking.
@@ -123,17 +127,31 @@ int main(int argc, char** argv) {
     if (frame.OnCreate() != 0) return 1;
     frame.show();
     Shoot(root, "add-files", [&] { frame.OnAddFiles(); });
-    Shoot(root, "add-files-details", [&] { frame.OnAddFiles(); }, ShowDetails);
-    Shoot(root, "add-folder", [&] { frame.OnAddFolder(); }, ShowDetails);
+    Shoot(
+        root, "add-files-details", [&] { frame.OnAddFiles(); }, ShowDetails);
+    Shoot(
+        root, "add-folder", [&] { frame.OnAddFolder(); }, ShowDetails);
     Shoot(root, "settings", [&] { frame.OnSettings(); });
+    // With no program of the user's own.
+    frame.m_workspace.m_setting.SetProgram("");
+    Shoot(root, "settings-no-program", [&] { frame.OnSettings(); });
     // The program chooser of the settings dialog, opened over it.
     QTimer::singleShot(1000, [&] {
         auto* settings = qobject_cast<CDlgSetting*>(QApplication::activeModalWidget());
         auto* browse = settings ? settings->findChild<QAbstractButton*>(QStringLiteral("IDC_PROGRAM_BROWSE")) : nullptr;
         if (browse == nullptr) return;
-        Shoot(root, "program", [browse] { browse->setEnabled(true), browse->click(); }, ShowDetails);
+        Shoot(
+            root, "program", [browse] { browse->setEnabled(true), browse->click(); }, ShowDetails);
         settings->reject();
     });
     frame.OnSettings();
+
+    // The real box this time, after the opener has ended.
+    SetMessageBoxHook(nullptr);
+    frame.GetActiveView()->SelectRow(0);
+    Shoot(root, "cannot-open", [&] {
+        frame.OnViewFile();
+        QTest::qWait(3000);
+    });
     return 0;
 }

@@ -37,7 +37,7 @@
 namespace {
 
 bool WaitUntilIdle(CMainFrame& frame) {
-    return QTest::qWaitFor([&] { return frame.m_run.m_nRunMode == RUN_IDLE && !frame.m_run.IsBusy(); }, 600000);
+    return QTest::qWaitFor([&] { return frame.m_workspace.m_run.m_nRunMode == RUN_IDLE && !frame.m_workspace.m_run.IsBusy(); }, 600000);
 }
 
 // Says the point and waits for the test's byte; ends the program when the test is gone.
@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
     frame.ShowFileList();
     frame.m_bListShown = TRUE;
     frame.show();
-    if (frame.m_fileList.GetCount() == 0) {
+    if (frame.m_workspace.m_fileList.GetCount() == 0) {
         std::vector<CString> files;
         const QDir dir(QString::fromUtf8(root + "/files"));
         for (const QString& name : dir.entryList({QStringLiteral("*.js")}, QDir::Files, QDir::Name))

@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
     frame.OnDropFiles({CString(QFile::encodeName(root + "/site").constData())});
     ::chmod(QFile::encodeName(root + "/site/secret.js").constData(), 0);
     frame.OnCommand(ID_COMPRESS_START);
-    if (!QTest::qWaitFor([&] { return frame.m_run.m_nRunMode == RUN_IDLE && !frame.m_run.IsBusy(); }, 60000)) return 1;
+    if (!QTest::qWaitFor([&] { return frame.m_workspace.m_run.m_nRunMode == RUN_IDLE && !frame.m_workspace.m_run.IsBusy(); }, 60000)) return 1;
     QTest::qWait(300);
     frame.grab().save(root + "/list.png");
     // Wide enough for every column, with two rows selected.
