@@ -50,6 +50,11 @@ void ForEachPlace(const CSyntaxTree& t, F&& f) {
         const JsSyntax::Node& n = t[i];
         if (n.kind == NodeKind::Empty || n.kind == NodeKind::Hole) continue;
         f(n.start);
+        // a leaf has no parts: its first part is its aux
+        if (JsSyntax::IsLeaf(n.kind)) {
+            if (EndIsPlace(n.kind)) f(n.end);
+            continue;
+        }
         if (n.first == 0 && EndIsPlace(n.kind)) f(n.end);
         for (std::uint32_t c = n.first; c; c = t[c].next) stack.push_back(c);
     }
