@@ -20,16 +20,18 @@ enum : std::uint8_t {
 
 constexpr std::array<std::uint8_t, 256> MakeClasses() {
     std::array<std::uint8_t, 256> c{};
-    for (int b = 'a'; b <= 'z'; ++b) c[b] = kIdS | kIdP;
-    for (int b = 'A'; b <= 'Z'; ++b) c[b] = kIdS | kIdP;
-    for (int b = '0'; b <= '9'; ++b) c[b] = kIdP | kDig | kHexD;
-    for (int b : {'a', 'b', 'c', 'd', 'e', 'f', 'A', 'B', 'C', 'D', 'E', 'F'}) c[b] |= kHexD;
-    c['$'] = c['_'] = kIdS | kIdP;
-    for (int b : {' ', '\t', '\v', '\f'}) c[b] = kBlank;
-    for (int b : {'"', '\'', '\\', '\n', '\r'}) c[b] |= kStringStop;
-    for (int b : {'`', '$', '\\'}) c[b] |= kTemplateStop;
-    for (int b : {'\t', '\n', '\r', '\v', '\f', '/', '<', '-'}) c[b] |= kBlankStart;
-    for (int b = 0x80; b < 0x100; ++b) c[b] |= kStringStop | kTemplateStop | kBlankStart;
+    const auto add = [&c](char b, std::uint8_t bits) { c[static_cast<unsigned char>(b)] |= bits; };
+    for (char b = 'a'; b <= 'z'; ++b) add(b, kIdS | kIdP);
+    for (char b = 'A'; b <= 'Z'; ++b) add(b, kIdS | kIdP);
+    for (char b = '0'; b <= '9'; ++b) add(b, kIdP | kDig | kHexD);
+    for (char b : {'a', 'b', 'c', 'd', 'e', 'f', 'A', 'B', 'C', 'D', 'E', 'F'}) add(b, kHexD);
+    add('$', kIdS | kIdP);
+    add('_', kIdS | kIdP);
+    for (char b : {' ', '\t', '\v', '\f'}) add(b, kBlank);
+    for (char b : {'"', '\'', '\\', '\n', '\r'}) add(b, kStringStop);
+    for (char b : {'`', '$', '\\'}) add(b, kTemplateStop);
+    for (char b : {'\t', '\n', '\r', '\v', '\f', '/', '<', '-'}) add(b, kBlankStart);
+    for (size_t b = 0x80; b < 0x100; ++b) c[b] |= kStringStop | kTemplateStop | kBlankStart;
     return c;
 }
 
@@ -178,9 +180,9 @@ std::uint32_t CLexer::CodePointAt(std::uint32_t p, std::uint32_t& len) const {
     else if (b0 >= 0xE0 && b0 <= 0xEF) extra = 2, cp = b0 & 0x0F;
     else if (b0 >= 0xF0 && b0 <= 0xF4) extra = 3, cp = b0 & 0x07;
     else return ~0u;
-    if (p + extra >= n) return ~0u;
+    if (p + static_cast<std::uint32_t>(extra) >= n) return ~0u;
     for (int i = 1; i <= extra; ++i) {
-        const auto b = static_cast<unsigned char>(m_text[p + i]);
+        const auto b = static_cast<unsigned char>(m_text[p + static_cast<std::uint32_t>(i)]);
         if ((b & 0xC0) != 0x80) return ~0u;
         cp = (cp << 6) | (b & 0x3F);
     }

@@ -106,8 +106,8 @@ private:
     };
     // NameFacts by scope and name number: each scope has an open-addressed table of
     // its own, a run of slots in one array, so that the names of a scope lie together
-    // (those of the scopes being read stay in the cache). A table that fills is moved
-    // to the end of the array at twice the size.
+    // (those of the scopes being read stay in the cache). A table that fills moves to
+    // a run of twice the size, one that another table left or a new one at the end.
     class CNameTable {
     public:
         explicit CNameTable(size_t textSize);
@@ -132,6 +132,7 @@ private:
         void Grow(Table& t);
         std::vector<Table> m_tables;  // by scope
         std::vector<Slot> m_slots;
+        std::vector<std::uint32_t> m_spare[32];  // by log2 of size: runs that grown tables left
     };
 
     // tokens (JsParserTokens.cpp)

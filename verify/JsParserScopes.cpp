@@ -54,22 +54,27 @@ void CParser::CNameIds::Grow() {
     }
 }
 
-CParser::CNameTable::CNameTable(size_t textSize) { m_slots.reserve(textSize / 32); }
+CParser::CNameTable::CNameTable(size_t textSize) { m_slots.reserve(textSize / 28); }
 
 CParser::NameFacts& CParser::CNameTable::Get(std::uint32_t scope, std::uint32_t name) {
     if (scope >= m_tables.size()) m_tables.resize(std::max<size_t>(scope + 1, m_tables.size() * 2));
     Table& t = m_tables[scope];
-    if (t.sizeLog == 0 || (t.count + 1) * 4 > (3u << t.sizeLog)) Grow(t);
-    const size_t mask = (size_t{1} << t.sizeLog) - 1;
-    Slot* const slots = m_slots.data() + t.offset;
-    for (size_t i = Home(name, t.sizeLog);; i = (i + 1) & mask) {
+    if (t.sizeLog == 0) Grow(t);
+    while (true) {
+        const size_t mask = (size_t{1} << t.sizeLog) - 1;
+        Slot* const slots = m_slots.data() + t.offset;
+        size_t i = Home(name, t.sizeLog);
+        while (slots[i].name != name && slots[i].name != ~0u) i = (i + 1) & mask;
         Slot& s = slots[i];
         if (s.name == name) return s.facts;
-        if (s.name == ~0u) {
-            s.name = name;
-            ++t.count;
-            return s.facts;
+        // a new name: at most three quarters of the slots are taken (one stays empty)
+        if ((t.count + 1) * 4 > (3u << t.sizeLog)) {
+            Grow(t);
+            continue;
         }
+        s.name = name;
+        ++t.count;
+        return s.facts;
     }
 }
 
@@ -88,11 +93,20 @@ const CParser::NameFacts* CParser::CNameTable::Find(std::uint32_t scope, std::ui
 void CParser::CNameTable::Grow(Table& t) {
     const std::uint32_t oldOffset = t.offset;
     const std::uint8_t oldLog = t.sizeLog;
-    t.sizeLog = oldLog == 0 ? 2 : static_cast<std::uint8_t>(oldLog + 1);
-    t.offset = static_cast<std::uint32_t>(m_slots.size());
-    m_slots.resize(m_slots.size() + (size_t{1} << t.sizeLog));
+    t.sizeLog = oldLog == 0 ? 1 : static_cast<std::uint8_t>(oldLog + 1);
+    const size_t size = size_t{1} << t.sizeLog;
+    // a run of this size that a grown table left, else a new one at the end
+    std::vector<std::uint32_t>& spare = m_spare[t.sizeLog];
+    if (!spare.empty()) {
+        t.offset = spare.back();
+        spare.pop_back();
+        std::fill_n(m_slots.begin() + t.offset, size, Slot{});
+    } else {
+        t.offset = static_cast<std::uint32_t>(m_slots.size());
+        m_slots.resize(m_slots.size() + size);
+    }
     if (oldLog == 0) return;
-    const size_t mask = (size_t{1} << t.sizeLog) - 1;
+    const size_t mask = size - 1;
     for (size_t k = 0; k < (size_t{1} << oldLog); ++k) {
         const Slot s = m_slots[oldOffset + k];
         if (s.name == ~0u) continue;
@@ -100,6 +114,7 @@ void CParser::CNameTable::Grow(Table& t) {
         while (m_slots[t.offset + i].name != ~0u) i = (i + 1) & mask;
         m_slots[t.offset + i] = s;
     }
+    m_spare[oldLog].push_back(oldOffset);
 }
 
 void CParser::CheckIdentifier(const Token& t, bool binding) {

@@ -127,6 +127,7 @@ std::uint32_t CParser::NewNode(NodeKind kind, std::uint32_t start) {
     Node& node = m_tree.nodes.emplace_back();
     node.kind = kind;
     node.start = start;
+    node.end = start;  // (a placeholder such as an empty part of a for loop ends where it begins)
     return n;
 }
 
