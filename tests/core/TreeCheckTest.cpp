@@ -139,6 +139,21 @@ TEST(TreeCheck, ComparesTheOutputItIsGivenEvenWhenAnotherWasReadAhead) {
     }
 }
 
+TEST(TreeCheck, ModuleBegunOnAThreadIsComparedAsAModule) {
+    const std::string input = "import x from 'm'\nexport const y = x + 1";
+    TreeCheck::CTreeCheck check(input, JsSyntax::Encoding::Utf8, TreeCheck::CTreeCheck::Reading::OnThreads);
+    EXPECT_EQ(check.Check("import a from'm';export const y=a+1"), "");
+    EXPECT_EQ(check.Compare("import a from'm';export const z=a+1").what, D::PinnedName);
+}
+
+TEST(TreeCheck, OutputCommentsAreRecordedWithTheInputsEvenWhenTheInputBegunWithout) {
+    const std::string input = "a() /* note */\nb()";
+    TreeCheck::CTreeCheck check(input, JsSyntax::Encoding::Utf8, TreeCheck::CTreeCheck::Reading::OnThreads);
+    EXPECT_EQ(check.Compare("a()/* note */;b()", true).what, D::None);
+    EXPECT_EQ(check.InputTree().comments.size(), 1u);
+    EXPECT_EQ(check.OutputTree().comments.size(), 1u);
+}
+
 TEST(TreeCheck, OutputCheckUsesOnlyATreeCheckBegunForTheSameSource) {
     const std::string source = "var y = 2", other = "var x = 1";
     OutputCheck::Options options;
