@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "filelist/FileStateCheck.h"
+#include "filelist/ListedFiles.h"
 #include "filelist/StateTexts.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
@@ -19,8 +20,13 @@ CWorkspace::CWorkspace(CWorkspaceListener& listener, CWnd& target) : m_listener(
 // --- Adding and removing ---------------------------------------------------------------
 
 BOOL CWorkspace::AddFile(const CString& path) {
+    CListedFiles listed(m_fileList);
+    return AddFile(path, listed);
+}
+
+BOOL CWorkspace::AddFile(const CString& path, CListedFiles& listed) {
     if (!PathExists(path)) return FALSE;
-    if (m_fileList.Contains(path)) return TRUE;
+    if (listed.Contains(path)) return TRUE;
     CString message;
     // A line break in the name would break the settings file's lines apart.
     if (path.FindOneOf("\r\n") >= 0) {
@@ -44,6 +50,7 @@ BOOL CWorkspace::AddFile(const CString& path) {
         m_listener.Message("リスト追加でエラー発生。", MB_OK);
         return FALSE;
     }
+    listed.Add(path);
     return TRUE;
 }
 
@@ -51,16 +58,17 @@ BOOL CWorkspace::AddPaths(const std::vector<CString>& paths, int& added, int& li
     added = listed = 0;
     BOOL anyFolder = FALSE;
     const std::vector<std::string> skip = SplitPatterns(m_setting.GetSkipPatterns());
+    CListedFiles known(m_fileList);
     for (const CString& path : paths) {
-        std::vector<CString> files{path};
+        std::vector<CString> found{path};
         if (IsFolderPath(path) != 0) {
             anyFolder = TRUE;
-            files = FindScripts(path, skip);
+            found = FindScripts(path, skip);
         }
-        for (const CString& file : files) {
-            if (m_fileList.Contains(file)) {
+        for (const CString& file : found) {
+            if (known.Contains(file)) {
                 ++listed;
-            } else if (AddFile(file)) {
+            } else if (AddFile(file, known)) {
                 ++added;
             }
         }
@@ -153,6 +161,43 @@ BOOL CWorkspace::Recheck() {
         }
     }
     return problem;
+}
+
+// --- The gzip sizes of minified files -------------------------------------------------
+
+BOOL CWorkspace::CountGzipSizes(unsigned id) {
+    const CFileEntry* entry = m_fileList.Find(id);
+    if (entry == nullptr || entry->m_bProcessed == 0 || (entry->m_nGzipBefore >= 0 && entry->m_nGzipAfter >= 0))
+        return FALSE;
+    const CGzipSizeJob job{id, entry->m_strBackupPath, entry->m_strPath};
+    if (const auto it = m_gzipCounting.find(id); it != m_gzipCounting.end() && it->second == job) return TRUE;
+    if (const auto it = m_gzipFailed.find(id); it != m_gzipFailed.end() && it->second == job) return FALSE;
+    if (!m_gzipCounter.Count(job, &m_target)) return FALSE;
+    m_gzipCounting[id] = job;
+    return TRUE;
+}
+
+void CWorkspace::OnGzipSizes() {
+    for (const CGzipSizeResult& result : m_gzipCounter.TakeResults()) {
+        const CGzipSizeJob& job = result.job;
+        // A later job for other files of the entry is still under way.
+        const auto counting = m_gzipCounting.find(job.nId);
+        if (counting == m_gzipCounting.end() || !(counting->second == job)) continue;
+        m_gzipCounting.erase(counting);
+        CFileEntry* entry = m_fileList.Find(job.nId);
+        // The entry may have gone, been put back or minified again meanwhile.
+        if (entry == nullptr || entry->m_bProcessed == 0 || entry->m_strBackupPath != job.strBackup ||
+            entry->m_strPath != job.strPath || (entry->m_nGzipBefore >= 0 && entry->m_nGzipAfter >= 0))
+            continue;
+        if (result.nBefore >= 0 && result.nAfter >= 0) {
+            entry->m_nGzipBefore = result.nBefore;
+            entry->m_nGzipAfter = result.nAfter;
+            m_gzipFailed.erase(job.nId);
+        } else {
+            m_gzipFailed[job.nId] = job;
+        }
+        m_listener.EntryGzipSizesChanged(*entry);
+    }
 }
 
 // --- Saving the list -------------------------------------------------------------------

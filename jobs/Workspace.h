@@ -25,18 +25,22 @@
 //     other commits the results in batches (CCompressWorker::CommitBatch has the steps);
 //   - the restore's worker has one thread (and helpers while it replaces files);
 //   - the list saver writes copies of the list on a thread of its own; a batch of the
-//     run waits for such a save before any file of it is replaced.
+//     run waits for such a save before any file of it is replaced;
+//   - the gzip size counter counts the figures of minified files from the saved list
+//     on a thread of its own and posts them back (OnGzipSizes takes them).
 // The threads hand over through CWorkQueue (jobs in, events out, one posted message
 // to the window per handful of events) and never touch the list, the settings or the
 // window.
 #pragma once
 
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include "filelist/FileEntry.h"
 #include "filelist/FileList.h"
 #include "filelist/Setting.h"
+#include "jobs/GzipSizeCounter.h"
 #include "jobs/RunController.h"
 #include "jobs/RunSummary.h"
 #include "platform/CString.h"
@@ -45,6 +49,8 @@
 #include "platform/Wnd.h"
 
 // What the workspace tells the window, always on the window's thread.
+class CListedFiles;
+
 class CWorkspaceListener {
 public:
     virtual ~CWorkspaceListener() = default;
@@ -55,6 +61,9 @@ public:
     virtual void EntryRemoved(unsigned id) = 0;
     // The entry's state is now described by text.
     virtual void EntryChanged(const CFileEntry& entry, const CString& text) = 0;
+    // The gzip sizes of the entry were counted (they may still be unknown when its
+    // files could not be read); a listener that shows no figures ignores it.
+    virtual void EntryGzipSizesChanged(const CFileEntry& /*entry*/) {}
     virtual void StatusChanged(const CString& text) = 0;
     // How far a run or a restore of all files is; total < 0: none is under way.
     virtual void ProgressChanged(int done, int total) = 0;
@@ -78,8 +87,9 @@ public:
     // The entries the commands on "the selected files" act on, by id, in any order.
     void SetSelection(std::vector<unsigned> ids) { m_selection = std::move(ids); }
 
-    // Adds one file: TRUE when it is in the list now (also when it was already). What
-    // stands in the way is told in a message.
+    // Adds one file: TRUE when it is in the list now (also when it was already, under
+    // this or another name: a link, a path through ".."). What stands in the way is
+    // told in a message.
     BOOL AddFile(const CString& path);
     // Files, and folders standing for their scripts (.js, .mjs, .cjs, in sub-folders
     // too, without what the settings leave out); counts what was added and what was
@@ -102,6 +112,14 @@ public:
     // text, so that no row says processed of a file that no longer is.
     BOOL RecheckAfterOutsideChanges();
 
+    // The gzip sizes of a minified entry are counted off the window's thread when they
+    // are not known (an entry from the saved list): TRUE while they are being counted,
+    // FALSE when there is nothing to count or the count failed for these files. The
+    // listener hears of the result (EntryGzipSizesChanged).
+    BOOL CountGzipSizes(unsigned id);
+    // The counter's results, when it has posted WM_GZIP_SIZES.
+    void OnGzipSizes();
+
     // Writes the list (and the hidden one behind it) to the settings file now; FALSE
     // when it could not be written. Says nothing: ReportListSaveFailure does.
     BOOL SaveFileList();
@@ -112,10 +130,11 @@ public:
     CFileList m_fileList;
     CFileList m_hiddenList;
     CSetting m_setting;
-    // Last: ends before the settings are written at their destruction.
+    // Ends before the settings are written at their destruction.
     CRunController m_run{*this};
 
 private:
+    BOOL AddFile(const CString& path, CListedFiles& listed);
     // Asks before entries of which `processed` are minified leave the list.
     BOOL ConfirmForget(int processed);
 
@@ -142,4 +161,10 @@ private:
     std::vector<unsigned> m_selection;
     BOOL m_bListSaveFailed = FALSE;    // the last save of the list failed
     BOOL m_bListSaveReported = FALSE;  // ... and the user has been told
+    // The gzip counts under way, and those that failed (not tried again for the same
+    // files), by entry id.
+    std::unordered_map<unsigned, CGzipSizeJob> m_gzipCounting;
+    std::unordered_map<unsigned, CGzipSizeJob> m_gzipFailed;
+    // Last: gives up its count and ends first.
+    CGzipSizeCounter m_gzipCounter;
 };

@@ -38,6 +38,8 @@ const ProgramRow kPrograms[] = {
     {"RegExpStatementAfterIf", "if (a) /x/.test(b)", false},
     {"MethodsNamedLikeKeywords", "class P { catch() {} if() {} static for() {} get while() {} *switch() {} }", false},
     {"SloppyYieldAwaitLetAsNames", "var yield = 1, await = 2, let = 3; yield\n(5); let\ny = 1", false},
+    {"AwaitNameInArrowInsideAsyncFunction", "async function f() { var g = () => await / 2; return () => { await } }",
+     false},
     {"HtmlLikeComments", "x = 1 <!-- comment\n--> also a comment\ny = 2", false},
     {"HtmlCloseCommentAtStart", "--> a comment\nx", false},
     {"ControlZInComment", "a() // \x1A\nb()", false},
@@ -94,6 +96,8 @@ const ErrorRow kErrors[] = {
     {"ContinueToNonLoopLabel", "L: { for (;;) continue L }", false, "1:24 continue names a label that is not on a loop"},
     {"ReturnAtTop", "return 1", false, "1:1 return stands outside a function"},
     {"AwaitNameInModule", "var await", true, "1:5 await cannot be a name here"},
+    {"AwaitNameInArrowParametersInsideAsyncFunction", "async function f() { (a = await) => 1 }", false,
+     "1:32 a token that cannot stand here"},
     {"HtmlCloseCommentInModule", "x = 1\n--> y", true, "2:3 a token that cannot stand here"},
     {"SuperOutsideMethod", "function f() { super.x }", false, "1:16 super stands outside a method"},
     {"UndeclaredPrivateName", "class A { m() { this.#x } }", false,
@@ -138,6 +142,25 @@ std::vector<std::string> NameRoles(const std::string& text) {
         }
     }
     return out;
+}
+
+TEST(ParserTree, EveryNodeLiesWithinTheText) {
+    // the empty parts of a for loop and a class without a superclass are placeholder
+    // nodes; names and literals keep their aux where other nodes have their first part
+    for (const std::string text : {"x; for (;;);", "x; for (a; b;) c;", "x; for (; b; c) d;", "y = 1; class A {}",
+                                   "var s = '\\x41' + 010, t = `a${b}c`"}) {
+        CSyntaxTree tree;
+        ASSERT_TRUE(JsSyntax::Parse(text, {}, tree)) << text << ": " << tree.error.reason;
+        for (std::uint32_t i = 1; i < tree.nodes.size(); ++i) {
+            const JsSyntax::Node& n = tree[i];
+            EXPECT_LE(n.start, n.end) << text << " node " << i;
+            EXPECT_LE(n.end, text.size()) << text << " node " << i;
+            if (!JsSyntax::IsLeaf(n.kind)) {
+                EXPECT_LT(n.first, tree.nodes.size()) << text << " node " << i;
+            }
+            EXPECT_LT(n.next, tree.nodes.size()) << text << " node " << i;
+        }
+    }
 }
 
 TEST(ParserScopes, ResolvesReferencesToTheirBindings) {

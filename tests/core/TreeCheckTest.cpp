@@ -23,7 +23,9 @@ const RefusedRow kRefusedRows[] = {
     {"OtherOperator", "x = a + b", "x=a-b", D::Operator, "1:5"},
     {"OtherString", "x = 'a'", "x='b'", D::Literal, "1:5"},
     {"OtherNumber", "x = 10", "x=1", D::Literal, "1:5"},
+    {"OtherFraction", "x = 1.5", "x=1.75", D::Literal, "1:5"},
     {"RegExpByteForByte", "x = /[a]/", "x=/a/", D::Literal, "1:5"},
+    {"RegExpOfOtherFlags", "x = /a/gi", "x=/a/gm", D::Literal, "1:5"},
     {"TemplateRawText", "t = String.raw`\\x41`", "t=String.raw`A`", D::Literal, "1:15"},
     {"TemplateValue", "t = `a\\nb`", "t=`a\\tb`", D::Literal, "1:5"},
     {"RawTextOfNestedTaggedTemplate", "t = `${tag`\\x41`}`", "t=`${tag`A`}`", D::Literal, "1:11"},
@@ -68,8 +70,15 @@ const RefusedRow kRefusedRows[] = {
     {"ExportedUnderAnotherName", "let value = 1; export { value }", "let a=1;export{a as v}", D::Property, "1:25"},
     {"FoldedToAnotherString", "x = 'a' + 'b'", "x=\"ba\"", D::Structure, "1:5"},
     {"UndefinedThatWithMayHide", "with (o) x = undefined", "with(o)x=void 0", D::Structure, "1:14"},
+    {"LocalInfinity", "function f(Infinity) { return +Infinity }", "function f(a){return a}", D::Structure, "1:31"},
     {"LocalUndefined", "function f(undefined) { return undefined }", "function f(a){return void 0}", D::Structure,
      "1:32"},
+    {"ConcatenationReordered", "x = a + 'b' + 'c'", "x=a+\"cb\"", D::Literal, "1:5"},
+    {"NumbersAddedBeforeString", "x = 1 + 2 + 'a'", "x=3+\"a\"", D::Structure, "1:5"},
+    {"ArrowBodyOfMoreStatements", "f = () => { g(); return 1 }", "f=()=>1", D::Operator, "1:5"},
+    {"BlockWithLetUnwrapped", "{ let b = f() } b", "let b=f();b", D::Structure, "1:1"},
+    // what other minifiers change: a constant put for process.env.NODE_ENV
+    {"ProcessEnvReplaced", "if (process.env.NODE_ENV !== 'production') f()", "if(true)f()", D::Structure, "1:5"},
     {"DirectiveChanged", "function f() { 'use strict'; return this }", "function f(){'use  strict';return this}",
      D::Strictness, "1:1"},
     // the smallest cases of the faults that a token check let through
@@ -130,6 +139,21 @@ TEST(TreeCheck, ComparesTheOutputItIsGivenEvenWhenAnotherWasReadAhead) {
     }
 }
 
+TEST(TreeCheck, ModuleBegunOnAThreadIsComparedAsAModule) {
+    const std::string input = "import x from 'm'\nexport const y = x + 1";
+    TreeCheck::CTreeCheck check(input, JsSyntax::Encoding::Utf8, TreeCheck::CTreeCheck::Reading::OnThreads);
+    EXPECT_EQ(check.Check("import a from'm';export const y=a+1"), "");
+    EXPECT_EQ(check.Compare("import a from'm';export const z=a+1").what, D::PinnedName);
+}
+
+TEST(TreeCheck, OutputCommentsAreRecordedWithTheInputsEvenWhenTheInputBegunWithout) {
+    const std::string input = "a() /* note */\nb()";
+    TreeCheck::CTreeCheck check(input, JsSyntax::Encoding::Utf8, TreeCheck::CTreeCheck::Reading::OnThreads);
+    EXPECT_EQ(check.Compare("a()/* note */;b()", true).what, D::None);
+    EXPECT_EQ(check.InputTree().comments.size(), 1u);
+    EXPECT_EQ(check.OutputTree().comments.size(), 1u);
+}
+
 TEST(TreeCheck, OutputCheckUsesOnlyATreeCheckBegunForTheSameSource) {
     const std::string source = "var y = 2", other = "var x = 1";
     OutputCheck::Options options;
@@ -184,7 +208,14 @@ const AcceptedRow kAcceptedRows[] = {
     {"KeysWrittenAsStringsOrNumbers", "x = {'a': 1, \"b-c\": 2, 1: 3, 0x10: 4}; class A { 'm'() {} }",
      "x={a:1,\"b-c\":2,\"1\":3,16:4};class A{m(){}}"},
     {"ExportedUnderItsOwnName", "let value = 1; export { value }", "let a=1;export{a as value}"},
-    {"ConstantsFolded", "x = !0 + !1; y = 'a' + 'b' + 'c'; z = undefined", "x=true+false;y=\"abc\";z=void 0"},
+    {"ConstantsFolded", "x = !0 + !1; y = 'a' + 'b' + 'c'; z = undefined; w = +Infinity",
+     "x=true+false;y=\"abc\";z=void 0;w=Infinity"},
+    {"StringsOfConcatenationJoined", "x = a + 'b' + 'c' + d + 'e' + `f`", "x=a+\"bc\"+d+\"ef\""},
+    {"ConcatenatedStringsAsTemplate", "x = 'a' + \"b\"", "x=`ab`"},
+    {"ArrowBodyReturnWrittenAsExpression", "f = (a) => { return a + 1 }; g = b => b", "f=a=>a+1;g=b=>{return b}"},
+    {"FractionsByValue", "x = [.5, 5., 1e3, 1_000.25, 0.1e-2]", "x=[0.5,5,1000,1000.25,.001]"},
+    {"RegExpFlagsInAnotherOrder", "x = /a\\/b/mgi", "x=/a\\/b/gim"},
+    {"BlockOfOneStatement", "if (a) { for (;;) b() } else c()", "if(a)for(;;)b();else c()"},
     {"MethodNamedLikeKeyword", "function f() { class P { catch() { var r } } return r }",
      "function f(){class a{catch(){var b}}return r}"},
 };
