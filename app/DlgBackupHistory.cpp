@@ -146,7 +146,8 @@ void CDlgBackupHistory::DeleteSelectedRun() {
         more.Format("\n縮小済みのままのファイルが%d件あり、元に戻せなくなります。", minified);
         text += more;
     }
-    if (AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+    // Deleting cannot be undone: Enter alone keeps the run.
+    if (AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) return;
     backup_history::DeleteRun(m_root, run->run.folder);
     Reload();
 }

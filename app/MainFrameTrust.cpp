@@ -100,7 +100,8 @@ void CMainFrame::ApplySettingsTrust() {
     if (found.Empty()) return;
     CString text;
     text.Format(kMessageAskTrust, ini.GetString(), Describe(found, m_workspace.m_fileList).GetString());
-    if (AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+    // Enter alone never lets a folder from elsewhere start a program or take the backups.
+    if (AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES) {
         RecordSettingsAllowed(ini, hash);
         return;
     }

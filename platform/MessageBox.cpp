@@ -33,6 +33,7 @@ int AfxMessageBox(const CString& text, unsigned type) {
     }
     QMessageBox box(icon, QStringLiteral("Ulvaro"), TextToQt(text),
                     question ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok, QApplication::activeWindow());
+    if (question && (type & MB_DEFBUTTON2) != 0) box.setDefaultButton(QMessageBox::No);
     UseDialogFrame(&box);
     const int pressed = box.exec();
     if (question) return pressed == QMessageBox::Yes ? IDYES : IDNO;

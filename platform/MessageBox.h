@@ -13,6 +13,8 @@ constexpr unsigned MB_ICONSTOP = 0x10;
 constexpr unsigned MB_ICONQUESTION = 0x20;
 constexpr unsigned MB_ICONEXCLAMATION = 0x30;
 constexpr unsigned MB_ICONINFORMATION = 0x40;
+// With MB_YESNO: "いいえ" is the default button, for a question whose "はい" cannot be undone.
+constexpr unsigned MB_DEFBUTTON2 = 0x100;
 constexpr int IDOK = 1;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;

@@ -79,8 +79,10 @@ void BackupHistoryTest::deletingARunFreesItsSpace() {
     QVERIFY(std::filesystem::exists(run));
     QStringList asked;
     int answer = IDNO;
+    unsigned askedType = 0;
     const MessageBoxHook old = SetMessageBoxHook([&](const CString& text, unsigned type) {
         asked << ToQt(text);
+        askedType = type;
         return (type & MB_YESNO) != 0 ? answer : IDOK;
     });
     CDlgBackupHistory dialog(frame.get(), frame->m_workspace.m_setting.GetBackupFolder());
@@ -96,6 +98,7 @@ void BackupHistoryTest::deletingARunFreesItsSpace() {
     QCOMPARE(asked.size(), 1);
     QVERIFY(asked[0].contains(size.split(' ')[0] + U(" byte が空きます。")));
     QVERIFY(asked[0].contains(U("縮小済みのままのファイルが1件")));
+    QVERIFY((askedType & MB_DEFBUTTON2) != 0);  // "いいえ" is what Enter answers
     QVERIFY(std::filesystem::exists(run));
     answer = IDYES;
     dialog.findChild<QPushButton*>("deleteRun")->click();

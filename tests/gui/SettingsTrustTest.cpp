@@ -44,9 +44,14 @@ private:
     QStringList m_questions;
     QStringList m_messages;
     int m_answer = IDNO;
+    int m_nQuestionsEnterAllows = 0;  // questions whose default button is "はい"
 };
 
 void SettingsTrustTest::cleanup() {
+    // Enter alone never gives a folder from elsewhere what it asks for.
+    const int enterAllows = m_nQuestionsEnterAllows;
+    m_nQuestionsEnterAllows = 0;
+    QCOMPARE(enterAllows, 0);
     SetShellLaunchHook(nullptr);
     m_questions.clear();
     m_messages.clear();
@@ -60,6 +65,7 @@ std::unique_ptr<CTestFrame> SettingsTrustTest::Start(CFrameTestEnv& env) {
             return IDOK;
         }
         m_questions << ToQt(text);
+        if ((type & MB_DEFBUTTON2) == 0) ++m_nQuestionsEnterAllows;
         return m_answer;
     });
     compress_worker_testing::SetTempFolder(env.Path(QStringLiteral("temp")));
