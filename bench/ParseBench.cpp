@@ -57,7 +57,8 @@ void Release(void* p) {
 }
 
 // The peak heap use of f, counting from zero.
-template <typename F> size_t HeapPeak(F&& f) {
+template <typename F>
+size_t HeapPeak(F&& f) {
     g_heapNow = 0;
     g_heapPeak = 0;
     g_counting = true;
@@ -88,7 +89,8 @@ void ParseLoop(benchmark::State& state, const std::string& text) {
     state.counters["heap_peak_x"] = static_cast<double>(HeapPeak([&] {
                                         JsSyntax::CSyntaxTree tree;
                                         JsSyntax::Parse(text, options, tree);
-                                    })) / size;
+                                    })) /
+                                    size;
     state.counters["check_peak_x"] =
         static_cast<double>(HeapPeak([&] { benchmark::DoNotOptimize(TreeCheck::Compare(text, text)); })) / size;
 }
@@ -112,7 +114,8 @@ std::vector<std::string> RealFiles() {
     const char* home = std::getenv("HOME");
     const std::filesystem::path corpus = std::filesystem::path(home ? home : "") / ".cache/ulvaro-corpus";
     std::error_code ec;
-    for (const char* name : {"jquery/dist/jquery.js", "vue/dist/vue.global.js", "d3/d3.js", "typescript/lib/typescript.js"})
+    for (const char* name :
+         {"jquery/dist/jquery.js", "vue/dist/vue.global.js", "d3/d3.js", "typescript/lib/typescript.js"})
         for (const auto& dir : std::filesystem::directory_iterator(corpus, ec)) {
             const auto path = dir.path() / "node_modules" / name;
             if (std::filesystem::exists(path)) {

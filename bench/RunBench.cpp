@@ -81,7 +81,9 @@ double Seconds(const QElapsedTimer& clock) { return static_cast<double>(clock.ns
 double CpuSeconds(int who) {
     struct rusage usage {};
     ::getrusage(who, &usage);
-    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
@@ -98,7 +100,9 @@ double EngineSeconds(const std::vector<CString>& paths, const std::string& scrat
 }
 
 bool WaitIdle(CMainFrame& frame) {
-    return QTest::qWaitFor([&] { return frame.m_workspace.m_run.m_nRunMode == RUN_IDLE && !frame.m_workspace.m_run.IsBusy(); }, 3600 * 1000);
+    return QTest::qWaitFor(
+        [&] { return frame.m_workspace.m_run.m_nRunMode == RUN_IDLE && !frame.m_workspace.m_run.IsBusy(); },
+        3600 * 1000);
 }
 
 bool Measure(const char* what, const std::string& root, int count, size_t minBytes, size_t maxBytes) {
@@ -127,12 +131,14 @@ bool Measure(const char* what, const std::string& root, int count, size_t minByt
     const double runSeconds = Seconds(clock);
     const qint64 runGap = meter.Stop();
     int processed = 0;
-    for (int i = 0; i < frame->m_workspace.m_fileList.GetCount(); ++i) processed += frame->m_workspace.m_fileList.GetAt(i)->m_bProcessed != 0;
+    for (int i = 0; i < frame->m_workspace.m_fileList.GetCount(); ++i)
+        processed += frame->m_workspace.m_fileList.GetAt(i)->m_bProcessed != 0;
     ok = ok && processed == count;
 
     // What restoring must at least do: copy the backups with their times, and one sync.
     fs::create_directories(folder + "/copied");
-    const std::string cp = "cp -pR " + frame->m_workspace.m_run.m_strRunBackupFolder.Str() + "/. " + folder + "/copied/ && sync";
+    const std::string cp =
+        "cp -pR " + frame->m_workspace.m_run.m_strRunBackupFolder.Str() + "/. " + folder + "/copied/ && sync";
     clock.restart();
     const double cpCpuBefore = CpuSeconds(RUSAGE_CHILDREN);
     const int cpResult = std::system(cp.c_str());
@@ -148,7 +154,8 @@ bool Measure(const char* what, const std::string& root, int count, size_t minByt
     const double restoreCpu = CpuSeconds(RUSAGE_SELF) - restoreCpuBefore;
     const qint64 restoreGap = meter.Stop();
     int restored = 0;
-    for (int i = 0; i < frame->m_workspace.m_fileList.GetCount(); ++i) restored += frame->m_workspace.m_fileList.GetAt(i)->m_bProcessed == 0;
+    for (int i = 0; i < frame->m_workspace.m_fileList.GetCount(); ++i)
+        restored += frame->m_workspace.m_fileList.GetAt(i)->m_bProcessed == 0;
     ok = ok && restored == count;
     frame->close();
     frame.reset();

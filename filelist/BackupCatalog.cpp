@@ -168,9 +168,10 @@ std::string NewTag() {
     struct timespec now {};
     ::clock_gettime(CLOCK_REALTIME, &now);
     char tag[64];
-    std::snprintf(tag, sizeof tag, "%llx.%x.%x",
-                  static_cast<unsigned long long>(now.tv_sec) * 1000000000ULL + static_cast<unsigned long long>(now.tv_nsec),
-                  static_cast<unsigned>(::getpid()), ++count);
+    std::snprintf(
+        tag, sizeof tag, "%llx.%x.%x",
+        static_cast<unsigned long long>(now.tv_sec) * 1000000000ULL + static_cast<unsigned long long>(now.tv_nsec),
+        static_cast<unsigned>(::getpid()), ++count);
     return tag;
 }
 

@@ -23,7 +23,9 @@ namespace {
 void CheckTree(const JsSyntax::CSyntaxTree& tree) {
     for (std::uint32_t i = 1; i < tree.nodes.size(); ++i) {
         const JsSyntax::Node& n = tree[i];
-        if (n.first >= tree.nodes.size() || n.next >= tree.nodes.size()) Fail("a link leaves the tree", std::to_string(i));
+        // a leaf's first part is its aux
+        if ((!JsSyntax::IsLeaf(n.kind) && n.first >= tree.nodes.size()) || n.next >= tree.nodes.size())
+            Fail("a link leaves the tree", std::to_string(i));
         if ((n.kind == JsSyntax::NodeKind::BindingName || n.kind == JsSyntax::NodeKind::Name) && n.aux > tree.bindings.size())
             Fail("a name's binding is not in the tree", std::to_string(i));
         if (n.end < n.start || n.end > tree.text.size()) Fail("a node lies outside the text", std::to_string(i));

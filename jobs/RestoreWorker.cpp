@@ -287,8 +287,8 @@ void CRestoreWorker::Prepare(Item& item, const COwnBackups& own) {
         digest.Add(data, n);
         size += static_cast<long long>(n);
     };
-    item.copy = atomic_file::CopyBeside(item.job.strBackup.Str(), item.path, atomic_file::CopyOptions{true, &mode, false},
-                                        seen);
+    item.copy = atomic_file::CopyBeside(item.job.strBackup.Str(), item.path,
+                                        atomic_file::CopyOptions{true, &mode, false}, seen);
     if (item.copy.empty()) {
         // A backup that could not be copied at all (unreadable, in use) is a failure of
         // its own, with its cause.

@@ -11,20 +11,27 @@ namespace JsSyntax {
 namespace {
 
 // kStringStop: a byte where a plain run of string characters ends (a quote, "\", a
-// line end, or a byte past ASCII); kTemplateStop: the same in a template.
-enum : std::uint8_t { kIdS = 1, kIdP = 2, kDig = 4, kHexD = 8, kBlank = 16, kStringStop = 32, kTemplateStop = 64 };
+// line end, or a byte past ASCII); kTemplateStop: the same in a template;
+// kBlankStart: a byte other than " " that may begin white space, a line end or a
+// comment.
+enum : std::uint8_t {
+    kIdS = 1, kIdP = 2, kDig = 4, kHexD = 8, kBlank = 16, kStringStop = 32, kTemplateStop = 64, kBlankStart = 128,
+};
 
 constexpr std::array<std::uint8_t, 256> MakeClasses() {
     std::array<std::uint8_t, 256> c{};
-    for (int b = 'a'; b <= 'z'; ++b) c[b] = kIdS | kIdP;
-    for (int b = 'A'; b <= 'Z'; ++b) c[b] = kIdS | kIdP;
-    for (int b = '0'; b <= '9'; ++b) c[b] = kIdP | kDig | kHexD;
-    for (int b : {'a', 'b', 'c', 'd', 'e', 'f', 'A', 'B', 'C', 'D', 'E', 'F'}) c[b] |= kHexD;
-    c['$'] = c['_'] = kIdS | kIdP;
-    for (int b : {' ', '\t', '\v', '\f'}) c[b] = kBlank;
-    for (int b : {'"', '\'', '\\', '\n', '\r'}) c[b] |= kStringStop;
-    for (int b : {'`', '$', '\\'}) c[b] |= kTemplateStop;
-    for (int b = 0x80; b < 0x100; ++b) c[b] |= kStringStop | kTemplateStop;
+    const auto add = [&c](char b, std::uint8_t bits) { c[static_cast<unsigned char>(b)] |= bits; };
+    for (char b = 'a'; b <= 'z'; ++b) add(b, kIdS | kIdP);
+    for (char b = 'A'; b <= 'Z'; ++b) add(b, kIdS | kIdP);
+    for (char b = '0'; b <= '9'; ++b) add(b, kIdP | kDig | kHexD);
+    for (char b : {'a', 'b', 'c', 'd', 'e', 'f', 'A', 'B', 'C', 'D', 'E', 'F'}) add(b, kHexD);
+    add('$', kIdS | kIdP);
+    add('_', kIdS | kIdP);
+    for (char b : {' ', '\t', '\v', '\f'}) add(b, kBlank);
+    for (char b : {'"', '\'', '\\', '\n', '\r'}) add(b, kStringStop);
+    for (char b : {'`', '$', '\\'}) add(b, kTemplateStop);
+    for (char b : {'\t', '\n', '\r', '\v', '\f', '/', '<', '-'}) add(b, kBlankStart);
+    for (size_t b = 0x80; b < 0x100; ++b) c[b] |= kStringStop | kTemplateStop | kBlankStart;
     return c;
 }
 
@@ -74,16 +81,15 @@ namespace {
 
 // The words by a hash of their length, first and last letters, in a table of 512
 // slots with linear probing, made once.
-inline unsigned WordHash(std::string_view w) {
-    return (static_cast<unsigned>(w.size()) * 61u + static_cast<unsigned char>(w[0]) * 7u +
-            static_cast<unsigned char>(w[w.size() - 1]) * 3u + static_cast<unsigned char>(w[1])) & 511u;
-}
+inline unsigned WordHash(std::uint64_t key, size_t n) { return static_cast<unsigned>(NameKeyHash(key, n) >> 55); }
 
 struct WordTable {
     std::array<std::uint8_t, 512> slot{};  // index into s_words + 1, 0: empty
+    std::array<std::uint64_t, std::size(s_words)> key{};
     WordTable() {
         for (size_t i = 0; i < std::size(s_words); ++i) {
-            unsigned h = WordHash(s_words[i]);
+            key[i] = NameKey(s_words[i]);
+            unsigned h = WordHash(key[i], s_words[i].size());
             while (slot[h]) h = (h + 1) & 511u;
             slot[h] = static_cast<std::uint8_t>(i + 1);
         }
@@ -94,14 +100,32 @@ const WordTable s_wordTable;
 
 }  // namespace
 
+namespace {
+
+// For each first byte, the lengths (as bits) of the words that begin with it.
+struct WordLengths {
+    std::array<std::uint16_t, 128> of{};
+    WordLengths() {
+        for (const std::string_view w : s_words) of[static_cast<unsigned char>(w[0])] |= static_cast<std::uint16_t>(1u << w.size());
+    }
+};
+
+const WordLengths s_wordLengths;
+
+}  // namespace
+
 Kw KeywordOf(std::string_view name) {
     if (name.size() < 2 || name.size() > 11) return Kw::None;
-    const char c = name[0];
-    if (!((c >= 'a' && c <= 'y') || c == '_')) return Kw::None;
-    for (unsigned h = WordHash(name);; h = (h + 1) & 511u) {
+    const auto c = static_cast<unsigned char>(name[0]);
+    if (c >= 128 || !(s_wordLengths.of[c] & (1u << name.size()))) return Kw::None;
+    const std::uint64_t key = NameKey(name);
+    for (unsigned h = WordHash(key, name.size());; h = (h + 1) & 511u) {
         const std::uint8_t s = s_wordTable.slot[h];
         if (s == 0) return Kw::None;
-        if (s_words[s - 1] == name) return static_cast<Kw>(s - 1 + static_cast<size_t>(Kw::Await));
+        // the key tells words of up to eight bytes apart
+        if (s_wordTable.key[s - 1] == key && s_words[s - 1].size() == name.size() &&
+            (name.size() <= 8 || s_words[s - 1] == name))
+            return static_cast<Kw>(s - 1 + static_cast<size_t>(Kw::Await));
     }
 }
 
@@ -124,16 +148,15 @@ std::string_view CLexer::Keep(std::string s) {
     return m_kept.back();
 }
 
-Token CLexer::Fail(std::uint32_t at, const char* message) {
+void CLexer::Fail(Token& t, std::uint32_t at, const char* message) {
     if (m_error.empty()) {
         m_error = message;
         m_errorPos = at;
     }
-    Token t;
+    t = Token{};
     t.type = Tok::Error;
     t.start = at;
     t.end = at;
-    return t;
 }
 
 std::uint32_t CLexer::CodePointAt(std::uint32_t p, std::uint32_t& len) const {
@@ -157,9 +180,9 @@ std::uint32_t CLexer::CodePointAt(std::uint32_t p, std::uint32_t& len) const {
     else if (b0 >= 0xE0 && b0 <= 0xEF) extra = 2, cp = b0 & 0x0F;
     else if (b0 >= 0xF0 && b0 <= 0xF4) extra = 3, cp = b0 & 0x07;
     else return ~0u;
-    if (p + extra >= n) return ~0u;
+    if (p + static_cast<std::uint32_t>(extra) >= n) return ~0u;
     for (int i = 1; i <= extra; ++i) {
-        const auto b = static_cast<unsigned char>(m_text[p + i]);
+        const auto b = static_cast<unsigned char>(m_text[p + static_cast<std::uint32_t>(i)]);
         if ((b & 0xC0) != 0x80) return ~0u;
         cp = (cp << 6) | (b & 0x3F);
     }
@@ -282,34 +305,65 @@ bool CLexer::SkipBlanks(std::uint8_t& flags) {
     return true;
 }
 
-Token CLexer::Next(bool regexAllowed) {
+void CLexer::Read(bool regexAllowed, Token& t) {
+    t = Token{};
     std::uint8_t flags = 0;
+    const char* const text = m_text.data();
+    const std::uint32_t n = static_cast<std::uint32_t>(m_text.size());
     if (m_pos == 0 && m_text.substr(0, 2) == "#!") {
         SkipLineComment();
         Record(0);
     }
-    if (!SkipBlanks(flags)) return Fail(m_pos, "a comment does not end");
+    // most tokens follow a single space or none
+    std::uint32_t p = m_pos;
+    while (p < n && text[p] == ' ') ++p;
+    m_pos = p;
+    if (p < n && (ClassOf(text[p]) & kBlankStart)) {
+        if (!SkipBlanks(flags)) return Fail(t, m_pos, "a comment does not end");
+        p = m_pos;
+    }
     m_lineStart = false;
-    const std::uint32_t start = m_pos;
-    Token t;
-    if (m_pos >= m_text.size()) {
+    const std::uint32_t start = p;
+    if (p >= n) {
         t.type = Tok::End;
         t.start = t.end = start;
+        t.flags = flags;
+        return;
+    }
+    const char c = text[p];
+    const std::uint8_t cls = ClassOf(c);
+    if (cls & kIdS) {
+        // a name of ASCII letters, digits, "$" and "_" only, else the full reading
+        std::uint32_t q = p + 1;
+        while (q < n && (ClassOf(text[q]) & kIdP)) ++q;
+        if (q < n && (text[q] == '\\' || static_cast<unsigned char>(text[q]) >= 0x80)) {
+            ReadName(start, false, t);
+        } else {
+            m_pos = q;
+            t.type = Tok::Name;
+            t.start = start;
+            t.end = q;
+            t.value = m_text.substr(start, q - start);
+            t.kw = KeywordOf(t.value);
+        }
+    } else if (cls & kDig) {
+        ReadNumber(start, t);
+    } else if (c == '"' || c == '\'') {
+        ReadString(start, t);
+    } else if (c == '`') {
+        ReadTemplatePart(start, true, t);
+    } else if (c == '.' && p + 1 < n && (ClassOf(text[p + 1]) & kDig)) {
+        ReadNumber(start, t);
+    } else if (c == '/' && regexAllowed) {
+        ReadRegExp(start, t);
+    } else if (c == '#' && p + 1 < n) {
+        ReadName(start, true, t);
+    } else if (c == '\\' || static_cast<unsigned char>(c) >= 0x80) {
+        ReadName(start, false, t);
     } else {
-        const char c = m_text[m_pos];
-        const std::uint8_t cls = ClassOf(c);
-        if (cls & kIdS) t = ReadName(start, false);
-        else if (cls & kDig) t = ReadNumber(start);
-        else if (c == '"' || c == '\'') t = ReadString(start);
-        else if (c == '`') t = ReadTemplatePart(start, true);
-        else if (c == '.' && m_pos + 1 < m_text.size() && (ClassOf(m_text[m_pos + 1]) & kDig)) t = ReadNumber(start);
-        else if (c == '/' && regexAllowed) t = ReadRegExp(start);
-        else if (c == '#' && m_pos + 1 < m_text.size()) t = ReadName(start, true);
-        else if (c == '\\' || static_cast<unsigned char>(c) >= 0x80) t = ReadName(start, false);
-        else t = ReadPunct(start);
+        ReadPunct(start, t);
     }
     t.flags |= flags;
-    return t;
 }
 
 bool CLexer::ReadEscapedCodePoint(std::uint32_t& cp) {
@@ -337,7 +391,7 @@ bool CLexer::ReadEscapedCodePoint(std::uint32_t& cp) {
     return true;
 }
 
-Token CLexer::ReadName(std::uint32_t start, bool priv) {
+void CLexer::ReadName(std::uint32_t start, bool priv, Token& t) {
     const std::uint32_t n = static_cast<std::uint32_t>(m_text.size());
     if (priv) ++m_pos;
     const std::uint32_t nameStart = m_pos;
@@ -348,13 +402,12 @@ Token CLexer::ReadName(std::uint32_t start, bool priv) {
         while (p < n && (ClassOf(text[p]) & kIdP)) ++p;
         if (p >= n || (text[p] != '\\' && static_cast<unsigned char>(text[p]) < 0x80)) {
             m_pos = p;
-            Token t;
             t.type = priv ? Tok::PrivateName : Tok::Name;
             t.start = start;
             t.end = p;
             t.value = m_text.substr(nameStart, p - nameStart);
             if (!priv) t.kw = KeywordOf(t.value);
-            return t;
+            return;
         }
     }
     std::string decoded;
@@ -370,8 +423,8 @@ Token CLexer::ReadName(std::uint32_t start, bool priv) {
         std::uint32_t cp, len = 0;
         const std::uint32_t at = m_pos;
         if (c == '\\') {
-            if (!ReadEscapedCodePoint(cp)) return Fail(at, "an escape in a name is not valid");
-            if (!(first ? IsIdStart(cp) : IsIdPart(cp))) return Fail(at, "an escape in a name stands for no letter");
+            if (!ReadEscapedCodePoint(cp)) return Fail(t, at, "an escape in a name is not valid");
+            if (!(first ? IsIdStart(cp) : IsIdPart(cp))) return Fail(t, at, "an escape in a name stands for no letter");
             if (!escaped) decoded.assign(m_text.substr(nameStart, at - nameStart));
             escaped = true;
             AppendUtf8(decoded, cp);
@@ -379,25 +432,24 @@ Token CLexer::ReadName(std::uint32_t start, bool priv) {
         }
         if (static_cast<unsigned char>(c) < 0x80) break;
         cp = CodePointAt(m_pos, len);
-        if (cp == ~0u) return Fail(m_pos, "the text is not valid in its encoding");
+        if (cp == ~0u) return Fail(t, m_pos, "the text is not valid in its encoding");
         if (!(first ? IsIdStart(cp) : IsIdPart(cp))) break;
         if (escaped) decoded.append(m_text.substr(m_pos, len));
         m_pos += len;
     }
     if (m_pos == nameStart) {
-        if (priv) return Fail(start, "a \"#\" is not followed by a name");
+        if (priv) return Fail(t, start, "a \"#\" is not followed by a name");
         std::uint32_t len;
         const std::uint32_t cp = CodePointAt(m_pos, len);
-        return Fail(start, cp == ~0u ? "the text is not valid in its encoding" : "a character that cannot stand here");
+        return Fail(t, start, cp == ~0u ? "the text is not valid in its encoding" : "a character that cannot stand here");
     }
-    Token t;
     t.type = priv ? Tok::PrivateName : Tok::Name;
     t.start = start;
     t.end = m_pos;
     t.value = escaped ? Keep(std::move(decoded)) : m_text.substr(nameStart, m_pos - nameStart);
     if (escaped) t.flags |= kEscaped;
     if (!priv) t.kw = KeywordOf(t.value);
-    return t;
+    return;
 }
 
 // Digits of base with "_" between two digits where allowed; false on a misplaced "_".
@@ -420,9 +472,8 @@ bool CLexer::ReadDigits(int base, bool allowSeparators) {
     return lastDigit || m_pos == 0 || m_text[m_pos - 1] != '_';
 }
 
-Token CLexer::ReadNumber(std::uint32_t start) {
+void CLexer::ReadNumber(std::uint32_t start, Token& t) {
     const std::uint32_t n = static_cast<std::uint32_t>(m_text.size());
-    Token t;
     t.type = Tok::Number;
     t.start = start;
     const char c0 = m_text[m_pos];
@@ -432,7 +483,7 @@ Token CLexer::ReadNumber(std::uint32_t start) {
         m_pos += 2;
         const std::uint32_t digitsAt = m_pos;
         if (!ReadDigits(c1 == 'x' ? 16 : c1 == 'o' ? 8 : 2, true) || m_pos == digitsAt)
-            return Fail(start, "a number is not written correctly");
+            return Fail(t, start, "a number is not written correctly");
     } else if (c0 == '0' && m_pos + 1 < n && (ClassOf(m_text[m_pos + 1]) & kDig)) {
         // 017 (octal) and 019 (decimal) of old code
         t.flags |= kLegacyOctal;
@@ -445,30 +496,30 @@ Token CLexer::ReadNumber(std::uint32_t start) {
         integerOnly = octal;
         if (!octal && m_pos < n && m_text[m_pos] == '.') {
             ++m_pos;
-            if (!ReadDigits(10, false)) return Fail(start, "a number is not written correctly");
+            if (!ReadDigits(10, false)) return Fail(t, start, "a number is not written correctly");
         }
-        if (octal && m_pos < n && m_text[m_pos] == 'n') return Fail(start, "a number is not written correctly");
+        if (octal && m_pos < n && m_text[m_pos] == 'n') return Fail(t, start, "a number is not written correctly");
     } else {
         bool fraction = false;
         if (c0 != '.') {
-            if (c0 == '0' && m_pos + 1 < n && m_text[m_pos + 1] == '_') return Fail(start, "a number is not written correctly");
-            if (!ReadDigits(10, true)) return Fail(start, "a number is not written correctly");
+            if (c0 == '0' && m_pos + 1 < n && m_text[m_pos + 1] == '_') return Fail(t, start, "a number is not written correctly");
+            if (!ReadDigits(10, true)) return Fail(t, start, "a number is not written correctly");
         }
         if (m_pos < n && m_text[m_pos] == '.') {
             fraction = true;
             ++m_pos;
-            if (m_pos < n && m_text[m_pos] == '_') return Fail(start, "a number is not written correctly");
-            if (!ReadDigits(10, true)) return Fail(start, "a number is not written correctly");
+            if (m_pos < n && m_text[m_pos] == '_') return Fail(t, start, "a number is not written correctly");
+            if (!ReadDigits(10, true)) return Fail(t, start, "a number is not written correctly");
         }
         if (m_pos < n && (m_text[m_pos] | 0x20) == 'e') {
             fraction = true;
             ++m_pos;
             if (m_pos < n && (m_text[m_pos] == '+' || m_text[m_pos] == '-')) ++m_pos;
             const std::uint32_t digitsAt = m_pos;
-            if (m_pos < n && m_text[m_pos] == '_') return Fail(start, "a number is not written correctly");
-            if (!ReadDigits(10, true) || m_pos == digitsAt) return Fail(start, "a number is not written correctly");
+            if (m_pos < n && m_text[m_pos] == '_') return Fail(t, start, "a number is not written correctly");
+            if (!ReadDigits(10, true) || m_pos == digitsAt) return Fail(t, start, "a number is not written correctly");
         }
-        if (fraction && m_pos < n && m_text[m_pos] == 'n') return Fail(start, "a number is not written correctly");
+        if (fraction && m_pos < n && m_text[m_pos] == 'n') return Fail(t, start, "a number is not written correctly");
     }
     (void)integerOnly;
     if (m_pos < n && m_text[m_pos] == 'n' && !(t.flags & kLegacyOctal)) {
@@ -480,11 +531,11 @@ Token CLexer::ReadNumber(std::uint32_t start) {
         const char c = m_text[m_pos];
         const std::uint32_t cp = static_cast<unsigned char>(c) < 0x80 ? static_cast<unsigned char>(c) : CodePointAt(m_pos, len);
         if (c == '\\' || (cp != ~0u && IsIdStart(cp)) || (ClassOf(c) & kDig))
-            return Fail(m_pos, "a name or digit follows a number directly");
+            return Fail(t, m_pos, "a name or digit follows a number directly");
     }
     t.end = m_pos;
     t.value = m_text.substr(start, m_pos - start);
-    return t;
+    return;
 }
 
 // One escape after "\" in a string or template; false when it is not valid. In a
@@ -539,27 +590,26 @@ bool CLexer::ReadEscape(char quote, std::uint8_t& flags, bool inTemplate) {
     return true;
 }
 
-Token CLexer::ReadString(std::uint32_t start) {
+void CLexer::ReadString(std::uint32_t start, Token& t) {
     const std::uint32_t n = static_cast<std::uint32_t>(m_text.size());
     const char quote = m_text[m_pos++];
-    Token t;
     t.type = Tok::String;
     t.start = start;
     while (true) {
         while (m_pos < n && !(ClassOf(m_text[m_pos]) & kStringStop)) ++m_pos;
-        if (m_pos >= n) return Fail(start, "a string does not end");
+        if (m_pos >= n) return Fail(t, start, "a string does not end");
         const char c = m_text[m_pos];
         if (c == quote) break;
         if (c == '\\') {
             ++m_pos;
             t.flags |= kEscaped;
-            if (!ReadEscape(quote, t.flags, false)) return Fail(start, "a string holds an escape that is not valid");
+            if (!ReadEscape(quote, t.flags, false)) return Fail(t, start, "a string holds an escape that is not valid");
             continue;
         }
-        if (c == '\n' || c == '\r') return Fail(start, "a string does not end on its line");
+        if (c == '\n' || c == '\r') return Fail(t, start, "a string does not end on its line");
         if (static_cast<unsigned char>(c) >= 0x80) {
             std::uint32_t len;
-            if (CodePointAt(m_pos, len) == ~0u) return Fail(m_pos, "the text is not valid in its encoding");
+            if (CodePointAt(m_pos, len) == ~0u) return Fail(t, m_pos, "the text is not valid in its encoding");
             m_pos += len;
             continue;
         }
@@ -568,18 +618,17 @@ Token CLexer::ReadString(std::uint32_t start) {
     ++m_pos;
     t.end = m_pos;
     t.value = m_text.substr(start + 1, m_pos - start - 2);
-    return t;
+    return;
 }
 
 // A template part from "`" (head) or "}" up to "`" or "${".
-Token CLexer::ReadTemplatePart(std::uint32_t start, bool head) {
+void CLexer::ReadTemplatePart(std::uint32_t start, bool head, Token& t) {
     const std::uint32_t n = static_cast<std::uint32_t>(m_text.size());
     ++m_pos;
-    Token t;
     t.start = start;
     while (true) {
         while (m_pos < n && !(ClassOf(m_text[m_pos]) & kTemplateStop)) ++m_pos;
-        if (m_pos >= n) return Fail(start, "a template does not end");
+        if (m_pos >= n) return Fail(t, start, "a template does not end");
         const char c = m_text[m_pos];
         if (c == '`') {
             ++m_pos;
@@ -599,31 +648,33 @@ Token CLexer::ReadTemplatePart(std::uint32_t start, bool head) {
         }
         std::uint32_t len = 1;
         if (static_cast<unsigned char>(c) >= 0x80 && CodePointAt(m_pos, len) == ~0u)
-            return Fail(m_pos, "the text is not valid in its encoding");
+            return Fail(t, m_pos, "the text is not valid in its encoding");
         m_pos += len;
     }
     t.end = m_pos;
     t.value = m_text.substr(start, m_pos - start);
-    return t;
+    return;
 }
 
 Token CLexer::ContinueTemplate(const Token& t) {
     m_pos = t.start;
-    return ReadTemplatePart(t.start, false);
+    Token part;
+    ReadTemplatePart(t.start, false, part);
+    return part;
 }
 
-Token CLexer::ReadRegExp(std::uint32_t start) {
+void CLexer::ReadRegExp(std::uint32_t start, Token& t) {
     const std::uint32_t n = static_cast<std::uint32_t>(m_text.size());
     ++m_pos;
     bool inClass = false;
     while (true) {
-        if (m_pos >= n) return Fail(start, "a regular expression does not end");
+        if (m_pos >= n) return Fail(t, start, "a regular expression does not end");
         const char c = m_text[m_pos];
         std::uint32_t len = 1;
-        if (IsLineEndAt(m_pos, len)) return Fail(start, "a regular expression does not end on its line");
+        if (IsLineEndAt(m_pos, len)) return Fail(t, start, "a regular expression does not end on its line");
         if (c == '\\') {
             ++m_pos;
-            if (m_pos >= n || IsLineEndAt(m_pos, len)) return Fail(start, "a regular expression does not end on its line");
+            if (m_pos >= n || IsLineEndAt(m_pos, len)) return Fail(t, start, "a regular expression does not end on its line");
         } else if (c == '[') {
             inClass = true;
         } else if (c == ']') {
@@ -632,7 +683,7 @@ Token CLexer::ReadRegExp(std::uint32_t start) {
             break;
         }
         if (static_cast<unsigned char>(m_text[m_pos]) >= 0x80 && CodePointAt(m_pos, len) == ~0u)
-            return Fail(m_pos, "the text is not valid in its encoding");
+            return Fail(t, m_pos, "the text is not valid in its encoding");
         m_pos += static_cast<unsigned char>(m_text[m_pos]) >= 0x80 ? len : 1;
     }
     ++m_pos;
@@ -641,112 +692,93 @@ Token CLexer::ReadRegExp(std::uint32_t start) {
         std::uint32_t len;
         const char c = m_text[m_pos];
         const std::uint32_t cp = static_cast<unsigned char>(c) < 0x80 ? static_cast<unsigned char>(c) : CodePointAt(m_pos, len);
-        if (c == '\\') return Fail(m_pos, "a flag of a regular expression is escaped");
+        if (c == '\\') return Fail(t, m_pos, "a flag of a regular expression is escaped");
         if (cp == ~0u || !IsIdPart(cp)) break;
         m_pos += static_cast<unsigned char>(c) < 0x80 ? 1 : len;
     }
-    Token t;
     t.type = Tok::RegExp;
     t.start = start;
     t.end = m_pos;
     t.value = m_text.substr(start, m_pos - start);
     (void)flagsAt;
-    return t;
+    return;
 }
 
-namespace {
-
-struct Punct {
-    std::string_view text;
-    Tok tok;
-};
-
-// Longest first within each first character.
-constexpr Punct s_puncts[] = {
-    {">>>=", Tok::ShrAssign}, {"...", Tok::Ellipsis}, {"===", Tok::EqEqEq}, {"!==", Tok::NeEq},
-    {"**=", Tok::StarStarAssign}, {"<<=", Tok::ShlAssign}, {">>=", Tok::SarAssign}, {">>>", Tok::Shr},
-    {"&&=", Tok::AmpAmpAssign}, {"||=", Tok::PipePipeAssign}, {"?\?=", Tok::QQAssign},
-    {"=>", Tok::Arrow}, {"==", Tok::EqEq}, {"!=", Tok::Ne}, {"<=", Tok::Le}, {">=", Tok::Ge},
-    {"**", Tok::StarStar}, {"++", Tok::PlusPlus}, {"--", Tok::MinusMinus}, {"<<", Tok::Shl},
-    {">>", Tok::Sar}, {"&&", Tok::AmpAmp}, {"||", Tok::PipePipe}, {"??", Tok::QQ},
-    {"+=", Tok::PlusAssign}, {"-=", Tok::MinusAssign}, {"*=", Tok::StarAssign}, {"%=", Tok::PercentAssign},
-    {"&=", Tok::AmpAssign}, {"|=", Tok::PipeAssign}, {"^=", Tok::CaretAssign}, {"/=", Tok::SlashAssign},
-    {"{", Tok::LBrace}, {"}", Tok::RBrace}, {"(", Tok::LParen}, {")", Tok::RParen}, {"[", Tok::LBracket},
-    {"]", Tok::RBracket}, {".", Tok::Dot}, {";", Tok::Semicolon}, {",", Tok::Comma}, {"<", Tok::Lt},
-    {">", Tok::Gt}, {"+", Tok::Plus}, {"-", Tok::Minus}, {"*", Tok::Star}, {"%", Tok::Percent},
-    {"&", Tok::Amp}, {"|", Tok::Pipe}, {"^", Tok::Caret}, {"!", Tok::Bang}, {"~", Tok::Tilde},
-    {"?", Tok::Question}, {":", Tok::Colon}, {"=", Tok::Assign}, {"/", Tok::Slash}, {"@", Tok::At},
-};
-
-// The punctuators by their first character, longest first.
-struct PunctsByFirst {
-    struct List {
-        std::uint8_t count = 0;
-        std::uint8_t index[6] = {};
-    };
-    std::array<List, 256> of{};
-    PunctsByFirst() {
-        for (size_t i = 0; i < std::size(s_puncts); ++i) {
-            List& l = of[static_cast<unsigned char>(s_puncts[i].text[0])];
-            l.index[l.count++] = static_cast<std::uint8_t>(i);
-        }
-    }
-};
-
-const PunctsByFirst s_punctsByFirst;
-
-}  // namespace
-
-Token CLexer::ReadPunct(std::uint32_t start) {
+void CLexer::ReadPunct(std::uint32_t start, Token& t) {
     const char* const text = m_text.data();
     const std::uint32_t n = static_cast<std::uint32_t>(m_text.size());
-    Token t;
+    // the byte k places on, 0 past the end (no punctuator goes on with a NUL)
+    const auto at = [&](std::uint32_t k) { return m_pos + k < n ? text[m_pos + k] : '\0'; };
     t.start = start;
-    // the one-character punctuators that begin no longer one
-    Tok single = Tok::Error;
+    Tok tok = Tok::Error;
+    std::uint32_t len = 1;
+    // the longest punctuator that begins here
+    const auto pick = [&](Tok one, char c2, Tok two, char c3 = 0, Tok three = Tok::Error) {
+        if (at(1) != c2) return one;
+        len = 2;
+        if (c3 && at(2) == c3) return len = 3, three;
+        return two;
+    };
     switch (text[m_pos]) {
-    case '{': single = Tok::LBrace; break;
-    case '}': single = Tok::RBrace; break;
-    case '(': single = Tok::LParen; break;
-    case ')': single = Tok::RParen; break;
-    case '[': single = Tok::LBracket; break;
-    case ']': single = Tok::RBracket; break;
-    case ';': single = Tok::Semicolon; break;
-    case ',': single = Tok::Comma; break;
-    case '~': single = Tok::Tilde; break;
-    case ':': single = Tok::Colon; break;
-    case '@': single = Tok::At; break;
+    case '{': tok = Tok::LBrace; break;
+    case '}': tok = Tok::RBrace; break;
+    case '(': tok = Tok::LParen; break;
+    case ')': tok = Tok::RParen; break;
+    case '[': tok = Tok::LBracket; break;
+    case ']': tok = Tok::RBracket; break;
+    case ';': tok = Tok::Semicolon; break;
+    case ',': tok = Tok::Comma; break;
+    case '~': tok = Tok::Tilde; break;
+    case ':': tok = Tok::Colon; break;
+    case '@': tok = Tok::At; break;
     case '.':
-        if (!(m_pos + 2 < n && text[m_pos + 1] == '.' && text[m_pos + 2] == '.')) single = Tok::Dot;
+        tok = Tok::Dot;
+        if (at(1) == '.' && at(2) == '.') tok = Tok::Ellipsis, len = 3;
         break;
-    default: break;
-    }
-    if (single != Tok::Error) {
-        t.type = single;
-        t.end = ++m_pos;
-        return t;
-    }
-    const std::string_view rest = m_text.substr(m_pos, 4);
-    if (rest.size() >= 2 && rest[0] == '?' && rest[1] == '.') {
+    case '<':
+        tok = at(1) == '=' ? (len = 2, Tok::Le) : pick(Tok::Lt, '<', Tok::Shl, '=', Tok::ShlAssign);
+        break;
+    case '>':
+        if (at(1) == '=') {
+            tok = Tok::Ge, len = 2;
+        } else if (at(1) != '>') {
+            tok = Tok::Gt;
+        } else if (at(2) == '=') {
+            tok = Tok::SarAssign, len = 3;
+        } else if (at(2) != '>') {
+            tok = Tok::Sar, len = 2;
+        } else {
+            tok = at(3) == '=' ? (len = 4, Tok::ShrAssign) : (len = 3, Tok::Shr);
+        }
+        break;
+    case '=':
+        tok = at(1) == '>' ? (len = 2, Tok::Arrow) : pick(Tok::Assign, '=', Tok::EqEq, '=', Tok::EqEqEq);
+        break;
+    case '!': tok = pick(Tok::Bang, '=', Tok::Ne, '=', Tok::NeEq); break;
+    case '+': tok = at(1) == '+' ? (len = 2, Tok::PlusPlus) : pick(Tok::Plus, '=', Tok::PlusAssign); break;
+    case '-': tok = at(1) == '-' ? (len = 2, Tok::MinusMinus) : pick(Tok::Minus, '=', Tok::MinusAssign); break;
+    case '*':
+        tok = at(1) == '=' ? (len = 2, Tok::StarAssign) : pick(Tok::Star, '*', Tok::StarStar, '=', Tok::StarStarAssign);
+        break;
+    case '%': tok = pick(Tok::Percent, '=', Tok::PercentAssign); break;
+    case '&':
+        tok = at(1) == '=' ? (len = 2, Tok::AmpAssign) : pick(Tok::Amp, '&', Tok::AmpAmp, '=', Tok::AmpAmpAssign);
+        break;
+    case '|':
+        tok = at(1) == '=' ? (len = 2, Tok::PipeAssign) : pick(Tok::Pipe, '|', Tok::PipePipe, '=', Tok::PipePipeAssign);
+        break;
+    case '^': tok = pick(Tok::Caret, '=', Tok::CaretAssign); break;
+    case '/': tok = pick(Tok::Slash, '=', Tok::SlashAssign); break;
+    case '?':
         // "?." before a digit is "?" and a number
-        if (!(rest.size() >= 3 && (ClassOf(rest[2]) & kDig))) {
-            t.type = Tok::QDot;
-            m_pos += 2;
-            t.end = m_pos;
-            return t;
-        }
+        if (at(1) == '.' && !(ClassOf(at(2)) & kDig)) tok = Tok::QDot, len = 2;
+        else tok = pick(Tok::Question, '?', Tok::QQ, '=', Tok::QQAssign);
+        break;
+    default: return Fail(t, start, "a character that cannot stand here");
     }
-    const auto& candidates = s_punctsByFirst.of[static_cast<unsigned char>(rest[0])];
-    for (std::uint8_t k = 0; k < candidates.count; ++k) {
-        const Punct& p = s_puncts[candidates.index[k]];
-        if (rest.size() >= p.text.size() && std::memcmp(rest.data(), p.text.data(), p.text.size()) == 0) {
-            t.type = p.tok;
-            m_pos += static_cast<std::uint32_t>(p.text.size());
-            t.end = m_pos;
-            return t;
-        }
-    }
-    return Fail(start, "a character that cannot stand here");
+    t.type = tok;
+    m_pos += len;
+    t.end = m_pos;
 }
 
 }  // namespace JsSyntax

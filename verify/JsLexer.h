@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -24,7 +25,7 @@ enum class Encoding : std::uint8_t { Utf8, ShiftJis, SingleByte };
 // Appends the UTF-8 bytes of one code point (a lone surrogate as its three-byte form).
 void AppendUtf8(std::string& s, std::uint32_t cp);
 
-// Kinds of tokens. Punctuators come in the order of s_puncts in JsLexer.cpp.
+// Kinds of tokens.
 enum class Tok : std::uint8_t {
     End,
     Name,
@@ -93,7 +94,13 @@ public:
     CLexer(std::string_view text, Encoding encoding, bool module);
 
     // The next token; "/" opens a regular expression where regexAllowed.
-    Token Next(bool regexAllowed);
+    Token Next(bool regexAllowed) {
+        Token t;
+        Read(regexAllowed, t);
+        return t;
+    }
+    // The same into t, which it overwrites.
+    void Read(bool regexAllowed, Token& t);
     // Goes on with a template after the "}" at token t that closes a substitution.
     Token ContinueTemplate(const Token& t);
 
@@ -127,19 +134,19 @@ public:
     std::uint32_t CodePointAt(std::uint32_t p, std::uint32_t& len) const;
 
 private:
-    Token Fail(std::uint32_t at, const char* message);
+    void Fail(Token& t, std::uint32_t at, const char* message);
     bool SkipBlanks(std::uint8_t& flags);
     bool SkipBlockComment();
     void SkipLineComment();
-    Token ReadName(std::uint32_t start, bool priv);
+    void ReadName(std::uint32_t start, bool priv, Token& t);
     bool ReadEscapedCodePoint(std::uint32_t& cp);
-    Token ReadNumber(std::uint32_t start);
+    void ReadNumber(std::uint32_t start, Token& t);
     bool ReadDigits(int base, bool allowSeparators);
-    Token ReadString(std::uint32_t start);
+    void ReadString(std::uint32_t start, Token& t);
     bool ReadEscape(char quote, std::uint8_t& flags, bool inTemplate);
-    Token ReadTemplatePart(std::uint32_t start, bool head);
-    Token ReadRegExp(std::uint32_t start);
-    Token ReadPunct(std::uint32_t start);
+    void ReadTemplatePart(std::uint32_t start, bool head, Token& t);
+    void ReadRegExp(std::uint32_t start, Token& t);
+    void ReadPunct(std::uint32_t start, Token& t);
     bool IsLineEndAt(std::uint32_t p, std::uint32_t& len) const;
     bool IsSpaceAt(std::uint32_t p, std::uint32_t& len) const;
     std::string_view Keep(std::string s);
@@ -166,5 +173,23 @@ bool IsIdPart(std::uint32_t cp);
 
 // The word a name is, or Kw::None.
 Kw KeywordOf(std::string_view name);
+
+// A name's first four and last four bytes as one number (a name shorter than four
+// bytes: its bytes). With the length it tells names of up to eight bytes apart, and
+// it is read without a loop: a quick key for tables of names.
+inline std::uint64_t NameKey(std::string_view name) {
+    const size_t n = name.size();
+    std::uint32_t head = 0, tail = 0;
+    if (n >= 4) {
+        std::memcpy(&head, name.data(), 4);
+        std::memcpy(&tail, name.data() + n - 4, 4);
+    } else {
+        for (size_t i = 0; i < n; ++i) head |= static_cast<std::uint32_t>(static_cast<unsigned char>(name[i])) << (8 * i);
+    }
+    return static_cast<std::uint64_t>(head) | static_cast<std::uint64_t>(tail) << 32;
+}
+
+// A hash of a name of n bytes with NameKey key, in its high bits.
+inline std::uint64_t NameKeyHash(std::uint64_t key, size_t n) { return (key ^ (n * 0x9E3779B1u)) * 0x9E3779B97F4A7C15ull; }
 
 }  // namespace JsSyntax

@@ -61,10 +61,11 @@ private:
         std::string_view name;
         bool loop;
     };
+    // A Name node read as a reference and its scope; until the references are
+    // resolved, the node's aux holds the name's number in m_ids.
     struct Reference {
         std::uint32_t node;
         std::uint32_t scope;
-        std::uint32_t name;  // its number in m_ids
     };
     struct ClassPrivate {
         std::vector<std::pair<std::string_view, std::uint8_t>> declared;  // name, 1 get 2 set 3 other | 4 static
@@ -93,38 +94,45 @@ private:
 
     private:
         struct Slot {
-            std::uint32_t hash = 0;
+            std::uint64_t key = 0;   // NameKey
+            std::uint32_t size = 0;  // of the name
             std::uint32_t id = ~0u;  // ~0u: empty
         };
+        size_t Home(std::uint64_t key, size_t size) const { return NameKeyHash(key, size) >> m_shift; }
         void Grow();
         std::vector<Slot> m_slots;
+        int m_shift = 0;  // 64 - log2 of the number of slots
         std::vector<std::string_view> m_names;
     };
-    // NameFacts by scope and name number, in one open-addressed table.
+    // NameFacts by scope and name number: each scope has an open-addressed table of
+    // its own, a run of slots in one array, so that the names of a scope lie together
+    // (those of the scopes being read stay in the cache). A table that fills moves to
+    // a run of twice the size, one that another table left or a new one at the end.
     class CNameTable {
     public:
         explicit CNameTable(size_t textSize);
         NameFacts& Get(std::uint32_t scope, std::uint32_t name);
         const NameFacts* Find(std::uint32_t scope, std::uint32_t name) const;
         // Whether any name is recorded for scope: most scopes of a look up have none.
-        bool HasNames(std::uint32_t scope) const { return scope < m_perScope.size() && m_perScope[scope] != 0; }
+        bool HasNames(std::uint32_t scope) const { return scope < m_tables.size() && m_tables[scope].count != 0; }
 
     private:
         struct Slot {
-            std::uint32_t scope = ~0u;  // ~0u: empty
-            std::uint32_t name = 0;
+            std::uint32_t name = ~0u;  // ~0u: empty
             NameFacts facts;
         };
-        static std::uint32_t Hash(std::uint32_t scope, std::uint32_t name) {
-            std::uint64_t h = (static_cast<std::uint64_t>(scope) << 32 | name) * 0xFF51AFD7ED558CCDull;
-            h ^= h >> 33;
-            h *= 0xC4CEB9FE1A85EC53ull;
-            return static_cast<std::uint32_t>(h ^ (h >> 33));
+        struct Table {
+            std::uint32_t offset = 0;
+            std::uint32_t count = 0;
+            std::uint8_t sizeLog = 0;  // 0: none yet
+        };
+        static size_t Home(std::uint32_t name, std::uint8_t sizeLog) {
+            return (name * 0x9E3779B1u) >> (32 - sizeLog);
         }
-        void Grow();
+        void Grow(Table& t);
+        std::vector<Table> m_tables;  // by scope
         std::vector<Slot> m_slots;
-        size_t m_used = 0;
-        std::vector<std::uint32_t> m_perScope;  // names recorded per scope
+        std::vector<std::uint32_t> m_spare[32];  // by log2 of size: runs that grown tables left
     };
 
     // tokens (JsParserTokens.cpp)
@@ -281,7 +289,10 @@ private:
     void DeclareFunction(std::uint32_t nameNode, bool plain);
     void DeclareLexical(std::uint32_t nameNode, BindingKind kind, bool blockFunction, bool plainFunction);
     std::uint32_t AddBinding(std::uint32_t scope, std::uint32_t nameNode, BindingKind kind);
-    void AddReference(std::uint32_t node) { m_refs.push_back({node, m_scope, NameId(node)}); }
+    void AddReference(std::uint32_t node) {
+        m_tree.nodes[node].aux = NameId(node);
+        m_refs.push_back({node, m_scope});
+    }
     std::uint32_t NameId(std::uint32_t nameNode) { return m_ids.Id(Text(nameNode)); }
     void MoveIntoScope(std::uint32_t newScope, std::uint32_t oldScope, std::uint32_t refMark, std::uint32_t scopeMark);
     void ResolveReferences();

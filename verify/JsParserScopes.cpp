@@ -1,5 +1,7 @@
 // The parser's names: which words may be names where, the declarations of every
 // scope with their redeclaration rules, and the resolution of references.
+#include <algorithm>
+
 #include "verify/JsParser.h"
 #include "verify/Literals.h"
 
@@ -13,86 +15,106 @@ size_t PowerOfTwoAtLeast(size_t n) {
     return p;
 }
 
-std::uint32_t HashName(std::string_view name) {
-    std::uint32_t h = 0x811C9DC5u;
-    for (const char c : name) h = (h ^ static_cast<unsigned char>(c)) * 0x01000193u;
-    return h;
-}
-
 }  // namespace
 
-// A text has about one distinct name per 100 bytes and one (scope, name) pair per 50;
-// the tables start at twice that, so that most texts never grow them.
-CParser::CNameIds::CNameIds(size_t textSize) : m_slots(PowerOfTwoAtLeast(textSize / 50)) {
+// The tables start at a size taken from the text's length, room for one distinct
+// name per 128 bytes, which most real code stays below.
+CParser::CNameIds::CNameIds(size_t textSize) : m_slots(PowerOfTwoAtLeast(textSize / 64)) {
+    m_shift = 64 - __builtin_ctzll(m_slots.size());
     m_names.reserve(m_slots.size() / 2);
 }
 
 std::uint32_t CParser::CNameIds::Id(std::string_view name) {
     if ((m_names.size() + 1) * 2 > m_slots.size()) Grow();
-    const std::uint32_t h = HashName(name);
+    const std::uint64_t key = NameKey(name);
+    const auto size = static_cast<std::uint32_t>(name.size());
     const size_t mask = m_slots.size() - 1;
-    for (size_t i = h & mask;; i = (i + 1) & mask) {
+    for (size_t i = Home(key, size);; i = (i + 1) & mask) {
         Slot& s = m_slots[i];
         if (s.id == ~0u) {
-            s.hash = h;
-            s.id = static_cast<std::uint32_t>(m_names.size());
+            s = {key, size, static_cast<std::uint32_t>(m_names.size())};
             m_names.push_back(name);
             return s.id;
         }
-        if (s.hash == h && m_names[s.id] == name) return s.id;
+        // the key tells names of up to eight bytes apart
+        if (s.key == key && s.size == size && (size <= 8 || m_names[s.id] == name)) return s.id;
     }
 }
 
 void CParser::CNameIds::Grow() {
     std::vector<Slot> old(m_slots.size() * 2);
     old.swap(m_slots);
+    m_shift = 64 - __builtin_ctzll(m_slots.size());
     const size_t mask = m_slots.size() - 1;
     for (const Slot& s : old) {
         if (s.id == ~0u) continue;
-        size_t i = s.hash & mask;
+        size_t i = Home(s.key, s.size);
         while (m_slots[i].id != ~0u) i = (i + 1) & mask;
         m_slots[i] = s;
     }
 }
 
-CParser::CNameTable::CNameTable(size_t textSize) : m_slots(PowerOfTwoAtLeast(textSize / 25)) {}
+CParser::CNameTable::CNameTable(size_t textSize) { m_slots.reserve(textSize / 28); }
 
 CParser::NameFacts& CParser::CNameTable::Get(std::uint32_t scope, std::uint32_t name) {
-    if ((m_used + 1) * 2 > m_slots.size()) Grow();
-    const size_t mask = m_slots.size() - 1;
-    for (size_t i = Hash(scope, name) & mask;; i = (i + 1) & mask) {
-        Slot& s = m_slots[i];
-        if (s.scope == ~0u) {
-            s.scope = scope;
-            s.name = name;
-            ++m_used;
-            if (scope >= m_perScope.size()) m_perScope.resize(scope + 64);
-            ++m_perScope[scope];
-            return s.facts;
+    if (scope >= m_tables.size()) m_tables.resize(std::max<size_t>(scope + 1, m_tables.size() * 2));
+    Table& t = m_tables[scope];
+    if (t.sizeLog == 0) Grow(t);
+    while (true) {
+        const size_t mask = (size_t{1} << t.sizeLog) - 1;
+        Slot* const slots = m_slots.data() + t.offset;
+        size_t i = Home(name, t.sizeLog);
+        while (slots[i].name != name && slots[i].name != ~0u) i = (i + 1) & mask;
+        Slot& s = slots[i];
+        if (s.name == name) return s.facts;
+        // a new name: at most three quarters of the slots are taken (one stays empty)
+        if ((t.count + 1) * 4 > (3u << t.sizeLog)) {
+            Grow(t);
+            continue;
         }
-        if (s.scope == scope && s.name == name) return s.facts;
+        s.name = name;
+        ++t.count;
+        return s.facts;
     }
 }
 
 const CParser::NameFacts* CParser::CNameTable::Find(std::uint32_t scope, std::uint32_t name) const {
-    const size_t mask = m_slots.size() - 1;
-    for (size_t i = Hash(scope, name) & mask;; i = (i + 1) & mask) {
-        const Slot& s = m_slots[i];
-        if (s.scope == ~0u) return nullptr;
-        if (s.scope == scope && s.name == name) return &s.facts;
+    if (!HasNames(scope)) return nullptr;
+    const Table& t = m_tables[scope];
+    const size_t mask = (size_t{1} << t.sizeLog) - 1;
+    const Slot* const slots = m_slots.data() + t.offset;
+    for (size_t i = Home(name, t.sizeLog);; i = (i + 1) & mask) {
+        const Slot& s = slots[i];
+        if (s.name == name) return &s.facts;
+        if (s.name == ~0u) return nullptr;
     }
 }
 
-void CParser::CNameTable::Grow() {
-    std::vector<Slot> old(m_slots.size() * 2);
-    old.swap(m_slots);
-    const size_t mask = m_slots.size() - 1;
-    for (const Slot& s : old) {
-        if (s.scope == ~0u) continue;
-        size_t i = Hash(s.scope, s.name) & mask;
-        while (m_slots[i].scope != ~0u) i = (i + 1) & mask;
-        m_slots[i] = s;
+void CParser::CNameTable::Grow(Table& t) {
+    const std::uint32_t oldOffset = t.offset;
+    const std::uint8_t oldLog = t.sizeLog;
+    t.sizeLog = oldLog == 0 ? 1 : static_cast<std::uint8_t>(oldLog + 1);
+    const size_t size = size_t{1} << t.sizeLog;
+    // a run of this size that a grown table left, else a new one at the end
+    std::vector<std::uint32_t>& spare = m_spare[t.sizeLog];
+    if (!spare.empty()) {
+        t.offset = spare.back();
+        spare.pop_back();
+        std::fill_n(m_slots.begin() + t.offset, size, Slot{});
+    } else {
+        t.offset = static_cast<std::uint32_t>(m_slots.size());
+        m_slots.resize(m_slots.size() + size);
     }
+    if (oldLog == 0) return;
+    const size_t mask = size - 1;
+    for (size_t k = 0; k < (size_t{1} << oldLog); ++k) {
+        const Slot s = m_slots[oldOffset + k];
+        if (s.name == ~0u) continue;
+        size_t i = Home(s.name, t.sizeLog);
+        while (m_slots[t.offset + i].name != ~0u) i = (i + 1) & mask;
+        m_slots[t.offset + i] = s;
+    }
+    m_spare[oldLog].push_back(oldOffset);
 }
 
 void CParser::CheckIdentifier(const Token& t, bool binding) {
@@ -144,7 +166,6 @@ std::uint32_t CParser::AddBinding(std::uint32_t scope, std::uint32_t nameNode, B
     Binding& binding = m_tree.bindings.emplace_back();
     binding.scope = scope;
     binding.node = nameNode;
-    binding.name = Text(nameNode);
     binding.kind = kind;
     return b;
 }
@@ -259,13 +280,15 @@ void CParser::ResolveReferences() {
     for (const Reference& r : m_refs) {
         Node& n = N(r.node);
         if (n.kind != NodeKind::Name) continue;  // became a parameter
+        const std::uint32_t name = n.aux;
+        n.aux = 0;  // free unless a scope holds the name
         bool throughWith = false;
         for (std::uint32_t s = r.scope; s != ~0u; s = m_tree.scopes[s].parent) {
             if (m_tree.scopes[s].kind == ScopeKind::With) throughWith = true;
-            const NameFacts* found = m_names.HasNames(s) ? m_names.Find(s, r.name) : nullptr;
+            const NameFacts* found = m_names.Find(s, name);
             if (!found || found->binding == ~0u) {
                 // The function's own arguments object: no binding of an outer function.
-                if (m_tree.scopes[s].ownArguments && r.name == arguments) break;
+                if (m_tree.scopes[s].ownArguments && name == arguments) break;
                 continue;
             }
             n.aux = found->binding + 1;

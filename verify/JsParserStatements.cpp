@@ -21,6 +21,9 @@ void CParser::ParseProgram() {
     if (m_options.module) CheckExports();
     ResolveReferences();
     PinNames();
+    // the tree outlives the parser: its arrays keep no room to grow
+    m_tree.scopes.shrink_to_fit();
+    m_tree.bindings.shrink_to_fit();
 }
 
 // The string statement stmt of a prologue made a Directive; false when it is not one.

@@ -22,6 +22,7 @@ CParser::CParser(std::string_view text, const ParseOptions& options, CSyntaxTree
     m_tree.comments.clear();
     if (options.comments) m_lex.RecordComments(&m_tree.comments);
     m_tree.nodes.emplace_back();  // node 0: none
+    m_refs.reserve(text.size() / 16);  // about one reference per 20 bytes
     m_tree.text = text;
     m_tree.ok = false;
     m_tree.error = {};
@@ -55,7 +56,7 @@ void CParser::Unexpected() {
 
 void CParser::Next() {
     m_prevEnd = m_tok.end;
-    m_tok = m_lex.Next(false);
+    m_lex.Read(false, m_tok);
     if (m_tok.type == Tok::Error) Unexpected();
 }
 
@@ -63,7 +64,7 @@ void CParser::Next() {
 void CParser::NextRegExpAware() {
     m_lex.Restore({m_tok.start, false});
     const std::uint8_t flags = m_tok.flags;
-    m_tok = m_lex.Next(true);
+    m_lex.Read(true, m_tok);
     m_tok.flags |= flags;
     if (m_tok.type == Tok::Error) Unexpected();
 }
@@ -126,6 +127,7 @@ std::uint32_t CParser::NewNode(NodeKind kind, std::uint32_t start) {
     Node& node = m_tree.nodes.emplace_back();
     node.kind = kind;
     node.start = start;
+    node.end = start;  // (a placeholder such as an empty part of a for loop ends where it begins)
     return n;
 }
 

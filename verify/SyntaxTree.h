@@ -134,16 +134,35 @@ enum NodeFlags : std::uint8_t {
 
 enum class PropKind : std::uint16_t { Init, Get, Set, Method, Constructor };
 
+// Whether nodes of kind k never have parts: names, literals and the like. For them
+// the place of the first part holds aux instead.
+constexpr bool IsLeaf(NodeKind k) {
+    switch (k) {
+    case NodeKind::Name: case NodeKind::BindingName: case NodeKind::PropertyName: case NodeKind::PrivateName:
+    case NodeKind::This: case NodeKind::Super: case NodeKind::Number: case NodeKind::BigInt: case NodeKind::String:
+    case NodeKind::RegExp: case NodeKind::TemplateElement: case NodeKind::Null: case NodeKind::True:
+    case NodeKind::False: case NodeKind::Hole: case NodeKind::Empty: case NodeKind::Debugger:
+    case NodeKind::MetaProperty:
+        return true;
+    default: return false;
+    }
+}
+
+// 20 bytes: a leaf has no first part, so its aux shares that place.
 struct Node {
     NodeKind kind = NodeKind::None;
     std::uint8_t flags = 0;
     std::uint16_t op = 0;
     std::uint32_t start = 0;
     std::uint32_t end = 0;
-    std::uint32_t first = 0;  // first child
-    std::uint32_t next = 0;   // next sibling
-    std::uint32_t aux = 0;    // names: the binding + 1; String: the token's flags
+    union {
+        std::uint32_t first = 0;  // first child (not of a leaf)
+        std::uint32_t aux;        // of a leaf: names, the binding + 1; literals, the token's flags
+    };
+    std::uint32_t next = 0;  // next sibling
 };
+
+static_assert(sizeof(Node) == 20, "a node stays small: the trees of a check hold one per token or so");
 
 // The nodes of a tree in chunks of 4096: growing never moves a node (a reference to
 // one stays good while others are added) and takes no more memory than the nodes
@@ -181,10 +200,10 @@ struct Scope {
 
 enum class BindingKind : std::uint8_t { Var, Let, Const, Function, Param, Class, Catch, Import, FunctionName };
 
+// 12 bytes; its name is the text of its node.
 struct Binding {
     std::uint32_t scope = 0;
     std::uint32_t node = 0;  // the first BindingName that declares it
-    std::string_view name;
     BindingKind kind = BindingKind::Var;
     // A binding whose name is seen from outside the program text: a global of a
     // script, an export, a name an eval or with may reach, or a name that gives an
@@ -232,6 +251,7 @@ public:
     }
     std::uint32_t ChildCount(std::uint32_t i) const {
         std::uint32_t n = 0;
+        if (IsLeaf(nodes[i].kind)) return 0;
         for (std::uint32_t c = nodes[i].first; c; c = nodes[c].next) ++n;
         return n;
     }

@@ -90,8 +90,9 @@ private:
             stack.push_back({x, y, NextPart(m_a, list, m_a[x].first), NextPart(m_b, list, m_b[y].first), list, single});
         };
         if (!CompareNode(x0, y0)) return false;
-        if (std::exchange(m_partsCompared, false)) return true;
-        push(x0, y0);
+        // a leaf has no parts (its aux takes the place of the first)
+        if (std::exchange(m_partsCompared, false) || JsSyntax::IsLeaf(m_a[x0].kind)) return true;
+        if (!HasNoParts(m_a[x0].kind) && (m_a[x0].first || m_b[y0].first)) push(x0, y0);
         while (!stack.empty()) {
             Cursor& c = stack.back();
             if (!c.x || !c.y) {
@@ -104,7 +105,8 @@ private:
             c.y = c.single ? 0 : NextPart(m_b, c.list, m_b[y].next);
             if (!CompareNode(x, y)) return false;
             if (std::exchange(m_partsCompared, false)) continue;
-            if (m_a[x].first || m_b[y].first) push(x, y);
+            // a leaf has no parts (its aux takes the place of the first)
+            if (!JsSyntax::IsLeaf(m_a[x].kind) && (m_a[x].first || m_b[y].first)) push(x, y);
         }
         return true;
     }
@@ -119,6 +121,18 @@ private:
         const std::uint32_t atOut = missing ? m_b[y].end : m_b[cb[common]].start;
         return Fail(Difference::Structure, at, atOut,
                     std::string(KindName(m_a[x].kind)) + (missing ? ": a part is missing" : ": a part is added"));
+    }
+
+    // Names, literals and the like, which never have parts.
+    static bool HasNoParts(NodeKind k) {
+        switch (k) {
+        case NodeKind::Name: case NodeKind::BindingName: case NodeKind::PropertyName: case NodeKind::PrivateName:
+        case NodeKind::This: case NodeKind::Super: case NodeKind::Number: case NodeKind::BigInt: case NodeKind::String:
+        case NodeKind::RegExp: case NodeKind::TemplateElement: case NodeKind::Null: case NodeKind::True:
+        case NodeKind::False: case NodeKind::Hole: case NodeKind::Empty: case NodeKind::Debugger:
+        case NodeKind::MetaProperty: return true;
+        default: return false;
+        }
     }
 
     static bool IsStatementList(NodeKind k) {
@@ -187,15 +201,16 @@ bool CTreeComparer::MapBinding(std::uint32_t bi, std::uint32_t bo, std::uint32_t
                                Difference onMismatch) {
     const JsSyntax::Binding& in = m_a.bindings[bi];
     const JsSyntax::Binding& out = m_b.bindings[bo];
-    if ((in.pinned || out.pinned) && in.name != out.name)
-        return FailAt(Difference::PinnedName, x, y, std::string(in.name) + " → " + std::string(out.name));
+    const auto names = [&] { return std::string(m_a.Text(in.node)) + " → " + std::string(m_b.Text(out.node)); };
+    if ((in.pinned || out.pinned) && m_a.Text(in.node) != m_b.Text(out.node))
+        return FailAt(Difference::PinnedName, x, y, names());
     if (m_aToB[bi] == ~0u && m_bToA[bo] == ~0u) {
         m_aToB[bi] = bo;
         m_bToA[bo] = bi;
         return true;
     }
     if (m_aToB[bi] == bo && m_bToA[bo] == bi) return true;
-    return FailAt(onMismatch, x, y, std::string(in.name) + " → " + std::string(out.name));
+    return FailAt(onMismatch, x, y, names());
 }
 
 // An expression of literals that a minifier wrote as another of the same value.

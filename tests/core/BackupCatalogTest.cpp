@@ -109,7 +109,8 @@ TEST_F(BackupCatalogTest, ABatchCountsOnlyWithItsCommitLine) {
 // inside its commit line, before the last line feed) counts for nothing; the batches
 // before it keep counting, and the next batch is written and counts.
 TEST_F(BackupCatalogTest, AWriteCutShortAnywhereCountsForNothing) {
-    const std::vector<CCatalogRecord> batch = {Record("/b.js", "b.js", "bb", "b"), Record("/c.js", "2/c.js", "cc", "c")};
+    const std::vector<CCatalogRecord> batch = {Record("/b.js", "b.js", "bb", "b"),
+                                               Record("/c.js", "2/c.js", "cc", "c")};
     CTempFolder probe(m_dir, "probe");
     ASSERT_TRUE(backup_catalog::Append(probe.Path(), batch));
     const size_t header = ReadFile(backup_catalog::CatalogPath(probe.Path())).find('\n') + 1;

@@ -34,15 +34,15 @@ TEST_F(ListedFilesTest, AnotherNameOfAListedFileIsListed) {
         bool counts;         // counts as listed
     };
     const Case cases[] = {
-        {"a/app.js", "a/app.js", true},         // the same path
-        {"a/app.js", "a/link.js", true},        // a symbolic link to it
-        {"a/link.js", "a/app.js", true},        // the file a listed link leads to
-        {"a/app.js", "b/hard.js", true},        // a hard link
-        {"a/app.js", "b/../a/app.js", true},    // a path through ".."
-        {"a/app.js", "alias/app.js", true},     // through a linked folder
-        {"a/app.js", "b/app.js", false},        // same name and bytes, another file
-        {"a/app.js", "missing.js", false},      // nothing there
-        {"missing.js", "a/app.js", false},      // a listed file that is gone holds nothing
+        {"a/app.js", "a/app.js", true},       // the same path
+        {"a/app.js", "a/link.js", true},      // a symbolic link to it
+        {"a/link.js", "a/app.js", true},      // the file a listed link leads to
+        {"a/app.js", "b/hard.js", true},      // a hard link
+        {"a/app.js", "b/../a/app.js", true},  // a path through ".."
+        {"a/app.js", "alias/app.js", true},   // through a linked folder
+        {"a/app.js", "b/app.js", false},      // same name and bytes, another file
+        {"a/app.js", "missing.js", false},    // nothing there
+        {"missing.js", "a/app.js", false},    // a listed file that is gone holds nothing
     };
     for (const Case& c : cases) {
         CFileList list;

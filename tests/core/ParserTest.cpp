@@ -144,6 +144,25 @@ std::vector<std::string> NameRoles(const std::string& text) {
     return out;
 }
 
+TEST(ParserTree, EveryNodeLiesWithinTheText) {
+    // the empty parts of a for loop and a class without a superclass are placeholder
+    // nodes; names and literals keep their aux where other nodes have their first part
+    for (const std::string text : {"x; for (;;);", "x; for (a; b;) c;", "x; for (; b; c) d;", "y = 1; class A {}",
+                                   "var s = '\\x41' + 010, t = `a${b}c`"}) {
+        CSyntaxTree tree;
+        ASSERT_TRUE(JsSyntax::Parse(text, {}, tree)) << text << ": " << tree.error.reason;
+        for (std::uint32_t i = 1; i < tree.nodes.size(); ++i) {
+            const JsSyntax::Node& n = tree[i];
+            EXPECT_LE(n.start, n.end) << text << " node " << i;
+            EXPECT_LE(n.end, text.size()) << text << " node " << i;
+            if (!JsSyntax::IsLeaf(n.kind)) {
+                EXPECT_LT(n.first, tree.nodes.size()) << text << " node " << i;
+            }
+            EXPECT_LT(n.next, tree.nodes.size()) << text << " node " << i;
+        }
+    }
+}
+
 TEST(ParserScopes, ResolvesReferencesToTheirBindings) {
     // var a (global, pinned), f (global), b (param of f) and c (let in f's block);
     // a is used before c is declared; x is free; the inner b shadows the outer one.

@@ -682,9 +682,10 @@ TEST_F(RunControllerTest, RestoreSelectedAndItsMessages) {
     fs::rename(backup, backup + ".away");
     run_->OnRestoreSelected();
     ASSERT_TRUE(frame_.Pump(*run_));
-    EXPECT_EQ(std::vector<std::string>{"[ " + backup +
-                                       " ]\nバックアップファイルが壊れているか、見つかりません。ファイルはそのままにします。"},
-              frame_.TakeMessages());
+    EXPECT_EQ(
+        std::vector<std::string>{
+            "[ " + backup + " ]\nバックアップファイルが壊れているか、見つかりません。ファイルはそのままにします。"},
+        frame_.TakeMessages());
     EXPECT_TRUE(a->m_bProcessed);
     fs::rename(backup + ".away", backup);
     run_->OnRestoreSelected();
