@@ -59,7 +59,8 @@ int CMainFrame::OnCreate() {
     // The list is read first: the question about a settings file from elsewhere names
     // its files outside its folder, and nothing may be written before it is answered.
     // A list the settings keep hidden at start is still read, so that it is written back.
-    m_workspace.m_setting.LoadList(m_workspace.m_setting.GetAutoSave() != 0 ? m_workspace.m_fileList : m_workspace.m_hiddenList);
+    m_workspace.m_setting.LoadList(m_workspace.m_setting.GetAutoSave() != 0 ? m_workspace.m_fileList
+                                                                            : m_workspace.m_hiddenList);
     ApplySettingsTrust();
     if (m_workspace.m_setting.GetBackupFolder().IsEmpty() && !SetUpBackupFolder()) return -1;
 

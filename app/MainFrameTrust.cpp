@@ -87,7 +87,8 @@ void CMainFrame::ApplySettingsTrust() {
     if (ini.IsEmpty() || !HashSettingsFile(ini, hash) || IsSettingsContentTrusted(ini, hash)) return;
     Untrusted found;
     // The program's own defaults are no choice of the file's.
-    if (m_workspace.m_setting.GetOpenType() != 0 && HasProfileKey("Open", "Program") && m_workspace.m_setting.GetProgram() != kDefaultProgram)
+    if (m_workspace.m_setting.GetOpenType() != 0 && HasProfileKey("Open", "Program") &&
+        m_workspace.m_setting.GetProgram() != kDefaultProgram)
         found.program = m_workspace.m_setting.GetProgram();
     if (HasProfileKey("Folder", "Backup") && m_workspace.m_setting.GetBackupFolder() != DefaultBackupFolder())
         found.backup = m_workspace.m_setting.GetBackupFolder();

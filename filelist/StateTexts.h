@@ -4,7 +4,7 @@
 
 // The file holds its own text (never processed, restored, or a result thrown away).
 inline constexpr char STATE_TEXT_UNPROCESSED[] = "未処理";
-// The file is in the engine (or its result on its way into place).
+// The file is in the engine (the last file of a run also while it is put in place).
 inline constexpr char STATE_TEXT_IN_PROGRESS[] = "処理中";
 // The engine refused the file.
 inline constexpr char STATE_TEXT_ENGINE_FAILED[] = "未処理（異常発生のため）";
@@ -21,7 +21,7 @@ inline constexpr char STATE_TEXT_BACKUP_PROBLEM[] = "処理済（ｴﾗｰ：ﾊ
 // Processed, with the backup's size, the file's size (both with thousands separators)
 // and the saving in percent.
 inline constexpr char STATE_FORMAT_PROCESSED[] = "処理済(%s byte -> %s byte %d%%)";
-// Handed to the worker, waiting for its turn in the engine.
+// Handed to the worker, waiting for its turn in the engine or, minified, for its commit.
 inline constexpr char STATE_TEXT_WAITING[] = "待機中";
 
 // Status bar: the file in progress ("%s" is its full path).

@@ -34,10 +34,10 @@
 
 // One file handed to the worker.
 struct CCompressJob {
-    unsigned nId = 0;              // the entry's id in the list (CFileEntry::m_nId)
-    int nRow = -1;                 // its place in the list when it was handed over
-    CString strPath;               // the entry's path
-    CFailure preCheck;             // why the file cannot be read: the worker only reports it
+    unsigned nId = 0;   // the entry's id in the list (CFileEntry::m_nId)
+    int nRow = -1;      // its place in the list when it was handed over
+    CString strPath;    // the entry's path
+    CFailure preCheck;  // why the file cannot be read: the worker only reports it
 };
 
 // What became of a file, or of a batch.

@@ -170,6 +170,7 @@ BOOL CRunController::OpenRun(int mode, int row) {
     }
     m_nRunMode = mode;
     m_nSelectedTotal = 0;
+    m_nEngineRow = -1;
     m_slots.clear();
     m_batch.clear();
     m_prepared.clear();
@@ -362,11 +363,7 @@ void CRunController::Handle(const CCompressEvent& event) {
     case CCompressEvent::NOT_SMALLER:
     case CCompressEvent::SAME_FILE: HandleFileDone(event); break;
     case CCompressEvent::OWN_OUTPUT: OwnOutput(event); break;
-    case CCompressEvent::STARTED:
-        // Also after a force stop: the engine finishes the file before it is thrown away.
-        if (const Slot* slot = FindSlot(job.nRow); slot != nullptr && !slot->done)
-            SetText(job.nId, STATE_TEXT_IN_PROGRESS);
-        break;
+    case CCompressEvent::STARTED: EngineTakes(job); break;
     case CCompressEvent::BACKUP_ROOT_FAILED:
         // The files of the batch come back as DISCARDED.
         m_nRunMode = RUN_IDLE;
@@ -374,6 +371,16 @@ void CRunController::Handle(const CCompressEvent& event) {
         m_frame.SetStatusText("");
         break;
     }
+}
+
+// The engine takes one file at a time: the file it had before is out of it, waiting
+// for its commit, and says so again. Also after a force stop: the engine finishes the
+// file before it is thrown away.
+void CRunController::EngineTakes(const CCompressJob& job) {
+    if (const Slot* before = FindSlot(m_nEngineRow); before != nullptr && !before->done)
+        SetText(before->id, STATE_TEXT_WAITING);
+    m_nEngineRow = job.nRow;
+    if (const Slot* slot = FindSlot(job.nRow); slot != nullptr && !slot->done) SetText(job.nId, STATE_TEXT_IN_PROGRESS);
 }
 
 // A file's last event: the entry takes the outcome (saved with the list when it

@@ -130,6 +130,7 @@ private:
     void Handle(const CCompressEvent& event);
     void HandleEngineFailed(const CCompressEvent& event);
     void HandleFileDone(const CCompressEvent& event);
+    void EngineTakes(const CCompressJob& job);
     void ApplyBatch();
     bool ApplyOutcome(const CCompressEvent& event);
     static void MarkRestored(CFileEntry& entry);
@@ -173,4 +174,5 @@ private:
     int m_nDone = 0;
     int m_nTotal = 0;
     int m_nSelectedTotal = 0;  // files of a run over the selected files
+    int m_nEngineRow = -1;     // the row of the file the engine took last
 };

@@ -162,14 +162,14 @@ bool Start(const ShellLaunchRequest& request, QObject* owner, const ShellLaunchR
 
 }  // namespace
 
-void ShellOpenFile(const CString& path, QObject* owner, ShellLaunchReport report) {
+void ShellOpenFile(const CString& path, QObject* owner, const ShellLaunchReport& report) {
     Start({ShellLaunchRequest::OpenWithDefault, kDesktopOpener, AbsolutePath(path)}, owner, report);
 }
 
-void ShellOpenWith(const CString& program, const CString& path, QObject* owner, ShellLaunchReport report) {
+void ShellOpenWith(const CString& program, const CString& path, QObject* owner, const ShellLaunchReport& report) {
     if (CanStart(PathToQt(program)) && Start({ShellLaunchRequest::StartProgram, program, AsArgument(path)}, owner, {}))
         return;
-    ShellOpenFile(path, owner, std::move(report));
+    ShellOpenFile(path, owner, report);
 }
 
 int RunningShellLaunches() { return s_running; }

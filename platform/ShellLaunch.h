@@ -40,12 +40,12 @@ using ShellLaunchReport = std::function<void(const ShellLaunchFailure&)>;
 // gets the absolute path. report is called (on this thread) when the opener is
 // missing, cannot be started, or ends with a failure, which may be long after this
 // returns; never once owner (when one is given) is gone.
-void ShellOpenFile(const CString& path, QObject* owner, ShellLaunchReport report);
+void ShellOpenFile(const CString& path, QObject* owner, const ShellLaunchReport& report);
 // Starts program in a session of its own with path as its single argument ("./" put
 // in front of a path that starts with "-"). A program that is found neither on the
 // PATH nor at its own path, is no executable file or cannot be started falls back
 // to ShellOpenFile.
-void ShellOpenWith(const CString& program, const CString& path, QObject* owner, ShellLaunchReport report);
+void ShellOpenWith(const CString& program, const CString& path, QObject* owner, const ShellLaunchReport& report);
 
 // The programs started here that have not ended yet (their end is still awaited).
 int RunningShellLaunches();

@@ -152,7 +152,7 @@ TEST_F(WorkspaceTest, EntryTheWindowCannotShowLeavesTheListAgain) {
 }
 
 // The selection names the third and the first file: both are minified, in list order,
-// each told as waiting, then in progress, then processed; the second stays as it was.
+// each told as waiting, then in the engine, then processed; the second stays as it was.
 TEST_F(WorkspaceTest, RunOverTheSelectedFilesWithoutAWindow) {
     CWorkspace& ws = *workspace_;
     const CString paths[] = {File("a.js", kScript), File("b.js", kScript), File("c.js", kScript)};
@@ -168,11 +168,13 @@ TEST_F(WorkspaceTest, RunOverTheSelectedFilesWithoutAWindow) {
         EXPECT_NE(0, entry->m_bProcessed);
         EXPECT_NE(kScript, ReadFile(paths[i].Str()));
         EXPECT_EQ(kScript, ReadFile(entry->m_strBackupPath.Str()));
+        // Waiting, in the engine, waiting for its commit perhaps, processed.
         const std::vector<std::string>& told = window_.history[entry->m_nId];
-        ASSERT_EQ(3u, told.size());
+        ASSERT_GE(told.size(), 3u);
         EXPECT_EQ("待機中", told[0]);
         EXPECT_EQ("処理中", told[1]);
-        EXPECT_EQ(0u, told[2].rfind("処理済(", 0)) << told[2];
+        for (size_t k = 2; k + 1 < told.size(); ++k) EXPECT_EQ("待機中", told[k]);
+        EXPECT_EQ(0u, told.back().rfind("処理済(", 0)) << told.back();
         EXPECT_GT(entry->m_nGzipBefore, 0);
         EXPECT_GT(entry->m_nGzipAfter, 0);
     }

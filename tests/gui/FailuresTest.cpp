@@ -49,7 +49,8 @@ public:
         m_previous = SetMessageBoxHook([this, &frame](const CString& text, unsigned type) {
             m_texts << ToQt(text);
             m_types.push_back(type);
-            [[maybe_unused]] const bool idle = QTest::qWaitFor([&] { return !frame.m_workspace.m_run.IsBusy(); }, 60000);
+            [[maybe_unused]] const bool idle =
+                QTest::qWaitFor([&] { return !frame.m_workspace.m_run.IsBusy(); }, 60000);
             return IDOK;
         });
     }

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 
@@ -40,24 +41,30 @@ QByteArray Script(int functions) {
     return text;
 }
 
-// Holds the worker before the engine takes the first file, until Release.
+// Holds the worker before the engine takes the file of a name, until that name is let go.
 class CEngineGate {
 public:
-    CEngineGate() {
-        compress_worker_testing::SetHoldHook([this](compress_worker_testing::Point point, const CCompressJob&) {
+    explicit CEngineGate(std::vector<QString> names) : m_held(std::move(names)) {
+        compress_worker_testing::SetHoldHook([this](compress_worker_testing::Point point, const CCompressJob& job) {
             if (point != compress_worker_testing::Point::BEFORE_ENGINE) return;
+            const QString name = ToQt(GetFileNameOfPath(job.strPath));
             std::unique_lock<std::mutex> lock(m_mutex);
-            m_cond.wait(lock, [this] { return m_open; });
+            m_cond.wait(lock, [&] { return std::find(m_held.begin(), m_held.end(), name) == m_held.end(); });
         });
     }
     ~CEngineGate() {
         Release();
         compress_worker_testing::SetHoldHook({});
     }
-    void Release() {
+    // Lets the file of that name go on, or every file.
+    void Release(const QString& name = QString()) {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_open = true;
+            if (name.isEmpty()) {
+                m_held.clear();
+            } else {
+                m_held.erase(std::remove(m_held.begin(), m_held.end(), name), m_held.end());
+            }
         }
         m_cond.notify_all();
     }
@@ -65,7 +72,7 @@ public:
 private:
     std::mutex m_mutex;
     std::condition_variable m_cond;
-    bool m_open = false;
+    std::vector<QString> m_held;
 };
 
 }  // namespace
@@ -205,7 +212,8 @@ void ListViewTest::deleteKeyAsksBeforeMinifiedRowsGo() {
     view->SelectRows({0, 1});
     frame->OnCommand(ID_COMPRESS_SELECTED);
     QVERIFY(WaitIdle(*frame));
-    QVERIFY(frame->m_workspace.m_fileList.GetAt(0)->m_bProcessed != 0 && frame->m_workspace.m_fileList.GetAt(1)->m_bProcessed != 0);
+    QVERIFY(frame->m_workspace.m_fileList.GetAt(0)->m_bProcessed != 0 &&
+            frame->m_workspace.m_fileList.GetAt(1)->m_bProcessed != 0);
 
     QStringList asked;
     int answer = IDNO;
@@ -229,8 +237,9 @@ void ListViewTest::deleteKeyAsksBeforeMinifiedRowsGo() {
     for (const CString& file : files) QVERIFY(PathExists(file));
 }
 
-// The worker is held before the engine takes the first file: that row says 処理中 once
-// the engine has it, the rows behind it 待機中, and all end processed.
+// The worker is held before the engine takes the first file, then the second: the file
+// the engine has says 処理中, the files behind it 待機中, the one before it (minified,
+// waiting for its commit, or processed) no longer 処理中; all end processed.
 void ListViewTest::onlyTheFileInTheEngineSaysInProgress() {
     CFrameTestEnv env;
     std::vector<CString> files;
@@ -238,10 +247,15 @@ void ListViewTest::onlyTheFileInTheEngineSaysInProgress() {
     auto frame = MakeFrame(env, files);
     QVERIFY(frame);
     {
-        CEngineGate gate;
+        CEngineGate gate({"a.js", "b.js"});
         frame->OnCommand(ID_COMPRESS_START);
         QTRY_COMPARE_WITH_TIMEOUT(Row(*frame, 0), U(STATE_TEXT_IN_PROGRESS), 30000);
         QCOMPARE(Row(*frame, 1), U(STATE_TEXT_WAITING));
+        QCOMPARE(Row(*frame, 2), U(STATE_TEXT_WAITING));
+        gate.Release("a.js");
+        QTRY_COMPARE_WITH_TIMEOUT(Row(*frame, 1), U(STATE_TEXT_IN_PROGRESS), 30000);
+        QVERIFY2(Row(*frame, 0) == U(STATE_TEXT_WAITING) || Row(*frame, 0).startsWith(U("処理済(")),
+                 qPrintable(Row(*frame, 0)));
         QCOMPARE(Row(*frame, 2), U(STATE_TEXT_WAITING));
         gate.Release();
         QVERIFY(WaitIdle(*frame));

@@ -101,7 +101,8 @@ void NothingLostTest::listOnDiskFollowsCommitsAndRestores() {
         const QString n = QString::number(i);
         QCOMPARE(IniValue(ini, "save", "flg" + n), QStringLiteral("1"));
         QCOMPARE(IniValue(ini, "save", "bck" + n), ToQt(frame->m_workspace.m_fileList.GetAt(i)->m_strBackupPath));
-        QCOMPARE(IniValue(ini, "save", "sdt" + n), ToQt(GetFileTimeStamp(frame->m_workspace.m_fileList.GetAt(i)->m_strPath)));
+        QCOMPARE(IniValue(ini, "save", "sdt" + n),
+                 ToQt(GetFileTimeStamp(frame->m_workspace.m_fileList.GetAt(i)->m_strPath)));
     }
     frame->GetActiveView()->SelectRow(1);
     frame->OnRestoreSelected();

@@ -178,7 +178,8 @@ void RunsTest::runOverTheSelectedFile() {
     QCOMPARE(env.TakeMessages(), QStringList());
     QCOMPARE(ReadAll(b), Minified(env, kScript));
     QCOMPARE(ReadAll(a), kScript);
-    QVERIFY(frame->m_workspace.m_fileList.GetAt(1)->m_bProcessed != 0 && frame->m_workspace.m_fileList.GetAt(0)->m_bProcessed == 0);
+    QVERIFY(frame->m_workspace.m_fileList.GetAt(1)->m_bProcessed != 0 &&
+            frame->m_workspace.m_fileList.GetAt(0)->m_bProcessed == 0);
     // A processed row is refused even when its handler is called directly.
     frame->CallCommandHandler(ID_COMPRESS_SELECTED);
     QVERIFY(WaitIdle(*frame));

@@ -3,6 +3,8 @@
 // whatever bytes it holds, that a failing or missing opener is told in a box, and the
 // frame's viewing command and double click, seen through the launcher hook or through
 // stand-in programs on the PATH.
+#include <fcntl.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -62,6 +64,8 @@ private slots:
     void nothingCanOpenTheFile();
     void noOpenerOnThePath();
     void noSelectionDoesNothing();
+    void startedProgramsGetNoDescriptors_data();
+    void startedProgramsGetNoDescriptors();
     void doubleClick_data();
     void doubleClick();
 
@@ -207,6 +211,45 @@ void ViewFileTest::openerGetsOneAbsoluteArgument() {
     }
     QTRY_COMPARE_WITH_TIMEOUT(RunningShellLaunches(), 0, 60000);
     QVERIFY(reports.empty());
+}
+
+void ViewFileTest::startedProgramsGetNoDescriptors_data() {
+    QTest::addColumn<bool>("opener");
+    QTest::newRow("the desktop's opener") << true;
+    QTest::newRow("a chosen program") << false;
+}
+
+// A program started for viewing holds none of this process's files open (a lock, a
+// socket, the settings file), also those opened without close-on-exec.
+void ViewFileTest::startedProgramsGetNoDescriptors() {
+    QFETCH(bool, opener);
+    const QString script = m_dir->filePath(opener ? kDesktopOpener : "viewer");
+    QFile f(script);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(
+        "#!/bin/sh\nls /proc/$$/fd > \"$(dirname \"$0\")/fds.tmp\" && mv \"$(dirname \"$0\")/fds.tmp\" "
+        "\"$(dirname \"$0\")/fds\"\n");
+    f.close();
+    QVERIFY(f.setPermissions(f.permissions() | QFile::ExeOwner));
+    PathFirst();
+    const int kept = ::open("/dev/null", O_RDONLY);  // no O_CLOEXEC
+    QVERIFY(kept >= 0);
+    QVERIFY(::dup2(kept, 77) == 77);
+
+    if (opener)
+        ShellOpenFile("/srv/a.js", nullptr, nullptr);
+    else
+        ShellOpenWith(Bytes(script), "/srv/a.js", nullptr, nullptr);
+    QTRY_COMPARE_WITH_TIMEOUT(RunningShellLaunches(), 0, 60000);
+    ::close(77);
+    ::close(kept);
+
+    QFile fds(m_dir->filePath("fds"));
+    QVERIFY(fds.open(QIODevice::ReadOnly));
+    const QList<QByteArray> listed = fds.readAll().split('\n');
+    QVERIFY2(listed.contains("0") && listed.contains("2"), fds.fileName().toUtf8());
+    QVERIFY(!listed.contains("77"));
+    QVERIFY(!listed.contains(QByteArray::number(kept)));
 }
 
 void ViewFileTest::viewSelectedFile_data() {

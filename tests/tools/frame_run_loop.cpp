@@ -37,7 +37,8 @@
 namespace {
 
 bool WaitUntilIdle(CMainFrame& frame) {
-    return QTest::qWaitFor([&] { return frame.m_workspace.m_run.m_nRunMode == RUN_IDLE && !frame.m_workspace.m_run.IsBusy(); }, 600000);
+    return QTest::qWaitFor(
+        [&] { return frame.m_workspace.m_run.m_nRunMode == RUN_IDLE && !frame.m_workspace.m_run.IsBusy(); }, 600000);
 }
 
 // Says the point and waits for the test's byte; ends the program when the test is gone.

@@ -2,7 +2,8 @@
 // and a run went over it (a file that cannot be read fails when not run as root), the
 // same list in a wider window with several rows selected, and the run's summary box.
 //   xvfb-run -a frame_screenshots <empty folder>
-// writes <folder>/list.png, <folder>/list-wide.png and <folder>/summary.png. The folder
+// writes <folder>/list-running.png (a run held before the engine takes one file),
+// <folder>/list.png, <folder>/list-wide.png and <folder>/summary.png. The folder
 // is made the current folder, so the list's folder column is relative to it. Runs on the screen it is given (an
 // X server such as Xvfb), so that fonts and frames are drawn as a desktop draws them.
 #include <sys/stat.h>
@@ -14,7 +15,9 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 
 #include "app/MainFrame.h"
 #include "app/UlvaroApp.h"
@@ -74,8 +77,37 @@ int main(int argc, char** argv) {
     frame.show();
     frame.OnDropFiles({CString(QFile::encodeName(root + "/site").constData())});
     ::chmod(QFile::encodeName(root + "/site/secret.js").constData(), 0);
+    // The run is held before the engine takes the large file, for a picture of the rows
+    // while one file is in the engine and the others wait.
+    std::mutex holdMutex;
+    std::condition_variable holdCond;
+    bool released = false;
+    compress_worker_testing::SetHoldHook([&](compress_worker_testing::Point point, const CCompressJob& job) {
+        if (point != compress_worker_testing::Point::BEFORE_ENGINE || !job.strPath.Str().ends_with("/site/app.js"))
+            return;
+        std::unique_lock<std::mutex> lock(holdMutex);
+        holdCond.wait(lock, [&] { return released; });
+    });
     frame.OnCommand(ID_COMPRESS_START);
-    if (!QTest::qWaitFor([&] { return frame.m_workspace.m_run.m_nRunMode == RUN_IDLE && !frame.m_workspace.m_run.IsBusy(); }, 60000)) return 1;
+    CUlvaroView* view = frame.GetActiveView();
+    const bool held = QTest::qWaitFor(
+        [&] {
+            for (int row = 0; row < view->GetItemCount(); ++row)
+                if (view->GetItemData(row)->m_strPath.Str().ends_with("/site/app.js"))
+                    return view->GetItemText(row, CFileListModel::COLUMN_STATE) == CString("処理中");
+            return false;
+        },
+        60000);
+    QTest::qWait(300);
+    if (held) frame.grab().save(root + "/list-running.png");
+    {
+        std::lock_guard<std::mutex> lock(holdMutex);
+        released = true;
+    }
+    holdCond.notify_all();
+    if (!QTest::qWaitFor(
+            [&] { return frame.m_workspace.m_run.m_nRunMode == RUN_IDLE && !frame.m_workspace.m_run.IsBusy(); }, 60000))
+        return 1;
     QTest::qWait(300);
     frame.grab().save(root + "/list.png");
     // Wide enough for every column, with two rows selected.

@@ -157,7 +157,8 @@ QString Row(CMainFrame& frame, int row) {
 }
 
 bool WaitIdle(CMainFrame& frame) {
-    return QTest::qWaitFor([&] { return frame.m_workspace.m_run.m_nRunMode == RUN_IDLE && !frame.m_workspace.m_run.IsBusy(); }, 60000);
+    return QTest::qWaitFor(
+        [&] { return frame.m_workspace.m_run.m_nRunMode == RUN_IDLE && !frame.m_workspace.m_run.IsBusy(); }, 60000);
 }
 
 bool TickRecheckTimer(CMainFrame& frame) {
