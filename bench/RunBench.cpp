@@ -10,6 +10,7 @@
 // under 100 ms.
 //   RunBench [scratch folder [mixed|small|large ...]]
 //   (default: a new folder under /tmp, removed afterwards; all three sets)
+#include <sys/resource.h>
 #include <unistd.h>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -29,6 +30,7 @@
 #include "engine/ScriptShrinker.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
+#include "util/SettingsTrust.h"
 
 namespace fs = std::filesystem;
 
@@ -74,6 +76,17 @@ std::vector<CString> MakeFiles(const std::string& folder, int count, size_t minB
 
 double Seconds(const QElapsedTimer& clock) { return static_cast<double>(clock.nsecsElapsed()) / 1e9; }
 
+// Processor time (user and system) used so far by this process or by its finished
+// children: less swayed by a loaded machine than the time on the clock.
+double CpuSeconds(int who) {
+    struct rusage usage {};
+    ::getrusage(who, &usage);
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 // The engine alone over the same files, in this thread: what the run adds is the rest.
 double EngineSeconds(const std::vector<CString>& paths, const std::string& scratch) {
     CScriptShrinker engine;
@@ -87,7 +100,9 @@ double EngineSeconds(const std::vector<CString>& paths, const std::string& scrat
 }
 
 bool WaitIdle(CMainFrame& frame) {
-    return QTest::qWaitFor([&] { return frame.m_run.m_nRunMode == RUN_IDLE && !frame.m_run.IsBusy(); }, 3600 * 1000);
+    return QTest::qWaitFor(
+        [&] { return frame.m_workspace.m_run.m_nRunMode == RUN_IDLE && !frame.m_workspace.m_run.IsBusy(); },
+        3600 * 1000);
 }
 
 bool Measure(const char* what, const std::string& root, int count, size_t minBytes, size_t maxBytes) {
@@ -96,7 +111,10 @@ bool Measure(const char* what, const std::string& root, int count, size_t minByt
     const double engineSeconds = EngineSeconds(paths, root);
 
     fs::create_directories(folder + "/backup");
-    std::ofstream(folder + "/Ulvaro.ini") << "[Folder]\nBackup=" << folder << "/backup\n[save]\nAutoSave=1\n";
+    const std::string settings = "[Folder]\nBackup=" + folder + "/backup\n[save]\nAutoSave=1\n";
+    std::ofstream(folder + "/Ulvaro.ini") << settings;
+    // Written here as the program would have written it: nothing to ask about.
+    RecordSettingsWritten((folder + "/Ulvaro.ini").c_str(), settings);
     SetProfileFileName((folder + "/Ulvaro.ini").c_str());
     compress_worker_testing::SetTempFolder((folder + "/temp").c_str());
     auto frame = std::make_unique<CMainFrame>();
@@ -113,24 +131,31 @@ bool Measure(const char* what, const std::string& root, int count, size_t minByt
     const double runSeconds = Seconds(clock);
     const qint64 runGap = meter.Stop();
     int processed = 0;
-    for (int i = 0; i < frame->m_fileList.GetCount(); ++i) processed += frame->m_fileList.GetAt(i)->m_bProcessed != 0;
+    for (int i = 0; i < frame->m_workspace.m_fileList.GetCount(); ++i)
+        processed += frame->m_workspace.m_fileList.GetAt(i)->m_bProcessed != 0;
     ok = ok && processed == count;
 
     // What restoring must at least do: copy the backups with their times, and one sync.
     fs::create_directories(folder + "/copied");
-    const std::string cp = "cp -pR " + frame->m_run.m_strRunBackupFolder.Str() + "/. " + folder + "/copied/ && sync";
+    const std::string cp =
+        "cp -pR " + frame->m_workspace.m_run.m_strRunBackupFolder.Str() + "/. " + folder + "/copied/ && sync";
     clock.restart();
+    const double cpCpuBefore = CpuSeconds(RUSAGE_CHILDREN);
     const int cpResult = std::system(cp.c_str());
     const double cpSeconds = Seconds(clock);
+    const double cpCpu = CpuSeconds(RUSAGE_CHILDREN) - cpCpuBefore;
 
     meter.Start();
     clock.restart();
+    const double restoreCpuBefore = CpuSeconds(RUSAGE_SELF);
     frame->OnCommand(ID_RESTORE_ALL);
     ok = WaitIdle(*frame) && ok && cpResult == 0;
     const double restoreSeconds = Seconds(clock);
+    const double restoreCpu = CpuSeconds(RUSAGE_SELF) - restoreCpuBefore;
     const qint64 restoreGap = meter.Stop();
     int restored = 0;
-    for (int i = 0; i < frame->m_fileList.GetCount(); ++i) restored += frame->m_fileList.GetAt(i)->m_bProcessed == 0;
+    for (int i = 0; i < frame->m_workspace.m_fileList.GetCount(); ++i)
+        restored += frame->m_workspace.m_fileList.GetAt(i)->m_bProcessed == 0;
     ok = ok && restored == count;
     frame->close();
     frame.reset();
@@ -145,6 +170,7 @@ bool Measure(const char* what, const std::string& root, int count, size_t minByt
     std::printf("  restore %7.3f s  (cp -p + sync %7.3f s, %.2f x)  longest event-loop gap %4lld ms  %s\n",
                 restoreSeconds, cpSeconds, restoreSeconds / cpSeconds, static_cast<long long>(restoreGap),
                 restoreOk ? "ok" : "OVER THE BAR");
+    std::printf("          processor time: restore %.3f s, cp -p + sync %.3f s\n", restoreCpu, cpCpu);
     if (!ok) std::printf("  FAILED: %d of %d processed, %d restored\n", processed, count, restored);
     std::fflush(stdout);
     return ok && runOk && restoreOk && gapsOk;
@@ -169,6 +195,11 @@ int main(int argc, char** argv) {
         if (::mkdtemp(pattern) == nullptr) return 1;
         root = pattern;
     }
+    // The private records of the program's own backups and settings go to the scratch
+    // folder, not to the user's.
+    const std::string data = root + "/data";
+    fs::create_directories(data);
+    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
     std::vector<std::string> sets(argv + std::min(argc, 2), argv + argc);
     if (sets.empty()) sets = {"mixed", "small", "large"};
     bool ok = true;

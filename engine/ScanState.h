@@ -90,9 +90,26 @@ struct CScanFrame {
     bool method = false;            // ParamParen: the parameters of a method
     bool forHeader = false;         // HeaderParen: the header of a "for"
     bool generator = false;         // ParamParen: the function is a generator
+    bool async = false;             // ParamParen: the function is async
+    bool afterAsync = false;        // Paren: it follows the word "async" (the parameters of an async arrow)
     // Inside it "yield" is a name: the innermost function is no generator (or is an
     // arrow function), outside every class.
     bool yieldIsName = false;
+    // Inside it "await" is a name in a script: the innermost function (arrow functions
+    // included) is not async.
+    bool awaitIsName = false;
+    // The concise body of an arrow function runs on at this level: until a ",", ";",
+    // a ":" of no conditional inside it, or the end of the statement, "yield" is a
+    // name and "await" is one unless the arrow is async.
+    bool concise = false;
+    bool conciseAwaitIsName = false;
+    std::uint8_t conciseTernaries = 0;  // the conditionals open when the body began
+    // Object literal and class body: where a property key or a member may begin, and
+    // whether "*" or the word "async" stood before it (a method that is a generator,
+    // that is async).
+    bool key = false;
+    bool keyGenerator = false;
+    bool keyAsync = false;
 };
 
 // Where a piece of text starts besides ordinary code.
@@ -145,6 +162,9 @@ struct CPrevToken {
         kModuleNames,        // "}" of the names of an import or export: only "from" goes on
         kModuleDeclaration,  // the module name that ends an import or export: only "with" goes on
         kBoundName,          // a name that a declaration binds: only "=", ",", ";", "in" or "of" goes on
+        // The place of a single statement, where no declaration stands: after the
+        // header of if, for, while or with, after else or do, after a label.
+        kSingleStatement,
     };
     std::uint8_t marks = kRegExpMayFollow | kStatementStart;
     char punct = 0;              // the operator byte, for an operator token
@@ -169,6 +189,10 @@ struct CScanState {
     int pendingFunction = 0;        // 0 none, 1 declaration, 2 expression: the next "(" opens parameters
     bool pendingGenerator = false;  // ... of a generator
     bool bodyGenerator = false;     // the function whose body a "{" may open next is a generator
+    bool bodyAsync = false;         // ... is async
+    bool pendingAsync = false;      // "async function": the next parameters are those of an async function
+    bool asyncHead = false;         // the last tokens are «async name», «async (…)» or their "=": an async arrow may follow
+    bool arrowAsync = false;        // the "=>" read last is that of an async arrow function
     bool pendingClass = false;      // the next "{" at classDepth opens a class body
     bool pendingClassExpr = false;  // ... of a class expression
     size_t classDepth = 0;
@@ -180,6 +204,9 @@ struct CScanState {
     // and a name it binds may come next.
     size_t declarationDepth = 0;
     bool bindingNext = false;
+    // A "case" or "default" waits for its ":" at this depth of the brackets (0: none);
+    // any other ":" that ends no conditional ends a label.
+    size_t caseDepth = 0;
 
     char stringQuote = 0;  // the quote of a continued string
 

@@ -370,6 +370,22 @@ private:
     }
     CScanFrame& Top() { return m_st.frames.back(); }
     const CScanFrame& Top() const { return m_st.frames.back(); }
+    // Whether "yield" and (in a script) "await" are names where the next token stands.
+    bool YieldIsName() const { return Top().concise || Top().yieldIsName; }
+    bool AwaitIsName() const { return Top().concise ? Top().conciseAwaitIsName : Top().awaitIsName; }
+    // A bracket of this kind opened here, where "yield" and "await" mean what they mean outside it.
+    CScanFrame Inner(FrameKind kind) const {
+        CScanFrame frame{kind};
+        frame.yieldIsName = YieldIsName();
+        frame.awaitIsName = AwaitIsName();
+        return frame;
+    }
+    // Where a property key of an object literal or a class member begins.
+    bool KeyPlace() const {
+        const CScanFrame& t = Top();
+        return (t.kind == FrameKind::Object && t.key) || (IsClassBody(t.kind) && !t.classInitializer);
+    }
+    bool AsyncModifiesKey(size_t end) const;
 
     // Token classes.
     // The hot token classes take the position and give back the one after them.
@@ -472,6 +488,11 @@ void CScanner::Run() {
     if (m_st.frames.empty()) {
         CScanFrame top{FrameKind::Block};
         top.yieldIsName = true;  // code outside every function
+        // Outside every function "await" stays a keyword: a module may await there (with
+        // no import or export before it), and a "/" after it then begins a regular
+        // expression, whose bytes stay as they are; in a script, where it would be a
+        // name dividing, they mean the same.
+        top.awaitIsName = false;
         m_st.frames.push_back(top);
     }
     if (m_n == 0) return;
@@ -765,9 +786,7 @@ void CScanner::ScanTemplateChars() {
         } else if (c == '$' && At(m_pos + 1) == '{') {
             m_pos += 2;
             m_st.mode = ScanMode::Code;
-            CScanFrame frame{FrameKind::TemplateSubst};
-            frame.yieldIsName = Top().yieldIsName;
-            m_st.frames.push_back(frame);
+            m_st.frames.push_back(Inner(FrameKind::TemplateSubst));
             m_st.prev = Operator('{');
             m_lastEnd = m_pos;
             return;
@@ -909,7 +928,10 @@ WordId CScanner::NameOrWord(WordId word) const {
         (m_st.pendingClass && p.word == WordId::Class && word != WordId::Extends))
         return WordId::None;
     if (word == WordId::While && m_st.afterDoBody) return WordId::None;  // the end of a do-while
-    if (word == WordId::Yield && Top().yieldIsName) return WordId::None;
+    if (word == WordId::Yield && YieldIsName()) return WordId::None;
+    // In a module "await" is a keyword everywhere; in a script it is one only inside an
+    // async function ("for await" stands in one).
+    if (word == WordId::Await && AwaitIsName() && !m_st.sawModule && p.word != WordId::For) return WordId::None;
     // Where a class member begins, every word but the ones that lead a member is its name.
     if (IsClassBody(Top().kind) && !Top().classInitializer && word != WordId::Static && word != WordId::Get &&
         word != WordId::Set && word != WordId::Async)
@@ -935,6 +957,7 @@ void CScanner::EndStatementAtBreak(TokenClass cls, size_t begin, WordId word, st
         m_st.prev = StatementStart(';');
         m_st.moduleStatement = false;
         m_st.declarationDepth = 0;
+        Top().concise = false;
         if (IsClassBody(Top().kind)) Top().classInitializer = false;
     }
 }
@@ -947,8 +970,11 @@ void CScanner::EmitWord(size_t begin, size_t end) {
         word = ClassifyWord(std::string_view(m_s.data() + begin, end - begin), begin + 8 <= m_n);
         if (word != WordId::None) word = NameOrWord(word);
     }
+    // «async name» on one line may be the head of an async arrow function.
+    const bool afterAsync = m_st.prev.word == WordId::Async && !(flags & kLineBefore);
     if ((flags & kLineBefore) && m_st.templates == 0) EndStatementAtBreak(TokenClass::Word, begin, word, flags);
     if (word == WordId::Let && !LetDeclares(end)) word = WordId::None;
+    m_st.asyncHead = word == WordId::None && afterAsync;
     m_st.expectBody = FrameKind::Paren;
     m_st.afterDoBody = false;
     const bool bound = m_st.bindingNext;
@@ -990,6 +1016,7 @@ void CScanner::EmitOperand(size_t begin, size_t end, TokenClass cls, const std::
     const bool endsModule = cls == TokenClass::String && m_st.moduleStatement &&
                             (m_st.prev.word == WordId::From || m_st.prev.word == WordId::Import);
     m_st.prev = Operand();
+    m_st.asyncHead = false;
     if (endsModule) {
         m_st.prev.Set(CPrevToken::kRegExpMayFollow, true);
         m_st.prev.ends = CPrevToken::kModuleDeclaration;
@@ -1040,6 +1067,9 @@ bool CScanner::LetDeclares(size_t end) const {
     if (!p.Has(CPrevToken::kStatementStart) && p.word != WordId::Export &&
         !(p.punct == '(' && Top().kind == FrameKind::HeaderParen && Top().forHeader))
         return false;
+    // Where a single statement stands no declaration may: «let» there is a name, and a
+    // line break after it ends the statement before a "{" or a name on the next line.
+    if (p.Has(CPrevToken::kStatementStart) && p.ends == CPrevToken::kSingleStatement) return false;
     const size_t i = NextCodeAt(end);
     if (i >= m_n) return false;
     if (m_s[i] == '[' || m_s[i] == '{') return true;
@@ -1103,6 +1133,7 @@ void CScanner::AfterWord(WordId word, size_t end, const CPrevToken& p) {
     case WordId::Finally:
         next = StatementStart();
         next.word = word;
+        if (word == WordId::Else || word == WordId::Do) next.ends = CPrevToken::kSingleStatement;
         break;
     case WordId::Function:
         next = Operator();
@@ -1110,6 +1141,7 @@ void CScanner::AfterWord(WordId word, size_t end, const CPrevToken& p) {
         next.Set(CPrevToken::kRegExpMayFollow, false);
         m_st.pendingFunction = (p.word == WordId::Async ? m_st.asyncAtStatementStart : declarationPlace) ? 1 : 2;
         m_st.pendingGenerator = NextCodeAt(end) < m_n && m_s[NextCodeAt(end)] == '*';
+        m_st.pendingAsync = p.word == WordId::Async;
         m_st.moduleStatement = false;
         break;
     case WordId::Class:
@@ -1131,7 +1163,10 @@ void CScanner::AfterWord(WordId word, size_t end, const CPrevToken& p) {
             if (m_st.frames.size() == 1) m_st.sawModule = true;
         }
         break;
-    case WordId::Async: m_st.asyncAtStatementStart = p.Has(CPrevToken::kStatementStart); break;
+    case WordId::Async:
+        m_st.asyncAtStatementStart = p.Has(CPrevToken::kStatementStart);
+        if (KeyPlace() && AsyncModifiesKey(end)) Top().keyAsync = true;
+        break;
     case WordId::Get:
     case WordId::Set:
     case WordId::Static:
@@ -1152,6 +1187,7 @@ void CScanner::AfterWord(WordId word, size_t end, const CPrevToken& p) {
         next.word = word;
         if (word == WordId::Var || word == WordId::Let || word == WordId::Const || word == WordId::Default)
             m_st.moduleStatement = false;
+        if (word == WordId::Case || word == WordId::Default) m_st.caseDepth = m_st.frames.size();
         if (word == WordId::Var || word == WordId::Let || word == WordId::Const) {
             m_st.declarationDepth = m_st.frames.size();
             m_st.bindingNext = true;
@@ -1162,19 +1198,27 @@ void CScanner::AfterWord(WordId word, size_t end, const CPrevToken& p) {
     m_st.prev = next;
 }
 
-// Whether "yield" is a name inside braces of this kind that open after p: in the body
-// of a function that is no generator and of an arrow function; not in a class (strict
-// code) nor in a method of an object literal, which may be a generator.
+// Whether "yield" is a name inside braces of this kind that open after p and are no
+// function body: not in a class (strict code), nor in a block that a ")" of an object
+// literal opens (the body of a method that may be a generator).
 bool CScanner::YieldIsNameIn(FrameKind kind, const CPrevToken& p) const {
     switch (kind) {
-    case FrameKind::FunctionBody:
-    case FrameKind::FunctionBodyExpr: return !m_st.bodyGenerator;
-    case FrameKind::ArrowBody: return true;
     case FrameKind::ClassBody:
     case FrameKind::ClassBodyExpr: return false;
-    case FrameKind::Block: return Top().yieldIsName && !(p.punct == ')' && Top().kind == FrameKind::Object);
-    default: return Top().yieldIsName;
+    case FrameKind::Block: return YieldIsName() && !(p.punct == ')' && Top().kind == FrameKind::Object);
+    default: return YieldIsName();
     }
+}
+
+// Whether the word "async" that ends at `end`, where a key or a member begins, makes
+// the method after it async: the key follows on the same line (not "(", "=", ":", ...).
+bool CScanner::AsyncModifiesKey(size_t end) const {
+    const size_t i = NextCodeAt(end);
+    if (i >= m_n) return false;
+    for (size_t k = end; k < i; ++k)
+        if (m_s[k] == '\n' || m_s[k] == '\r') return false;
+    const char c = m_s[i];
+    return c == '*' || c == '[' || c == '#' || c == '"' || c == '\'' || IsWordByte(c);
 }
 
 FrameKind CScanner::BraceKind(const CPrevToken& p) const {
@@ -1244,23 +1288,35 @@ void CScanner::AfterPunct(char c, size_t begin, bool adjacent, const CPrevToken&
     if (c == ';') m_st.declarationDepth = 0;
     const bool pendingHeader = m_st.pendingHeader;
     const int pendingFunction = m_st.pendingFunction;
+    const bool asyncHead = m_st.asyncHead;
     m_st.pendingHeader = false;
+    m_st.asyncHead = false;
     if (c != '*') m_st.pendingFunction = 0;
     CPrevToken next = Operator(c);
     switch (c) {
     case '(': {
-        CScanFrame frame{FrameKind::Paren};
-        frame.yieldIsName = Top().yieldIsName;
-        if (IsClassBody(Top().kind) && !Top().classInitializer) {
+        CScanFrame frame = Inner(FrameKind::Paren);
+        if (KeyPlace()) {
+            // The parameters of a method of a class or an object literal.
             frame.kind = FrameKind::ParamParen;
             frame.method = true;
+            frame.generator = Top().keyGenerator;
+            frame.async = Top().keyAsync;
+            Top().key = Top().keyGenerator = Top().keyAsync = false;
         } else if (pendingFunction) {
             frame.kind = FrameKind::ParamParen;
             frame.functionExpr = pendingFunction == 2;
             frame.generator = m_st.pendingGenerator;
+            frame.async = m_st.pendingAsync;
         } else if (pendingHeader) {
             frame.kind = FrameKind::HeaderParen;
             frame.forHeader = m_st.pendingFor;
+        } else {
+            frame.afterAsync = p.word == WordId::Async;
+        }
+        if (frame.kind == FrameKind::ParamParen) {
+            frame.yieldIsName = !frame.generator;
+            frame.awaitIsName = !frame.async;
         }
         m_st.frames.push_back(frame);
         break;
@@ -1273,6 +1329,7 @@ void CScanner::AfterPunct(char c, size_t begin, bool adjacent, const CPrevToken&
             m_st.frames.pop_back();
             if (frame.kind == FrameKind::ParamParen) {
                 m_st.bodyGenerator = frame.generator;
+                m_st.bodyAsync = frame.async;
                 next = Operator(c);
                 next.Set(CPrevToken::kRegExpMayFollow, false);
                 m_st.expectBody = frame.method         ? FrameKind::Block
@@ -1282,19 +1339,16 @@ void CScanner::AfterPunct(char c, size_t begin, bool adjacent, const CPrevToken&
             }
             if (frame.kind == FrameKind::HeaderParen) {
                 next = StatementStart(c);  // a statement, which may be a regular expression, follows
+                next.ends = CPrevToken::kSingleStatement;
                 break;
             }
+            m_st.asyncHead = frame.afterAsync;  // «async (…)»: an async arrow may follow
         }
         next = Operand();
         next.punct = c;
         break;
     }
-    case '[': {
-        CScanFrame frame{FrameKind::Bracket};
-        frame.yieldIsName = Top().yieldIsName;
-        m_st.frames.push_back(frame);
-        break;
-    }
+    case '[': m_st.frames.push_back(Inner(FrameKind::Bracket)); break;
     case ']':
         if (m_st.frames.size() > 1 && Top().kind == FrameKind::Bracket) {
             m_st.frames.pop_back();
@@ -1305,17 +1359,26 @@ void CScanner::AfterPunct(char c, size_t begin, bool adjacent, const CPrevToken&
         next.punct = c;
         break;
     case '{': {
-        FrameKind kind =
-            m_st.expectBody != FrameKind::Paren && (p.punct == ')' || p.punct == '>') ? m_st.expectBody : BraceKind(p);
+        const bool body = m_st.expectBody != FrameKind::Paren && (p.punct == ')' || p.punct == '>');
+        FrameKind kind = body ? m_st.expectBody : BraceKind(p);
         m_st.expectBody = FrameKind::Paren;
         if (kind != FrameKind::ClassBody && kind != FrameKind::ClassBodyExpr && m_st.pendingClass &&
             m_st.frames.size() == m_st.classDepth)
             m_st.pendingClass = false;
         if (kind == FrameKind::ClassBody || kind == FrameKind::ClassBodyExpr) m_st.pendingClass = false;
         if (kind == FrameKind::Object || kind == FrameKind::ModuleBraces) flags |= kObjectBrace;
-        CScanFrame frame{kind};
+        CScanFrame frame = Inner(kind);
         frame.doBody = p.word == WordId::Do;
-        frame.yieldIsName = YieldIsNameIn(kind, p);
+        if (body && p.punct == '>') {  // the body of an arrow function
+            frame.yieldIsName = true;
+            frame.awaitIsName = !m_st.arrowAsync;
+        } else if (body) {  // the body of a function or a method
+            frame.yieldIsName = !m_st.bodyGenerator;
+            frame.awaitIsName = !m_st.bodyAsync;
+        } else {
+            frame.yieldIsName = YieldIsNameIn(kind, p);
+        }
+        frame.key = kind == FrameKind::Object;
         m_st.frames.push_back(frame);
         if (kind == FrameKind::Object || kind == FrameKind::ModuleBraces) {
             next = Operator(c);
@@ -1326,15 +1389,20 @@ void CScanner::AfterPunct(char c, size_t begin, bool adjacent, const CPrevToken&
     }
     case '}': CloseBrace(flags); return;
     case ';':
-        if (IsClassBody(Top().kind)) Top().classInitializer = false;
+        if (IsClassBody(Top().kind)) Top().classInitializer = Top().keyGenerator = Top().keyAsync = false;
         m_st.moduleStatement = false;
+        Top().concise = false;
         next = StatementStart(c);
         break;
     case ':':
+        if (Top().concise && Top().ternaries == Top().conciseTernaries) Top().concise = false;
+        Top().key = false;
         if (Top().ternaries > 0) {
             --Top().ternaries;
         } else if (Top().kind != FrameKind::Object && !IsClassBody(Top().kind)) {
             next = StatementStart(c);  // a label or a case
+            if (m_st.caseDepth != m_st.frames.size()) next.ends = CPrevToken::kSingleStatement;
+            m_st.caseDepth = 0;
         }
         break;
     case '?':
@@ -1349,18 +1417,32 @@ void CScanner::AfterPunct(char c, size_t begin, bool adjacent, const CPrevToken&
         }
         break;
     case '.':
+        if (Top().kind == FrameKind::Object) Top().key = false;  // "..." of a spread or a rest element
         // A name after "." or "?." is a property; "..." spreads an operand.
         next.Set(CPrevToken::kAfterDot, At(begin + 1) != '.' && !(p.punct == '.' && adjacent));
         next.Set(CPrevToken::kRegExpMayFollow, false);
         break;
     case '=':
+        if (At(begin + 1) == '>') m_st.asyncHead = asyncHead;  // the "=" of "=>"
+        Top().key = false;
         if (IsClassBody(Top().kind)) Top().classInitializer = true;
         if (m_st.pendingClass && m_st.frames.size() == m_st.classDepth) m_st.pendingClass = false;
         break;
     case '>':
         // "=>" of an arrow function, when the "=" is no part of another operator.
-        if (p.punct == '=' && adjacent && (begin < 2 || !std::strchr("=!<>+-*/%&|^", m_s[begin - 2])))
+        if (p.punct == '=' && adjacent && (begin < 2 || !std::strchr("=!<>+-*/%&|^", m_s[begin - 2]))) {
             m_st.expectBody = FrameKind::ArrowBody;
+            m_st.arrowAsync = asyncHead;
+            const size_t body = NextCodeAt(begin + 1);
+            if (body < m_n && m_s[body] != '{') {
+                Top().concise = true;
+                Top().conciseAwaitIsName = !asyncHead;
+                Top().conciseTernaries = Top().ternaries;
+            }
+        }
+        break;
+    case '*':
+        if (KeyPlace()) Top().keyGenerator = true;
         break;
     case '+':
     case '-':
@@ -1379,6 +1461,11 @@ void CScanner::AfterPunct(char c, size_t begin, bool adjacent, const CPrevToken&
         break;
     case ',':
         if (m_st.pendingClass && m_st.frames.size() == m_st.classDepth) m_st.pendingClass = false;
+        Top().concise = false;
+        if (Top().kind == FrameKind::Object) {
+            Top().key = true;
+            Top().keyGenerator = Top().keyAsync = false;
+        }
         break;
     default: break;
     }

@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -21,6 +23,7 @@ namespace {
 const char kHeader[] = "ulvaro-catalog\t1";
 const char kFileTag[] = "file";
 const char kDropTag[] = "drop";
+const char kCommitTag[] = "commit";
 constexpr size_t kCheckDigits = 16;
 
 std::string Escape(const std::string& text) {
@@ -57,13 +60,13 @@ std::string Sealed(const std::string& body) {
     return body + "\t" + Sha256Hex(body.data(), body.size()).substr(0, kCheckDigits) + "\n";
 }
 
-std::string RecordLine(const CCatalogRecord& r) {
+std::string RecordLine(const CCatalogRecord& r, const std::string& tag) {
     char mode[16];
     std::snprintf(mode, sizeof mode, "%o", r.mode & 07777);
     const std::string body = std::string(kFileTag) + "\t" + Escape(r.path) + "\t" + Escape(r.backupName) + "\t" +
                              std::to_string(r.originalSize) + "\t" + std::to_string(r.minifiedSize) + "\t" +
                              r.originalHash + "\t" + r.minifiedHash + "\t" + mode + "\t" +
-                             std::to_string(r.originalMtimeNs) + "\t" + std::to_string(r.minifiedMtimeNs);
+                             std::to_string(r.originalMtimeNs) + "\t" + std::to_string(r.minifiedMtimeNs) + "\t" + tag;
     return Sealed(body);
 }
 
@@ -94,8 +97,9 @@ bool CheckedBody(const std::string& line, std::string& body) {
     return Sha256Hex(body.data(), body.size()).compare(0, kCheckDigits, line, tab + 1, kCheckDigits) == 0;
 }
 
+// A record line: ten fields, and the batch's tag as an eleventh where it has one.
 bool ParseRecord(const std::vector<std::string>& f, CCatalogRecord& r) {
-    if (f.size() != 10) return false;
+    if (f.size() != 10 && f.size() != 11) return false;
     long long mode = 0;
     r.path = Unescape(f[1]);
     r.backupName = Unescape(f[2]);
@@ -111,6 +115,7 @@ bool ParseRecord(const std::vector<std::string>& f, CCatalogRecord& r) {
 
 std::vector<CCatalogRecord> ParseCatalog(const std::string& data) {
     std::vector<CCatalogRecord> records;
+    std::map<std::string, std::vector<CCatalogRecord>> staged;  // by batch tag, not counting yet
     size_t start = 0;
     for (size_t nl; (nl = data.find('\n', start)) != std::string::npos; start = nl + 1) {
         std::string body;
@@ -118,7 +123,16 @@ std::vector<CCatalogRecord> ParseCatalog(const std::string& data) {
         const std::vector<std::string> fields = Split(body);
         CCatalogRecord record;
         if (fields[0] == kFileTag && ParseRecord(fields, record)) {
-            records.push_back(std::move(record));
+            if (fields.size() == 11 && !fields[10].empty()) {
+                staged[fields[10]].push_back(std::move(record));
+            } else {
+                records.push_back(std::move(record));
+            }
+        } else if (fields[0] == kCommitTag && fields.size() == 2) {
+            const auto batch = staged.find(fields[1]);
+            if (batch == staged.end()) continue;
+            for (CCatalogRecord& r : batch->second) records.push_back(std::move(r));
+            staged.erase(batch);
         } else if (fields[0] == kDropTag && fields.size() == 2) {
             const std::string name = Unescape(fields[1]);
             records.erase(std::remove_if(records.begin(), records.end(),
@@ -127,6 +141,38 @@ std::vector<CCatalogRecord> ParseCatalog(const std::string& data) {
         }
     }
     return records;
+}
+
+std::mutex g_failMutex;
+int g_failNth = 0;  // testing: the nth write from now fails part-way
+size_t g_failBytes = 0;
+
+// Writes out, or only its first bytes where a test asks this write to fail.
+bool WriteSome(int fd, const std::string& out) {
+    {
+        std::lock_guard<std::mutex> lock(g_failMutex);
+        if (g_failNth > 0 && --g_failNth == 0) {
+            const size_t keep = std::min(g_failBytes, out.size());
+            atomic_file::WriteAll(fd, out.data(), keep);
+            errno = EIO;
+            return false;
+        }
+    }
+    return atomic_file::WriteAll(fd, out.data(), out.size());
+}
+
+// A tag no other batch of the catalog has: the time in nanoseconds, the process and a
+// count within it.
+std::string NewTag() {
+    static std::atomic<unsigned> count{0};
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    char tag[64];
+    std::snprintf(
+        tag, sizeof tag, "%llx.%x.%x",
+        static_cast<unsigned long long>(now.tv_sec) * 1000000000ULL + static_cast<unsigned long long>(now.tv_nsec),
+        static_cast<unsigned>(::getpid()), ++count);
+    return tag;
 }
 
 // Appends sealed lines. A line left unfinished by a crash is ended first, so that it
@@ -144,7 +190,7 @@ bool AppendLines(const std::string& runFolder, const std::string& lines) {
     if (last != '\n') out.push_back('\n');
     if (created) out += Sealed(kHeader);
     out += lines;
-    ok = ok && atomic_file::WriteAll(fd, out.data(), out.size()) && ::fsync(fd) == 0;
+    ok = ok && WriteSome(fd, out) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     if (ok && created) ok = atomic_file::SyncFolder(runFolder);
     return ok;
@@ -193,10 +239,22 @@ std::string BackupPath(const std::string& runFolder, const CCatalogRecord& recor
     return runFolder + "/" + record.backupName;
 }
 
-bool Append(const std::string& runFolder, const std::vector<CCatalogRecord>& records) {
+std::string Stage(const std::string& runFolder, const std::vector<CCatalogRecord>& records) {
+    const std::string tag = NewTag();
     std::string lines;
-    for (const CCatalogRecord& record : records) lines += RecordLine(record);
-    return AppendLines(runFolder, lines);
+    for (const CCatalogRecord& record : records) lines += RecordLine(record, tag);
+    return AppendLines(runFolder, lines) ? tag : std::string();
+}
+
+bool Commit(const std::string& runFolder, const std::string& tag) {
+    return !tag.empty() && AppendLines(runFolder, Sealed(std::string(kCommitTag) + "\t" + tag));
+}
+
+bool Append(const std::string& runFolder, const std::vector<CCatalogRecord>& records) {
+    const std::string tag = NewTag();
+    std::string lines;
+    for (const CCatalogRecord& record : records) lines += RecordLine(record, tag);
+    return AppendLines(runFolder, lines + Sealed(std::string(kCommitTag) + "\t" + tag));
 }
 
 bool Drop(const std::string& runFolder, const std::vector<std::string>& backupNames) {
@@ -281,3 +339,11 @@ CatalogMatch MatchFile(const std::string& path, const CCatalogRecord& record) {
 }
 
 }  // namespace backup_catalog
+
+namespace backup_catalog_testing {
+void FailWrite(int nth, size_t bytes) {
+    std::lock_guard<std::mutex> lock(g_failMutex);
+    g_failNth = nth;
+    g_failBytes = bytes;
+}
+}  // namespace backup_catalog_testing

@@ -8,8 +8,12 @@
 //
 // The file is text, one record a line, fields separated by tabs, with tab, line feed,
 // carriage return and backslash escaped. Each line ends with a check of its own bytes,
-// so a line cut short by a crash is skipped. A later "drop" line withdraws a backup
-// that was removed again (a batch undone before any file of it was replaced).
+// so a line cut short by a crash is skipped. The records of a batch carry the batch's
+// tag and count only once a "commit" line of that tag follows them, written and
+// flushed before any file of the batch is replaced: a batch that is undone, or whose
+// writing was cut short, never counts. (Records without a tag, of older catalogs,
+// count as they stand.) A later "drop" line withdraws a backup that was removed again
+// after its batch was committed.
 #pragma once
 
 #include <string>
@@ -47,8 +51,14 @@ inline constexpr char kFileName[] = "Ulvaro-catalog.txt";
 std::string CatalogPath(const std::string& runFolder);
 std::string BackupPath(const std::string& runFolder, const CCatalogRecord& record);
 
-// Appends the records and writes them to disk (and the run folder's entry of a new
-// catalog). False when they could not all be written: none of them may be relied on.
+// Appends the records as a batch that does not count yet and writes them to disk (and
+// the run folder's entry of a new catalog). Returns the batch's tag, empty when they
+// could not all be written (then none of them ever counts).
+std::string Stage(const std::string& runFolder, const std::vector<CCatalogRecord>& records);
+// Makes the staged batch count: its commit line, written to disk. False when that
+// failed: the batch may count or not, so its files must not be replaced.
+bool Commit(const std::string& runFolder, const std::string& tag);
+// Stage and Commit in one write.
 bool Append(const std::string& runFolder, const std::vector<CCatalogRecord>& records);
 // Appends drop lines for these backup names and writes them to disk.
 bool Drop(const std::string& runFolder, const std::vector<std::string>& backupNames);
@@ -73,3 +83,9 @@ bool VerifyBackup(const std::string& runFolder, const CCatalogRecord& record);
 CatalogMatch MatchFile(const std::string& path, const CCatalogRecord& record);
 
 }  // namespace backup_catalog
+
+namespace backup_catalog_testing {
+// The next writes to catalogs fail after `bytes` bytes of the nth of them (1: the next
+// one) have been written, as a full disk or a crash would leave them. 0 clears it.
+void FailWrite(int nth, size_t bytes);
+}  // namespace backup_catalog_testing

@@ -96,12 +96,19 @@ class Builder {
     }
     func() {
         const params = ['x', 'y = 1', '[u]', '{w}', '...r'].filter(() => this.chance(0.3)).join(', ');
-        switch (this.int(7)) {
+        switch (this.int(9)) {
             case 0: return `(${params}) => ${this.expr()}`;
             case 1: return `(${params}) => {${this.gap()}${this.body(2)}}`;
             case 2: return `async (${params}) => ${this.expr()}`;
             case 3: return `function (${params}) {${this.gap()}${this.body(2)}}`;
             case 4: return `function* () { yield ${this.expr()};${this.gap()}yield* [1, 2] }`;
+            // Functions inside a generator or an async function, where yield or await
+            // may be names again, and await before a regular expression or a "/".
+            case 7: {
+                const [method, call] = this.pick([['m()', 'o.m()'], ['get p()', 'o.p'], ['*n()', '[...o.n()]']]);
+                return `[...(function* () { var o = {${method} { return ${this.pick(['yield', 'x'])}${this.gap()}${this.pick(['/ 2', '(1)', '/a+b/.source', ''])} } }, f = () => ${this.pick(['yield', 'x'])}${this.gap()}${this.pick(['/ 2', '/x*/.source', ''])}; yield ${call};${this.gap()}yield f() })()]`;
+            }
+            case 8: return `(async ${this.pick(['x', '(x)', '()'])} => ${this.pick(['await', 'x'])}${this.gap()}${this.pick(['/a+b/.source', '/ 2', '(1)'])})(1).then(v => console.log("async", v))`;
             case 5: return `class${this.chance(0.5) ? ' ' + this.fresh() : ''} ${this.classBody()}`;
             default: return `x => x${this.pick(['++', '--', ' + 1', ' / 2', '?.p'])}`;
         }
@@ -191,6 +198,8 @@ class Builder {
     }
     // The body of an if, else or for without braces: no declaration.
     inner(level) {
+        // «let» where a single statement stands is a name (sloppy code only).
+        if (!this.strict && this.chance(0.05)) return 'let' + this.pick(['\n', '//c\n', ' ']) + this.pick(['{}', 'x', '/ 2']);
         switch (this.int(4)) {
             case 0: return this.print();
             case 1: return `{${this.gap()}${this.body(level)}}`;

@@ -33,6 +33,9 @@ class Runner {
         this.child = fork(join(here, 'differential-runner.cjs'), [], {stdio: ['ignore', 'ignore', 'ignore', 'ipc'],
                                                                       execArgv: ['--max-old-space-size=512', '--stack-size=900']});
         this.pending = null;
+        // A runner that died between two programs fails the next send (EPIPE); its exit,
+        // which follows, starts another one and answers the program as "runner died".
+        this.child.on('error', () => {});
         this.child.on('message', m => { const p = this.pending; this.pending = null; if (p) p.resolve(m); });
         this.child.on('exit', () => {
             const p = this.pending;
@@ -68,9 +71,14 @@ function shrinkText(text, slot) {
 
 // How INPUT and its minified output differ under node, or null when they do not (or
 // when the input is no program, or the engine refused it).
+// A program that ran out of stack (a RangeError, thrown or caught and printed) is not
+// compared: where the stack runs out, and which error a compile at that depth throws,
+// depend on the size of the frames, which minifying changes.
+const ranOutOfStack = r => r.error === 'RangeError' || /RangeError|call stack/.test(r.output);
+
 async function difference(input, runner, slot, stats = {}) {
     const before = await runner.run(input);
-    if (!before.parsed || before.error === 'timeout' || before.error === 'runner died' || before.error === 'RangeError') {
+    if (!before.parsed || before.error === 'timeout' || before.error === 'runner died' || ranOutOfStack(before)) {
         stats.noProgram = (stats.noProgram || 0) + 1;
         return null;
     }
@@ -85,7 +93,7 @@ async function difference(input, runner, slot, stats = {}) {
     }
     const after = await runner.run(shrunk.output);
     if (!after.parsed) return {kind: 'no program', what: `the output is no program (${after.error}); the input runs`, output: shrunk.output};
-    if (after.error === 'timeout' || after.error === 'runner died') return null;
+    if (after.error === 'timeout' || after.error === 'runner died' || ranOutOfStack(after)) return null;
     if (after.output !== before.output || after.error !== before.error) {
         return {kind: 'differs', what: `input printed ${JSON.stringify(before.output.slice(0, 400))} and threw ${before.error || 'nothing'}; ` +
                       `output printed ${JSON.stringify(after.output.slice(0, 400))} and threw ${after.error || 'nothing'}`,

@@ -499,7 +499,7 @@ void CCompressWorker::CommitBatch(std::vector<Item>& batch) {
     const bool anyBackup = NameBackups(batch, durable, runFolders);
     ReportPrepared(batch);
     if (!anyBackup || !AwaitListSave(batch)) return;
-    batch_files::SyncAll({}, ReplaceOriginals(batch));
+    if (CommitCatalog(batch)) batch_files::SyncAll({}, ReplaceOriginals(batch));
     ReportReplaced(batch);
 }
 
@@ -670,11 +670,8 @@ bool CCompressWorker::AwaitListSave(std::vector<Item>& batch) {
         m_bProceed = m_bWillProceed = m_bRefused = false;
     }
     if (proceed) return true;
-    // Stopped, or refused, before the list named the backups: nothing of the batch stays.
-    std::vector<Item*> undone;
-    for (Item& item : batch)
-        if (item.failure == CCompressEvent::COMMITTED) undone.push_back(&item);
-    DropBackups(undone);
+    // Stopped, or refused, before the list named the backups: nothing of the batch
+    // stays, and its catalog records, never committed, never count.
     for (Item& item : batch) {
         if (item.failure != CCompressEvent::COMMITTED) continue;
         Unlink(item.backup);
@@ -786,7 +783,10 @@ bool CCompressWorker::WriteCatalog(std::vector<Item>& batch) {
         record.minifiedMtimeNs = IdentityOf(item.placeFrom).mtimeNs;
         records.push_back(std::move(record));
     }
-    if (!backup_catalog::Append(m_strRunFolder.Str(), records)) return false;
+    // The records count only once the batch is committed, right before its files are
+    // replaced: a batch undone before that, or cut short, never counts.
+    m_strBatchTag = backup_catalog::Stage(m_strRunFolder.Str(), records);
+    if (m_strBatchTag.empty()) return false;
     // Only a backup in the user's private record is ever put back: without the record
     // the batch is not committed.
     if (!RecordOwnBackups(m_strRunFolder.Str(), records)) return false;
@@ -795,8 +795,27 @@ bool CCompressWorker::WriteCatalog(std::vector<Item>& batch) {
     return true;
 }
 
-// Withdraws from the catalog the backups that are removed again; written before they
-// go, so the catalog never names a backup that is not there.
+// The batch's records come into force: written to disk before any file is replaced.
+// When that fails no file of the batch is replaced, and its backups go again (the
+// catalog may or may not count them: they are withdrawn as well, as far as it can be
+// written).
+bool CCompressWorker::CommitCatalog(std::vector<Item>& batch) {
+    if (backup_catalog::Commit(m_strRunFolder.Str(), m_strBatchTag)) return true;
+    std::vector<Item*> undone;
+    for (Item& item : batch) {
+        if (item.failure != CCompressEvent::COMMITTED) continue;
+        item.failure = CCompressEvent::COMMIT_FAILED;
+        item.cause = CFailure{FAILURE_IO_ERROR, SUBJECT_BACKUP, 0};
+        undone.push_back(&item);
+    }
+    DropBackups(undone);
+    for (Item* item : undone) Unlink(item->backup);
+    return false;
+}
+
+// Withdraws from the catalog the backups of a committed batch that are removed again
+// (their originals stayed in place); written before they go, so the catalog never
+// names a backup that is not there.
 void CCompressWorker::DropBackups(const std::vector<Item*>& items) {
     std::vector<std::string> names;
     for (const Item* item : items)

@@ -170,6 +170,7 @@ private:
     bool ChooseBackupName(Item& item, std::vector<std::string>& usedNames, std::vector<std::string>& folders);
     bool NameBackups(std::vector<Item>& batch, bool durable, const std::vector<std::string>& runFolders);
     bool WriteCatalog(std::vector<Item>& batch);
+    bool CommitCatalog(std::vector<Item>& batch);
     void DropBackups(const std::vector<Item*>& items);
     void ReportPrepared(std::vector<Item>& batch);
     bool AwaitListSave(std::vector<Item>& batch);
@@ -178,6 +179,7 @@ private:
 
     std::unique_ptr<CScriptShrinker> m_engine;  // used by the minifying thread only
     CString m_strRunFolder;
+    std::string m_strBatchTag;  // the catalog's tag of the batch being committed
     CString m_strTempFolder;
     bool m_bOpen = false;
     unsigned m_nSequence = 0;       // numbers the temporary files of a run

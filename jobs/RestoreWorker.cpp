@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -37,17 +38,23 @@ void HoldBeforeReplace(const CRestoreJob& job) {
 
 // Most files put back before the list is saved once.
 constexpr size_t kMaxBatch = 256;
-// Threads that put the files of a batch in place together.
+// Threads that copy the backups of a batch beside their files.
+constexpr size_t kPrepareThreads = 4;
+// Threads that swap the files of different folders at once.
 constexpr size_t kReplaceThreads = 16;
+// Threads that remove the replaced files. Where the file system discards freed blocks
+// at once, each removal waits for the disk, and the waits overlap.
+constexpr size_t kRemoveThreads = 16;
 
 // Puts the complete, flushed copy in the place of path in one step. The file that was
-// at path is swapped to the copy's hidden name and removed there, so its blocks are
-// freed outside the folder's lock; where swapping is not possible it is a rename.
-bool ReplaceByCopy(const std::string& copy, const std::string& path) {
+// at path is swapped to the copy's hidden name and left there in old, for the caller
+// to remove outside the batch's critical path; where swapping is not possible it is a
+// rename and old stays empty.
+bool ReplaceByCopy(const std::string& copy, const std::string& path, std::string& old) {
     if (::renameat2(AT_FDCWD, copy.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
         struct stat st {};
         if (::lstat(copy.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-            ::unlink(copy.c_str());
+            old = copy;
             return true;
         }
         // Something else than a file took the path meanwhile: it gets its place back.
@@ -55,6 +62,24 @@ bool ReplaceByCopy(const std::string& copy, const std::string& path) {
         return false;
     }
     return ::rename(copy.c_str(), path.c_str()) == 0;
+}
+
+// Runs work(i) for every i below count on up to `threads` threads, this one among them.
+// A helper that cannot be started leaves its share to the others.
+template <class Work>
+void ForEachParallel(size_t count, size_t threads, const Work& work) {
+    std::atomic<size_t> next{0};
+    const auto some = [&] {
+        for (size_t i; (i = next.fetch_add(1)) < count;) work(i);
+    };
+    std::vector<std::thread> helpers;
+    for (size_t n = 1; n < std::min(threads, count); ++n) {
+        std::thread helper;
+        if (!StartThread(helper, some)) break;
+        helpers.push_back(std::move(helper));
+    }
+    some();
+    for (std::thread& helper : helpers) helper.join();
 }
 
 // TRUE when something is at path that must not be overwritten: no regular file, or
@@ -122,14 +147,17 @@ Check CheckByStamp(const CRestoreJob& job, const std::string& path) {
     return ChangedSinceCommit(job) ? Check::CHANGED : Check::GO;
 }
 
-// TRUE when the copy about to be put in place holds the original the record names.
-// A backup that could not be copied at all (missing, unreadable) is a failure of its
-// own, with the message that asks whether it is open.
-bool CopyIsOriginal(const std::string& copy, const COwnBackup& backup) {
-    if (copy.empty()) return true;
+// TRUE when the backup is gone: the file, or the run folder that held it.
+bool BackupMissing(const CString& backup) {
+    struct stat st {};
+    return ::stat(backup.GetString(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
+// TRUE when the backup holds the original that the user's record names.
+bool HoldsOriginal(const CString& backup, const COwnBackup& own) {
     std::string hex;
     long long size = 0;
-    return Sha256OfFile(copy, hex, size) && size == backup.originalSize && hex == backup.originalHash;
+    return Sha256OfFile(backup.Str(), hex, size) && size == own.originalSize && hex == own.originalHash;
 }
 
 }  // namespace
@@ -145,6 +173,7 @@ struct CRestoreWorker::Item {
     CRestoreJob job;
     std::string path;
     std::string copy;  // the backup's bytes beside the file, hidden
+    std::string old;   // after the swap: what was at path, under the copy's hidden name
     bool ok = false;
     CFailure cause;  // why it failed
     bool changed = false;
@@ -181,17 +210,95 @@ void CRestoreWorker::Close() {
 void CRestoreWorker::Loop() {
     // Restores make no backups: the record is read once for all of them.
     const COwnBackups own = COwnBackups::Load();
+    // The files that a batch replaced are removed while the next batch is prepared.
+    std::thread removing;
     for (;;) {
         bool cancelled = false;
         std::deque<CRestoreJob> jobs = m_queue.Take(kMaxBatch, cancelled);
-        if (jobs.empty()) return;
+        if (jobs.empty()) break;
         if (cancelled) {
             for (const CRestoreJob& job : jobs) m_queue.Emit(CRestoreEvent{CRestoreEvent::DISCARDED, job, {}});
             continue;
         }
         std::vector<Item> batch;
-        for (const CRestoreJob& job : jobs) batch.push_back(Item{job, {}, {}, false, {}, false, false, false});
+        batch.reserve(jobs.size());
+        for (CRestoreJob& job : jobs)
+            batch.push_back(Item{std::move(job), {}, {}, {}, false, {}, false, false, false, false});
         RestoreBatch(batch, own);
+        std::vector<std::string> replaced;
+        for (Item& item : batch)
+            if (!item.old.empty()) replaced.push_back(std::move(item.old));
+        if (removing.joinable()) removing.join();
+        const auto remove = [files = std::move(replaced)] {
+            ForEachParallel(files.size(), kRemoveThreads, [&](size_t i) { ::unlink(files[i].c_str()); });
+        };
+        // After the last batch the window closes the worker, which waits for this
+        // thread: the removal is done before the window hears of the end.
+        if (IsLastBatch() || !StartThread(removing, remove)) remove();
+        EmitBatch(batch);
+    }
+    if (removing.joinable()) removing.join();
+}
+
+bool CRestoreWorker::IsLastBatch() {
+    const auto lock = m_queue.Hold();
+    return m_queue.CancelledHeld() || (m_queue.NoMoreHeld() && !m_queue.HasJobsHeld());
+}
+
+// One file of a batch up to the moment it could be put in place: the checks, then the
+// backup's bytes beside the file, their digest taken as they are copied. The copy is
+// kept only when it holds the original that the user's record names.
+void CRestoreWorker::Prepare(Item& item, const COwnBackups& own) {
+    // A symbolic link in the list: the file it leads to is put back, the link stays.
+    item.path = atomic_file::ResolveLinks(item.job.strPath.Str());
+    if (item.path.empty()) {
+        item.cause = CFailure{FAILURE_LINK_LOOP};
+        return;
+    }
+    // A backup named by a settings file is no proof of anything: only one in the
+    // user's own record of what the program backed up is written over a file.
+    COwnBackup ownBackup;
+    if (!own.Find(item.job.strBackup, item.job.strPath, ownBackup)) {
+        item.notOurs = true;
+        return;
+    }
+    // A backup that is gone is named like a damaged one: nothing could bring it back.
+    if (BackupMissing(item.job.strBackup)) {
+        item.damaged = true;
+        return;
+    }
+    CCatalogRecord record;
+    std::string run;
+    const bool cataloged = backup_catalog::FindByBackup(item.job.strBackup.Str(), record, run);
+    const Check check = cataloged ? CheckByCatalog(item.path, record) : CheckByStamp(item.job, item.path);
+    // The user is asked about an edited file only when its backup could restore it.
+    if (check == Check::CHANGED && !HoldsOriginal(item.job.strBackup, ownBackup)) {
+        item.damaged = true;
+        return;
+    }
+    item.changed = check == Check::CHANGED;
+    if (check == Check::REFUSED) item.cause = ProtectionFailure(item.path);
+    if (check != Check::GO) return;
+    // Flushed with the whole batch.
+    const mode_t mode = RestoredMode(item.job.strBackup, CString(item.path));
+    CSha256 digest;
+    long long size = 0;
+    const auto seen = [&](const char* data, size_t n) {
+        digest.Add(data, n);
+        size += static_cast<long long>(n);
+    };
+    item.copy = atomic_file::CopyBeside(item.job.strBackup.Str(), item.path,
+                                        atomic_file::CopyOptions{true, &mode, false}, seen);
+    if (item.copy.empty()) {
+        // A backup that could not be copied at all (unreadable, in use) is a failure of
+        // its own, with its cause.
+        item.cause = CopyFailure(errno, item.job.strBackup, item.path);
+        return;
+    }
+    if (size != ownBackup.originalSize || digest.Finish() != ownBackup.originalHash) {
+        ::unlink(item.copy.c_str());
+        item.copy.clear();
+        item.damaged = true;
     }
 }
 
@@ -199,50 +306,26 @@ void CRestoreWorker::Loop() {
 // files, all of them to disk at once, each file replaced in one step, the folders to
 // disk; only then are the restores reported.
 void CRestoreWorker::RestoreBatch(std::vector<Item>& batch, const COwnBackups& own) {
+    // The files are independent up to the flush, and copying many small files waits on
+    // the file system more than on the processor: several threads overlap the waits.
+    ForEachParallel(batch.size(), kPrepareThreads, [&](size_t i) { Prepare(batch[i], own); });
     std::vector<std::string> copies;
-    for (Item& item : batch) {
-        // A symbolic link in the list: the file it leads to is put back, the link stays.
-        item.path = atomic_file::ResolveLinks(item.job.strPath.Str());
-        if (item.path.empty()) {
-            item.cause = CFailure{FAILURE_LINK_LOOP};
-            continue;
-        }
-        // A backup named by a settings file is no proof of anything: only one in the
-        // user's own record of what the program backed up is written over a file.
-        COwnBackup ownBackup;
-        if (!own.Find(item.job.strBackup, item.job.strPath, ownBackup)) {
-            item.notOurs = true;
-            continue;
-        }
-        CCatalogRecord record;
-        std::string run;
-        const bool cataloged = backup_catalog::FindByBackup(item.job.strBackup.Str(), record, run);
-        const Check check = cataloged ? CheckByCatalog(item.path, record) : CheckByStamp(item.job, item.path);
-        item.changed = check == Check::CHANGED;
-        if (check == Check::REFUSED) item.cause = ProtectionFailure(item.path);
-        if (check != Check::GO) continue;
-        // Flushed with the whole batch below.
-        const mode_t mode = RestoredMode(item.job.strBackup, CString(item.path));
-        item.copy =
-            atomic_file::CopyBeside(item.job.strBackup.Str(), item.path, atomic_file::CopyOptions{true, &mode, false});
-        if (item.copy.empty()) item.cause = CopyFailure(errno, item.job.strBackup, item.path);
-        if (!CopyIsOriginal(item.copy, ownBackup)) {
-            if (!item.copy.empty()) ::unlink(item.copy.c_str());
-            item.copy.clear();
-            item.damaged = true;
-        }
+    for (const Item& item : batch)
         if (!item.copy.empty()) copies.push_back(item.copy);
-    }
     const bool durable = batch_files::SyncAll(copies, {});
     HoldBeforeReplace(batch.front().job);
-    ReplaceFiles(batch, copies.size(), durable);
+    ReplaceFiles(batch, durable);
     std::vector<std::string> folders;
     for (const Item& item : batch)
         if (item.ok) folders.push_back(batch_files::FolderOf(item.path));
     std::sort(folders.begin(), folders.end());
     folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
     batch_files::SyncAll({}, folders);
-    for (Item& item : batch) {
+}
+
+// The batch's restores are on disk: the window hears of each, then saves the list.
+void CRestoreWorker::EmitBatch(const std::vector<Item>& batch) {
+    for (const Item& item : batch) {
         CRestoreEvent::Kind kind = item.ok ? CRestoreEvent::RESTORED : CRestoreEvent::FAILED;
         if (item.changed) kind = CRestoreEvent::CHANGED;
         if (item.damaged) kind = CRestoreEvent::DAMAGED;
@@ -253,35 +336,26 @@ void CRestoreWorker::RestoreBatch(std::vector<Item>& batch, const COwnBackups& o
     m_queue.Emit(CRestoreEvent{CRestoreEvent::BATCH_DONE, {}, {}});
 }
 
-// Each file is replaced in one step; a stop leaves the rest untouched. The replaced
-// files are freed by several threads at once: on file systems that discard freed blocks
-// each free waits for the disk, and the waits overlap.
-void CRestoreWorker::ReplaceFiles(std::vector<Item>& batch, size_t copies, bool durable) {
-    std::atomic<size_t> next{0};
-    const auto replaceSome = [&] {
-        for (;;) {
-            const size_t i = next.fetch_add(1);
-            if (i >= batch.size()) return;
-            Item& item = batch[i];
-            if (item.copy.empty()) continue;
+// Each file is replaced in one step; a stop leaves the rest untouched. A folder takes
+// one change at a time, so the files of one folder are swapped by one thread (more
+// would only wait for each other); different folders are swapped side by side.
+void CRestoreWorker::ReplaceFiles(std::vector<Item>& batch, bool durable) {
+    std::map<std::string, std::vector<Item*>> byFolder;
+    for (Item& item : batch)
+        if (!item.copy.empty()) byFolder[batch_files::FolderOf(item.path)].push_back(&item);
+    std::vector<std::vector<Item*>*> groups;
+    for (auto& [folder, items] : byFolder) groups.push_back(&items);
+    ForEachParallel(groups.size(), kReplaceThreads, [&](size_t g) {
+        for (Item* item : *groups[g]) {
             const bool stop = m_queue.IsCancelled();
-            item.stopped = stop;
-            if (!stop && durable && ReplaceByCopy(item.copy, item.path)) {
-                item.ok = true;
+            item->stopped = stop;
+            if (!stop && durable && ReplaceByCopy(item->copy, item->path, item->old)) {
+                item->ok = true;
             } else {
-                item.cause = durable ? FailureOfError(errno, CString(item.path.c_str()), PLACE_FOLDER)
-                                     : CFailure{FAILURE_IO_ERROR};
-                ::unlink(item.copy.c_str());
+                item->cause = durable ? FailureOfError(errno, CString(item->path.c_str()), PLACE_FOLDER)
+                                      : CFailure{FAILURE_IO_ERROR};
+                ::unlink(item->copy.c_str());
             }
         }
-    };
-    std::vector<std::thread> helpers;
-    const size_t helperCount = std::min(kReplaceThreads, copies) - (copies == 0 ? 0 : 1);
-    for (size_t n = 0; n < helperCount; ++n) {
-        std::thread helper;
-        if (!StartThread(helper, replaceSome)) break;  // fewer helpers: the work is the same
-        helpers.push_back(std::move(helper));
-    }
-    replaceSome();
-    for (std::thread& helper : helpers) helper.join();
+    });
 }

@@ -71,7 +71,10 @@ private:
     struct Item;
     void Loop();
     void RestoreBatch(std::vector<Item>& batch, const COwnBackups& own);
-    void ReplaceFiles(std::vector<Item>& batch, size_t copies, bool durable);
+    static void Prepare(Item& item, const COwnBackups& own);
+    void EmitBatch(const std::vector<Item>& batch);
+    bool IsLastBatch();
+    void ReplaceFiles(std::vector<Item>& batch, bool durable);
 
     bool m_bOpen = false;
     CWorkQueue<CRestoreJob, CRestoreEvent> m_queue;

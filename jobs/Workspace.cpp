@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "filelist/FileStateCheck.h"
+#include "filelist/ListedFiles.h"
 #include "filelist/StateTexts.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
@@ -19,8 +20,13 @@ CWorkspace::CWorkspace(CWorkspaceListener& listener, CWnd& target) : m_listener(
 // --- Adding and removing ---------------------------------------------------------------
 
 BOOL CWorkspace::AddFile(const CString& path) {
+    CListedFiles listed(m_fileList);
+    return AddFile(path, listed);
+}
+
+BOOL CWorkspace::AddFile(const CString& path, CListedFiles& listed) {
     if (!PathExists(path)) return FALSE;
-    if (m_fileList.Contains(path)) return TRUE;
+    if (listed.Contains(path)) return TRUE;
     CString message;
     // A line break in the name would break the settings file's lines apart.
     if (path.FindOneOf("\r\n") >= 0) {
@@ -44,6 +50,7 @@ BOOL CWorkspace::AddFile(const CString& path) {
         m_listener.Message("リスト追加でエラー発生。", MB_OK);
         return FALSE;
     }
+    listed.Add(path);
     return TRUE;
 }
 
@@ -51,16 +58,17 @@ BOOL CWorkspace::AddPaths(const std::vector<CString>& paths, int& added, int& li
     added = listed = 0;
     BOOL anyFolder = FALSE;
     const std::vector<std::string> skip = SplitPatterns(m_setting.GetSkipPatterns());
+    CListedFiles known(m_fileList);
     for (const CString& path : paths) {
-        std::vector<CString> files{path};
+        std::vector<CString> found{path};
         if (IsFolderPath(path) != 0) {
             anyFolder = TRUE;
-            files = FindScripts(path, skip);
+            found = FindScripts(path, skip);
         }
-        for (const CString& file : files) {
-            if (m_fileList.Contains(file)) {
+        for (const CString& file : found) {
+            if (known.Contains(file)) {
                 ++listed;
-            } else if (AddFile(file)) {
+            } else if (AddFile(file, known)) {
                 ++added;
             }
         }

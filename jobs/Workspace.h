@@ -45,6 +45,8 @@
 #include "platform/Wnd.h"
 
 // What the workspace tells the window, always on the window's thread.
+class CListedFiles;
+
 class CWorkspaceListener {
 public:
     virtual ~CWorkspaceListener() = default;
@@ -78,8 +80,9 @@ public:
     // The entries the commands on "the selected files" act on, by id, in any order.
     void SetSelection(std::vector<unsigned> ids) { m_selection = std::move(ids); }
 
-    // Adds one file: TRUE when it is in the list now (also when it was already). What
-    // stands in the way is told in a message.
+    // Adds one file: TRUE when it is in the list now (also when it was already, under
+    // this or another name: a link, a path through ".."). What stands in the way is
+    // told in a message.
     BOOL AddFile(const CString& path);
     // Files, and folders standing for their scripts (.js, .mjs, .cjs, in sub-folders
     // too, without what the settings leave out); counts what was added and what was
@@ -112,6 +115,7 @@ public:
     CRunController m_run{*this};
 
 private:
+    BOOL AddFile(const CString& path, CListedFiles& listed);
     // Asks before entries of which `processed` are minified leave the list.
     BOOL ConfirmForget(int processed);
 

@@ -50,7 +50,7 @@ bool WriteAll(int fd, const char* buf, size_t len) {
     return true;
 }
 
-bool CopyBytes(int in, int out) {
+bool CopyBytes(int in, int out, const std::function<void(const char*, size_t)>& onBytes) {
     static thread_local std::string buf(1 << 16, '\0');
     for (;;) {
         const ssize_t n = ::read(in, buf.data(), buf.size());
@@ -59,6 +59,7 @@ bool CopyBytes(int in, int out) {
             if (errno == EINTR) continue;
             return false;
         }
+        if (onBytes) onBytes(buf.data(), static_cast<size_t>(n));
         if (!WriteAll(out, buf.data(), static_cast<size_t>(n))) return false;
     }
 }
@@ -203,7 +204,8 @@ int MoveNoReplace(const std::string& from, const std::string& to) {
     return 0;
 }
 
-std::string CopyBeside(const std::string& src, const std::string& dst, const CopyOptions& options) {
+std::string CopyBeside(const std::string& src, const std::string& dst, const CopyOptions& options,
+                       const CopyObserver& onBytes) {
     struct stat st {};
     const int in = OpenRegularForRead(src, &st);
     if (in < 0) return {};
@@ -215,7 +217,7 @@ std::string CopyBeside(const std::string& src, const std::string& dst, const Cop
         errno = err;
         return {};
     }
-    bool ok = CopyBytes(in, out);
+    bool ok = CopyBytes(in, out, onBytes);
     ok = ok && ::fchmod(out, options.mode != nullptr ? *options.mode : (st.st_mode & 07777)) == 0;
     if (ok && options.keepTimes) {
         const struct timespec times[2] = {st.st_atim, st.st_mtim};

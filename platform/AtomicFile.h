@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 
 namespace atomic_file {
@@ -29,8 +30,8 @@ std::string NameOf(const std::string& path);
 
 // Writes all of buf to fd, going on after interrupted or short writes.
 bool WriteAll(int fd, const char* buf, size_t len);
-// Copies what is left to read of in to out.
-bool CopyBytes(int in, int out);
+// Copies what is left to read of in to out, showing each piece to onBytes (if any).
+bool CopyBytes(int in, int out, const std::function<void(const char* data, size_t size)>& onBytes = {});
 // Creates a new, empty hidden file beside target (see HiddenSibling) with the given
 // permission bits and a fresh name in temp; its descriptor, or -1.
 int CreateHidden(const std::string& target, mode_t mode, std::string& temp);
@@ -66,9 +67,14 @@ struct CopyOptions {
     bool flush = true;             // the copy's data is on disk before it is returned
 };
 
+// Called with each piece of the bytes as they are copied, in order: a digest of a copy
+// without reading it again.
+using CopyObserver = std::function<void(const char* data, size_t size)>;
+
 // Copies the regular file src into a new hidden file beside dst. Returns its path, or
-// an empty text after removing whatever was made.
-std::string CopyBeside(const std::string& src, const std::string& dst, const CopyOptions& options);
+// an empty text after removing whatever was made. onBytes, if given, sees the bytes.
+std::string CopyBeside(const std::string& src, const std::string& dst, const CopyOptions& options,
+                       const CopyObserver& onBytes = {});
 
 // Copies src to dst through a hidden file beside dst. With replace, an existing dst is
 // replaced in one step; without, an existing dst is never touched and the copy fails.

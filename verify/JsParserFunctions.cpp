@@ -144,7 +144,9 @@ std::uint32_t CParser::ParseArrowFromCover(std::uint32_t start, std::uint32_t pa
     m_fn.generator = false;
     m_fn.arrow = true;
     m_fn.function = true;
-    m_fn.awaitReserved = isAsync || saved.awaitReserved;
+    // The body of an arrow that is not async is no async code: there "await" is a name
+    // (in a script), also inside an async function; a static block reserves it still.
+    m_fn.awaitReserved = isAsync || m_options.module || (saved.awaitReserved && !saved.async);
     m_fn.staticBlock = false;
     m_fn.labelBase = static_cast<std::uint32_t>(m_labels.size());
     m_fn.loops = m_fn.switches = 0;

@@ -157,6 +157,16 @@ private:
     bool CompareNode(std::uint32_t x, std::uint32_t y);
     bool CompareLiteral(std::uint32_t x, std::uint32_t y);
     bool SameConstant(std::uint32_t x, std::uint32_t y);
+    bool WalkInstead(std::uint32_t x, std::uint32_t y) {
+        const bool same = Walk(x, y);
+        m_partsCompared = true;
+        return same;
+    }
+    static std::uint32_t SoleStatement(const CSyntaxTree& t, std::uint32_t block);
+    static std::uint32_t SpineLength(const CSyntaxTree& t, std::uint32_t x);
+    bool SameArrowBody(std::uint32_t x, std::uint32_t y);
+    bool SameConcatenation(std::uint32_t x, std::uint32_t y);
+    void Concatenated(const CSyntaxTree& t, std::uint32_t x, std::vector<std::pair<std::uint32_t, std::string>>& out);
     bool CompareKey(std::uint32_t x, std::uint32_t y);
     bool SameExportName(std::uint32_t x, std::uint32_t y);
     bool SameRawText(std::uint32_t x, std::uint32_t y);
@@ -195,6 +205,74 @@ bool CTreeComparer::SameConstant(std::uint32_t x, std::uint32_t y) {
     if (m_undefinedGlobal < 0) m_undefinedGlobal = UndefinedIsGlobal(m_a) && UndefinedIsGlobal(m_b);
     const std::optional<Constant> a = ConstantOf(m_a, x, m_encoding, m_undefinedGlobal);
     return a && a == ConstantOf(m_b, y, m_encoding, m_undefinedGlobal);
+}
+
+// The statement of a block that holds one and no declaration of a block's own; 0 else.
+std::uint32_t CTreeComparer::SoleStatement(const CSyntaxTree& t, std::uint32_t block) {
+    const std::uint32_t c = NextPart(t, true, t[block].first);
+    if (!c || NextPart(t, true, t[c].next)) return 0;
+    const NodeKind k = t[c].kind;
+    if (k == NodeKind::ClassDecl || k == NodeKind::FunctionDecl) return 0;
+    if (k == NodeKind::VarDecl && t[c].op != static_cast<std::uint16_t>(JsSyntax::Kw::Var)) return 0;
+    return c;
+}
+
+// An arrow function with the body «{ return e }» is the arrow with the body e.
+bool CTreeComparer::SameArrowBody(std::uint32_t x, std::uint32_t y) {
+    std::uint32_t i = m_a[x].first, o = m_b[y].first;
+    for (; i && m_a[i].next && o && m_b[o].next; i = m_a[i].next, o = m_b[o].next)
+        if (!Walk(i, o)) return false;
+    // the bodies: an expression, and a function body that only returns one
+    const auto returned = [](const CSyntaxTree& t, std::uint32_t body) -> std::uint32_t {
+        const std::uint32_t r = t[body].kind == NodeKind::FunctionBody ? SoleStatement(t, body) : 0;
+        return r && t[r].kind == NodeKind::Return ? t[r].first : 0;
+    };
+    const bool blockIn = !(m_a[x].flags & JsSyntax::kExpressionBody);
+    const std::uint32_t ei = i && !m_a[i].next && blockIn ? returned(m_a, i) : i;
+    const std::uint32_t eo = o && !m_b[o].next && !blockIn ? returned(m_b, o) : o;
+    if (!ei || !eo || m_a[i].next || m_b[o].next) return FailAt(Difference::Operator, x, y, KindName(m_a[x].kind));
+    return WalkInstead(ei, eo);
+}
+
+// The operands of a chain of "+", «a + b + c», from the left.
+std::uint32_t CTreeComparer::SpineLength(const CSyntaxTree& t, std::uint32_t x) {
+    std::uint32_t n = 1;
+    for (; t[x].kind == NodeKind::Binary && t[x].op == static_cast<std::uint16_t>(JsSyntax::Tok::Plus); x = t[x].first)
+        ++n;
+    return n;
+}
+
+// The operands of the chain of "+" at x, from the left, with strings next to each other
+// written as one: «a + "b" + "c"» is «a + "bc"», since «a + "b"» is a string already.
+// A string operand has its value, any other the empty text.
+void CTreeComparer::Concatenated(const CSyntaxTree& t, std::uint32_t x,
+                                 std::vector<std::pair<std::uint32_t, std::string>>& out) {
+    std::vector<std::uint32_t> operands;
+    for (; t[x].kind == NodeKind::Binary && t[x].op == static_cast<std::uint16_t>(JsSyntax::Tok::Plus); x = t[x].first)
+        operands.push_back(t[t[x].first].next);
+    operands.push_back(x);
+    bool lastString = false;
+    for (auto it = operands.rbegin(); it != operands.rend(); ++it) {
+        const std::optional<Constant> c = ConstantOf(t, *it, m_encoding, false);
+        const std::string* text = c ? std::get_if<std::string>(&*c) : nullptr;
+        if (text && lastString) out.back().second += *text;
+        else out.emplace_back(text ? 0 : *it, text ? *text : std::string());
+        lastString = text != nullptr;
+    }
+}
+
+bool CTreeComparer::SameConcatenation(std::uint32_t x, std::uint32_t y) {
+    std::vector<std::pair<std::uint32_t, std::string>> a, b;
+    Concatenated(m_a, x, a);
+    Concatenated(m_b, y, b);
+    if (a.size() != b.size()) return FailAt(Difference::Structure, x, y, "operands of +");
+    for (size_t k = 0; k < a.size(); ++k) {
+        if (!a[k].first != !b[k].first || (!a[k].first && a[k].second != b[k].second))
+            return FailAt(Difference::Literal, x, y, "operands of +");
+        if (a[k].first && !Walk(a[k].first, b[k].first)) return false;
+    }
+    m_partsCompared = true;
+    return true;
 }
 
 // The keys of a property, method or field that is not computed name the same key,
@@ -250,6 +328,15 @@ bool CTreeComparer::CompareLiteral(std::uint32_t x, std::uint32_t y) {
     case NodeKind::Number:
         if (JsSyntax::NumberValue(ta) == JsSyntax::NumberValue(tb)) return true;
         break;
+    case NodeKind::RegExp: {
+        // the pattern byte for byte, the flags in any order
+        const size_t ea = ta.rfind('/'), eb = tb.rfind('/');
+        std::string fa(ta.substr(ea + 1)), fb(tb.substr(eb + 1));
+        std::sort(fa.begin(), fa.end());
+        std::sort(fb.begin(), fb.end());
+        if (ta.substr(0, ea) == tb.substr(0, eb) && fa == fb) return true;
+        break;
+    }
     case NodeKind::TemplateElement:
         // by value: the raw text a tag sees is compared with the tagged template
         if (JsSyntax::CookedString(JsSyntax::RawTemplate(TemplateBody(ta)), m_encoding) ==
@@ -267,12 +354,18 @@ bool CTreeComparer::CompareNode(std::uint32_t x, std::uint32_t y) {
     if (x == m_keyA && y == m_keyB) return true;
     if (n.kind != m.kind) {
         if (SameConstant(x, y)) return m_partsCompared = true;
+        // a block of one statement that declares nothing is that statement
+        const std::uint32_t sx = n.kind == NodeKind::Block ? SoleStatement(m_a, x) : x;
+        const std::uint32_t sy = m.kind == NodeKind::Block ? SoleStatement(m_b, y) : y;
+        if (sx && sy && (sx != x || sy != y)) return WalkInstead(sx, sy);
         return FailAt(Difference::Structure, x, y, std::string(KindName(n.kind)) + " → " + KindName(m.kind));
     }
     const std::uint8_t fa = MeaningFlags(n), fb = MeaningFlags(m);
     if ((fa ^ fb) & JsSyntax::kStrictCode) return FailAt(Difference::Strictness, x, y, KindName(n.kind));
+    if (n.kind == NodeKind::Arrow && (fa ^ fb) == JsSyntax::kExpressionBody && n.op == m.op) return SameArrowBody(x, y);
     if (fa != fb || n.op != m.op) return FailAt(Difference::Operator, x, y, KindName(n.kind));
     switch (n.kind) {
+    case NodeKind::Binary: return SpineLength(m_a, x) == SpineLength(m_b, y) || SameConcatenation(x, y);
     case NodeKind::Property:
     case NodeKind::Method:
     case NodeKind::Field: return (fa & JsSyntax::kComputed) || CompareKey(x, y);

@@ -52,17 +52,27 @@ std::optional<Constant> ConstantOf(const CSyntaxTree& t, std::uint32_t node, JsS
     switch (n.kind) {
     case NodeKind::String: return Cooked(t, node, encoding);
     case NodeKind::Number: return JsSyntax::NumberValue(t.Text(node));
+    case NodeKind::Template: {
+        // a template of one part and no substitution is a string
+        const std::uint32_t part = n.first;
+        if (!part || t[part].next || t[part].kind != NodeKind::TemplateElement) return std::nullopt;
+        std::string_view body = t.Text(part);
+        body = body.substr(1, body.size() >= 2 ? body.size() - 2 : 0);
+        return JsSyntax::CookedString(JsSyntax::RawTemplate(body), encoding);
+    }
     case NodeKind::True: return true;
     case NodeKind::False: return false;
     case NodeKind::Null: return Null{};
     case NodeKind::Name:
         if (globalUndefined && n.aux == 0 && t.Text(node) == "undefined") return Undefined{};
+        if (globalUndefined && n.aux == 0 && t.Text(node) == "Infinity") return HUGE_VAL;
         return std::nullopt;
     case NodeKind::Unary: {
         const std::optional<Constant> v = ConstantOf(t, n.first, encoding, globalUndefined);
         if (!v) return std::nullopt;
         if (n.op == Op(JsSyntax::Tok::Bang)) return !Truthy(*v);
         if (n.op == Op(JsSyntax::Kw::Void)) return Undefined{};
+        if (n.op == Op(JsSyntax::Tok::Plus) && std::holds_alternative<double>(*v)) return v;
         return std::nullopt;
     }
     case NodeKind::Binary: {

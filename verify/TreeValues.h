@@ -26,9 +26,10 @@ struct Null {
 };
 using Constant = std::variant<Undefined, Null, bool, double, std::string>;
 
-// The value of an expression of literals, "!" and "void" on them, "+" of strings, and
-// (where globalUndefined, that is no with statement or eval can hide the global) the
-// free name undefined; none for any other expression.
+// The value of an expression of literals, "!" and "void" on them, "+" before a number,
+// "+" of strings, and (where globalUndefined, that is no with statement or eval can
+// hide the globals) the free names undefined and Infinity; none for any other
+// expression.
 std::optional<Constant> ConstantOf(const JsSyntax::CSyntaxTree& tree, std::uint32_t node, JsSyntax::Encoding encoding,
                                    bool globalUndefined);
 

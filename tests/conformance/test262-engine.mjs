@@ -4,28 +4,33 @@
 // that fails after ulvaro-shrink exited 0 is a broken output. Test files whose
 // original is a syntax error (negative, phase parse) must be refused by ulvaro-shrink.
 // Node's verdicts on the originals are cached (they depend only on the file, the mode,
-// node and the host script), so a second run only minifies and runs the outputs.
+// node and the host script), and so are its verdicts on the outputs, by the output's
+// hash: a run stopped part-way and started again, or a run after a change of the engine,
+// minifies every file again but runs only the outputs node has not judged yet.
 // Usage: node test262-engine.mjs SUITE_DIR ULVARO_SHRINK OUT_DIR
 // Environment: JOBS (parallel processes, default and at most 5), TEST262_FILTER (a regular
 // expression on the test's path), TEST262_LIST (a file of test paths, one a line, as the
 // report writes them: only these), TEST262_MODES=both|one (default one: tests without a
 // strictness flag run in sloppy mode only; both: in sloppy and in strict mode),
-// TEST262_CACHE (the verdict cache file), TEST262_VERBOSE=1 (tell every syntax error that
+// TEST262_CACHE (the verdict cache file of the originals; the outputs' verdicts are kept
+// beside it with the suffix .outputs.json), TEST262_VERBOSE=1 (tell every syntax error that
 // was written as it is found).
 import {spawn} from 'node:child_process';
 import {createHash} from 'node:crypto';
 import {existsSync, linkSync, copyFileSync, mkdirSync, readFileSync, readdirSync, renameSync,
         rmSync, statSync, writeFileSync} from 'node:fs';
 import {homedir} from 'node:os';
-import {basename, dirname, join, relative} from 'node:path';
+import {basename, dirname, join, relative, resolve} from 'node:path';
 import {fileURLToPath} from 'node:url';
 import {summarize} from './test262-report.mjs';
 
-const [suite, givenShrink, out] = process.argv.slice(2);
-if (!suite || !givenShrink || !out) {
+const [suite, givenShrink, givenOut] = process.argv.slice(2);
+if (!suite || !givenShrink || !givenOut) {
     console.error('usage: node test262-engine.mjs SUITE_DIR ULVARO_SHRINK OUT_DIR');
     process.exit(2);
 }
+// Absolute: each test runs with its working folder as the current directory.
+const out = resolve(givenOut);
 // The run uses its own copy of ulvaro-shrink, which a rebuild meanwhile cannot change.
 mkdirSync(out, {recursive: true});
 const shrink = join(out, 'ulvaro-shrink');
@@ -40,6 +45,7 @@ const host = join(here, 'test262-host.cjs');
 const hostHash = createHash('sha1').update(readFileSync(host)).digest('hex').slice(0, 12);
 const cacheFile = process.env.TEST262_CACHE ||
     join(homedir(), '.cache', 'ulvaro-test262', `verdicts-node${process.versions.node}-${hostHash}.json`);
+const outputCacheFile = cacheFile.replace(/\.json$/, '') + '.outputs.json';
 const RUN_TIMEOUT_MS = 30000;
 
 // The metadata block of a test file: flags, includes and the negative expectation.
@@ -189,7 +195,7 @@ async function minify(slot, test) {
     return {code: r.code, signal: r.signal, message: (r.stderr || '').trim().split('\n')[0], output};
 }
 
-async function judge(test, slot, cache) {
+async function judge(test, slot, cache, outputs) {
     const key = `${test.rel}|${test.mode}`;
     prepareSlot(slot, test);
     let before = cache.entries[key];
@@ -211,25 +217,34 @@ async function judge(test, slot, cache) {
         return {...record, outcome: parseNegative ? 'syntax error refused' : 'refused', why: shrunk.message};
     }
     if (parseNegative) return {...record, outcome: 'syntax error accepted', why: 'written: ' + shrunk.output.slice(0, 200)};
-    let after = await runText(slot, test, shrunk.output);
-    if (!after.pass && after.why === 'timed out') after = await runText(slot, test, shrunk.output);
+    const afterKey = `${key}|${createHash('sha1').update(shrunk.output).digest('hex')}`;
+    let after = outputs.entries[afterKey];
+    if (!after) {
+        after = await runText(slot, test, shrunk.output);
+        if (!after.pass && after.why === 'timed out') after = await runText(slot, test, shrunk.output);
+        // A time-out says nothing about the output: it is not kept, so the next run tries again.
+        if (after.why !== 'timed out') {
+            outputs.entries[afterKey] = {pass: after.pass, why: after.why || ''};
+            outputs.dirty++;
+        }
+    }
     if (after.pass) return {...record, outcome: 'passed'};
     return {...record, outcome: test.sourceText ? 'source text differs' : 'broken', why: after.why, output: shrunk.output.slice(0, 4000)};
 }
 
-function loadCache() {
+function loadCache(file) {
     try {
-        return {entries: JSON.parse(readFileSync(cacheFile, 'utf8')), dirty: 0};
+        return {file, entries: JSON.parse(readFileSync(file, 'utf8')), dirty: 0};
     } catch (_) {
-        return {entries: {}, dirty: 0};
+        return {file, entries: {}, dirty: 0};
     }
 }
 
 function saveCache(cache) {
     if (!cache.dirty) return;
-    mkdirSync(dirname(cacheFile), {recursive: true});
-    writeFileSync(cacheFile + '.tmp', JSON.stringify(cache.entries));
-    renameSync(cacheFile + '.tmp', cacheFile);
+    mkdirSync(dirname(cache.file), {recursive: true});
+    writeFileSync(cache.file + '.tmp', JSON.stringify(cache.entries));
+    renameSync(cache.file + '.tmp', cache.file);
     cache.dirty = 0;
 }
 
@@ -247,14 +262,15 @@ async function main() {
             tests.push({file, rel, source, meta, hash, mode, neighbours, sourceText: isSourceTextTest(rel, meta)});
         }
     }
-    const cache = loadCache();
+    const cache = loadCache(cacheFile);
+    const outputs = loadCache(outputCacheFile);
     const results = new Array(tests.length);
     let next = 0, done = 0;
     const worker = async n => {
         const slot = join(out, 'work', String(n));
         while (next < tests.length) {
             const i = next++;
-            results[i] = await judge(tests[i], slot, cache);
+            results[i] = await judge(tests[i], slot, cache, outputs);
             const {outcome, rel, mode, why} = results[i];
             // Broken outputs and crashes are told as they are found (syntax errors that were
             // written too with TEST262_VERBOSE=1); the report lists them all at the end.
@@ -264,6 +280,7 @@ async function main() {
             if (++done % 2000 === 0) {
                 console.log(`${done}/${tests.length} runs judged (${Math.round((Date.now() - started) / 1000)} s)`);
                 saveCache(cache);
+                saveCache(outputs);
             }
         }
     };
@@ -271,6 +288,7 @@ async function main() {
     // Stopped early (SIGTERM or SIGINT), the run reports the files it has judged so far.
     const finish = stopped => {
         saveCache(cache);
+        saveCache(outputs);
         const judged = results.filter(Boolean);
         const seconds = Math.round((Date.now() - started) / 1000);
         writeFileSync(join(out, 'results.json'), JSON.stringify(judged, null, 1));

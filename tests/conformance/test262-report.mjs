@@ -46,7 +46,8 @@ export function summarize(results, info) {
                     r => `- ${r.rel} [${r.mode}]: ${oneLine(r.why)}`);
     const refusals = new Map();
     for (const r of results.filter(r => r.outcome === 'refused')) {
-        const reason = oneLine(r.why).replace(/^VERIFY\s+\d+:\d+\s*/, 'VERIFY ');
+        // Grouped by the words of the message, without the path of the working copy and the place.
+        const reason = oneLine(r.why).replace(/^ulvaro-shrink: \S+: /, '').replace(/^VERIFY\s+\d+:\d+\s*/, 'VERIFY ');
         if (!refusals.has(reason)) refusals.set(reason, []);
         refusals.get(reason).push(`${r.rel} [${r.mode}]`);
     }

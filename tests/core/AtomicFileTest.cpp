@@ -133,6 +133,20 @@ TEST_F(AtomicFileTest, CopyKeepsModeAndTimesAndNeverReplacesWhenAsked) {
     EXPECT_EQ((std::set<std::string>{"src.js", "dst.js"}), Names());
 }
 
+// The observer of a copy sees exactly the bytes the copy holds, in order, also past the
+// size of one read.
+TEST_F(AtomicFileTest, CopyShowsItsBytesToItsObserver) {
+    std::string content;
+    for (int i = 0; content.size() < 200000; ++i) content += std::to_string(i) + ",";
+    WriteFile(P("src.js"), content);
+    std::string seen;
+    const std::string copy = CopyBeside(P("src.js"), P("dst.js"), CopyOptions{},
+                                        [&](const char* data, size_t size) { seen.append(data, size); });
+    ASSERT_FALSE(copy.empty());
+    EXPECT_EQ(content, seen);
+    EXPECT_EQ(content, ReadFile(copy));
+}
+
 // A whole file is read, or the read fails: a read that fails part-way (the memory
 // file of the process fails at its first byte) gives nothing, never a part.
 TEST_F(AtomicFileTest, ReadRegularFileGivesTheWholeFileOrNothing) {

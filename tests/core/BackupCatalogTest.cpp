@@ -85,6 +85,74 @@ TEST_F(BackupCatalogTest, DroppedBackupsAreNoLongerNamed) {
     EXPECT_EQ("2/a.js", read[0].backupName);
 }
 
+// The records of a staged batch count once its commit line is written, not before; a
+// commit of a tag that staged nothing adds nothing.
+TEST_F(BackupCatalogTest, ABatchCountsOnlyWithItsCommitLine) {
+    const std::string a = backup_catalog::Stage(m_dir, {Record("/a.js", "a.js", "1", "2")});
+    ASSERT_FALSE(a.empty());
+    EXPECT_TRUE(backup_catalog::Read(m_dir).empty());
+    ASSERT_TRUE(backup_catalog::Commit(m_dir, a));
+    const std::string b = backup_catalog::Stage(m_dir, {Record("/b.js", "b.js", "3", "4")});
+    ASSERT_FALSE(b.empty());
+    EXPECT_NE(a, b);
+    ASSERT_TRUE(backup_catalog::Commit(m_dir, "no-such-batch"));
+    ASSERT_EQ(1u, backup_catalog::Read(m_dir).size());
+    ASSERT_TRUE(backup_catalog::Commit(m_dir, b));
+    const std::vector<CCatalogRecord> read = backup_catalog::Read(m_dir);
+    ASSERT_EQ(2u, read.size());
+    EXPECT_EQ("/a.js", read[0].path);
+    EXPECT_EQ("/b.js", read[1].path);
+    EXPECT_FALSE(backup_catalog::Commit(m_dir, ""));
+}
+
+// A batch whose write stops part-way (at any byte: inside a record, between records,
+// inside its commit line, before the last line feed) counts for nothing; the batches
+// before it keep counting, and the next batch is written and counts.
+TEST_F(BackupCatalogTest, AWriteCutShortAnywhereCountsForNothing) {
+    const std::vector<CCatalogRecord> batch = {Record("/b.js", "b.js", "bb", "b"),
+                                               Record("/c.js", "2/c.js", "cc", "c")};
+    CTempFolder probe(m_dir, "probe");
+    ASSERT_TRUE(backup_catalog::Append(probe.Path(), batch));
+    const size_t header = ReadFile(backup_catalog::CatalogPath(probe.Path())).find('\n') + 1;
+    const size_t length = ReadFile(backup_catalog::CatalogPath(probe.Path())).size() - header;
+    std::vector<size_t> cuts;
+    for (size_t cut = 0; cut < length; cut += 11) cuts.push_back(cut);
+    cuts.push_back(length - 1);  // all but the commit line's line feed
+    for (const size_t cut : cuts) {
+        SCOPED_TRACE(cut);
+        CTempFolder run(m_dir, "run");
+        ASSERT_TRUE(backup_catalog::Append(run.Path(), {Record("/a.js", "a.js", "aa", "a")}));
+        backup_catalog_testing::FailWrite(1, cut);
+        EXPECT_FALSE(backup_catalog::Append(run.Path(), batch));
+        backup_catalog_testing::FailWrite(0, 0);
+        std::vector<CCatalogRecord> read = backup_catalog::Read(run.Path());
+        ASSERT_EQ(1u, read.size());
+        EXPECT_EQ("/a.js", read[0].path);
+        ASSERT_TRUE(backup_catalog::Append(run.Path(), {Record("/d.js", "d.js", "dd", "d")}));
+        read = backup_catalog::Read(run.Path());
+        ASSERT_EQ(2u, read.size());
+        EXPECT_EQ("/d.js", read[1].path);
+    }
+}
+
+// Lines written before batches had commit lines (ten fields, no tag) count as they stand.
+TEST_F(BackupCatalogTest, RecordsOfOlderCatalogsCountWithoutACommitLine) {
+    const auto sealed = [](const std::string& body) {
+        return body + "\t" + Sha256Hex(body.data(), body.size()).substr(0, 16) + "\n";
+    };
+    const std::string hash = Sha256Hex("o", 1), minified = Sha256Hex("m", 1);
+    WriteFile(backup_catalog::CatalogPath(m_dir),
+              sealed("ulvaro-catalog\t1") + sealed("file\t/old.js\told.js\t1\t1\t" + hash + "\t" + minified +
+                                                   "\t644\t1500000000000000000\t1600000000000000000"));
+    ASSERT_TRUE(backup_catalog::Append(m_dir, {Record("/new.js", "new.js", "n", "w")}));
+    const std::vector<CCatalogRecord> read = backup_catalog::Read(m_dir);
+    ASSERT_EQ(2u, read.size());
+    EXPECT_EQ("/old.js", read[0].path);
+    EXPECT_EQ(hash, read[0].originalHash);
+    EXPECT_EQ(0644u, read[0].mode);
+    EXPECT_EQ("/new.js", read[1].path);
+}
+
 // Every run folder with a catalog is found, oldest first; a record is found from its
 // backup's path, also in a sub-folder, and from its minified digest.
 TEST_F(BackupCatalogTest, RunsUnderARootAndLookUps) {

@@ -134,6 +134,9 @@ const CommentCheckRow kCommentCheckRows[] = {
     {"HashBangAdded", "x = 1", "#!/usr/bin/env node\nx=1", false, "1:1"},
     {"MovedToTheNextStatement", "a()\n/*! c */\nb()", "a();b()/*! c */", true, "3:1"},
     {"MovedIntoACall", "f(a) /*! c */", "f(/*! c */a)", true, "1:3"},
+    // what other minifiers write: annotations the source lacks, a kept comment re-indented
+    {"AnnotationAdded", "x = new Map()", "x=/* @__PURE__ */new Map()", false, "1:5"},
+    {"KeptCommentReindented", "  /*!\n   * lib\n   */\nx", "/*!\n * lib\n */x", true, "4:1"},
     {"HtmlCommentKept", "x = 1 <!-- c\ny()", "x=1<!-- c\ny()", false, ""},
     {"HtmlCommentChanged", "x = 1 <!-- c\ny()", "x=1<!-- d\ny()", false, "2:1"},
 };

@@ -27,6 +27,7 @@
 #include "jobs/SafeFileOps.h"
 #include "tests/core/Gate.h"
 #include "tests/core/TestFiles.h"
+#include "util/FailureTexts.h"
 #include "util/FileHash.h"
 #include "util/FileHelpers.h"
 #include "util/SettingsTrust.h"
@@ -416,6 +417,32 @@ TEST_F(RunControllerTest, FailedCommitLeavesTheOriginalAndTheEntry) {
     }
 }
 
+// The catalog's commit line of a batch cannot be written (the disk fills or fails in
+// the middle of it): no file of the batch is replaced, its backup goes again, and the
+// catalog never counts its record.
+TEST_F(RunControllerTest, BatchWhoseCommitLineFailsReplacesNothing) {
+    for (const size_t cut : {size_t{0}, size_t{9}}) {
+        SCOPED_TRACE(cut);
+        frame_.list.RemoveAll();
+        frame_.rows.clear();
+        CFileEntry* entry = Add("c" + std::to_string(cut) + ".js", kScript, 0640);
+        // Writes to the catalog: the batch's records, then its commit line.
+        backup_catalog_testing::FailWrite(2, cut);
+        run_->OnCompressStart();
+        ASSERT_TRUE(frame_.Pump(*run_));
+        backup_catalog_testing::FailWrite(0, 0);
+        frame_.TakeMessages();
+        EXPECT_EQ(kScript, ReadFile(entry->m_strPath.Str()));
+        EXPECT_EQ(0640u, StatOf(entry->m_strPath.Str()).st_mode & 07777);
+        EXPECT_FALSE(entry->m_bProcessed);
+        EXPECT_EQ(FailureRowText(CFailure{FAILURE_IO_ERROR, SUBJECT_BACKUP, 0}).Str(), frame_.rows.back());
+        const std::string run = run_->m_strRunBackupFolder.Str();
+        EXPECT_TRUE(backup_catalog::Read(run).empty());
+        EXPECT_FALSE(fs::exists(run + "/c" + std::to_string(cut) + ".js"));
+        ExpectNoLeftovers();
+    }
+}
+
 // A file that cannot be read when its turn comes fails alone, with its cause; the run
 // goes on with the files after it.
 TEST_F(RunControllerTest, FailedCheckFailsThatFileAlone) {
@@ -578,8 +605,9 @@ TEST_F(RunControllerTest, RestoreAllPutsBackEveryFileItCanAndNamesEachItCannot) 
     EXPECT_EQ(RUN_RESTORE_ALL, run_->m_nRunMode);
     EXPECT_EQ("0 / 40", frame_.progress);
     ASSERT_TRUE(frame_.Pump(*run_));
-    const std::string text = "\nファイルが圧縮前に戻せません。\nﾊﾞｯｸｱｯﾌﾟﾌｧｲﾙが見つかりません。";
-    EXPECT_EQ((std::vector<std::string>{"[ " + File("r5.js") + " ]" + text, "[ " + File("r9.js") + " ]" + text}),
+    const std::string text = " ]\nバックアップファイルが壊れているか、見つかりません。ファイルはそのままにします。";
+    EXPECT_EQ((std::vector<std::string>{"[ " + entries[5]->m_strBackupPath.Str() + text,
+                                        "[ " + entries[9]->m_strBackupPath.Str() + text}),
               frame_.TakeMessages());
     for (size_t i = 0; i < entries.size(); ++i) {
         SCOPED_TRACE(i);
@@ -654,8 +682,10 @@ TEST_F(RunControllerTest, RestoreSelectedAndItsMessages) {
     fs::rename(backup, backup + ".away");
     run_->OnRestoreSelected();
     ASSERT_TRUE(frame_.Pump(*run_));
-    EXPECT_EQ(std::vector<std::string>{"指定のファイルが圧縮前に戻せません。\nﾊﾞｯｸｱｯﾌﾟﾌｧｲﾙが見つかりません。"},
-              frame_.TakeMessages());
+    EXPECT_EQ(
+        std::vector<std::string>{
+            "[ " + backup + " ]\nバックアップファイルが壊れているか、見つかりません。ファイルはそのままにします。"},
+        frame_.TakeMessages());
     EXPECT_TRUE(a->m_bProcessed);
     fs::rename(backup + ".away", backup);
     run_->OnRestoreSelected();
@@ -761,15 +791,21 @@ TEST_F(RunControllerTest, FileThatWouldNotGetSmallerIsLeftAsItWas) {
     EXPECT_FALSE(readOnly->m_bProcessed);
 }
 
-// A backup that is no longer the original its catalog recorded is never put back: the
-// message names it and the file keeps its minified text.
-TEST_F(RunControllerTest, DamagedBackupIsNamedAndNothingIsPutBack) {
+// A backup that is no longer the original its catalog recorded, or that is gone, is
+// never put back: the message names it and the file keeps its text. A file edited
+// since its run is not asked about when its backup could not restore it anyway.
+TEST_F(RunControllerTest, DamagedOrMissingBackupIsNamedAndNothingIsPutBack) {
+    enum Harm { TRUNCATED, EDITED_SAME_SIZE, DELETED };
     const struct {
         const char* what;
-        std::string backup;
+        Harm harm;    // what happened to the backup
+        bool edited;  // the file was edited after its run
     } cases[] = {
-        {"truncated", std::string(kScript).substr(0, 10)},
-        {"edited, same size", std::string(kScript).replace(3, 7, "XXXXXXX")},
+        {"truncated", TRUNCATED, false},
+        {"edited, same size", EDITED_SAME_SIZE, false},
+        {"deleted", DELETED, false},
+        {"truncated, file edited", TRUNCATED, true},
+        {"deleted, file edited", DELETED, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -781,7 +817,13 @@ TEST_F(RunControllerTest, DamagedBackupIsNamedAndNothingIsPutBack) {
         frame_.TakeMessages();
         ASSERT_TRUE(entry->m_bProcessed);
         const std::string backup = entry->m_strBackupPath.Str();
-        WriteFile(backup, c.backup, 0644);
+        if (c.harm == DELETED) {
+            ASSERT_TRUE(fs::remove(backup));
+        }
+        if (c.harm == TRUNCATED) WriteFile(backup, std::string(kScript).substr(0, 10), 0644);
+        if (c.harm == EDITED_SAME_SIZE) WriteFile(backup, std::string(kScript).replace(3, 7, "XXXXXXX"), 0644);
+        const std::string now = c.edited ? std::string("var edited;") : expected_;
+        if (c.edited) WriteFile(File("d.js"), now);
         run_->OnRestoreAll();
         ASSERT_TRUE(frame_.Pump(*run_));
         const std::vector<std::string> messages = frame_.TakeMessages();
@@ -789,8 +831,9 @@ TEST_F(RunControllerTest, DamagedBackupIsNamedAndNothingIsPutBack) {
         EXPECT_EQ(
             "[ " + backup + " ]\nバックアップファイルが壊れているか、見つかりません。ファイルはそのままにします。",
             messages[0]);
-        EXPECT_EQ(expected_, ReadFile(File("d.js")));
+        EXPECT_EQ(now, ReadFile(File("d.js")));
         EXPECT_TRUE(entry->m_bProcessed);
+        EXPECT_EQ(c.harm == DELETED, !fs::exists(backup));
     }
 }
 

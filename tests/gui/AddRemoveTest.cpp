@@ -1,5 +1,7 @@
 // Adding files through the dialog and by dropping, refusing what cannot be added,
 // deleting rows, clearing the list, and the list written at close.
+#include <unistd.h>
+
 #include <QDropEvent>
 #include <QMimeData>
 #include <QTest>
@@ -202,6 +204,18 @@ void AddRemoveTest::dropAddsFilesAndTheScriptsOfFolders() {
     QCOMPARE(env.DialogRequests().back().kind, FileDialogRequest::Folder);
     QCOMPARE(frame->m_workspace.m_fileList.GetCount(), 5);
     QCOMPARE(ToQt(frame->GetMessageText()), U("0 件のファイルを追加しました（既にリストにあるファイル：3 件）"));
+
+    // Other names of listed files: a symbolic link, a hard link, a path through "..",
+    // a link and its file in one drop. None is added; each counts as listed.
+    const auto path = [&](const char* name) { return env.Path(QString(name)); };
+    QCOMPARE(::symlink(a.GetString(), path("link.js").GetString()), 0);
+    QCOMPARE(::link(a.GetString(), path("hard.js").GetString()), 0);
+    const CString fresh = env.MakeFile("fresh.js", "f");
+    QCOMPARE(::symlink(fresh.GetString(), path("fresh-link.js").GetString()), 0);
+    frame->OnDropFiles({path("link.js"), path("hard.js"), path("dropped/../a.js"), fresh, path("fresh-link.js")});
+    QCOMPARE(RowNames(*frame), QStringList({"inside.js", "m.mjs", "c.cjs", "a.js", "notes.txt", "fresh.js"}));
+    QCOMPARE(ToQt(frame->GetMessageText()), U("1 件のファイルを追加しました（既にリストにあるファイル：4 件）"));
+    VerifyRowsMatchList(*frame);
 }
 
 void AddRemoveTest::dropWorksDuringRun() {

@@ -316,7 +316,8 @@ void RunsTest::restoreAllWithOneBackupMissing() {
     frame->OnCommand(ID_RESTORE_ALL);
     QVERIFY(WaitIdle(*frame));
     QCOMPARE(env.TakeMessages(),
-             QStringList({U("[ %1 ]\nファイルが圧縮前に戻せません。\nﾊﾞｯｸｱｯﾌﾟﾌｧｲﾙが見つかりません。").arg(ToQt(b))}));
+             QStringList({U("[ %1 ]\nバックアップファイルが壊れているか、見つかりません。ファイルはそのままにします。")
+                              .arg(ToQt(missing))}));
     QCOMPARE(ReadAll(a), kScript);
     QCOMPARE(ReadAll(c), kScript);
     QCOMPARE(StatOf(c).st_mode & 07777, 0444u);  // a read-only original comes back read-only

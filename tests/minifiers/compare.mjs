@@ -19,6 +19,10 @@ const minifiers = [
      args: (file) => [esbuild, file, '--minify-identifiers', '--charset=utf8', '--log-level=error']},
     {name: 'terser -m',
      args: (file, kind) => [terser, file, '-m', ...(kind === 'esm' ? ['--module'] : [])]},
+    // renaming that keeps the names of functions and classes (their name property)
+    {name: 'terser -m --keep-fnames --keep-classnames',
+     args: (file, kind) => [terser, file, '-m', '--keep-fnames', '--keep-classnames',
+                            ...(kind === 'esm' ? ['--module'] : [])]},
 ];
 mkdirSync(work, {recursive: true});
 const counts = minifiers.map(() => ({accepted: 0, refused: 0, failed: 0}));
