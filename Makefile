@@ -106,9 +106,11 @@ shrink-tool: deps configure
 # conformance suite's test/language, test/built-ins and test/annexB that passes on node is
 # minified with ulvaro-shrink and run again with its harness; counts passed, broken (fails
 # after exit 0) and refused, and whether the syntax errors among the files are refused.
-# The suite is unpacked into ~/.cache/ulvaro-test262, node's verdicts on the originals are
-# cached there; the report is $(TEST262_OUT)/report.md. About 40 minutes on 6 cores the
-# first time, less than half of it afterwards.
+# The suite is unpacked into ~/.cache/ulvaro-test262; node's verdicts on the originals,
+# and on each output by its hash, are cached there, so that a run stopped part-way or
+# made again after a change of the engine runs only the outputs node has not seen (JOBS,
+# at most 5, processes at a time). The report is $(TEST262_OUT)/report.md. About 50
+# minutes on 5 processes of a loaded machine the first time, 15 minutes afterwards.
 TEST262_OUT ?= $(BUILD)/test262-engine
 
 test262-engine: shrink-tool

@@ -22,6 +22,7 @@
 #include <algorithm>
 
 #include "app/DialogUnits.h"
+#include "app/ViewerChoice.h"
 #include "filelist/Setting.h"
 #include "platform/DialogFrame.h"
 #include "platform/FileDialogs.h"
@@ -225,12 +226,16 @@ int CDlgSetting::DoModal() {
 }
 
 bool CDlgSetting::OnInitDialog() {
+    // The open controls show what viewing will do: a program name that stands for the
+    // desktop's default (notepad from a settings file written for Windows) shows as the
+    // default choice with an empty box. The record keeps its value until OK.
+    const CString program = m_setting.GetProgram();
     m_editBackup->setText(PathToQt(m_setting.GetBackupFolder()));
-    m_editProgram->setText(PathToQt(m_setting.GetProgram()));
+    m_editProgram->setText(IsDesktopDefaultProgram(program) ? QString() : PathToQt(program));
     m_editBackup->setCursorPosition(0);
     m_editProgram->setCursorPosition(0);
 
-    const bool associated = m_setting.GetOpenType() == 0;
+    const bool associated = UsesDesktopDefault(m_setting.GetOpenType(), program);
     m_radioAssociated->setChecked(associated);
     m_radioProgram->setChecked(!associated);
     SetProgramEnabled(!associated);

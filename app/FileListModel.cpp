@@ -8,7 +8,6 @@
 
 #include "platform/QtText.h"
 #include "util/FileHelpers.h"
-#include "util/GzipSize.h"
 #include "util/NumberText.h"
 
 namespace {
@@ -89,15 +88,18 @@ CString CFileListModel::ToolTip(int row, int column) const {
     return entry->m_strPath;
 }
 
-CString CFileListModel::GzipText(CFileEntry& entry) {
+CString CFileListModel::GzipText(const CFileEntry& entry) const {
     if (entry.m_bProcessed == 0) return CString();
-    if (entry.m_nGzipBefore < 0 || entry.m_nGzipAfter < 0) {
-        entry.m_nGzipBefore = GzipSizeOfFile(entry.m_strBackupPath.Str());
-        entry.m_nGzipAfter = GzipSizeOfFile(entry.m_strPath.Str());
-    }
-    // A backup or file that cannot be read has no figure.
-    if (entry.m_nGzipBefore < 0 || entry.m_nGzipAfter < 0) return CString();
+    if (entry.m_nGzipBefore < 0 || entry.m_nGzipAfter < 0)
+        // A backup or file that cannot be read has no figure.
+        return m_gzipRequest && m_gzipRequest(entry.m_nId) ? CString("…") : CString();
     return WithThousands(entry.m_nGzipBefore) + " → " + WithThousands(entry.m_nGzipAfter);
+}
+
+void CFileListModel::GzipSizesChanged(unsigned id) {
+    const int row = RowOf(id);
+    if (row < 0) return;
+    emit dataChanged(index(row, COLUMN_GZIP), index(row, COLUMN_GZIP), {Qt::DisplayRole});
 }
 
 bool CFileListModel::Append(unsigned id, const CString& state) {

@@ -7,7 +7,8 @@
 // Columns: the file name; its folder, relative to the current folder where it lies
 // inside it (the name and the folder show the full path as their tooltip); its state;
 // for a processed file the gzip -9 sizes of its original and of the minified text
-// (counted when first shown, then kept in the entry).
+// (kept in the entry; when not known, asked of the counter when first shown, with "…"
+// in the cell until they are there).
 //
 // The rows appear when the frame shows them (the first activation fills them), so the
 // model keeps its own order of ids; it follows the list's order, since entries are
@@ -15,6 +16,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -58,12 +60,21 @@ public:
     // The text a cell shows, and its tooltip.
     CString Text(int row, int column) const;
     CString ToolTip(int row, int column) const;
-    // "12,345 → 4,567": the gzip sizes of a processed entry, counted now when not known.
-    static CString GzipText(CFileEntry& entry);
+    // "12,345 → 4,567": the gzip sizes of a processed entry; when they are not known
+    // they are asked for, and the cell says "…" while they are being counted.
+    CString GzipText(const CFileEntry& entry) const;
+
+    // Asks for the gzip sizes of the entry with that id to be counted; TRUE while
+    // they are being counted. Without one, unknown sizes show an empty cell.
+    using GzipRequest = std::function<BOOL(unsigned id)>;
+    void SetGzipRequest(GzipRequest request) { m_gzipRequest = std::move(request); }
+    // The gzip sizes of the entry were counted: its cell shows them.
+    void GzipSizesChanged(unsigned id);
 
 private:
     const CFileList& m_list;
     CString m_strCurrentFolder;
     std::vector<unsigned> m_ids;
     std::unordered_map<unsigned, CString> m_states;
+    GzipRequest m_gzipRequest;
 };

@@ -45,7 +45,9 @@ CMainFrame::~CMainFrame() {
 int CMainFrame::OnCreate() {
     // The frame's contents: the list view.
     m_pView = new CUlvaroView(this);
-    m_pView->SetListModel(new CFileListModel(m_workspace.m_fileList, m_pView));
+    auto* model = new CFileListModel(m_workspace.m_fileList, m_pView);
+    model->SetGzipRequest([this](unsigned id) { return m_workspace.CountGzipSizes(id); });
+    m_pView->SetListModel(model);
     setCentralWidget(m_pView);
     m_pView->OnInitialUpdate();
     connect(m_pView->selectionModel(), &QItemSelectionModel::selectionChanged, this, &CMainFrame::UpdateCommandUI);
@@ -112,6 +114,7 @@ BOOL CMainFrame::PostMessage(unsigned msg, WPARAM wParam, LPARAM lParam) {
 void CMainFrame::DispatchMessage(unsigned msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_USER && s_pfnWorkerDone != nullptr) (this->*s_pfnWorkerDone)(wParam, lParam);
     if (msg == WM_RESTORE_EVENTS) OnRestoreDone(wParam, lParam);
+    if (msg == WM_GZIP_SIZES) m_workspace.OnGzipSizes();
     UpdateCommandUI();
 }
 

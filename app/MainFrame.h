@@ -129,6 +129,7 @@ public:
     BOOL EntryAdded(const CFileEntry& entry, const CString& state) override;
     void EntryRemoved(unsigned id) override;
     void EntryChanged(const CFileEntry& entry, const CString& text) override;
+    void EntryGzipSizesChanged(const CFileEntry& entry) override;
     void StatusChanged(const CString& text) override { SetMessageText(text); }
     void ProgressChanged(int done, int total) override;
     void Message(const CString& text, unsigned type) override;

@@ -55,6 +55,10 @@ void CMainFrame::EntryChanged(const CFileEntry& entry, const CString& text) {
     if (m_pView != nullptr) m_pView->GetListModel()->SetState(entry.m_nId, text);
 }
 
+void CMainFrame::EntryGzipSizesChanged(const CFileEntry& entry) {
+    if (m_pView != nullptr) m_pView->GetListModel()->GzipSizesChanged(entry.m_nId);
+}
+
 void CMainFrame::ProgressChanged(int done, int total) {
     if (m_pProgressPane == nullptr) return;
     if (total < 0) {

@@ -1,12 +1,11 @@
 // The frame's settings command and its viewing command (also reached by a double click
 // on a row of the list view).
-#include <strings.h>
-
 #include <iterator>
 
 #include "app/DlgSetting.h"
 #include "app/MainFrame.h"
 #include "app/UlvaroView.h"
+#include "app/ViewerChoice.h"
 #include "platform/MessageBox.h"
 #include "platform/ShellLaunch.h"
 
@@ -45,14 +44,6 @@ CString CauseText(const ShellLaunchFailure& failure) {
         break;
     }
     return text;
-}
-
-// The user chose no program of their own: the type says so, or the program is empty
-// or notepad, the default of settings files that were written for Windows, where it
-// named that system's text editor.
-bool UsesDesktopDefault(int openType, const CString& program) {
-    if (openType == 0 || program.IsEmpty()) return true;
-    return ::strcasecmp(program, "notepad") == 0 || ::strcasecmp(program, "notepad.exe") == 0;
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // position, a new byte, and whether the source or the output is mutated); the rest is
 // the source. Beside crashes and sanitizer reports it asserts:
 //   - a text checked against itself is always accepted (unless it does not tokenize);
-//   - every output the engine writes has passed the check;
+//   - every output the engine writes passes the check by syntax trees;
 //   - once one byte of a string, template, regular expression, number or punctuator of
 //     the output (or of the source) is replaced by another byte that is no blank, the
 //     check refuses the pair. Names are left out: a changed name may be a rename.
@@ -89,9 +89,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
         return 0;
     }
     std::remove(DestinationPath().c_str());
+    // The judge (the check by syntax trees) let the output through, and does so again.
+    if (!OutputCheck::Check(source, output, OutputCheck::Options{}).empty()) Fail("a written output is refused");
+    // The token check reads every text as UTF-8 and judges nothing any more: its
+    // properties below hold where it reads source and output as the judge does.
     const size_t ctrlZ = source.find('\x1A');
     const std::string read = source.substr(0, ctrlZ);
-    if (OutputCheck::Compare(read, output).what != OutputCheck::Difference::None) Fail("a written output differs");
+    if (OutputCheck::Compare(read, output).what != OutputCheck::Difference::None) return 0;
 
     std::string mutatedSource = read;
     std::string mutatedOutput = output;

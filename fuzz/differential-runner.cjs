@@ -16,7 +16,9 @@ function show(value) {
     try {
         return util.inspect(value, {depth: 4, breakLength: Infinity, showHidden: false})
             .replace(/\[Function(?: \(anonymous\))?(?:: [^\]]*)?\]/g, '[function]')
-            .replace(/\[class [^\]]*\]/g, '[class]');
+            .replace(/\[class [^\]]*\]/g, '[class]')
+            // An error inside a value (a rejected promise) shows as its kind too.
+            .replace(/\[(\w*Error)(?:: [^\]]*)?\]/g, '[error $1]');
     } catch (_) {
         return '[uninspectable]';
     }

@@ -71,10 +71,11 @@ function shrinkText(text, slot) {
 
 // How INPUT and its minified output differ under node, or null when they do not (or
 // when the input is no program, or the engine refused it).
-// A program that ran out of stack (a RangeError, thrown or caught and printed) is not
-// compared: where the stack runs out, and which error a compile at that depth throws,
-// depend on the size of the frames, which minifying changes.
-const ranOutOfStack = r => r.error === 'RangeError' || /RangeError|call stack/.test(r.output);
+// A program that ran out of stack (a RangeError, thrown or caught and printed, or a
+// value the runner could no longer inspect) is not compared: where the stack runs out,
+// and which error a compile at that depth throws, depend on the size of the frames,
+// which minifying changes.
+const ranOutOfStack = r => r.error === 'RangeError' || /RangeError|call stack|\[uninspectable\]/.test(r.output);
 
 async function difference(input, runner, slot, stats = {}) {
     const before = await runner.run(input);

@@ -151,6 +151,43 @@ BOOL CWorkspace::Recheck() {
     return problem;
 }
 
+// --- The gzip sizes of minified files -------------------------------------------------
+
+BOOL CWorkspace::CountGzipSizes(unsigned id) {
+    const CFileEntry* entry = m_fileList.Find(id);
+    if (entry == nullptr || entry->m_bProcessed == 0 || (entry->m_nGzipBefore >= 0 && entry->m_nGzipAfter >= 0))
+        return FALSE;
+    const CGzipSizeJob job{id, entry->m_strBackupPath, entry->m_strPath};
+    if (const auto it = m_gzipCounting.find(id); it != m_gzipCounting.end() && it->second == job) return TRUE;
+    if (const auto it = m_gzipFailed.find(id); it != m_gzipFailed.end() && it->second == job) return FALSE;
+    if (!m_gzipCounter.Count(job, &m_target)) return FALSE;
+    m_gzipCounting[id] = job;
+    return TRUE;
+}
+
+void CWorkspace::OnGzipSizes() {
+    for (const CGzipSizeResult& result : m_gzipCounter.TakeResults()) {
+        const CGzipSizeJob& job = result.job;
+        // A later job for other files of the entry is still under way.
+        const auto counting = m_gzipCounting.find(job.nId);
+        if (counting == m_gzipCounting.end() || !(counting->second == job)) continue;
+        m_gzipCounting.erase(counting);
+        CFileEntry* entry = m_fileList.Find(job.nId);
+        // The entry may have gone, been put back or minified again meanwhile.
+        if (entry == nullptr || entry->m_bProcessed == 0 || entry->m_strBackupPath != job.strBackup ||
+            entry->m_strPath != job.strPath || (entry->m_nGzipBefore >= 0 && entry->m_nGzipAfter >= 0))
+            continue;
+        if (result.nBefore >= 0 && result.nAfter >= 0) {
+            entry->m_nGzipBefore = result.nBefore;
+            entry->m_nGzipAfter = result.nAfter;
+            m_gzipFailed.erase(job.nId);
+        } else {
+            m_gzipFailed[job.nId] = job;
+        }
+        m_listener.EntryGzipSizesChanged(*entry);
+    }
+}
+
 // --- Saving the list -------------------------------------------------------------------
 
 BOOL CWorkspace::SaveFileList() {

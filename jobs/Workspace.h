@@ -25,18 +25,22 @@
 //     other commits the results in batches (CCompressWorker::CommitBatch has the steps);
 //   - the restore's worker has one thread (and helpers while it replaces files);
 //   - the list saver writes copies of the list on a thread of its own; a batch of the
-//     run waits for such a save before any file of it is replaced.
+//     run waits for such a save before any file of it is replaced;
+//   - the gzip size counter counts the figures of minified files from the saved list
+//     on a thread of its own and posts them back (OnGzipSizes takes them).
 // The threads hand over through CWorkQueue (jobs in, events out, one posted message
 // to the window per handful of events) and never touch the list, the settings or the
 // window.
 #pragma once
 
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include "filelist/FileEntry.h"
 #include "filelist/FileList.h"
 #include "filelist/Setting.h"
+#include "jobs/GzipSizeCounter.h"
 #include "jobs/RunController.h"
 #include "jobs/RunSummary.h"
 #include "platform/CString.h"
@@ -57,6 +61,9 @@ public:
     virtual void EntryRemoved(unsigned id) = 0;
     // The entry's state is now described by text.
     virtual void EntryChanged(const CFileEntry& entry, const CString& text) = 0;
+    // The gzip sizes of the entry were counted (they may still be unknown when its
+    // files could not be read); a listener that shows no figures ignores it.
+    virtual void EntryGzipSizesChanged(const CFileEntry& /*entry*/) {}
     virtual void StatusChanged(const CString& text) = 0;
     // How far a run or a restore of all files is; total < 0: none is under way.
     virtual void ProgressChanged(int done, int total) = 0;
@@ -101,6 +108,14 @@ public:
     // Every entry checked again and its state told; TRUE while some problem lasts.
     BOOL Recheck();
 
+    // The gzip sizes of a minified entry are counted off the window's thread when they
+    // are not known (an entry from the saved list): TRUE while they are being counted,
+    // FALSE when there is nothing to count or the count failed for these files. The
+    // listener hears of the result (EntryGzipSizesChanged).
+    BOOL CountGzipSizes(unsigned id);
+    // The counter's results, when it has posted WM_GZIP_SIZES.
+    void OnGzipSizes();
+
     // Writes the list (and the hidden one behind it) to the settings file now; FALSE
     // when it could not be written. Says nothing: ReportListSaveFailure does.
     BOOL SaveFileList();
@@ -111,7 +126,7 @@ public:
     CFileList m_fileList;
     CFileList m_hiddenList;
     CSetting m_setting;
-    // Last: ends before the settings are written at their destruction.
+    // Ends before the settings are written at their destruction.
     CRunController m_run{*this};
 
 private:
@@ -142,4 +157,10 @@ private:
     std::vector<unsigned> m_selection;
     BOOL m_bListSaveFailed = FALSE;    // the last save of the list failed
     BOOL m_bListSaveReported = FALSE;  // ... and the user has been told
+    // The gzip counts under way, and those that failed (not tried again for the same
+    // files), by entry id.
+    std::unordered_map<unsigned, CGzipSizeJob> m_gzipCounting;
+    std::unordered_map<unsigned, CGzipSizeJob> m_gzipFailed;
+    // Last: gives up its count and ends first.
+    CGzipSizeCounter m_gzipCounter;
 };

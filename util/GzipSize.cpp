@@ -61,31 +61,37 @@ long long GzipSizeOfBytes(const char* data, size_t size) {
     return counter.Total();
 }
 
-long long GzipSizeOfFile(const std::string& path) {
-    // Without blocking on a fifo or a device: only a regular file has a size to count.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return -1;
+namespace {
+
+// Feeds the open file to the counter to its end; false on a read error or a stop.
+bool FeedFile(int fd, CGzipCounter& counter, const std::atomic<bool>* stop) {
+    std::vector<char> buf(1 << 16);
+    for (;;) {
+        if (stop != nullptr && stop->load()) return false;
+        const ssize_t n = ::read(fd, buf.data(), buf.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (!counter.Feed(buf.data(), static_cast<size_t>(n), n == 0)) return false;
+        if (n == 0) return true;
+    }
+}
+
+}  // namespace
+
+long long GzipSizeOfFile(const std::string& path, const std::atomic<bool>* stop) {
+    // Opening a device or a fifo can itself do something (or wait): only a regular
+    // file is opened, without blocking, and checked again once open, in case the name
+    // was given to something else in between.
     struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return -1;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return -1;
     }
     CGzipCounter counter;
-    std::vector<char> buf(1 << 16);
-    bool ok = true;
-    for (;;) {
-        const ssize_t n = ::read(fd, buf.data(), buf.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ok = false;
-            break;
-        }
-        if (!counter.Feed(buf.data(), static_cast<size_t>(n), n == 0)) {
-            ok = false;
-            break;
-        }
-        if (n == 0) break;
-    }
+    const bool ok = FeedFile(fd, counter, stop);
     ::close(fd);
     return ok ? counter.Total() : -1;
 }

@@ -40,23 +40,31 @@ bool EndIsPlace(NodeKind k) {
 
 // Calls f with every offset that is a place of the tree: the start of every node the
 // tree check compares (an empty statement is none, and a hole of an array has no
-// token of its own) and the end of every name and literal.
+// token of its own) and the end of every name and literal. The nodes are visited in
+// the order of the text (each after its parent, before its next sibling), so that the
+// places come nearly always in order.
 template <typename F>
 void ForEachPlace(const CSyntaxTree& t, F&& f) {
-    std::vector<std::uint32_t> stack{t.root};
-    while (!stack.empty()) {
-        const std::uint32_t i = stack.back();
-        stack.pop_back();
-        const JsSyntax::Node& n = t[i];
-        if (n.kind == NodeKind::Empty || n.kind == NodeKind::Hole) continue;
+    const auto visit = [&](const JsSyntax::Node& n) {
+        if (n.kind == NodeKind::Empty || n.kind == NodeKind::Hole) return false;
         f(n.start);
-        // a leaf has no parts: its first part is its aux
-        if (JsSyntax::IsLeaf(n.kind)) {
-            if (EndIsPlace(n.kind)) f(n.end);
+        // a leaf has no parts: its aux takes the place of the first
+        if (!JsSyntax::IsLeaf(n.kind)) return true;
+        if (EndIsPlace(n.kind)) f(n.end);
+        return false;
+    };
+    // for each node being visited, the next of its parts to visit
+    std::vector<std::uint32_t> next;
+    if (visit(t[t.root])) next.push_back(t[t.root].first);
+    while (!next.empty()) {
+        const std::uint32_t c = next.back();
+        if (c == 0) {
+            next.pop_back();
             continue;
         }
-        if (n.first == 0 && EndIsPlace(n.kind)) f(n.end);
-        for (std::uint32_t c = n.first; c; c = t[c].next) stack.push_back(c);
+        const JsSyntax::Node& n = t[c];
+        next.back() = n.next;
+        if (visit(n) && n.first) next.push_back(n.first);
     }
 }
 
@@ -65,11 +73,21 @@ std::vector<std::uint32_t> PlacesBefore(const CSyntaxTree& t) {
     const std::vector<CommentRange>& comments = t.comments;
     std::vector<std::uint32_t> counts(comments.size() + 1, 0);
     if (comments.empty()) return counts;
+    // the first comment that starts at or after the last place: places mostly come in
+    // order, so that the search goes on from there, and starts afresh otherwise
+    size_t at = 0;
+    std::uint32_t last = 0;
     ForEachPlace(t, [&](std::uint32_t pos) {
+        if (pos < last) {
+            at = static_cast<size_t>(std::lower_bound(comments.begin(), comments.end(), pos,
+                                                      [](const CommentRange& c, std::uint32_t p) { return c.start < p; }) -
+                                     comments.begin());
+        } else {
+            while (at < comments.size() && comments[at].start < pos) ++at;
+        }
+        last = pos;
         // the place is before every comment that starts at or after it
-        const auto at = std::lower_bound(comments.begin(), comments.end(), pos,
-                                         [](const CommentRange& c, std::uint32_t p) { return c.start < p; });
-        ++counts[static_cast<size_t>(at - comments.begin())];
+        ++counts[at];
     });
     for (size_t k = 1; k < counts.size(); ++k) counts[k] += counts[k - 1];
     return counts;
@@ -98,6 +116,12 @@ bool MayHoldComment(std::string_view text) {
 std::optional<std::uint32_t> FirstCommentDifference(const CSyntaxTree& in, const CSyntaxTree& out, bool keepComments) {
     const size_t inCount = in.comments.size(), outCount = out.comments.size();
     if (outCount == 0 && (!keepComments || inCount == 0)) return std::nullopt;
+    // An output without comments differs only where it lost a kept comment: without
+    // one in the source there is no place to look at.
+    if (outCount == 0 && std::none_of(in.comments.begin(), in.comments.end(), [&](const CommentRange& c) {
+            return IsKeptComment(TextOf(in, c));
+        }))
+        return std::nullopt;
     const std::vector<std::uint32_t> inPlaces = PlacesBefore(in), outPlaces = PlacesBefore(out);
     constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
     // A source comment passed over is one the output lost: never a kept one where they are kept.

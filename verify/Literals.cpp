@@ -1,6 +1,7 @@
 // The values of literals (see Literals.h).
 #include "verify/Literals.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
@@ -156,7 +157,11 @@ double NumberValue(std::string_view raw) {
             return v;
         }
     }
-    return std::strtod(digits.c_str(), nullptr);
+    // read alike whatever the locale of the program (a window program takes the user's)
+    if (digits.starts_with(".")) digits = "0" + digits;
+    double v = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), v);
+    return v;
 }
 
 }  // namespace JsSyntax

@@ -699,13 +699,14 @@ JsSyntax::Encoding SyntaxEncoding(TextEncoding::Encoding encoding) {
                                             : JsSyntax::Encoding::SingleByte;
 }
 
-// The tree check the options hold when it is that of this source, else a new one in local.
-// Whether the source's comments are recorded from the start: where kept comments are
-// kept and it may hold one (else only when the output has comments).
+// Whether the source's comments are recorded from the start: where it may hold any.
+// Nearly every output may hold a comment (a "//" in a string is enough), and the
+// source would then be parsed a second time for its comments.
 bool InputComments(std::string_view text, const Options& options) {
-    return options.keepComments && MayHoldKeptComment(text);
+    return MayHoldComment(text) || (options.keepComments && MayHoldKeptComment(text));
 }
 
+// The tree check the options hold when it is that of this source, else a new one in local.
 TreeCheck::CTreeCheck& TreeCheckFor(std::string_view input, TextEncoding::Encoding encoding, const Options& options,
                                     std::optional<TreeCheck::CTreeCheck>& local) {
     const std::string_view text = TreeText(input, encoding);

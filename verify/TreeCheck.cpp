@@ -90,8 +90,9 @@ private:
             stack.push_back({x, y, NextPart(m_a, list, m_a[x].first), NextPart(m_b, list, m_b[y].first), list, single});
         };
         if (!CompareNode(x0, y0)) return false;
-        if (std::exchange(m_partsCompared, false)) return true;
-        push(x0, y0);
+        // a leaf has no parts (its aux takes the place of the first)
+        if (std::exchange(m_partsCompared, false) || JsSyntax::IsLeaf(m_a[x0].kind)) return true;
+        if (!HasNoParts(m_a[x0].kind) && (m_a[x0].first || m_b[y0].first)) push(x0, y0);
         while (!stack.empty()) {
             Cursor& c = stack.back();
             if (!c.x || !c.y) {
@@ -104,7 +105,7 @@ private:
             c.y = c.single ? 0 : NextPart(m_b, c.list, m_b[y].next);
             if (!CompareNode(x, y)) return false;
             if (std::exchange(m_partsCompared, false)) continue;
-            // a leaf's first part is its aux
+            // a leaf has no parts (its aux takes the place of the first)
             if (!JsSyntax::IsLeaf(m_a[x].kind) && (m_a[x].first || m_b[y].first)) push(x, y);
         }
         return true;
@@ -120,6 +121,18 @@ private:
         const std::uint32_t atOut = missing ? m_b[y].end : m_b[cb[common]].start;
         return Fail(Difference::Structure, at, atOut,
                     std::string(KindName(m_a[x].kind)) + (missing ? ": a part is missing" : ": a part is added"));
+    }
+
+    // Names, literals and the like, which never have parts.
+    static bool HasNoParts(NodeKind k) {
+        switch (k) {
+        case NodeKind::Name: case NodeKind::BindingName: case NodeKind::PropertyName: case NodeKind::PrivateName:
+        case NodeKind::This: case NodeKind::Super: case NodeKind::Number: case NodeKind::BigInt: case NodeKind::String:
+        case NodeKind::RegExp: case NodeKind::TemplateElement: case NodeKind::Null: case NodeKind::True:
+        case NodeKind::False: case NodeKind::Hole: case NodeKind::Empty: case NodeKind::Debugger:
+        case NodeKind::MetaProperty: return true;
+        default: return false;
+        }
     }
 
     static bool IsStatementList(NodeKind k) {

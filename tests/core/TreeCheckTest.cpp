@@ -23,6 +23,7 @@ const RefusedRow kRefusedRows[] = {
     {"OtherOperator", "x = a + b", "x=a-b", D::Operator, "1:5"},
     {"OtherString", "x = 'a'", "x='b'", D::Literal, "1:5"},
     {"OtherNumber", "x = 10", "x=1", D::Literal, "1:5"},
+    {"OtherFraction", "x = 1.5", "x=1.75", D::Literal, "1:5"},
     {"RegExpByteForByte", "x = /[a]/", "x=/a/", D::Literal, "1:5"},
     {"RegExpOfOtherFlags", "x = /a/gi", "x=/a/gm", D::Literal, "1:5"},
     {"TemplateRawText", "t = String.raw`\\x41`", "t=String.raw`A`", D::Literal, "1:15"},
@@ -138,6 +139,21 @@ TEST(TreeCheck, ComparesTheOutputItIsGivenEvenWhenAnotherWasReadAhead) {
     }
 }
 
+TEST(TreeCheck, ModuleBegunOnAThreadIsComparedAsAModule) {
+    const std::string input = "import x from 'm'\nexport const y = x + 1";
+    TreeCheck::CTreeCheck check(input, JsSyntax::Encoding::Utf8, TreeCheck::CTreeCheck::Reading::OnThreads);
+    EXPECT_EQ(check.Check("import a from'm';export const y=a+1"), "");
+    EXPECT_EQ(check.Compare("import a from'm';export const z=a+1").what, D::PinnedName);
+}
+
+TEST(TreeCheck, OutputCommentsAreRecordedWithTheInputsEvenWhenTheInputBegunWithout) {
+    const std::string input = "a() /* note */\nb()";
+    TreeCheck::CTreeCheck check(input, JsSyntax::Encoding::Utf8, TreeCheck::CTreeCheck::Reading::OnThreads);
+    EXPECT_EQ(check.Compare("a()/* note */;b()", true).what, D::None);
+    EXPECT_EQ(check.InputTree().comments.size(), 1u);
+    EXPECT_EQ(check.OutputTree().comments.size(), 1u);
+}
+
 TEST(TreeCheck, OutputCheckUsesOnlyATreeCheckBegunForTheSameSource) {
     const std::string source = "var y = 2", other = "var x = 1";
     OutputCheck::Options options;
@@ -197,6 +213,7 @@ const AcceptedRow kAcceptedRows[] = {
     {"StringsOfConcatenationJoined", "x = a + 'b' + 'c' + d + 'e' + `f`", "x=a+\"bc\"+d+\"ef\""},
     {"ConcatenatedStringsAsTemplate", "x = 'a' + \"b\"", "x=`ab`"},
     {"ArrowBodyReturnWrittenAsExpression", "f = (a) => { return a + 1 }; g = b => b", "f=a=>a+1;g=b=>{return b}"},
+    {"FractionsByValue", "x = [.5, 5., 1e3, 1_000.25, 0.1e-2]", "x=[0.5,5,1000,1000.25,.001]"},
     {"RegExpFlagsInAnotherOrder", "x = /a\\/b/mgi", "x=/a\\/b/gim"},
     {"BlockOfOneStatement", "if (a) { for (;;) b() } else c()", "if(a)for(;;)b();else c()"},
     {"MethodNamedLikeKeyword", "function f() { class P { catch() { var r } } return r }",

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -12,11 +13,14 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "jobs/CompressWorker.h"
 #include "platform/Profile.h"
+#include "tests/core/Gate.h"
 #include "tests/core/TestFiles.h"
+#include "util/GzipSize.h"
 #include "util/SettingsTrust.h"
 
 namespace fs = std::filesystem;
@@ -41,6 +45,7 @@ public:
         rows[entry.m_nId] = text.Str();
         history[entry.m_nId].push_back(text.Str());
     }
+    void EntryGzipSizesChanged(const CFileEntry& entry) override { gzipTold.push_back(entry.m_nId); }
     void StatusChanged(const CString& text) override { status = text.Str(); }
     void ProgressChanged(int, int) override {}
     void Message(const CString& text, unsigned) override { messages.push_back(text.Str()); }
@@ -70,9 +75,22 @@ public:
         return true;
     }
 
+    // Hands the gzip counter's results to the workspace until it has told of the entry.
+    bool PumpGzip(CWorkspace& workspace, unsigned id) {
+        while (std::find(gzipTold.begin(), gzipTold.end(), id) == gzipTold.end()) {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (!m_cond.wait_for(lock, std::chrono::seconds(60), [&] { return !m_posted.empty(); })) return false;
+            const unsigned msg = m_posted.front();
+            m_posted.pop_front();
+            lock.unlock();
+            if (msg == WM_GZIP_SIZES) workspace.OnGzipSizes();
+        }
+        return true;
+    }
+
     std::map<unsigned, std::string> rows;
     std::map<unsigned, std::vector<std::string>> history;
-    std::vector<unsigned> added, removed;
+    std::vector<unsigned> added, removed, gzipTold;
     std::vector<std::string> messages;
     std::string status;
     bool answerYes = false;
@@ -182,6 +200,76 @@ TEST_F(WorkspaceTest, RunOverTheSelectedFilesWithoutAWindow) {
     EXPECT_EQ(kScript, ReadFile(paths[1].Str()));
     EXPECT_TRUE(window_.history[ws.m_fileList.GetAt(1)->m_nId].empty());
     EXPECT_EQ(0u, window_.status.rfind("サイズ圧縮しました：", 0)) << window_.status;
+}
+
+// The gzip sizes of minified entries are counted on the counter's thread, one job per
+// entry and files: a result for files the entry no longer names is dropped, a failed
+// count (a fifo for a backup) is told once and not asked for again, and an entry that
+// is not minified has nothing to count.
+TEST_F(WorkspaceTest, GzipSizesAreCountedOffTheCallersThread) {
+    CWorkspace& ws = *workspace_;
+    const CString a = File("a.js", "x"), b = File("b.js", "yy"), c = File("c.js", kScript), d = File("d.js", "z");
+    const CString backupA = File("a.bak", kScript), otherA = File("a2.bak", std::string(5000, 'q'));
+    const CString backupB = File("b.bak", kScript + std::string("//b"));
+    ASSERT_EQ(::mkfifo(P("d.bak").c_str(), 0600), 0);
+    for (const CString& path : {a, b, c, d}) ASSERT_TRUE(ws.AddFile(path));
+    const CString backups[] = {backupA, backupB, CString(), P("d.bak").c_str()};
+    for (const int i : {0, 1, 3}) {
+        ws.m_fileList.GetAt(i)->m_bProcessed = TRUE;
+        ws.m_fileList.GetAt(i)->m_strBackupPath = backups[i];
+    }
+    CFileEntry* entryA = ws.m_fileList.GetAt(0);
+    const unsigned idA = entryA->m_nId, idB = ws.m_fileList.GetAt(1)->m_nId, idD = ws.m_fileList.GetAt(3)->m_nId;
+
+    Gate gate(false);
+    std::mutex mutex;
+    std::vector<unsigned> jobs;
+    bool onCallersThread = false;
+    const std::thread::id caller = std::this_thread::get_id();
+    gzip_size_testing::SetHoldHook([&](const CGzipSizeJob& job) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            jobs.push_back(job.nId);
+            onCallersThread = onCallersThread || std::this_thread::get_id() == caller;
+        }
+        if (std::this_thread::get_id() != caller) gate.Wait();
+    });
+    struct LetGo {
+        Gate& gate;
+        ~LetGo() {
+            gzip_size_testing::SetHoldHook({});
+            gate.Open();
+        }
+    } letGo{gate};
+
+    EXPECT_TRUE(ws.CountGzipSizes(idA));
+    ASSERT_TRUE(gate.WaitUntilHeld());
+    EXPECT_TRUE(ws.CountGzipSizes(idA));  // under way: not queued again
+    EXPECT_TRUE(ws.CountGzipSizes(idB));
+    EXPECT_FALSE(ws.CountGzipSizes(ws.m_fileList.GetAt(2)->m_nId));  // not minified
+    EXPECT_FALSE(ws.CountGzipSizes(12345));                          // no such entry
+    // Minified again meanwhile: the count under way is for the files it named before.
+    entryA->m_strBackupPath = otherA;
+    gate.Open();
+    ASSERT_TRUE(window_.PumpGzip(ws, idB));
+    EXPECT_EQ(GzipSizeOfFile(backupB.Str()), ws.m_fileList.GetAt(1)->m_nGzipBefore);
+    EXPECT_EQ(GzipSizeOfFile(b.Str()), ws.m_fileList.GetAt(1)->m_nGzipAfter);
+    EXPECT_EQ(-1, entryA->m_nGzipBefore);
+    EXPECT_EQ(std::vector<unsigned>{idB}, window_.gzipTold);
+
+    EXPECT_TRUE(ws.CountGzipSizes(idA));
+    ASSERT_TRUE(window_.PumpGzip(ws, idA));
+    EXPECT_EQ(GzipSizeOfFile(otherA.Str()), entryA->m_nGzipBefore);
+    EXPECT_EQ(GzipSizeOfFile(a.Str()), entryA->m_nGzipAfter);
+    EXPECT_FALSE(ws.CountGzipSizes(idA));  // known now
+
+    EXPECT_TRUE(ws.CountGzipSizes(idD));
+    ASSERT_TRUE(window_.PumpGzip(ws, idD));
+    EXPECT_EQ(-1, ws.m_fileList.GetAt(3)->m_nGzipBefore);
+    EXPECT_FALSE(ws.CountGzipSizes(idD));
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_FALSE(onCallersThread);
+    EXPECT_EQ((std::vector<unsigned>{idA, idB, idA, idD}), jobs);
 }
 
 }  // namespace

@@ -39,6 +39,8 @@ private slots:
 
     void opensWithSavedValues_data();
     void opensWithSavedValues();
+    void desktopDefaultShownAsSuch_data();
+    void desktopDefaultShownAsSuch();
     void okRefusesUnusableFolder_data();
     void okRefusesUnusableFolder();
     void okAcceptsFolder_data();
@@ -145,6 +147,52 @@ void DlgSettingTest::opensWithSavedValues() {
     QCOMPARE(Child<QRadioButton>("IDC_HIDE_PREVIOUS")->isChecked(), !show);
 }
 
+void DlgSettingTest::desktopDefaultShownAsSuch_data() {
+    QTest::addColumn<QByteArray>("open");  // the [Open] lines
+    QTest::addColumn<bool>("associated");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("no [Open] section") << QByteArray() << true << "";
+    QTest::newRow("notepad") << QByteArray("[Open]\ntype=1\nProgram=notepad\n") << true << "";
+    QTest::newRow("NotePad.EXE") << QByteArray("[Open]\ntype=1\nProgram=NotePad.EXE\n") << true << "";
+    QTest::newRow("empty program") << QByteArray("[Open]\ntype=1\nProgram=\n") << true << "";
+    QTest::newRow("type 0 and notepad") << QByteArray("[Open]\ntype=0\nProgram=notepad\n") << true << "";
+    // Only the bare names stand for the default: these are programs of the user's own.
+    QTest::newRow("notepad++") << QByteArray("[Open]\ntype=1\nProgram=notepad++\n") << false << "notepad++";
+    QTest::newRow("a notepad by path") << QByteArray("[Open]\ntype=1\nProgram=/opt/bin/notepad\n") << false
+                                       << "/opt/bin/notepad";
+}
+
+// The open controls show what viewing will do, while the record and the file keep the
+// stored values until OK: Cancel leaves the file byte for byte, OK stores what is shown.
+void DlgSettingTest::desktopDefaultShownAsSuch() {
+    QFETCH(QByteArray, open);
+    QFETCH(bool, associated);
+    QFETCH(QString, box);
+    Open("[Folder]\nBackup=" + QFile::encodeName(Path("saved")) + "\n" + open);
+    m_setting->Save();  // writes the values the file lacks, as the program does at its start
+    const QByteArray before = ReadAll(m_ini);
+    const int storedType = m_setting->GetOpenType();
+    const CString storedProgram = m_setting->GetProgram();
+    QVERIFY(before.contains("\nProgram=" + QByteArray(storedProgram.GetString()) + "\n"));
+
+    QCOMPARE(Child<QRadioButton>("IDC_OPEN_ASSOCIATED")->isChecked(), associated);
+    QCOMPARE(Child<QRadioButton>("IDC_OPEN_PROGRAM")->isChecked(), !associated);
+    QCOMPARE(Child<QLineEdit>("IDC_PROGRAM")->text(), box);
+    QCOMPARE(Child<QLineEdit>("IDC_PROGRAM")->isEnabled(), !associated);
+
+    Child<QPushButton>("IDCANCEL")->click();
+    m_setting->Save();
+    QCOMPARE(m_setting->GetOpenType(), storedType);
+    QCOMPARE(m_setting->GetProgram(), storedProgram);
+    QCOMPARE(ReadAll(m_ini), before);
+
+    QVERIFY(m_dlg->OnInitDialog());
+    Child<QPushButton>("IDOK")->click();
+    QCOMPARE(m_dlg->result(), int(QDialog::Accepted));
+    QCOMPARE(m_setting->GetOpenType(), associated ? 0 : 1);
+    QCOMPARE(m_setting->GetProgram(), Bytes(box));
+}
+
 void DlgSettingTest::okRefusesUnusableFolder_data() {
     QTest::addColumn<QString>("folder");  // "@" stands for the temporary folder
     QTest::newRow("empty") << "";
@@ -215,9 +263,10 @@ void DlgSettingTest::okStoresEveryValue_data() {
     QTest::newRow("missing program stored as typed") << saved << "IDC_OPEN_PROGRAM"
                                                      << "/no/such program"
                                                      << "IDC_SHOW_PREVIOUS" << 1 << "/no/such program" << 1;
+    // The default program shows as the default choice with an empty box, and OK stores that.
     QTest::newRow("AutoSave 2 untouched becomes 0") << QByteArray("[save]\nAutoSave=2\n") << ""
                                                     << ""
-                                                    << "" << 1 << "notepad" << 0;
+                                                    << "" << 0 << "" << 0;
 }
 
 void DlgSettingTest::okStoresEveryValue() {

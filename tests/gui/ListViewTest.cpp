@@ -1,10 +1,15 @@
 // The list as the user reads and works it: the folder column with the full path as
 // tooltip, sizes with thousands separators, the gzip column, several rows selected at
 // once for a run, a restore and a removal (Delete asks where minified files are among
-// them), and which rows say 処理中 and which 待機中 while a run goes on.
+// them), which rows say 処理中 and which 待機中 while a run goes on, and gzip sizes
+// of the saved list counted while the window goes on answering.
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
@@ -12,7 +17,9 @@
 #include "app/UlvaroView.h"
 #include "filelist/StateTexts.h"
 #include "jobs/CompressWorker.h"
+#include "jobs/GzipSizeCounter.h"
 #include "platform/MessageBox.h"
+#include "tests/core/Gate.h"
 #include "tests/gui/support/FrameTestSupport.h"
 #include "util/FileHelpers.h"
 #include "util/GzipSize.h"
@@ -85,6 +92,7 @@ private slots:
     void severalSelectedRowsAreRunRestoredAndRemoved();
     void deleteKeyAsksBeforeMinifiedRowsGo();
     void onlyTheFileInTheEngineSaysInProgress();
+    void gzipSizesAreCountedWhileTheWindowAnswers();
 };
 
 // Files of one name in the current folder, in sub-folders of it and elsewhere: the
@@ -134,7 +142,8 @@ void ListViewTest::processedRowsShowSizesWithSeparatorsAndGzip() {
     const long long percent = 100 - 4321LL * 100 / original.size();
     QCOMPARE(Row(*frame, 0),
              U("処理済(%1 byte -> 4,321 byte %2%)").arg(ToQt(WithThousands(original.size()))).arg(percent));
-    QCOMPARE(Cell(*frame, 0, CFileListModel::COLUMN_GZIP), GzipCell(backup, minified));
+    // Counted off the window's thread for the row of the saved list.
+    QTRY_COMPARE_WITH_TIMEOUT(Cell(*frame, 0, CFileListModel::COLUMN_GZIP), GzipCell(backup, minified), 60000);
     QCOMPARE(Cell(*frame, 1, CFileListModel::COLUMN_GZIP), QString());
 
     frame->GetActiveView()->SelectRow(1);
@@ -262,6 +271,73 @@ void ListViewTest::onlyTheFileInTheEngineSaysInProgress() {
     }
     for (int row = 0; row < 3; ++row) QVERIFY2(Row(*frame, row).startsWith(U("処理済(")), qPrintable(Row(*frame, row)));
     QCOMPARE(FirstLines(env.TakeMessages()), QStringList({U("処理を終了しました。")}));
+}
+
+// Minified files of the saved list, one with a fifo for its backup: their gzip cells say
+// "…" while the count is held on the counter's thread, and the window goes on handling
+// events and commands; once let go, the figures appear. What is no regular file is
+// never read and asked for once only: its cell ends empty.
+void ListViewTest::gzipSizesAreCountedWhileTheWindowAnswers() {
+    CFrameTestEnv env;
+    const CString backup = env.MakeFile("a.bak.js", Script(300), 200);
+    const CString minified = env.MakeFile("a.js", QByteArray(4321, 'x'), 100);
+    const CString fifo = env.Path("b.bak.js");
+    QVERIFY(::mkfifo(fifo.GetString(), 0600) == 0);
+    const CString second = env.MakeFile("b.js", QByteArray(99, 'y'), 100);
+    const CString plain = env.MakeFile("c.js", kScript, 100);
+    env.WriteIniWithList({"Count=2", "src0=" + ToQt(minified), "bck0=" + ToQt(backup), "flg0=1",
+                          "sdt0=" + ToQt(GetFileTimeStamp(minified)), "src1=" + ToQt(second), "bck1=" + ToQt(fifo),
+                          "flg1=1", "sdt1=" + ToQt(GetFileTimeStamp(second))});
+    Gate gate(false);
+    std::mutex mutex;
+    std::vector<CString> counted;  // the files of each job the counter took
+    bool onWindowThread = false;
+    gzip_size_testing::SetHoldHook([&](const CGzipSizeJob& job) {
+        // Held there the window would never answer again: only noted.
+        const bool here = QThread::currentThread() == QCoreApplication::instance()->thread();
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            counted.push_back(job.strPath);
+            onWindowThread = onWindowThread || here;
+        }
+        if (!here) gate.Wait();
+    });
+    std::unique_ptr<CMainFrame> frame;
+    // Whatever fails, the counter is let go before the frame waits for it at its end.
+    struct LetGo {
+        Gate& gate;
+        ~LetGo() {
+            gzip_size_testing::SetHoldHook({});
+            gate.Open();
+        }
+    } letGo{gate};
+    frame = env.CreateFrame();
+    QVERIFY(frame);
+    const int gzip = CFileListModel::COLUMN_GZIP;
+    QCOMPARE(Cell(*frame, 0, gzip), U("…"));
+    QVERIFY(gate.WaitUntilHeld());
+
+    // The window answers while the count is held: a posted call runs, a file is added.
+    bool answered = false;
+    QMetaObject::invokeMethod(
+        frame.get(), [&] { answered = true; }, Qt::QueuedConnection);
+    QTRY_VERIFY_WITH_TIMEOUT(answered, 60000);
+    frame->OnDropFiles({plain});
+    QCOMPARE(frame->GetActiveView()->GetItemCount(), 3);
+    QCOMPARE(Row(*frame, 2), U("未処理"));
+    QCOMPARE(Cell(*frame, 0, gzip), U("…"));
+    QCOMPARE(Cell(*frame, 1, gzip), U("…"));
+
+    gate.Open();
+    QTRY_COMPARE_WITH_TIMEOUT(Cell(*frame, 0, gzip), GzipCell(backup, minified), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(Cell(*frame, 1, gzip), QString(), 60000);
+    QCoreApplication::processEvents();
+    QCOMPARE(Cell(*frame, 1, gzip), QString());
+    std::lock_guard<std::mutex> lock(mutex);
+    QVERIFY(!onWindowThread);
+    QCOMPARE(int(counted.size()), 2);
+    QCOMPARE(int(std::count(counted.begin(), counted.end(), minified)), 1);
+    QCOMPARE(int(std::count(counted.begin(), counted.end(), second)), 1);
 }
 
 QTEST_MAIN(ListViewTest)
