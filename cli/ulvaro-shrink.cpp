@@ -89,7 +89,7 @@ int Shrink(const char* src, const char* dst, const CShrinkOptions& options) {
     engine.SetOptions(options);
     std::string out;
     CString error;
-    if (!engine.ShrinkText(text, out, error)) return Report(src, error);
+    if (!engine.ShrinkText(text, out, error)) return Report(src, EngineErrorText(error));
     if (WriteDestination(dst, out) != 0) return 1;
     // The encoding's name never mixes with minified text on standard output.
     if (engine.LastEncoding() != TextEncoding::Encoding::Utf8)

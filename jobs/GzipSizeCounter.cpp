@@ -1,30 +1,16 @@
 #include "jobs/GzipSizeCounter.h"
 
-#include <mutex>
+#include <utility>
 
+#include "jobs/TestHook.h"
 #include "jobs/Threads.h"
 #include "util/GzipSize.h"
 
 namespace {
-
-std::mutex s_hookMutex;
-gzip_size_testing::HoldHook s_holdHook;
-
-void Hold(const CGzipSizeJob& job) {
-    gzip_size_testing::HoldHook hook;
-    {
-        std::lock_guard<std::mutex> lock(s_hookMutex);
-        hook = s_holdHook;
-    }
-    if (hook) hook(job);
-}
-
+CTestHook<const CGzipSizeJob&> s_holdHook;
 }  // namespace
 
-void gzip_size_testing::SetHoldHook(HoldHook hook) {
-    std::lock_guard<std::mutex> lock(s_hookMutex);
-    s_holdHook = std::move(hook);
-}
+void gzip_size_testing::SetHoldHook(HoldHook hook) { s_holdHook.Set(std::move(hook)); }
 
 CGzipSizeCounter::~CGzipSizeCounter() {
     m_bStop.store(true);
@@ -46,7 +32,7 @@ void CGzipSizeCounter::Loop() {
         std::deque<CGzipSizeJob> jobs = m_queue.Take(1, cancelled);
         if (cancelled || jobs.empty()) return;
         const CGzipSizeJob& job = jobs.front();
-        Hold(job);
+        s_holdHook(job);
         CGzipSizeResult result;
         result.job = job;
         result.nBefore = GzipSizeOfFile(job.strBackup.Str(), &m_bStop);

@@ -417,7 +417,8 @@ void CRunController::HandleEngineFailed(const CCompressEvent& event) {
     const size_t len = std::min(sizeof m_szWorkerError - 1, static_cast<size_t>(event.strText.GetLength()));
     std::memcpy(m_szWorkerError, event.strText.GetString(), len);
     m_szWorkerError[len] = '\0';
-    const CString error(m_szWorkerError);
+    // The box names the file, since the run has gone on to others meanwhile.
+    const CString error = "[ " + event.job.strPath + " ]\n" + EngineErrorText(CString(m_szWorkerError));
     if (m_nRunMode == RUN_SELECTED && m_nSelectedTotal <= 1) {
         m_nRunMode = RUN_IDLE;
         m_frame.ShowMessage(Formatted(kMessageEngineFailed, error));
@@ -706,10 +707,14 @@ void CRunController::RestoreChanged(const CRestoreJob& job) {
     SaveListNow();
     if (!m_frame.AskYesNo(Formatted(kMessageAskRestoreChanged, job.strPath))) return;
     if (KeepFurtherBackup(job.strPath, job.strBackup).IsEmpty() || !RestoreFromBackup(job.strBackup, job.strPath)) {
+        ++m_nRestoreFailed;
         m_frame.ShowMessage(
             RestoreFailedText(m_nRunMode, m_nTotal, job.strPath, RestoreFailureNow(job.strBackup, job.strPath)));
         return;
     }
+    // Counted like any other restore, so the status bar's figure is true.
+    ++m_nRestored;
+    m_strRestoredPath = job.strPath;
     MarkRestored(*entry);
     SaveList();
     m_frame.SetStatusText("");

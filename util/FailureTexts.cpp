@@ -139,3 +139,10 @@ CString InternalErrorText(const char* what) {
     if (what != nullptr && *what != '\0') text += CString("（") + what + "）";
     return text;
 }
+
+CString EngineErrorText(const CString& error) {
+    static const char kCheckMark[] = "VERIFY\t";
+    const std::string text = error.Str();
+    if (text.rfind(kCheckMark, 0) != 0) return error;
+    return CString(text.substr(sizeof kCheckMark - 1).c_str());
+}

@@ -72,3 +72,8 @@ CString FailureMessage(const CString& path, const CFailure& failure);
 // an unexpected internal error with what it says of itself ("" when nothing).
 CString OutOfMemoryText();
 CString InternalErrorText(const char* what);
+
+// The engine's reason for refusing a file as the user reads it: the output check's
+// mark ("VERIFY" and a tab, which tells its refusals apart for the program) is left
+// out, so "1:7 入力は…" remains; any other text stays as it is.
+CString EngineErrorText(const CString& error);

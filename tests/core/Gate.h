@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <utility>
 
 class Gate {
 public:
@@ -45,4 +46,19 @@ private:
     std::condition_variable m_cond;
     bool m_open = false;
     int m_held = 0;  // threads in Wait
+};
+
+// Runs a function when the scope ends, also when a test returns early on a failed
+// check: declared after what waits for a held worker at its end (a workspace, a
+// frame), it lets the worker go first.
+template <class Fn>
+class AtScopeEnd {
+public:
+    explicit AtScopeEnd(Fn fn) : m_fn(std::move(fn)) {}
+    ~AtScopeEnd() { m_fn(); }
+    AtScopeEnd(const AtScopeEnd&) = delete;
+    AtScopeEnd& operator=(const AtScopeEnd&) = delete;
+
+private:
+    Fn m_fn;
 };

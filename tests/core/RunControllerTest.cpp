@@ -338,11 +338,11 @@ TEST_F(RunControllerTest, RunGoesOnAfterAnEngineFailureAndTakesRowsAddedOnTheWay
     CFileEntry* late = Add("late.js", kScript);
     ASSERT_TRUE(frame_.Pump(*run_));
 
-    EXPECT_EQ(
-        (std::vector<std::string>{
-            "異常発生：VERIFY\t1:7 入力は正しいプログラムではありません: a comment does not end\n処理は続行します。",
-            "処理を終了しました。"}),
-        frame_.TakeMessages());
+    EXPECT_EQ((std::vector<std::string>{
+                  "異常発生：[ " + File("bad.js") +
+                      " ]\n1:7 入力は正しいプログラムではありません: a comment does not end\n処理は続行します。",
+                  "処理を終了しました。"}),
+              frame_.TakeMessages());
     EXPECT_STREQ("VERIFY\t1:7 入力は正しいプログラムではありません: a comment does not end", run_->m_szWorkerError);
     EXPECT_TRUE(a->m_bProcessed && c->m_bProcessed && late->m_bProcessed);
     EXPECT_FALSE(bad->m_bProcessed);

@@ -89,7 +89,9 @@ TEST(ShrinkCli, StandardInputToStandardOutput) {
     const Outcome refused = RunShrink("- - < '" + src + "'");
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.stdoutText, "");
-    EXPECT_EQ(refused.stderrText.rfind("ulvaro-shrink: -: VERIFY", 0), 0u) << refused.stderrText;
+    // The reason as the user reads it: place and words, without the check's own mark.
+    EXPECT_EQ(refused.stderrText.rfind("ulvaro-shrink: -: 1:", 0), 0u) << refused.stderrText;
+    EXPECT_EQ(refused.stderrText.find("VERIFY"), std::string::npos) << refused.stderrText;
     std::remove(src.c_str());
 }
 

@@ -234,13 +234,10 @@ TEST_F(WorkspaceTest, GzipSizesAreCountedOffTheCallersThread) {
         }
         if (std::this_thread::get_id() != caller) gate.Wait();
     });
-    struct LetGo {
-        Gate& gate;
-        ~LetGo() {
-            gzip_size_testing::SetHoldHook({});
-            gate.Open();
-        }
-    } letGo{gate};
+    const AtScopeEnd letGo([&] {
+        gzip_size_testing::SetHoldHook({});
+        gate.Open();
+    });
 
     EXPECT_TRUE(ws.CountGzipSizes(idA));
     ASSERT_TRUE(gate.WaitUntilHeld());

@@ -304,13 +304,10 @@ void ListViewTest::gzipSizesAreCountedWhileTheWindowAnswers() {
     });
     std::unique_ptr<CMainFrame> frame;
     // Whatever fails, the counter is let go before the frame waits for it at its end.
-    struct LetGo {
-        Gate& gate;
-        ~LetGo() {
-            gzip_size_testing::SetHoldHook({});
-            gate.Open();
-        }
-    } letGo{gate};
+    const AtScopeEnd letGo([&] {
+        gzip_size_testing::SetHoldHook({});
+        gate.Open();
+    });
     frame = env.CreateFrame();
     QVERIFY(frame);
     const int gzip = CFileListModel::COLUMN_GZIP;

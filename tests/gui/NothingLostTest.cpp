@@ -217,6 +217,8 @@ void NothingLostTest::restoreOverAnEditAsksAndKeepsIt() {
         QCOMPARE(ReadAll(a), c.file);
         QCOMPARE(frame->m_workspace.m_fileList.GetAt(0)->m_bProcessed, c.processed);
         QCOMPARE(QFile::exists(ToQt(backup) + ".1"), c.keptBeside);
+        // The status bar counts the file put back after the question, and no other.
+        if (c.answer == IDYES) QCOMPARE(ToQt(frame->GetMessageText()), "[ " + ToQt(a) + U(" ] を圧縮前に戻しました。"));
     }
     QCOMPARE(ReadAll(backup + ".1"), edited);
     QCOMPARE(ReadAll(backup), kScript);
@@ -229,6 +231,18 @@ void NothingLostTest::restoreOverAnEditAsksAndKeepsIt() {
     QVERIFY(WaitIdle(*frame));
     QVERIFY(answers.Take().isEmpty());
     QCOMPARE(ReadAll(a), kScript);
+
+    // Restore-all over an edit, answered yes: one file put back, none failed.
+    frame->OnCompressStart();
+    QVERIFY(WaitIdle(*frame));
+    answers.Take();
+    Append(a, "var edited = 2;\n");
+    answers.answer = IDYES;
+    frame->OnRestoreAll();
+    QVERIFY(WaitIdle(*frame));
+    QCOMPARE(answers.Take(), QStringList({question}));
+    QCOMPARE(ReadAll(a), kScript);
+    QCOMPARE(ToQt(frame->GetMessageText()), U("圧縮前に戻しました：1 件（戻せなかったファイル：0 件）"));
 }
 
 void NothingLostTest::fifoBackupCannotBlockTheWindow() {

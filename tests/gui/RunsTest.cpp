@@ -85,7 +85,10 @@ void RunsTest::runOverAllFilesGoesOnAfterAnEngineFailure() {
     QVERIFY(WaitIdle(*frame));
     const QStringList messages = env.TakeMessages();
     QCOMPARE(messages.size(), 2);
-    QCOMPARE(messages[0], U("異常発生：VERIFY\t1:7 入力は正しいプログラムではありません: a comment does not end\n処理は続行します。"));
+    // The box names the refused file and gives the check's reason without its mark.
+    QCOMPARE(messages[0],
+             U("異常発生：[ ") + ToQt(bad) +
+                 U(" ]\n1:7 入力は正しいプログラムではありません: a comment does not end\n処理は続行します。"));
     // The summary: two minified, the refused one left as it was, nothing failed.
     QVERIFY2(messages[1].startsWith(U("処理を終了しました。\n\n圧縮したファイル：2 件\nそのままのファイル：1 件\n"
                                       "失敗したファイル：0 件\n\nサイズ：")),
