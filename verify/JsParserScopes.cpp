@@ -18,8 +18,10 @@ size_t PowerOfTwoAtLeast(size_t n) {
 }  // namespace
 
 // The tables start at a size taken from the text's length, room for one distinct
-// name per 128 bytes, which most real code stays below.
-CParser::CNameIds::CNameIds(size_t textSize) : m_slots(PowerOfTwoAtLeast(textSize / 64)) {
+// name per 256 bytes, and grow from there: real code has one per 200 to 400 bytes
+// (d3.js, vue.global.js, jquery.js), and a table sized for more is memory the tree
+// check holds twice while it parses input and output side by side.
+CParser::CNameIds::CNameIds(size_t textSize) : m_slots(PowerOfTwoAtLeast(textSize / 128)) {
     m_shift = 64 - __builtin_ctzll(m_slots.size());
     m_names.reserve(m_slots.size() / 2);
 }

@@ -21,7 +21,11 @@ void CParser::ParseProgram() {
     if (m_options.module) CheckExports();
     ResolveReferences();
     PinNames();
-    // the tree outlives the parser: its arrays keep no room to grow
+    // the tree outlives the parser: what only the parse needed goes first, then the
+    // tree's arrays are copied to their size (while both copies are held)
+    std::vector<Reference>().swap(m_refs);
+    m_names = CNameTable(0);
+    m_ids = CNameIds(0);
     m_tree.scopes.shrink_to_fit();
     m_tree.bindings.shrink_to_fit();
 }
