@@ -75,6 +75,7 @@ void CMainFrame::OnDeleteRow() {
         return;
     }
     std::vector<unsigned> ids;
+    ids.reserve(entries.size());
     for (const CFileEntry* entry : entries) ids.push_back(entry->m_nId);
     if (!m_workspace.RemoveEntries(ids)) return;
     // No other row takes over the selection: a second delete must not remove a file

@@ -276,7 +276,8 @@ std::vector<CCatalogRun> ReadAll(const std::string& backupRoot) {
     while (const dirent* e = ::readdir(dir)) {
         const std::string name = e->d_name;
         if (name == "." || name == "..") continue;
-        const std::string folder = backupRoot + "/" + name;
+        std::string folder = backupRoot;
+        folder.append("/").append(name);
         struct stat st {};
         if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
         if (::stat(CatalogPath(folder).c_str(), &st) != 0) continue;

@@ -27,6 +27,14 @@ using batch_files::NameOf;
 
 namespace {
 
+// folder + "/" + name, built in one string.
+std::string JoinPath(const std::string& folder, const std::string& name) {
+    std::string path;
+    path.reserve(folder.size() + 1 + name.size());
+    path.append(folder).append("/").append(name);
+    return path;
+}
+
 std::mutex g_testingMutex;
 CString g_tempFolderOverride;
 compress_worker_testing::HoldHook g_holdHook;
@@ -747,20 +755,20 @@ bool CCompressWorker::ChooseBackupName(Item& item, std::vector<std::string>& use
     const std::string name = NameOf(item.job.strPath.Str());
     for (int n = 1; n < 100000; ++n) {
         const std::string sub = n == 1 ? std::string() : std::to_string(n);
-        const std::string relative = sub.empty() ? name : sub + "/" + name;
+        const std::string relative = sub.empty() ? name : JoinPath(sub, name);
         if (relative == backup_catalog::kFileName) continue;
         if (std::find(usedNames.begin(), usedNames.end(), relative) != usedNames.end()) continue;
         struct stat st {};
-        if (::lstat((run + "/" + relative).c_str(), &st) == 0) continue;
+        if (::lstat(JoinPath(run, relative).c_str(), &st) == 0) continue;
         if (!sub.empty()) {
-            const std::string folder = run + "/" + sub;
+            const std::string folder = JoinPath(run, sub);
             if (::mkdir(folder.c_str(), kPrivateFolderMode) != 0 && errno != EEXIST) return false;
             if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
             if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
         }
         usedNames.push_back(relative);
         item.backupName = relative;
-        item.backup = run + "/" + relative;
+        item.backup = JoinPath(run, relative);
         return true;
     }
     return false;

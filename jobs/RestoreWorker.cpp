@@ -344,6 +344,7 @@ void CRestoreWorker::ReplaceFiles(std::vector<Item>& batch, bool durable) {
     for (Item& item : batch)
         if (!item.copy.empty()) byFolder[batch_files::FolderOf(item.path)].push_back(&item);
     std::vector<std::vector<Item*>*> groups;
+    groups.reserve(byFolder.size());
     for (auto& [folder, items] : byFolder) groups.push_back(&items);
     ForEachParallel(groups.size(), kReplaceThreads, [&](size_t g) {
         for (Item* item : *groups[g]) {

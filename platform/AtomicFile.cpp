@@ -115,7 +115,8 @@ std::string HiddenSibling(const std::string& target, const std::string& tag) {
         if (keep > name.size()) keep = name.size();
         // Never cut a UTF-8 character in two.
         while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
-        name = name.substr(0, keep) + hash;
+        name.resize(keep);
+        name += hash;
     }
     return folder + "." + name + "." + tag;
 }
