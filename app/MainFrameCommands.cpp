@@ -280,8 +280,10 @@ void CMainFrame::UpdateLockPanes() {
         if (m_pLockPanes[i] != nullptr) m_pLockPanes[i]->setEnabled(on[i] != 0);
 }
 
+// An empty message gives the pane back its idle text, as after start.
 void CMainFrame::SetMessageText(const CString& text) {
-    if (m_pMessagePane != nullptr) m_pMessagePane->SetFullText(TextToQt(text));
+    if (m_pMessagePane == nullptr) return;
+    m_pMessagePane->SetFullText(text.IsEmpty() ? Utf8(s_idleText) : TextToQt(text));
 }
 
 CString CMainFrame::GetMessageText() const {

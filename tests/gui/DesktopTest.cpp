@@ -538,8 +538,9 @@ void DesktopTest::statusTextKeepsItsEnd() {
     // Given room again, the whole text shows.
     frame->resize(1600, 300);
     QTRY_COMPARE(pane->text(), full);
+    // An empty message shows the idle text again.
     frame->SetMessageText("");
-    QCOMPARE(pane->text(), QString());
+    QCOMPARE(pane->text(), QString::fromUtf8("レディ"));
 }
 
 // Message boxes warn with the warning sign; no dialog or message box offers

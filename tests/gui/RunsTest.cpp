@@ -124,7 +124,8 @@ void RunsTest::runOverAllFilesGoesOnAfterAnEngineFailure() {
     QCOMPARE(Row(*frame, 1), U("未処理（異常発生のため）"));
     QCOMPARE(ReadAll(bad), Refused());
     QVERIFY(frame->m_workspace.m_fileList.GetAt(1)->m_bProcessed == 0);
-    QCOMPARE(ToQt(frame->GetMessageText()), QString());
+    // Once the run is over the status bar is idle again.
+    QCOMPARE(ToQt(frame->GetMessageText()), U("レディ"));
 
     // The re-check keeps the files processed: their stamps are the new files' stamps.
     frame->OnTimer(RECHECK_TIMER_ID);
