@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "RealFiles.h"
 #include "ScriptGenerator.h"
 #include "verify/SyntaxTree.h"
 #include "verify/TreeCheck.h"
@@ -100,34 +101,8 @@ void BM_ParseGenerated(benchmark::State& state) {
     ParseLoop(state, text);
 }
 
-std::vector<std::string> RealFiles() {
-    std::vector<std::string> files;
-    if (const char* list = std::getenv("ULVARO_BENCH_FILES")) {
-        const std::string s = list;
-        for (size_t at = 0; at <= s.size();) {
-            const size_t end = std::min(s.find(':', at), s.size());
-            if (end > at) files.push_back(s.substr(at, end - at));
-            at = end + 1;
-        }
-        return files;
-    }
-    const char* home = std::getenv("HOME");
-    const std::filesystem::path corpus = std::filesystem::path(home ? home : "") / ".cache/ulvaro-corpus";
-    std::error_code ec;
-    for (const char* name :
-         {"jquery/dist/jquery.js", "vue/dist/vue.global.js", "d3/d3.js", "typescript/lib/typescript.js"})
-        for (const auto& dir : std::filesystem::directory_iterator(corpus, ec)) {
-            const auto path = dir.path() / "node_modules" / name;
-            if (std::filesystem::exists(path)) {
-                files.push_back(path.string());
-                break;
-            }
-        }
-    return files;
-}
-
 void BM_ParseRealFile(benchmark::State& state) {
-    static const std::vector<std::string> files = RealFiles();
+    static const std::vector<std::string> files = bench_files::RealFiles();
     static std::vector<std::string> texts(8);
     const auto i = static_cast<size_t>(state.range(0));
     if (i >= files.size()) {

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "RealFiles.h"
 #include "ScriptGenerator.h"
 #include "engine/ScanState.h"
 #include "engine/ScriptShrinker.h"
@@ -68,7 +69,8 @@ void Run(benchmark::State& state, const Pair& p) {
     JsSyntax::CSyntaxTree a, b;
     JsSyntax::Parse(p.input, {}, a);
     JsSyntax::Parse(p.engine, {}, b);
-    state.counters["tree_memory_x"] = static_cast<double>(TreeBytes(a) + TreeBytes(b)) / static_cast<double>(p.input.size());
+    state.counters["tree_memory_x"] =
+        static_cast<double>(TreeBytes(a) + TreeBytes(b)) / static_cast<double>(p.input.size());
     state.counters["engine_output"] = p.engineOutput ? 1 : 0;
 }
 
@@ -79,39 +81,8 @@ void BM_TreeCheckGenerated(benchmark::State& state) {
     Run(state, pairs[mb]);
 }
 
-// The first folder of root/*/node_modules that holds name, or "".
-std::string FindInstalled(const std::filesystem::path& root, const char* name) {
-    std::error_code ec;
-    for (const auto& dir : std::filesystem::directory_iterator(root, ec)) {
-        const auto path = dir.path() / "node_modules" / name;
-        if (std::filesystem::exists(path)) return path.string();
-    }
-    return {};
-}
-
-std::vector<std::string> RealFiles() {
-    std::vector<std::string> files;
-    if (const char* list = std::getenv("ULVARO_BENCH_FILES")) {
-        std::string s = list;
-        for (size_t at = 0; at <= s.size();) {
-            const size_t end = std::min(s.find(':', at), s.size());
-            if (end > at) files.push_back(s.substr(at, end - at));
-            at = end + 1;
-        }
-        return files;
-    }
-    const char* home = std::getenv("HOME");
-    const std::filesystem::path cache = std::filesystem::path(home ? home : "") / ".cache";
-    for (const char* name : {"jquery/dist/jquery.js", "vue/dist/vue.global.js", "d3/d3.js", "typescript/lib/typescript.js"}) {
-        std::string path = FindInstalled(cache / "ulvaro-bench", name);
-        if (path.empty()) path = FindInstalled(cache / "ulvaro-corpus", name);
-        if (!path.empty()) files.push_back(path);
-    }
-    return files;
-}
-
 const Pair* RealPair(benchmark::State& state) {
-    static const std::vector<std::string> files = RealFiles();
+    static const std::vector<std::string> files = bench_files::RealFiles();
     const auto i = static_cast<size_t>(state.range(0));
     if (i >= files.size()) {
         state.SkipWithError("no such real file (see ULVARO_BENCH_FILES)");
