@@ -92,7 +92,7 @@ private:
         if (!CompareNode(x0, y0)) return false;
         // a leaf has no parts (its aux takes the place of the first)
         if (std::exchange(m_partsCompared, false) || JsSyntax::IsLeaf(m_a[x0].kind)) return true;
-        if (!HasNoParts(m_a[x0].kind) && (m_a[x0].first || m_b[y0].first)) push(x0, y0);
+        if (m_a[x0].first || m_b[y0].first) push(x0, y0);
         while (!stack.empty()) {
             Cursor& c = stack.back();
             if (!c.x || !c.y) {
@@ -121,18 +121,6 @@ private:
         const std::uint32_t atOut = missing ? m_b[y].end : m_b[cb[common]].start;
         return Fail(Difference::Structure, at, atOut,
                     std::string(KindName(m_a[x].kind)) + (missing ? ": a part is missing" : ": a part is added"));
-    }
-
-    // Names, literals and the like, which never have parts.
-    static bool HasNoParts(NodeKind k) {
-        switch (k) {
-        case NodeKind::Name: case NodeKind::BindingName: case NodeKind::PropertyName: case NodeKind::PrivateName:
-        case NodeKind::This: case NodeKind::Super: case NodeKind::Number: case NodeKind::BigInt: case NodeKind::String:
-        case NodeKind::RegExp: case NodeKind::TemplateElement: case NodeKind::Null: case NodeKind::True:
-        case NodeKind::False: case NodeKind::Hole: case NodeKind::Empty: case NodeKind::Debugger:
-        case NodeKind::MetaProperty: return true;
-        default: return false;
-        }
     }
 
     static bool IsStatementList(NodeKind k) {
